@@ -1,0 +1,56 @@
+# Shared build helpers. Sources are picked up by folder, so adding a file never
+# needs an edit here: one header and one source per type, tests beside them.
+
+# Our own code builds with warnings as errors; third-party headers come in as
+# system includes and do not count.
+function(quorvel_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
+    -Wno-missing-field-initializers)
+endfunction()
+
+# A static library from every .cpp of the current folder (not its subfolders).
+function(quorvel_library name)
+  cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    add_library(${name} STATIC ${sources})
+  else()
+    add_library(${name} STATIC ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_LINK})
+  quorvel_warnings(${name})
+endfunction()
+
+# One test executable per *Tests.cpp file of the current folder, each test case
+# registered with CTest under the given label (unit, x11 or e2e). x11 tests run
+# inside scripts/with-x11, which gives each executable its own Xvfb and openbox.
+function(quorvel_tests prefix)
+  cmake_parse_arguments(ARG "" "LABEL" "LINK" ${ARGN})
+  if(NOT ARG_LABEL)
+    set(ARG_LABEL unit)
+  endif()
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Tests.cpp)
+  file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Support.cpp)
+  set(targets)
+  foreach(test ${tests})
+    get_filename_component(stem ${test} NAME_WE)
+    set(target ${prefix}_${stem})
+    add_executable(${target} ${test} ${support})
+    target_link_libraries(${target} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_compile_definitions(${target} PRIVATE
+      QUORVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      QUORVEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    quorvel_warnings(${target})
+    if(ARG_LABEL STREQUAL "x11")
+      set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/with-x11)
+    endif()
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES LABELS ${ARG_LABEL}
+      DISCOVERY_TIMEOUT 30)
+    list(APPEND targets ${target})
+  endforeach()
+  set(QUORVEL_TEST_TARGETS ${targets} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,1 @@
+// An empty translation unit, so a module without sources still builds a library.

@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+  std::fprintf(stderr, "Sidebar: app started\n");
+  return 0;
+}
