@@ -6,11 +6,11 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "Base/Check.hpp"
+#include "Base/Log.hpp"
 
 namespace base::detail {
 
@@ -39,19 +39,10 @@ unsigned readiness(std::uint32_t events, IO wanted) {
   return ready & bits(wanted);
 }
 
-void writeLine(const std::string& line) {
-  std::string text = "Sidebar: " + line;
-  for (char& c : text) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
-  text += '\n';
-  std::fwrite(text.data(), 1, text.size(), stderr);
-}
-
 }  // namespace
 
 void reportCallbackFailure(const char* what) {
-  writeLine(std::string("run loop callback failed: ") + what);
+  logLine(std::string("run loop callback failed: ") + what);
 }
 
 LoopCore::LoopCore(const Clock& clock) : clock_(clock), timers_(clock) {
@@ -143,7 +134,7 @@ Watch LoopCore::watch(int fd, IO events, WatchCallback callback) {
   if (result != 0) {
     const int error = errno;
     if (watch->ownsFd) close(watch->fd);
-    writeLine("cannot watch descriptor " + std::to_string(fd) + ": " + std::strerror(error));
+    logLine("cannot watch descriptor " + std::to_string(fd) + ": " + std::strerror(error));
     return Watch();
   }
   if (!watch->ownsFd) registeredBy_[watch->fd] = watch->id;

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <string>
 
 #include "Base/Check.hpp"
+#include "Base/Log.hpp"
 #include "Base/LoopCore.hpp"
 #include "Base/RunLoopDetail.hpp"
 
@@ -124,7 +125,7 @@ struct ManualRunLoop::Impl {
       if (stopOnQuit && core.takeQuit()) return false;
       if (!busy()) return true;
     }
-    std::fprintf(stderr, "Sidebar: ManualRunLoop still busy after %d turns; stopping\n", turnLimit);
+    logLine("ManualRunLoop still busy after " + std::to_string(turnLimit) + " turns; stopping");
     return false;
   }
 };

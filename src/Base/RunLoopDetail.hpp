@@ -34,7 +34,7 @@ struct HandleState {
   }
 };
 
-// Writes one line "Sidebar: run loop callback failed: <what>" to standard error.
+// Logs one line, "Sidebar: run loop callback failed: <what>".
 void reportCallbackFailure(const char* what);
 
 // Runs a callback of the loop; an exception is reported and goes no further,

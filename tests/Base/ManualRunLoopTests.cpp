@@ -11,8 +11,10 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "Base/Log.hpp"
 #include "Base/RunLoop.hpp"
 #include "Base/TestPipe.hpp"
 
@@ -57,8 +59,15 @@ TEST_F(ManualRunLoopTest, TimersFireEarliestFirstEachAtItsMomentWithTiesInSchedu
     double delay;
   };
   const Case cases[] = {
-      {"three", 3},      {"one", 1},  {"two", 2},     {"one again", 1}, {"now", 0},
-      {"in the past", -4}, {"two again", 2}, {"two and a half", 2.5}, {"beyond the span", 10.5},
+      {"three", 3},
+      {"one", 1},
+      {"two", 2},
+      {"one again", 1},
+      {"now", 0},
+      {"in the past", -4},
+      {"two again", 2},
+      {"two and a half", 2.5},
+      {"beyond the span", 10.5},
   };
   std::vector<Timer> timers;
   for (const auto& c : cases) timers.push_back(loop.schedule(c.delay, record(c.name)));
@@ -91,8 +100,7 @@ TEST_F(ManualRunLoopTest, TimersScheduledByTimersInsideTheSpanFireInTimeOrder) {
   loop.advance(3);
 
   EXPECT_THAT(fired, ElementsAre(Fired{"first", 1}, Fired{"zero", 1}, Fired{"half", 1.5},
-                                 Fired{"other", 1.625}, Fired{"nested", 1.75},
-                                 Fired{"second", 2}));
+                                 Fired{"other", 1.625}, Fired{"nested", 1.75}, Fired{"second", 2}));
   EXPECT_EQ(loop.clock().monotonic(), 3);
   EXPECT_EQ(loop.pendingTimers(), 1);  // "outside", due at 6
 }
@@ -275,9 +283,9 @@ TEST_F(ManualRunLoopTest, AdvanceRunsPostedTasksFirstAndTasksPostedByATimerAtIts
 
   loop.advance(5);
 
-  EXPECT_THAT(fired, ElementsAre(Fired{"posted", 0}, Fired{"timer due now", 0},
-                                 Fired{"timer at two", 2}, Fired{"posted by the timer", 2},
-                                 Fired{"timer at three", 3}));
+  EXPECT_THAT(fired,
+              ElementsAre(Fired{"posted", 0}, Fired{"timer due now", 0}, Fired{"timer at two", 2},
+                          Fired{"posted by the timer", 2}, Fired{"timer at three", 3}));
 }
 
 TEST_F(ManualRunLoopTest, RunSettlesEverythingDueNowButLeavesLaterTimers) {
@@ -303,12 +311,14 @@ TEST_F(ManualRunLoopTest, RunGivesUpOnATaskThatAlwaysPostsAgain) {
   };
   loop.post(again);
 
-  testing::internal::CaptureStderr();
-  loop.run();
-  const std::string log = testing::internal::GetCapturedStderr();
+  std::vector<std::string> log;
+  {
+    base::ScopedLogCapture capture([&](std::string_view line) { log.emplace_back(line); });
+    loop.run();
+  }
 
   EXPECT_GT(runs, 1);
-  EXPECT_THAT(log, testing::StartsWith("Sidebar: ManualRunLoop still busy"));
+  EXPECT_THAT(log, ElementsAre(testing::StartsWith("Sidebar: ManualRunLoop still busy")));
 }
 
 TEST_F(ManualRunLoopTest, QuitBeforeRunMakesThatRunReturnAtOnce) {
@@ -328,15 +338,18 @@ TEST_F(ManualRunLoopTest, AFailingCallbackIsReportedOnOneLineAndTheLoopGoesOn) {
     throw 42;
   });
 
-  testing::internal::CaptureStderr();
-  loop.advance(2);
-  const std::string log = testing::internal::GetCapturedStderr();
+  std::vector<std::string> log;
+  {
+    base::ScopedLogCapture capture([&](std::string_view line) { log.emplace_back(line); });
+    loop.advance(2);
+  }
 
   EXPECT_THAT(names(), ElementsAre("after the failure", "failing tick", "failing tick"));
-  EXPECT_EQ(log,
-            "Sidebar: run loop callback failed: bad input\n"
-            "Sidebar: run loop callback failed: an exception that is not a std::exception\n"
-            "Sidebar: run loop callback failed: an exception that is not a std::exception\n");
+  EXPECT_THAT(
+      log,
+      ElementsAre("Sidebar: run loop callback failed: bad\\ninput",
+                  "Sidebar: run loop callback failed: an exception that is not a std::exception",
+                  "Sidebar: run loop callback failed: an exception that is not a std::exception"));
 }
 
 // --- descriptor watches, polled without blocking
@@ -367,10 +380,17 @@ TEST(ManualRunLoopWatch, ReportsWhatAPipeEndIsReadyForWithHangUpsAndErrorsAsRead
     Watch watch = loop.watch(c.watchReadEnd ? pipe.readEnd() : pipe.writeEnd(), c.events,
                              [&](IO ready) { seen.push_back(ready); });
     switch (c.event) {
-      case Event::nothing: break;
-      case Event::dataWritten: pipe.write("x"); break;
-      case Event::writerClosed: pipe.closeWriteEnd(); break;
-      case Event::readerClosed: pipe.closeReadEnd(); break;
+      case Event::nothing:
+        break;
+      case Event::dataWritten:
+        pipe.write("x");
+        break;
+      case Event::writerClosed:
+        pipe.closeWriteEnd();
+        break;
+      case Event::readerClosed:
+        pipe.closeReadEnd();
+        break;
     }
     loop.runPending();
     EXPECT_EQ(seen, c.expected);
@@ -477,11 +497,11 @@ TEST(ManualRunLoopWatch, AStaleWatchOnAReusedDescriptorNumberLeavesTheNewWatchAl
 
 TEST(ManualRunLoopWatch, ADescriptorThatCannotBeWatchedGivesAnInactiveWatchAndALine) {
   ManualRunLoop loop;
-  testing::internal::CaptureStderr();
+  std::vector<std::string> log;
+  base::ScopedLogCapture capture([&](std::string_view line) { log.emplace_back(line); });
   Watch watch = loop.watch(-1, IO::read, [](IO) {});
-  const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_FALSE(watch.active());
-  EXPECT_THAT(log, testing::StartsWith("Sidebar: cannot watch descriptor -1: "));
+  EXPECT_THAT(log, ElementsAre(testing::StartsWith("Sidebar: cannot watch descriptor -1: ")));
 }
 
 }  // namespace

@@ -13,9 +13,11 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
+#include "Base/Log.hpp"
 #include "Base/RunLoop.hpp"
 #include "Base/TestPipe.hpp"
 
@@ -237,12 +239,14 @@ TEST(SystemRunLoop, AFailingTaskIsReportedAndTheLoopGoesOn) {
     loop.quit();
   });
 
-  testing::internal::CaptureStderr();
-  loop.run();
-  const std::string log = testing::internal::GetCapturedStderr();
+  std::vector<std::string> log;
+  {
+    base::ScopedLogCapture capture([&](std::string_view line) { log.emplace_back(line); });
+    loop.run();
+  }
 
   EXPECT_TRUE(after);
-  EXPECT_EQ(log, "Sidebar: run loop callback failed: no such thing\n");
+  EXPECT_THAT(log, ElementsAre("Sidebar: run loop callback failed: no such thing"));
   EXPECT_FALSE(watchdog.fired());
 }
 

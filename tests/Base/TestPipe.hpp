@@ -40,7 +40,8 @@ class TestPipe {
     std::string text;
     char buffer[256];
     ssize_t n = 0;
-    while ((n = ::read(readEnd_, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+    while ((n = ::read(readEnd_, buffer, sizeof buffer)) > 0)
+      text.append(buffer, static_cast<size_t>(n));
     if (atEnd) *atEnd = n == 0;
     return text;
   }
