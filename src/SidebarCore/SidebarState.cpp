@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "SidebarCore/IdStandIn.hpp"
+#include "Base/Ids.hpp"
 #include "Base/Url.hpp"
 #include "SidebarCore/NodeTree.hpp"
 
@@ -30,7 +30,7 @@ SidebarState::SidebarState(const SavedState& saved, std::shared_ptr<const base::
 }
 
 std::unique_ptr<SidebarState> SidebarState::empty(std::shared_ptr<const base::Clock> clock) {
-  Space home{.id = standin::newId(), .title = "Home", .profile = std::string(defaultProfile)};
+  Space home{.id = base::newId(), .title = "Home", .profile = std::string(defaultProfile)};
   ArcLayout layout{.spaces = {std::move(home)}};
   return std::make_unique<SidebarState>(std::make_shared<SidebarData>(std::move(layout), std::move(clock)));
 }

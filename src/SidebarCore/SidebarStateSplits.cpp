@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "SidebarCore/IdStandIn.hpp"
+#include "Base/Ids.hpp"
 #include "SidebarCore/NodeTree.hpp"
 #include "SidebarCore/SidebarState.hpp"
 
@@ -31,7 +31,7 @@ bool join(std::vector<Node>& list, const std::string& anchor, Node& joining, Sid
       return true;
     }
     if (node.id == anchor) {
-      Node split{.id = standin::newId(), .kind = Node::Kind::split, .title = ""};
+      Node split{.id = base::newId(), .kind = Node::Kind::split, .title = ""};
       Node anchorNode = std::move(node);
       if (atStart) {
         split.children = {std::move(joining), std::move(anchorNode)};

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/Ids.hpp"
 #include "ModelSupport.hpp"
 #include "SidebarCore/SidebarState.hpp"
 
@@ -49,12 +50,13 @@ TEST_F(SplitsTest, SplitPeersFindsTheSplitAtAnyDepthOfEitherList) {
 }
 
 TEST_F(SplitsTest, MakeSplitOfTwoPlainTabsPutsThemInANewSplitAtTheAnchor) {
+  base::ScopedIdGenerator newIds(base::countingIds(7));
   state->makeSplit("a", "c", JoinAt::end);
   const auto& list = state->layout().spaces[0].today;
   EXPECT_EQ(list[0].kind, Node::Kind::split);
   EXPECT_EQ(list[0].title, "");
   EXPECT_EQ(list[0].url, std::nullopt);
-  EXPECT_EQ(list[0].id.size(), 36u);
+  EXPECT_EQ(list[0].id, "00000000-0000-4000-8000-000000000007");
   EXPECT_EQ(ids(list[0].children), (std::vector<std::string>{"a", "c"}));
   EXPECT_EQ(ids(list), (std::vector<std::string>{list[0].id, "S3", "S2"}));
   EXPECT_EQ(state->lastSplit(), "c");

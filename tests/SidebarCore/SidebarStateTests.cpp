@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/Ids.hpp"
 #include "ModelSupport.hpp"
 
 using namespace sidebar;
@@ -77,6 +78,7 @@ TEST(SidebarStateConstruction, FlagsStartCleared) {
 }
 
 TEST(SidebarStateEmpty, HoldsOneHomeSpaceOfTheDefaultProfile) {
+  base::ScopedIdGenerator newIds(base::countingIds());
   auto state = SidebarState::empty();
   const ArcLayout& layout = state->layout();
   ASSERT_EQ(layout.spaces.size(), 1u);
@@ -88,7 +90,7 @@ TEST(SidebarStateEmpty, HoldsOneHomeSpaceOfTheDefaultProfile) {
   EXPECT_FALSE(home.dark);
   EXPECT_TRUE(home.pinned.empty());
   EXPECT_TRUE(home.today.empty());
-  EXPECT_EQ(home.id.size(), 36u);
+  EXPECT_EQ(home.id, "00000000-0000-4000-8000-000000000001");
   EXPECT_TRUE(layout.favoritesByProfile.empty());
   EXPECT_TRUE(layout.rules.empty());
   EXPECT_EQ(layout.profiles, std::nullopt);
@@ -98,6 +100,13 @@ TEST(SidebarStateEmpty, HoldsOneHomeSpaceOfTheDefaultProfile) {
   auto other = SidebarState::empty();
   EXPECT_NE(other->layout().spaces[0].id, home.id);
   EXPECT_NE(&other->data(), &state->data());
+}
+
+TEST(SidebarStateEmpty, MakesAFreshRandomIdEachTime) {
+  auto one = SidebarState::empty();
+  auto two = SidebarState::empty();
+  EXPECT_TRUE(base::isUpperUUID(one->layout().spaces[0].id));
+  EXPECT_NE(one->layout().spaces[0].id, two->layout().spaces[0].id);
 }
 
 TEST(SidebarStateHooks, SpaceIndexAndSelectionRunOnChangeOnEveryAssignment) {
