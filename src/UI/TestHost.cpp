@@ -5,18 +5,15 @@
 
 namespace ui {
 
-TestHost::TestHost(View root, base::Size size)
-    : loop_(std::make_unique<base::ManualRunLoop>()), fixed_(std::make_unique<FixedTextEngine>()) {
-  host_ = std::make_unique<Host>(loop_.get(), *fixed_, std::move(root), size);
-}
+TestHost::TestHost(View root, base::Size size) : TestHost(std::move(root), size, Options{}) {}
 
-TestHost::TestHost(View root, base::Size size, TextEngine& text) : loop_(std::make_unique<base::ManualRunLoop>()) {
-  host_ = std::make_unique<Host>(loop_.get(), text, std::move(root), size);
+TestHost::TestHost(View root, base::Size size, Options options) {
+  if (!options.text) fixed_ = std::make_unique<FixedTextEngine>();
+  TextEngine& text = options.text ? *options.text : *fixed_;
+  host_ = std::make_unique<Host>(options.loop, text, std::move(root), size);
 }
 
 TestHost::~TestHost() { host_.reset(); }
-
-void TestHost::settle() { loop_->runPending(); }
 
 const Node& TestHost::root() { return host_->layout(); }
 

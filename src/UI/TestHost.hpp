@@ -1,15 +1,18 @@
 #pragma once
 
 // A host for tests: builds a view (usually a component over the test's
-// models) at a given size on a virtual-time loop, finds nodes by text, id or
-// accessibility label, reads their frames, dumps the tree and writes PNGs.
+// models) at a given size, finds nodes by text, id or accessibility label,
+// reads their frames, dumps the tree and writes PNGs.
 //
 //   TestHost host(Row{...}, {257, 40});
 //   EXPECT_EQ(host.findText("Title")->frame(), base::Rect(35, 11, 40, 18));
 //   model.setTitle("Other");
-//   host.settle();                       // the redraw the change asked for
+//   host.findText("Other");              // rebuilt, since a field it read changed
 //
-// Text is measured by the fixed-advance engine unless another is given.
+// Without a loop it rebuilds whenever it is read after a change; with one
+// (a base::ManualRunLoop) it schedules its redraws on the loop like the
+// application's hosts, and `loop.runPending()` runs them. Text is measured
+// by the fixed-advance engine unless another is given.
 
 #include <functional>
 #include <memory>
@@ -26,14 +29,16 @@ namespace ui {
 
 class TestHost {
  public:
+  struct Options {
+    TextEngine* text = nullptr;     // the fixed-advance engine when null
+    base::RunLoop* loop = nullptr;  // no scheduling when null
+  };
+
   TestHost(View root, base::Size size);
-  TestHost(View root, base::Size size, TextEngine& text);
+  TestHost(View root, base::Size size, Options options);
   ~TestHost();
 
   Host& host() { return *host_; }
-  base::ManualRunLoop& loop() { return *loop_; }
-  // Runs whatever the loop has queued, such as the redraw after a change.
-  void settle();
 
   // The laid-out tree (built now when something changed).
   const Node& root();
@@ -54,7 +59,6 @@ class TestHost {
   base::Status writePng(const std::string& path, Color background = Color::white());
 
  private:
-  std::unique_ptr<base::ManualRunLoop> loop_;
   std::unique_ptr<FixedTextEngine> fixed_;
   std::unique_ptr<Host> host_;
 };

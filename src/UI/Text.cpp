@@ -37,8 +37,13 @@ class TextNode final : public Node {
   void describe(std::ostream& out) const override { out << " \"" << text_ << "\""; }
 
  protected:
+  // Text cut short with "…" takes all the width it was offered: its line
+  // runs to the end of its room.
   Size measure(const Proposal& proposal) override {
-    return engine_.measure(TextRequest{text_, font_, wrapWidth(proposal), lineLimit_}).size;
+    const std::optional<double> width = wrapWidth(proposal);
+    const TextMetrics m = engine_.measure(TextRequest{text_, font_, width, lineLimit_});
+    if (m.truncated && width) return Size{*width, m.size.height};
+    return m.size;
   }
   void draw(PaintContext& context) const override {
     // Text that fits on its lines is drawn unbroken, as it was measured when
