@@ -141,10 +141,13 @@ void PangoTextEngine::draw(cairo_t* cr, const TextRequest& request, base::Point 
   cairo_new_path(cr);
 }
 
-std::string PangoTextEngine::resolvedFamily(const std::string& family) const {
+std::string PangoTextEngine::resolvedFamily(const std::string& family, char32_t character) const {
   PangoFontDescription* d = impl_->describe(Font{14, Font::Weight::regular, family});
-  PangoFont* font = pango_font_map_load_font(impl_->fontMap, impl_->context, d);
+  PangoFontset* fontset = pango_font_map_load_fontset(impl_->fontMap, impl_->context, d, pango_language_get_default());
   pango_font_description_free(d);
+  if (!fontset) return {};
+  PangoFont* font = pango_fontset_get_font(fontset, character);
+  g_object_unref(fontset);
   if (!font) return {};
   PangoFontDescription* loaded = pango_font_describe(font);
   std::string name = pango_font_description_get_family(loaded) ? pango_font_description_get_family(loaded) : "";

@@ -7,6 +7,7 @@
 // it once more. Main thread only.
 
 #include <memory>
+#include <string>
 
 #include "UI/TextEngine.hpp"
 
@@ -14,8 +15,10 @@ namespace ui {
 
 class PangoTextEngine final : public TextEngine {
  public:
-  // The family list of the system font: Inter, then emoji.
-  static constexpr const char* kSystemFamilies = "Inter, Noto Color Emoji";
+  // The system font. Emoji come from Noto Color Emoji through fontconfig's
+  // fallback: naming it in the family list too would make pango draw digits
+  // and blanks from it (they are emoji characters as well).
+  static constexpr const char* kSystemFamilies = "Inter";
 
   PangoTextEngine();
   ~PangoTextEngine() override;
@@ -25,9 +28,9 @@ class PangoTextEngine final : public TextEngine {
   TextMetrics measure(const TextRequest& request) override;
   void draw(cairo_t* cr, const TextRequest& request, base::Point origin) override;
 
-  // The family fontconfig actually chose for `family` (empty: the system
-  // font), so a test can tell a missing font from a present one.
-  std::string resolvedFamily(const std::string& family) const;
+  // The family of the font that draws `character` in `family` (empty: the
+  // system font), so a test can tell a missing font from a present one.
+  std::string resolvedFamily(const std::string& family, char32_t character) const;
 
  private:
   struct Impl;
