@@ -32,7 +32,13 @@ class State {
     QV_CHECK(slot_ && std::any_cast<T>(&slot_->value) != nullptr);
   }
 
-  const T& get() const { return *std::any_cast<T>(&slot_->value); }
+  // A State made by a Ctx; a default-made one has no value to read or set.
+  bool valid() const { return slot_ != nullptr; }
+
+  const T& get() const {
+    QV_CHECK(slot_);
+    return *std::any_cast<T>(&slot_->value);
+  }
   const T& operator*() const { return get(); }
   const T* operator->() const { return &get(); }
 
