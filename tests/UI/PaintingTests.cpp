@@ -186,3 +186,14 @@ TEST(Painting, WritesATextAndSymbolSheet) {
   EXPECT_TRUE(host.writePng(std::string(QUORVEL_BINARY_DIR) + "/text-symbol-sheet.png").ok());
   EXPECT_NE(host.findSymbol("folder.fill"), nullptr);
 }
+
+TEST(Painting, TextWithoutAForegroundTakesThePrimaryColourOfTheScheme) {
+  auto textIn = [](ColorScheme scheme) {
+    const View text = Text("ab").font(Font::system(16));
+    return paint(ZStack(Alignment::topLeading(), {text, Color::clear()}).colorScheme(scheme), {40, 30});
+  };
+  EXPECT_LT(luminance(textIn(ColorScheme::light).pixel(4, 10)), 0.3);
+  const Bitmap dark = textIn(ColorScheme::dark);
+  EXPECT_GT(dark.pixel(4, 10).red, dark.pixel(30, 10).red - 0.2);  // light ink on the white page
+  EXPECT_GT(luminance(dark.pixel(4, 10)), 0.9);
+}

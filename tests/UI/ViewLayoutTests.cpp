@@ -230,3 +230,18 @@ TEST(Dump, ShowsKindsDetailsAndFramesIndented) {
             "  text \"hi\" help=\"greeting\" [44, 14, 13 x 16]\n"
             "  symbol xmark label=\"Close\" [42, 30, 16 x 16]\n");
 }
+
+TEST(Accessibility, LabelsTraitsAndHelpStayOnTheOutermostNode) {
+  TestHost host(Symbol("xmark")
+                    .frame(24, 24)
+                    .accessibilityLabel("Close tab")
+                    .accessibilityTraits(AccessibilityTraits::button)
+                    .help("Close tab"),
+                {100, 100});
+  const Node* button = host.findLabel("Close tab");
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->kind(), "frame");
+  EXPECT_EQ(button->help(), "Close tab");
+  EXPECT_TRUE(contains(button->accessibilityTraits(), AccessibilityTraits::button));
+  EXPECT_FALSE(contains(button->accessibilityTraits(), AccessibilityTraits::selected));
+}
