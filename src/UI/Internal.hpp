@@ -12,6 +12,8 @@ namespace ui::detail {
 NodePtr makeEmptyNode(const BuildScope& scope);
 // Nodes layered on one another, centred (several views where one is needed).
 NodePtr makeLayers(const BuildScope& scope, std::vector<NodePtr> layers);
+// Nodes one below the other, centred across, `spacing` apart.
+NodePtr makeColumn(const BuildScope& scope, double spacing, std::vector<NodePtr> rows);
 
 // The children of a node as the layout algorithms take them.
 std::vector<Measurable*> measurables(const std::vector<NodePtr>& nodes);

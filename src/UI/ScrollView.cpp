@@ -7,7 +7,9 @@
 #include <ostream>
 
 #include "UI/Build.hpp"
+#include "UI/Internal.hpp"
 #include "UI/Painter.hpp"
+#include "UI/Stacks.hpp"
 
 namespace ui {
 
@@ -75,7 +77,11 @@ class ScrollDescription final : public ViewNode {
       if (!slot->value.has_value()) slot->value = 0.0;
       offset = State<double>(std::move(slot));
     }
-    NodePtr content = builder.resolveOne(content_, scope.child("content").inStack(Axis::vertical));
+    const BuildScope inner = scope.child("content").inStack(Axis::vertical);
+    std::vector<NodePtr> nodes;
+    builder.resolve(content_, inner, nodes);
+    NodePtr content = nodes.size() == 1 ? std::move(nodes.front())
+                                        : detail::makeColumn(inner, kDefaultSpacing, std::move(nodes));
     out.push_back(builder.make<ScrollNode>(scope, std::move(content), std::move(offset)));
   }
 

@@ -183,6 +183,12 @@ NodePtr makeLayers(const BuildScope& scope, std::vector<NodePtr> layers) {
   return node;
 }
 
+NodePtr makeColumn(const BuildScope& scope, double spacing, std::vector<NodePtr> rows) {
+  auto node = std::make_unique<StackNode>(scope.path, Axis::vertical, spacing, Alignment::center());
+  for (NodePtr& row : rows) node->addChild(std::move(row));
+  return node;
+}
+
 }  // namespace detail
 
 View HStack(std::vector<View> children) { return HStack(VerticalAlignment::center, kDefaultSpacing, std::move(children)); }

@@ -49,7 +49,7 @@ class State {
     }
     *std::any_cast<T>(&slot_->value) = std::move(value);
     if (!slot_->live) return;
-    if (auto changed = slot_->changed.lock()) (*changed)();
+    if (auto changed = slot_->changed.lock(); changed && *changed) (*changed)();
   }
 
   bool operator==(const State& other) const { return slot_ == other.slot_; }

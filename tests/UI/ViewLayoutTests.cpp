@@ -245,3 +245,11 @@ TEST(Accessibility, LabelsTraitsAndHelpStayOnTheOutermostNode) {
   EXPECT_TRUE(contains(button->accessibilityTraits(), AccessibilityTraits::button));
   EXPECT_FALSE(contains(button->accessibilityTraits(), AccessibilityTraits::selected));
 }
+
+TEST(ScrollView, StacksSeveralContentViewsVertically) {
+  TestHost host(ScrollView(Group({View(Color::black()).id("a").frame({.height = 30}),
+                                  View(Color::white()).id("b").frame({.height = 30})})),
+                {100, 200});
+  EXPECT_EQ(host.frameOfId("a"), Rect(0, 0, 100, 30));
+  EXPECT_EQ(host.frameOfId("b"), Rect(0, 38, 100, 30));
+}
