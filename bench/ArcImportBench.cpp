@@ -77,7 +77,8 @@ class Writer {
     const std::string pinned = sid + "-P", today = sid + "-U";
     std::string pinnedChildren;
     for (int f = 0; f < folders; ++f) {
-      pinnedChildren += (f ? ",\"" : "\"") + folder(pinned, sid + "-F" + std::to_string(f), width) + "\"";
+      const std::string id = folder(pinned, sid + "-F" + std::to_string(f), width);
+      pinnedChildren += (f ? ",\"" : "\"") + id + "\"";
     }
     item(pinned, "", pinnedChildren, "null",
          "{\"itemContainer\":{\"containerType\":{\"spaceItems\":{\"_0\":\"" + sid + "\"}}}}");

@@ -132,9 +132,9 @@ ArcLayout ArcImportPlan::result() const {
   for (const std::string& arcProfile : arcProfiles_) {
     const auto favorites = arc_.favoritesByProfile.find(arcProfile);
     if (favorites == arc_.favoritesByProfile.end() || favorites->second.empty()) continue;
-    const auto target = profileTarget_.find(arcProfile);
-    layout.favoritesByProfile.try_emplace(target != profileTarget_.end() ? target->second : fallback,
-                                          favorites->second);
+    const auto found = profileTarget_.find(arcProfile);
+    const std::string& target = found != profileTarget_.end() ? found->second : fallback;
+    layout.favoritesByProfile.try_emplace(target, favorites->second);
   }
 
   for (const RoutingRule& rule : arc_.rules) {

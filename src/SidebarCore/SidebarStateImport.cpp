@@ -80,7 +80,8 @@ int SidebarState::importArc(const ArcLayout& arc) {
       continue;
     }
     std::vector<Node> fresh = unseen(favorites, ids);
-    data().editLayout([&](ArcLayout& layout) { layout.favoritesByProfile[profile] = std::move(fresh); });
+    data().editLayout(
+        [&](ArcLayout& layout) { layout.favoritesByProfile[profile] = std::move(fresh); });
   }
 
   for (const RoutingRule& rule : arc.rules) {
@@ -95,15 +96,15 @@ int SidebarState::importArc(const ArcLayout& arc) {
   for (const Space& space : added) addedIDs.insert(space.id);
   for (const Space& space : added) {
     if (!profilesDone.insert(space.profile).second) continue;
-    std::vector<int> others;
+    std::vector<std::size_t> others;
     const std::vector<Space>& spaces = layout().spaces;
     for (std::size_t i = 0; i < spaces.size(); ++i) {
       if (spaces[i].profile == space.profile && !addedIDs.contains(spaces[i].id)) {
-        others.push_back(static_cast<int>(i));
+        others.push_back(i);
       }
     }
-    if (others.size() == 1 && isUntouchedPlaceholder(spaces[static_cast<std::size_t>(others.front())])) {
-      deleteSpace(others.front());
+    if (others.size() == 1 && isUntouchedPlaceholder(spaces[others.front()])) {
+      deleteSpace(static_cast<int>(others.front()));
     }
   }
   return static_cast<int>(added.size());

@@ -95,7 +95,9 @@ TEST(ArcImport, AFullSidebarAndRoutingPairImportToTheExpectedLayout) {
                  .profile = "Profile 2",
                  .pinned = {tab("tab-work", "https://tracker.example.com/", "Tracker")}},
            Space{.id = "space-odd", .title = "Odd", .profile = "Profile"}},
-      .rules = {RoutingRule{.hosts = {"news.example.com"}, .toSpace = true, .spaceID = "space-home"},
+      .rules = {RoutingRule{.hosts = {"news.example.com"},
+                            .toSpace = true,
+                            .spaceID = "space-home"},
                 RoutingRule{.hosts = {"docs.example.com"}, .toSpace = true, .exact = true},
                 RoutingRule{.hosts = {}, .toSpace = false},
                 RoutingRule{.hosts = {}, .toSpace = true}},
@@ -117,8 +119,9 @@ TEST(ArcImport, TheStateIsFoundInTheSyncStateOrAtTheRoot) {
   EXPECT_EQ(sync.spaces[0].title, "Work");
   EXPECT_EQ(shape(sync.spaces[0].pinned), "t1");
   EXPECT_EQ(shape(sync.spaces[0].today), "t2");
-  EXPECT_EQ(sync.favoritesByProfile, (std::map<std::string, std::vector<Node>>{
-                                         {"Default", {tab("f1", "https://fav.example.com/", "Fav")}}}));
+  EXPECT_EQ(sync.favoritesByProfile,
+            (std::map<std::string, std::vector<Node>>{
+                {"Default", {tab("f1", "https://fav.example.com/", "Fav")}}}));
 
   const ArcLayout root = loaded("root-level");
   ASSERT_EQ(root.spaces.size(), 1u);
@@ -310,8 +313,9 @@ TEST(ArcImport, ValuesOfTheWrongTypeTakeTheirFallback) {
 TEST(ArcImport, TheArcFolderAndItsFaviconFiles) {
   EXPECT_EQ(ArcImport::folder().filename(), "Arc");
   EXPECT_EQ(ArcImport::folder().parent_path().filename(), "Application Support");
+  // The MD5 digest of "abc", and of nothing.
   EXPECT_EQ(ArcImport::faviconFile("abc", "/arc"),
-            std::filesystem::path("/arc/SidebarItemsFaviconCache/900150983cd24fb0d6963f7d28e17f72"));
+            "/arc/SidebarItemsFaviconCache/900150983cd24fb0d6963f7d28e17f72");
   EXPECT_EQ(ArcImport::faviconFile("", "/arc").filename(), "d41d8cd98f00b204e9800998ecf8427e");
 
   ::setenv("SIDEBAR_IMPORT_DIR", "/tmp/arc-import", 1);

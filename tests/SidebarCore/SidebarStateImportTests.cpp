@@ -35,7 +35,8 @@ ArcLayout arcLayout() {
   arc.rules = {RoutingRule{.hosts = {"mine.example"}, .toSpace = true, .spaceID = "mine"},
                RoutingRule{.hosts = {"arc.example"}, .toSpace = true, .spaceID = "arc1"},
                RoutingRule{.hosts = {"arc.example"}, .toSpace = true, .spaceID = "arc1"}};
-  arc.profiles = std::vector<Profile>{Profile{.key = "Ignored", .name = "Ignored", .browser = "chrome"}};
+  arc.profiles =
+      std::vector<Profile>{Profile{.key = "Ignored", .name = "Ignored", .browser = "chrome"}};
   return arc;
 }
 
@@ -150,7 +151,8 @@ TEST(SidebarStateImport, APlanMergesItsSpacesIntoTheirTargets) {
   ArcImportPlan plan(arcLayout(), f.state.layout(), {"Work"});
   plan.setInclude("arc2", false);
   EXPECT_EQ(f.state.importArc(plan), 1);
-  EXPECT_EQ(spaceIDs(f.state.layout()), (std::vector<std::string>{"mine", "mine2", "work", "arc1"}));
+  EXPECT_EQ(spaceIDs(f.state.layout()),
+            (std::vector<std::string>{"mine", "mine2", "work", "arc1"}));
   EXPECT_EQ(f.state.layout().spaces.back().profile, "Work");
   // The rule of the left-out "arc2" would have been dropped; arc1's is kept.
   EXPECT_EQ(f.state.layout().rules.back(), arcLayout().rules[1]);
