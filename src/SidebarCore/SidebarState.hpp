@@ -277,8 +277,9 @@ class SidebarState {
   void deleteSpace(int index);
 
  private:
-  // The ids of the current Space's tabs: favorites, pinned, today.
-  std::vector<std::string> currentTabIds() const;
+  // The current Space's tabs: favorites, pinned, today, depth first. Point
+  // into the layout.
+  std::vector<const Node*> currentTabs() const;
   void runOnChange();
   void runOnActivate(const Node& tab);
 
