@@ -9,7 +9,7 @@
 // The operations live in one source per group: construction, fields and
 // queries in SidebarState.cpp, the list routines in SidebarStateLists.cpp,
 // split views in SidebarStateSplits.cpp, selection and Space navigation in
-// SidebarStateSelection.cpp.
+// SidebarStateSelection.cpp, the Arc import's merge in SidebarStateImport.cpp.
 //
 // Operations given ids that match nothing, or indices out of range, change
 // nothing. Hooks run synchronously in the middle of the operation that fires
@@ -39,6 +39,8 @@
 #include "SidebarCore/Space.hpp"
 
 namespace sidebar {
+
+class ArcImportPlan;
 
 class SidebarState {
  public:
@@ -256,6 +258,23 @@ class SidebarState {
   bool switchSpace(int step);
   // "safari" when the tab's Space belongs to the Safari profile.
   std::optional<std::string> browserOf(std::string_view tabId) const;
+
+  // --- Arc import (SidebarStateImport.cpp) ---
+
+  // Adds an Arc layout to the shared data: its Spaces whose ids are new,
+  // after the existing ones and with their own ids; favorites for profiles
+  // that have none; rules not present yet. A node whose id already stands
+  // anywhere in the layout is left out (the user's copy stays where it is).
+  // A profile whose only other Space is an untouched "Home" placeholder
+  // loses that Space. Returns the number of Spaces added.
+  int importArc(const ArcLayout& arc);
+  // Merges the plan's result.
+  int importArc(const ArcImportPlan& plan);
+
+  // --- Spaces (SidebarStateDeleteSpaceStandIn.cpp until they land) ---
+
+  // Deletes the Space at the index unless it is the only one of its profile.
+  void deleteSpace(int index);
 
  private:
   // The current Space's tabs: favorites, pinned, today, depth first. Point
