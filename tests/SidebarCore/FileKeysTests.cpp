@@ -17,23 +17,14 @@ namespace {
 
 using ::testing::HasSubstr;
 using sidebar::FileKeys;
+using testsupport::contentOf;
+using testsupport::modeOf;
 using testsupport::TempFolder;
 
 constexpr double saveTime = 1715342400;  // 2024-05-10 12:00 UTC
 
-std::string contentOf(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 void put(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
-}
-
-mode_t modeOf(const std::filesystem::path& path) {
-  struct stat info {};
-  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-  return info.st_mode & 07777;
 }
 
 std::set<std::string> namesIn(const std::filesystem::path& folder) {

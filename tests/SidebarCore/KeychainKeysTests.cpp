@@ -16,14 +16,10 @@ namespace {
 using ::testing::HasSubstr;
 using sidebar::KeychainKeys;
 using testsupport::MemorySecretStore;
+using testsupport::contentOf;
 using testsupport::TempFolder;
 
 const std::pair<std::string, std::string> item{"Drennick", "storage-key"};
-
-std::string contentOf(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 void put(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;

@@ -25,6 +25,8 @@ namespace {
 using ::testing::HasSubstr;
 using sidebar::Store;
 using sidebar::SymmetricKey;
+using testsupport::contentOf;
+using testsupport::modeOf;
 using testsupport::TempFolder;
 
 // Unix times, UTC.
@@ -56,19 +58,8 @@ class FixedKeys final : public sidebar::KeyProvider {
   SymmetricKey key_;
 };
 
-std::string contentOf(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 void put(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
-}
-
-mode_t modeOf(const std::filesystem::path& path) {
-  struct stat info {};
-  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-  return info.st_mode & 07777;
 }
 
 std::vector<std::string> namesIn(const std::filesystem::path& folder) {
