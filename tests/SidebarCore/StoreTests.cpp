@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "Base/Files.hpp"
+#include "Base/Log.hpp"
 #include "SidebarCore/FileKeys.hpp"
 #include "SidebarCore/KeychainKeys.hpp"
 #include "Support/MemorySecretStore.hpp"
@@ -277,11 +278,15 @@ TEST_F(StoreTest, BackupsThatCannotBeListedCountAsNoneWhenStateBinFails) {
   plant(store.stateFile(), "current");
   put(store.stateFile(), "damaged");
   put(backups(), "a file where the folder should be");
+  std::vector<std::string> lines;
+  base::ScopedLogCapture capture([&](std::string_view line) { lines.emplace_back(line); });
 
   auto result = store.loadBytes();
 
   ASSERT_FALSE(result);
   EXPECT_THAT(result.message(), HasSubstr("state.bin"));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_THAT(lines[0], HasSubstr("cannot list the backups"));
 }
 
 TEST_F(StoreTest, ASecondSaveOnTheSameDayReplacesThatDaysBackup) {
