@@ -14,6 +14,7 @@
 #include <system_error>
 #include <utility>
 
+#include "Base/Check.hpp"
 #include "Base/Errno.hpp"
 #include "Base/Files.hpp"
 #include "Base/Log.hpp"
@@ -65,7 +66,9 @@ base::Status setMode(const std::filesystem::path& path, mode_t mode) {
 }  // namespace
 
 Store::Store(std::filesystem::path folder, std::shared_ptr<KeyProvider> keys)
-    : folder(std::move(folder)), keys(std::move(keys)), writer(&base::atomicWrite) {}
+    : folder(std::move(folder)), keys(std::move(keys)), writer(&base::atomicWrite) {
+  QV_CHECK(this->keys != nullptr);
+}
 
 std::filesystem::path Store::backupFile(base::Date now) const {
   return backupsFolder() / ("state-" + day(now) + ".bin");
