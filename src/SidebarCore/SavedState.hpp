@@ -1,0 +1,31 @@
+#pragma once
+
+// What is saved between launches: the shared layout, archive, folded folders
+// and last-active times, with one window's Space index and selection.
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Base/Clock.hpp"
+#include "SidebarCore/ArcLayout.hpp"
+#include "SidebarCore/Closed.hpp"
+
+namespace sidebar {
+
+struct SavedState {
+  // Written as 1; required when reading, never looked at otherwise.
+  int version = 1;
+  ArcLayout layout;
+  std::vector<Closed> archive;
+  int spaceIndex = 0;
+  std::set<std::string> collapsed;
+  std::optional<std::string> selectedTab;
+  std::optional<std::map<std::string, base::Date>> lastActive;
+
+  bool operator==(const SavedState&) const = default;
+};
+
+}  // namespace sidebar
