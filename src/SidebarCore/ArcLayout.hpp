@@ -9,10 +9,17 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
+#include "Base/Result.hpp"
 #include "SidebarCore/Node.hpp"
 #include "SidebarCore/Profile.hpp"
 #include "SidebarCore/RoutingRule.hpp"
 #include "SidebarCore/Space.hpp"
+
+namespace base {
+class JsonValue;
+}  // namespace base
 
 namespace sidebar {
 
@@ -26,5 +33,12 @@ struct ArcLayout {
 
   bool operator==(const ArcLayout&) const = default;
 };
+
+// JSON: "favoritesByProfile" (an object of node arrays by profile key),
+// "spaces", "rules", and "profiles" (optional: a layout without it is written
+// back without it, an empty one as an empty array). The same form serves the
+// saved state, the export and the demonstration data.
+base::Status readJson(const base::JsonValue& json, ArcLayout& layout);
+nlohmann::json writeJson(const ArcLayout& layout);
 
 }  // namespace sidebar

@@ -5,8 +5,15 @@
 #include <optional>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "Base/Clock.hpp"
+#include "Base/Result.hpp"
 #include "SidebarCore/Node.hpp"
+
+namespace base {
+class JsonValue;
+}  // namespace base
 
 namespace sidebar {
 
@@ -22,5 +29,10 @@ struct Closed {
 
   bool operator==(const Closed&) const = default;
 };
+
+// JSON: "tab" and "spaceIndex" (required), "todayBefore" and "closedAt"
+// (seconds since 2001-01-01 UTC), both optional.
+base::Status readJson(const base::JsonValue& json, Closed& entry);
+nlohmann::json writeJson(const Closed& entry);
 
 }  // namespace sidebar

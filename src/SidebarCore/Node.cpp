@@ -1,5 +1,6 @@
 #include "SidebarCore/Node.hpp"
 
+#include "Base/Json.hpp"
 #include "SidebarCore/Hashing.hpp"
 
 namespace sidebar {
@@ -31,3 +32,34 @@ std::size_t std::hash<sidebar::Node>::operator()(const sidebar::Node& node) cons
   sidebar::hashing::add(seed, node.children);
   return seed;
 }
+
+namespace sidebar {
+
+base::Status readJson(const base::JsonValue& json, Node::Kind& kind) {
+  using enum Node::Kind;
+  return json.readEnum(kind, {{"tab", tab}, {"folder", folder}, {"split", split}});
+}
+
+nlohmann::json writeJson(Node::Kind kind) { return base::writeJson(rawValue(kind)); }
+
+base::Status readJson(const base::JsonValue& json, Node& node) {
+  return json.fields()
+      .read("id", node.id)
+      .read("kind", node.kind)
+      .read("title", node.title)
+      .read("url", node.url)
+      .read("children", node.children)
+      .status();
+}
+
+nlohmann::json writeJson(const Node& node) {
+  return base::JsonFieldWriter()
+      .write("id", node.id)
+      .write("kind", node.kind)
+      .write("title", node.title)
+      .write("url", node.url)
+      .write("children", node.children)
+      .json();
+}
+
+}  // namespace sidebar

@@ -10,6 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
+#include "Base/Result.hpp"
+
+namespace base {
+class JsonValue;
+}  // namespace base
+
 namespace sidebar {
 
 struct Node {
@@ -36,6 +44,14 @@ struct Node {
 std::string_view rawValue(Node::Kind kind);
 // The kind with that string value, compared exactly; absent for any other text.
 std::optional<Node::Kind> kindFromRawValue(std::string_view text);
+
+// JSON: an object with "id", "kind" (its string value), "title", "url" (left
+// out when absent; missing or null reads as absent) and "children" (always
+// written, required when read). Other members are ignored.
+base::Status readJson(const base::JsonValue& json, Node::Kind& kind);
+nlohmann::json writeJson(Node::Kind kind);
+base::Status readJson(const base::JsonValue& json, Node& node);
+nlohmann::json writeJson(const Node& node);
 
 }  // namespace sidebar
 

@@ -38,18 +38,4 @@ inline bool contains(std::span<const Node> nodes, std::string_view id) {
   return find(nodes, id) != nullptr;
 }
 
-// The split that holds a direct child with the id, searched depth first
-// through nodes of every kind; null when none.
-inline const Node* splitHolding(std::span<const Node> nodes, std::string_view id) {
-  for (const auto& node : nodes) {
-    if (node.isSplit()) {
-      for (const auto& child : node.children) {
-        if (child.id == id) return &node;
-      }
-    }
-    if (const Node* found = splitHolding(node.children, id)) return found;
-  }
-  return nullptr;
-}
-
 }  // namespace sidebar::tree

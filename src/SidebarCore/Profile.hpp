@@ -7,6 +7,14 @@
 #include <optional>
 #include <string>
 
+#include <nlohmann/json_fwd.hpp>
+
+#include "Base/Result.hpp"
+
+namespace base {
+class JsonValue;
+}  // namespace base
+
 namespace sidebar {
 
 struct Profile {
@@ -24,6 +32,11 @@ struct Profile {
 
   bool operator==(const Profile&) const = default;
 };
+
+// JSON: "key", "name", "browser", "extensionID" (optional), "chromeFolder"
+// (optional).
+base::Status readJson(const base::JsonValue& json, Profile& profile);
+nlohmann::json writeJson(const Profile& profile);
 
 }  // namespace sidebar
 

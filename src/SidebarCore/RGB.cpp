@@ -1,5 +1,6 @@
 #include "SidebarCore/RGB.hpp"
 
+#include "Base/Json.hpp"
 #include "SidebarCore/Hashing.hpp"
 
 std::size_t std::hash<sidebar::RGB>::operator()(const sidebar::RGB& color) const {
@@ -9,3 +10,15 @@ std::size_t std::hash<sidebar::RGB>::operator()(const sidebar::RGB& color) const
   sidebar::hashing::add(seed, color.b);
   return seed;
 }
+
+namespace sidebar {
+
+base::Status readJson(const base::JsonValue& json, RGB& color) {
+  return json.fields().read("r", color.r).read("g", color.g).read("b", color.b).status();
+}
+
+nlohmann::json writeJson(const RGB& color) {
+  return base::JsonFieldWriter().write("r", color.r).write("g", color.g).write("b", color.b).json();
+}
+
+}  // namespace sidebar

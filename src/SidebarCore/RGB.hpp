@@ -5,6 +5,14 @@
 #include <cstddef>
 #include <functional>
 
+#include <nlohmann/json_fwd.hpp>
+
+#include "Base/Result.hpp"
+
+namespace base {
+class JsonValue;
+}  // namespace base
+
 namespace sidebar {
 
 struct RGB {
@@ -14,6 +22,10 @@ struct RGB {
 
   bool operator==(const RGB&) const = default;
 };
+
+// JSON: {"r": number, "g": number, "b": number}, all required.
+base::Status readJson(const base::JsonValue& json, RGB& color);
+nlohmann::json writeJson(const RGB& color);
 
 }  // namespace sidebar
 

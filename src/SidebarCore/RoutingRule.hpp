@@ -9,6 +9,14 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
+#include "Base/Result.hpp"
+
+namespace base {
+class JsonValue;
+}  // namespace base
+
 namespace sidebar {
 
 struct RoutingRule {
@@ -25,6 +33,10 @@ struct RoutingRule {
 
   bool operator==(const RoutingRule&) const = default;
 };
+
+// JSON: "hosts", "toSpace", "spaceID" (optional), "exact" (optional).
+base::Status readJson(const base::JsonValue& json, RoutingRule& rule);
+nlohmann::json writeJson(const RoutingRule& rule);
 
 }  // namespace sidebar
 

@@ -9,9 +9,16 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "Base/Clock.hpp"
+#include "Base/Result.hpp"
 #include "SidebarCore/ArcLayout.hpp"
 #include "SidebarCore/Closed.hpp"
+
+namespace base {
+class JsonValue;
+}  // namespace base
 
 namespace sidebar {
 
@@ -27,5 +34,11 @@ struct SavedState {
 
   bool operator==(const SavedState&) const = default;
 };
+
+// JSON: "version", "layout", "archive", "spaceIndex" and "collapsed" (an
+// array) are required; "selectedTab" and "lastActive" (an object of dates)
+// are optional.
+base::Status readJson(const base::JsonValue& json, SavedState& saved);
+nlohmann::json writeJson(const SavedState& saved);
 
 }  // namespace sidebar

@@ -13,8 +13,15 @@ SidebarData::SidebarData(ArcLayout layout, std::shared_ptr<const base::Clock> cl
     : layout_(std::move(layout)), clock_(clock ? std::move(clock) : systemClock()) {}
 
 void SidebarData::setLayout(ArcLayout layout) {
+  index_.reset();
   layout_.set(std::move(layout));
   reportChange();
+}
+
+const NodeIndex& SidebarData::index() const {
+  const ArcLayout& layout = layout_.get();
+  if (!index_) index_.emplace(layout);
+  return *index_;
 }
 
 void SidebarData::setCollapsed(std::set<std::string> collapsed) {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <type_traits>
@@ -27,6 +28,7 @@
 #include "SidebarCore/ArcLayout.hpp"
 #include "SidebarCore/Closed.hpp"
 #include "SidebarCore/LiveInfo.hpp"
+#include "SidebarCore/NodeIndex.hpp"
 
 namespace sidebar {
 
@@ -53,8 +55,19 @@ class SidebarData {
   void setLayout(ArcLayout layout);
   template <class Fn>
   auto editLayout(Fn&& fn) {
-    return editAndReport(layout_, std::forward<Fn>(fn));
+    return editAndReport(layout_, [&](ArcLayout& layout) {
+      // Dropped again once `fn` is done, before observers hear of the
+      // change, in case `fn` looked something up half-way.
+      ForgetIndex forget{index_};
+      index_.reset();
+      return fn(layout);
+    });
   }
+
+  // Where each id stands in the current layout, rebuilt on the first use
+  // after a write; reading it counts as reading the layout. Do not keep it
+  // across a change of the layout.
+  const NodeIndex& index() const;
 
   // Ids of the folders shown folded.
   const std::set<std::string>& collapsed() const { return collapsed_(); }
@@ -115,7 +128,13 @@ class SidebarData {
   }
   void reportChange();
 
+  struct ForgetIndex {
+    std::optional<NodeIndex>& index;
+    ~ForgetIndex() { index.reset(); }
+  };
+
   base::Observed<ArcLayout> layout_;
+  mutable std::optional<NodeIndex> index_;
   base::Observed<std::set<std::string>> collapsed_;
   base::Observed<std::vector<Closed>> archive_;
   base::Observed<std::set<std::string>> live_;

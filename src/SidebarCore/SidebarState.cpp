@@ -103,14 +103,7 @@ const std::vector<Node>& SidebarState::favorites() const {
 }
 
 std::optional<Node> SidebarState::find(std::string_view id) const {
-  const ArcLayout& current = layout();
-  for (const auto& [profile, favorites] : current.favoritesByProfile) {
-    if (const Node* node = tree::find(favorites, id)) return *node;
-  }
-  for (const auto& space : current.spaces) {
-    if (const Node* node = tree::find(space.pinned, id)) return *node;
-    if (const Node* node = tree::find(space.today, id)) return *node;
-  }
+  if (const Node* node = data_->index().find(id)) return *node;
   return std::nullopt;
 }
 
@@ -124,13 +117,7 @@ std::string SidebarState::titleOf(const Node& node) const {
 }
 
 std::optional<int> SidebarState::spaceIndexContaining(std::string_view id) const {
-  const auto& spaces = layout().spaces;
-  for (std::size_t i = 0; i < spaces.size(); ++i) {
-    if (tree::contains(spaces[i].pinned, id) || tree::contains(spaces[i].today, id)) {
-      return static_cast<int>(i);
-    }
-  }
-  return std::nullopt;
+  return data_->index().spaceContaining(id);
 }
 
 std::optional<std::string> SidebarState::selectedURL() const {
@@ -140,7 +127,7 @@ std::optional<std::string> SidebarState::selectedURL() const {
   if (auto entry = info.find(*selected); entry != info.end() && entry->second.url) {
     return entry->second.url;
   }
-  if (auto node = find(*selected)) return node->url;
+  if (const Node* node = data_->index().find(*selected)) return node->url;
   return std::nullopt;
 }
 

@@ -258,8 +258,9 @@ class SidebarState {
   std::optional<std::string> browserOf(std::string_view tabId) const;
 
  private:
-  // The ids of the current Space's tabs: favorites, pinned, today.
-  std::vector<std::string> currentTabIds() const;
+  // The current Space's tabs: favorites, pinned, today, depth first. Point
+  // into the layout.
+  std::vector<const Node*> currentTabs() const;
   void runOnChange();
   void runOnActivate(const Node& tab);
 

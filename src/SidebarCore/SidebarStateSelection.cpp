@@ -44,49 +44,59 @@ void SidebarState::navigate(NavAction action) {
   }
 }
 
-std::vector<std::string> SidebarState::currentTabIds() const {
-  std::vector<std::string> ids;
+std::vector<const Node*> SidebarState::currentTabs() const {
+  std::vector<const Node*> tabs;
   auto collect = [&](const std::vector<Node>& list) {
-    tree::forEachTab(list, [&](const Node& tab) { ids.push_back(tab.id); });
+    tree::forEachTab(list, [&](const Node& tab) { tabs.push_back(&tab); });
   };
   collect(favorites());
   if (const Space* current = space()) {
     collect(current->pinned);
     collect(current->today);
   }
-  return ids;
+  return tabs;
 }
 
+namespace {
+auto positionOf(const std::vector<const Node*>& tabs, const std::optional<std::string>& id) {
+  if (!id) return tabs.end();
+  return std::ranges::find_if(tabs, [&](const Node* tab) { return tab->id == *id; });
+}
+}  // namespace
+
 void SidebarState::selectTab(int step) {
-  std::vector<std::string> ids = currentTabIds();
-  if (ids.empty()) return;
-  std::optional<std::string> selected = selectedTab();
-  auto position = selected ? std::ranges::find(ids, *selected) : ids.end();
-  if (position != ids.end()) {
-    long target = static_cast<long>(position - ids.begin()) + step;
-    if (target < 0 || target >= static_cast<long>(ids.size())) return;
-    activate(ids[static_cast<std::size_t>(target)]);
+  std::vector<const Node*> tabs = currentTabs();
+  if (tabs.empty()) return;
+  auto position = positionOf(tabs, selectedTab());
+  const Node* target = nullptr;
+  if (position != tabs.end()) {
+    long index = static_cast<long>(position - tabs.begin()) + step;
+    if (index < 0 || index >= static_cast<long>(tabs.size())) return;
+    target = tabs[static_cast<std::size_t>(index)];
   } else {
-    activate(step > 0 ? ids.front() : ids.back());
+    target = step > 0 ? tabs.front() : tabs.back();
   }
+  std::string id = target->id;  // a copy: activation may change the layout
+  activate(id);
 }
 
 std::optional<std::string> SidebarState::startupTab() const {
-  std::vector<std::string> ids = currentTabIds();
+  std::vector<const Node*> tabs = currentTabs();
   std::optional<std::string> selected = selectedTab();
-  if (selected && std::ranges::find(ids, *selected) != ids.end()) return selected;
+  if (positionOf(tabs, selected) != tabs.end()) return selected;
   const auto& stamps = data_->lastActive();
-  std::optional<std::string> best;
+  const Node* best = nullptr;
   base::Date bestTime;
-  for (const auto& id : ids) {
-    auto stamp = stamps.find(id);
+  for (const Node* tab : tabs) {
+    auto stamp = stamps.find(tab->id);
     if (stamp == stamps.end()) continue;
     if (!best || stamp->second > bestTime) {
-      best = id;
+      best = tab;
       bestTime = stamp->second;
     }
   }
-  return best;
+  if (!best) return std::nullopt;
+  return best->id;
 }
 
 void SidebarState::switchTo(int number) {

@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "Base/Ids.hpp"
-#include "SidebarCore/NodeTree.hpp"
 #include "SidebarCore/SidebarState.hpp"
 
 namespace sidebar {
@@ -72,11 +71,7 @@ bool takeOutOfSplit(std::vector<Node>& list, const std::string& tabId) {
 }  // namespace
 
 std::optional<std::vector<Node>> SidebarState::splitPeers(std::string_view tabId) const {
-  for (const auto& space : layout().spaces) {
-    const Node* split = tree::splitHolding(space.pinned, tabId);
-    if (!split) split = tree::splitHolding(space.today, tabId);
-    if (split) return split->children;
-  }
+  if (const Node* split = data_->index().splitHolding(tabId)) return split->children;
   return std::nullopt;
 }
 

@@ -9,8 +9,15 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
+#include "Base/Result.hpp"
 #include "SidebarCore/Node.hpp"
 #include "SidebarCore/RGB.hpp"
+
+namespace base {
+class JsonValue;
+}  // namespace base
 
 namespace sidebar {
 
@@ -30,6 +37,11 @@ struct Space {
 
   bool operator==(const Space&) const = default;
 };
+
+// JSON: "id", "title", "icon" (optional), "color" (optional), "dark",
+// "profile", "pinned", "today"; every non-optional member is required.
+base::Status readJson(const base::JsonValue& json, Space& space);
+nlohmann::json writeJson(const Space& space);
 
 }  // namespace sidebar
 

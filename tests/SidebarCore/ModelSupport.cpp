@@ -1,5 +1,9 @@
 #include "ModelSupport.hpp"
 
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
 namespace sidebar::testing {
 
 Node tab(std::string id, std::optional<std::string> url, std::string title) {
@@ -34,6 +38,14 @@ std::string shape(const std::vector<Node>& nodes) {
     if (!node.isTab()) text += "[" + shape(node.children) + "]";
   }
   return text;
+}
+
+std::string fixture(const std::string& name) {
+  std::ifstream in(std::string(QUORVEL_SOURCE_DIR) + "/tests/SidebarCore/fixtures/" + name, std::ios::binary);
+  if (!in) throw std::runtime_error("missing fixture " + name);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 Watch::Watch(const std::function<void()>& read) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/Json.hpp"
 #include "Base/Observed.hpp"
 #include "SidebarCore/ArcLayout.hpp"
 #include "SidebarCore/Node.hpp"
@@ -28,6 +29,15 @@ std::vector<std::string> ids(const std::vector<Node>& nodes);
 // The tree as compact text, for readable comparisons:
 // "a, F[b, S[c, d]]" for tab a, then folder F holding b and split S of c and d.
 std::string shape(const std::vector<Node>& nodes);
+
+// The text of tests/SidebarCore/fixtures/<name>.
+std::string fixture(const std::string& name);
+
+// Compact JSON text of a value, with sorted keys.
+template <class T>
+std::string compactJson(const T& value) {
+  return base::encodeJson(value).value();
+}
 
 // Reads what `read` reads inside an observation scope, then records whether
 // any of it is later reported changed, as a view would be.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <unordered_set>
+#include <vector>
 
 #include "ModelSupport.hpp"
 #include "SidebarCore/ArcLayout.hpp"
@@ -87,6 +88,56 @@ TEST(ArcLayoutComparison, KeepsAbsentAndEmptyProfilesApart) {
   EXPECT_EQ(absent, same);
   same.favoritesByProfile["Default"] = {};
   EXPECT_NE(absent, same);  // an empty favorites list is still an entry
+}
+
+TEST(NodeJson, WritesExactlyTheFieldNamesAndLeavesOutAnAbsentURL) {
+  EXPECT_EQ(compactJson(tab("a", std::nullopt, "T")), R"({"children":[],"id":"a","kind":"tab","title":"T"})");
+  EXPECT_EQ(compactJson(folder("f", {tab("b", "https://b.example/")}, "F")),
+            R"({"children":[{"children":[],"id":"b","kind":"tab","title":"","url":"https://b.example/"}],)"
+            R"("id":"f","kind":"folder","title":"F"})");
+  EXPECT_EQ(compactJson(split("s", {})), R"({"children":[],"id":"s","kind":"split","title":""})");
+}
+
+TEST(NodeJson, AMissingOrNullURLReadsAsAbsent) {
+  for (const char* text : {R"({"id":"a","kind":"tab","title":"","children":[]})",
+                           R"({"id":"a","kind":"tab","title":"","url":null,"children":[]})"}) {
+    auto node = base::decodeJson<Node>(text);
+    ASSERT_TRUE(node) << node.message();
+    EXPECT_EQ(node->url, std::nullopt);
+    EXPECT_EQ(compactJson(*node), R"({"children":[],"id":"a","kind":"tab","title":""})");
+  }
+}
+
+TEST(NodeJson, RoundTripsEveryKindWithItsSubtree) {
+  Node node = folder("F", {tab("1", "https://a.example/", "Ünïcødé \"q\""), split("S", {tab("2"), tab("3", "")})}, "Folder");
+  auto back = base::decodeJson<Node>(compactJson(node));
+  ASSERT_TRUE(back) << back.message();
+  EXPECT_EQ(*back, node);
+}
+
+struct BadNode {
+  const char* text;
+  const char* error;
+};
+
+TEST(NodeJson, FailsOnAMissingOrWrongTypedRequiredMemberAndNamesIt) {
+  for (const auto& c : std::vector<BadNode>{
+           {R"({"id":"a","kind":"tab","title":""})", "children: required member is missing"},
+           {R"({"id":"a","kind":"tab","title":"","children":null})", "children: expected an array"},
+           {R"({"kind":"tab","title":"","children":[]})", "id: required member is missing"},
+           {R"({"id":"a","kind":"Tab","title":"","children":[]})", "kind: expected one of"},
+           {R"({"id":"a","kind":"window","title":"","children":[]})", "kind: expected one of"},
+           {R"({"id":"a","kind":3,"title":"","children":[]})", "kind: expected one of"},
+           {R"({"id":"a","kind":"tab","children":[]})", "title: required member is missing"},
+           {R"({"id":"a","kind":"tab","title":"","url":5,"children":[]})", "url: expected a string"},
+           {R"({"id":"a","kind":"folder","title":"","children":[{"id":"b","kind":"tab","title":""}]})",
+            "children[0].children: required member is missing"},
+           {R"([])", "expected an object"},
+       }) {
+    auto node = base::decodeJson<Node>(c.text);
+    ASSERT_FALSE(node) << c.text;
+    EXPECT_NE(node.message().find(c.error), std::string::npos) << c.text << " -> " << node.message();
+  }
 }
 
 }  // namespace
