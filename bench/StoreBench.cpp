@@ -1,7 +1,7 @@
-// Saving and loading the sealed state of a 10,000-node layout: the whole save
-// (seal, two atomic writes with their fsyncs, modes, pruning) and the whole
-// load (read, open), beside sealing and opening alone, so the share of the
-// encryption can be read off.
+// Saving and loading the state of a 10,000-node layout: the whole save
+// (encode, seal, two atomic writes with their fsyncs, modes, pruning) and the
+// whole load (read, open, decode), beside each part alone, so the share of
+// the encryption can be read off.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -12,8 +12,7 @@
 #include <string>
 #include <system_error>
 
-#include <nlohmann/json.hpp>
-
+#include "Base/Json.hpp"
 #include "SidebarCore/Store.hpp"
 
 namespace {
@@ -36,60 +35,53 @@ std::string makeId(int n) {
   return text;
 }
 
-nlohmann::json makeTab(int& count) {
+sidebar::Node makeTab(int& count) {
   const int n = count++;
-  return {{"id", makeId(n)},
-          {"kind", "tab"},
-          {"title", "Page " + std::to_string(n) + " \u2014 a title of some length"},
-          {"url", "https://example.org/section/" + std::to_string(n % 97) + "/item?id=" + std::to_string(n)},
-          {"children", nlohmann::json::array()}};
+  sidebar::Node tab;
+  tab.id = makeId(n);
+  tab.title = "Page " + std::to_string(n) + " \u2014 a title of some length";
+  tab.url = "https://example.org/section/" + std::to_string(n % 97) + "/item?id=" + std::to_string(n);
+  return tab;
 }
 
-nlohmann::json makeFolder(int& count, int depth) {
-  nlohmann::json folder = {{"id", makeId(count++)},
-                           {"kind", "folder"},
-                           {"title", "Folder " + std::to_string(count)},
-                           {"children", nlohmann::json::array()}};
-  for (int i = 0; i < 6; ++i) folder["children"].push_back(makeTab(count));
+// A folder with a few tabs and, above the deepest level, a few subfolders.
+sidebar::Node makeFolder(int& count, int depth) {
+  sidebar::Node folder;
+  folder.id = makeId(count++);
+  folder.kind = sidebar::Node::Kind::folder;
+  folder.title = "Folder " + std::to_string(count);
+  for (int i = 0; i < 6; ++i) folder.children.push_back(makeTab(count));
   if (depth > 0) {
-    for (int i = 0; i < 3; ++i) folder["children"].push_back(makeFolder(count, depth - 1));
+    for (int i = 0; i < 3; ++i) folder.children.push_back(makeFolder(count, depth - 1));
   }
   return folder;
 }
 
-// The JSON of a saved state whose layout holds 10,000 nodes, with an archive
-// and last-active times as a long-used sidebar has them.
-const std::string& stateJson() {
-  static const std::string text = [] {
-    nlohmann::json spaces = nlohmann::json::array();
-    nlohmann::json lastActive = nlohmann::json::object();
+// A saved state whose layout holds 10,000 nodes, with an archive and
+// last-active times as a long-used sidebar has them.
+const sidebar::SavedState& savedState() {
+  static const sidebar::SavedState state = [] {
+    sidebar::SavedState saved;
+    saved.lastActive.emplace();
     int count = 0;
     while (count < 10000) {
-      nlohmann::json space = {{"id", makeId(count++)},
-                              {"title", "Space " + std::to_string(spaces.size())},
-                              {"pinned", nlohmann::json::array()},
-                              {"today", nlohmann::json::array()}};
-      for (int i = 0; i < 4 && count < 10000; ++i) space["pinned"].push_back(makeFolder(count, 2));
+      sidebar::Space space;
+      space.id = makeId(count++);
+      space.title = "Space " + std::to_string(saved.layout.spaces.size());
+      space.profile = "Default";
+      for (int i = 0; i < 4 && count < 10000; ++i) space.pinned.push_back(makeFolder(count, 2));
       for (int i = 0; i < 40 && count < 10000; ++i) {
-        auto tab = makeTab(count);
-        lastActive[tab["id"].get<std::string>()] = 787000000.5 + count;
-        space["today"].push_back(std::move(tab));
+        space.today.push_back(makeTab(count));
+        (*saved.lastActive)[space.today.back().id] = base::Date{787000000.5 + count};
       }
-      spaces.push_back(std::move(space));
+      saved.layout.spaces.push_back(std::move(space));
     }
-    nlohmann::json archive = nlohmann::json::array();
     for (int i = 0; i < 200; ++i) {
-      archive.push_back({{"node", makeTab(count)}, {"spaceID", makeId(1)}, {"closed", 787000000.25 + i}});
+      saved.archive.push_back(sidebar::Closed{makeTab(count), 0, std::nullopt, base::Date{787000000.25 + i}});
     }
-    nlohmann::json state = {{"version", 1},
-                            {"layout", {{"spaces", spaces}, {"favorites", nlohmann::json::object()}}},
-                            {"archive", archive},
-                            {"spaceIndex", 0},
-                            {"collapsed", nlohmann::json::array()},
-                            {"lastActive", lastActive}};
-    return state.dump();
+    return saved;
   }();
-  return text;
+  return state;
 }
 
 class BenchFolder {
@@ -113,32 +105,47 @@ const base::Date saveDay = base::Date::fromUnix(1715342400);
 void save(benchmark::State& state) {
   BenchFolder folder;
   Store store(folder.path() / "Drennick", std::make_shared<FixedKeys>());
-  const std::string& json = stateJson();
+  const auto& saved = savedState();
   for (auto _ : state) {
-    auto saved = store.saveBytes(json, saveDay);
-    if (!saved) state.SkipWithError(saved.message().c_str());
+    auto status = store.save(saved, saveDay);
+    if (!status) state.SkipWithError(status.message().c_str());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * json.size()));
-  state.counters["json_bytes"] = static_cast<double>(json.size());
+  state.counters["json_bytes"] = static_cast<double>(base::encodeJson(saved)->size());
 }
 BENCHMARK(save)->Unit(benchmark::kMillisecond);
 
 void load(benchmark::State& state) {
   BenchFolder folder;
   Store store(folder.path() / "Drennick", std::make_shared<FixedKeys>());
-  const std::string& json = stateJson();
-  if (!store.saveBytes(json, saveDay)) state.SkipWithError("cannot save");
+  if (!store.save(savedState(), saveDay)) state.SkipWithError("cannot save");
   for (auto _ : state) {
-    auto loaded = store.loadBytes();
+    auto loaded = store.load();
     if (!loaded || !loaded->has_value()) state.SkipWithError("cannot load");
     benchmark::DoNotOptimize(loaded);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * json.size()));
 }
 BENCHMARK(load)->Unit(benchmark::kMillisecond);
 
+// The parts: encoding and decoding the JSON, sealing and opening.
+void encodeOnly(benchmark::State& state) {
+  for (auto _ : state) {
+    auto json = base::encodeJson(savedState());
+    benchmark::DoNotOptimize(json);
+  }
+}
+BENCHMARK(encodeOnly)->Unit(benchmark::kMillisecond);
+
+void decodeOnly(benchmark::State& state) {
+  const std::string json = base::encodeJson(savedState()).value();
+  for (auto _ : state) {
+    auto decoded = base::decodeJson<sidebar::SavedState>(json);
+    benchmark::DoNotOptimize(decoded);
+  }
+}
+BENCHMARK(decodeOnly)->Unit(benchmark::kMillisecond);
+
 void sealOnly(benchmark::State& state) {
-  const std::string& json = stateJson();
+  const std::string json = base::encodeJson(savedState()).value();
   const auto key = FixedKeys().key().value();
   for (auto _ : state) {
     auto box = Store::seal(json, key);
@@ -149,7 +156,7 @@ void sealOnly(benchmark::State& state) {
 BENCHMARK(sealOnly)->Unit(benchmark::kMillisecond);
 
 void openOnly(benchmark::State& state) {
-  const std::string& json = stateJson();
+  const std::string json = base::encodeJson(savedState()).value();
   const auto key = FixedKeys().key().value();
   const std::string box = Store::seal(json, key).value();
   for (auto _ : state) {

@@ -17,6 +17,7 @@
 #include "Base/Check.hpp"
 #include "Base/Errno.hpp"
 #include "Base/Files.hpp"
+#include "Base/Json.hpp"
 #include "Base/Log.hpp"
 
 namespace sidebar {
@@ -74,6 +75,28 @@ std::filesystem::path Store::backupFile(base::Date now) const {
   return backupsFolder() / ("state-" + day(now) + ".bin");
 }
 
+base::Status Store::save(const SavedState& state, base::Date now) const {
+  auto json = base::encodeJson(state);
+  if (!json) return base::Status::failure("cannot encode the state: " + json.message());
+  return saveBytes(*json, now);
+}
+
+base::Result<std::optional<SavedState>> Store::load() const {
+  // Whatever the store wrote, it can read back: the text limit is the file
+  // limit, not the JSON reader's default.
+  base::JsonLimits limits;
+  limits.maxBytes = maxFileBytes;
+  std::optional<SavedState> decoded;
+  auto found = loadBytes([&](const std::string& json) -> base::Status {
+    auto state = base::decodeJson<SavedState>(json, limits);
+    if (!state) return state.error();
+    decoded = std::move(state).value();
+    return base::success();
+  });
+  if (!found) return found.error();
+  return decoded;
+}
+
 base::Status Store::saveBytes(std::string_view json, base::Date now) const {
   // The data folder and Backups: new folders are 0700 from the start.
   if (auto made = base::makeOwnerFolder(backupsFolder()); !made) return made;
@@ -114,14 +137,14 @@ base::Result<std::optional<std::string>> Store::tryFile(const std::filesystem::p
   auto read = base::readFileIfPresent(path, maxFileBytes);
   if (!read) return read.error();
   if (!read->has_value()) return R(std::optional<std::string>());
-  const std::string& box = **read;
+  std::string box = *std::move(read).value();
   if (box.size() < nonceBytes + tagBytes) {
     return R::failure("cannot open " + path.string() + ": " + std::to_string(box.size()) +
                       " bytes is too short for a sealed state");
   }
   auto key = keys->key();
   if (!key) return key.error();
-  auto json = open(box, *key);
+  auto json = open(std::move(box), *key);
   if (!json) return R::failure("cannot open " + path.string() + ": " + json.message());
   if (accept) {
     if (auto taken = accept(*json); !taken) {
@@ -224,31 +247,35 @@ base::Result<std::string> Store::seal(std::string_view plain, const SymmetricKey
   return box;
 }
 
-base::Result<std::string> Store::open(std::string_view box, const SymmetricKey& key) {
+base::Result<std::string> Store::open(std::string box, const SymmetricKey& key) {
   using R = base::Result<std::string>;
   if (box.size() < nonceBytes + tagBytes) {
     return R::failure(std::to_string(box.size()) + " bytes is too short for a sealed state");
   }
-  const auto nonce = box.substr(0, nonceBytes);
-  const auto cipher = box.substr(nonceBytes, box.size() - nonceBytes - tagBytes);
-  std::string tag(box.substr(box.size() - tagBytes));
-  std::string plain(cipher.size(), '\0');
+  const std::size_t cipherBytes = box.size() - nonceBytes - tagBytes;
+  unsigned char* nonce = bytesOf(box);
+  unsigned char* cipher = nonce + nonceBytes;
+  unsigned char* tag = cipher + cipherBytes;
   CipherContext context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
+  // Decrypted in place: the state is large, and a second buffer of its size
+  // costs more than the cipher itself.
   if (!context ||
       EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
       EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(nonceBytes),
                           nullptr) != 1 ||
-      EVP_DecryptInit_ex(context.get(), nullptr, nullptr, key.bytes.data(), bytesOf(nonce)) != 1 ||
-      !cipherAll(context.get(), &EVP_DecryptUpdate, cipher, bytesOf(plain)) ||
-      EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(tagBytes),
-                          tag.data()) != 1) {
+      EVP_DecryptInit_ex(context.get(), nullptr, nullptr, key.bytes.data(), nonce) != 1 ||
+      !cipherAll(context.get(), &EVP_DecryptUpdate,
+                 std::string_view(reinterpret_cast<const char*>(cipher), cipherBytes), cipher) ||
+      EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(tagBytes), tag) != 1) {
     return R::failure("the cipher failed");
   }
   int finalBytes = 0;
-  if (EVP_DecryptFinal_ex(context.get(), bytesOf(plain) + plain.size(), &finalBytes) != 1) {
+  if (EVP_DecryptFinal_ex(context.get(), tag, &finalBytes) != 1) {
     return R::failure("the authentication tag does not verify (wrong key or damaged file)");
   }
-  return plain;
+  box.resize(nonceBytes + cipherBytes);
+  box.erase(0, nonceBytes);
+  return box;
 }
 
 }  // namespace sidebar

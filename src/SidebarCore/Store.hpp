@@ -19,8 +19,8 @@
 // and asks the key provider afresh. Main thread only.
 //
 //   sidebar::Store store(folder, std::make_shared<sidebar::FileKeys>(folder / "dev.key"));
-//   auto loaded = store.loadBytes(check);   // absent on first launch
-//   auto saved = store.saveBytes(json, clock.now());
+//   base::Result<std::optional<SavedState>> loaded = store.load();  // absent on first launch
+//   base::Status saved = store.save(state.saved(), clock.now());
 
 #include <sys/types.h>
 
@@ -35,6 +35,7 @@
 #include "Base/Clock.hpp"
 #include "Base/Result.hpp"
 #include "SidebarCore/KeyProvider.hpp"
+#include "SidebarCore/SavedState.hpp"
 #include "SidebarCore/SymmetricKey.hpp"
 
 namespace sidebar {
@@ -67,6 +68,16 @@ class Store {
   // The backup file of the day of `now`: "Backups/state-<yyyy-MM-dd>.bin".
   std::filesystem::path backupFile(base::Date now) const;
 
+  // Saves `state` as compact JSON through saveBytes(); a state that cannot be
+  // encoded (a date that is not a finite number) fails before any file is
+  // touched.
+  base::Status save(const SavedState& state, base::Date now) const;
+
+  // The first file that opens and decodes as a SavedState, as loadBytes()
+  // tries them; a file that opens but does not decode is passed over like a
+  // damaged one.
+  base::Result<std::optional<SavedState>> load() const;
+
   // Seals `json` and writes it to `state.bin` and to the day's backup (the
   // latest save of a day wins), resets the modes, then removes all but the
   // `keepBackups` newest backups (a removal that fails is tried again at the
@@ -95,7 +106,7 @@ class Store {
   static base::Result<std::string> seal(std::string_view plain, const SymmetricKey& key);
   // The plain bytes of a combined box; fails when it is too short or the tag
   // does not verify (a wrong key or a damaged file).
-  static base::Result<std::string> open(std::string_view box, const SymmetricKey& key);
+  static base::Result<std::string> open(std::string box, const SymmetricKey& key);
 
  private:
   base::Result<std::optional<std::string>> tryFile(const std::filesystem::path& path,

@@ -16,8 +16,10 @@
 
 #include "Base/Files.hpp"
 #include "Base/Log.hpp"
+#include "Base/Json.hpp"
 #include "SidebarCore/FileKeys.hpp"
 #include "SidebarCore/KeychainKeys.hpp"
+#include "ModelSupport.hpp"
 #include "Support/MemorySecretStore.hpp"
 #include "Support/TempFolder.hpp"
 
@@ -153,6 +155,56 @@ TEST_F(StoreTest, SavesAndLoadsTheSameBytesInTwoEqualFilesOf12PlusNPlus16Bytes) 
   EXPECT_EQ(contentOf(backups() / backupName("2024-05-10")), state);
   EXPECT_EQ(state.find("spaceIndex"), std::string::npos) << "the state is stored in the clear";
   EXPECT_EQ(loaded(), json);
+}
+
+TEST_F(StoreTest, SavesAndLoadsASavedStateWhole) {
+  auto state = base::decodeJson<sidebar::SavedState>(sidebar::testing::fixture("saved-state.json"));
+  ASSERT_TRUE(state) << state.message();
+  state.value().layout.spaces.push_back(sidebar::testing::space(
+      "S2", {sidebar::testing::folder("F", {sidebar::testing::tab("P1", "https://a.example/")})},
+      {sidebar::testing::tab("T9", std::nullopt, "Tab \u2014 nine")}));
+  state.value().spaceIndex = 1;
+
+  ASSERT_TRUE(store.save(*state, at(may10Noon)));
+  auto loadedState = store.load();
+
+  ASSERT_TRUE(loadedState) << loadedState.message();
+  ASSERT_TRUE(loadedState->has_value());
+  EXPECT_EQ(**loadedState, *state);
+  EXPECT_EQ(contentOf(store.stateFile()).size(), 12 + base::encodeJson(*state)->size() + 16);
+}
+
+TEST_F(StoreTest, PassesOverAFileThatOpensButIsNotASavedState) {
+  // The newest backup lacks the optional members; it is taken.
+  const std::string minimal =
+      R"({"version":1,"layout":{"spaces":[],"favoritesByProfile":{},"rules":[]},)"
+      R"("archive":[],"spaceIndex":0,"collapsed":[]})";
+  for (const char* json : {"not json", "[]", R"({"layout":{},"archive":[]})",
+                           R"({"layout":{"spaces":[],"favoritesByProfile":{},"rules":[]},)"
+                           R"("archive":[],"spaceIndex":0,"collapsed":[]})"}) {
+    SCOPED_TRACE(json);
+    std::filesystem::remove_all(dataFolder());
+    plant(backups() / backupName("2024-05-09"), sidebar::testing::fixture("saved-state.json"));
+    plant(backups() / backupName("2024-05-10"), minimal);
+    plant(store.stateFile(), json);
+
+    auto result = store.load();
+
+    ASSERT_TRUE(result) << result.message();
+    ASSERT_TRUE(result->has_value());
+    EXPECT_EQ((*result)->selectedTab, std::nullopt);
+    EXPECT_EQ((*result)->lastActive, std::nullopt);
+  }
+}
+
+TEST_F(StoreTest, FailsWithTheDecodingErrorWhenNoFileHoldsASavedState) {
+  plant(store.stateFile(), R"({"spaceIndex":0})");
+
+  auto result = store.load();
+
+  ASSERT_FALSE(result);
+  EXPECT_THAT(result.message(), HasSubstr("cannot decode"));
+  EXPECT_THAT(result.message(), HasSubstr("version"));
 }
 
 TEST_F(StoreTest, FirstLaunchLoadsNothingAndAsksForNoKey) {
