@@ -9,14 +9,19 @@
 //   s.reset();         // or let `s` go out of scope
 //
 // A slot may connect or disconnect slots, or destroy the signal, while it is
-// being emitted: emission walks a copy of the slot list, and a slot
-// disconnected during an emission is not called after that.
+// being emitted: emission walks a copy of the slot list, a slot connected
+// during an emission is first called by the next one, and a slot disconnected
+// during an emission is not called after that. Destroying the signal ends the
+// emission: the slots not yet called are not called, since what they would
+// look at is gone.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include "Base/Check.hpp"
 
 namespace base {
 
@@ -54,8 +59,12 @@ class Signal {
   Signal() = default;
   Signal(const Signal&) = delete;
   Signal& operator=(const Signal&) = delete;
+  ~Signal() {
+    for (const auto& entry : state_->entries) entry->live = false;
+  }
 
   Subscription connect(Slot slot) {
+    QV_CHECK(slot);
     auto entry = std::make_shared<Entry>(Entry{std::move(slot), true});
     state_->entries.push_back(entry);
     std::weak_ptr<State> weakState = state_;
@@ -69,6 +78,7 @@ class Signal {
   }
 
   void emit(Args... args) const {
+    if (state_->entries.empty()) return;
     auto entries = state_->entries;  // a slot may change the list, or destroy us
     for (const auto& entry : entries) {
       if (entry->live) entry->slot(args...);
