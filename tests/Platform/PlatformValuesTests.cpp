@@ -6,6 +6,7 @@
 #include "Platform/Coordinates.hpp"
 #include "Platform/ImageBuffer.hpp"
 #include "Platform/Key.hpp"
+#include "Platform/Struts.hpp"
 
 namespace platform {
 namespace {
@@ -79,6 +80,42 @@ TEST(ImageBuffer, ResizingClearsAndNegativeSizesAreEmpty) {
   EXPECT_EQ(buffer.pixel(1, 1), 0u);
   buffer.resize(-5, 3);
   EXPECT_TRUE(buffer.empty());
+}
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+TEST(Struts, ADockReservesItsBandOnlyOnTheMonitorItTouches) {
+  base::Size desktop{3840, 1080};
+  base::Rect left{0, 0, 1920, 1080};
+  base::Rect right{1920, 0, 1920, 1080};
+  // A 40-pixel bar along the bottom of the left monitor only.
+  Strut bar{.bottom = 40, .bottomStartX = 0, .bottomEndX = 1919};
+  EXPECT_EQ(visibleArea(left, {bar}, desktop), (base::Rect{0, 0, 1920, 1040}));
+  EXPECT_EQ(visibleArea(right, {bar}, desktop), right);
+}
+
+TEST(Struts, StrutsOnSeveralEdgesAddUp) {
+  base::Size desktop{1920, 1080};
+  base::Rect monitor{0, 0, 1920, 1080};
+  std::vector<Strut> struts{Strut::wholeEdges(0, 0, 25, 0, desktop), Strut::wholeEdges(60, 0, 0, 30, desktop)};
+  EXPECT_EQ(visibleArea(monitor, struts, desktop), (base::Rect{60, 25, 1860, 1025}));
+}
+
+TEST(Struts, AStrutReachingPastTheWholeMonitorIsIgnored) {
+  base::Size desktop{1920, 1080};
+  base::Rect monitor{0, 0, 1920, 1080};
+  EXPECT_EQ(visibleArea(monitor, {Strut::wholeEdges(0, 0, 2000, 0, desktop)}, desktop), monitor);
+}
+
+TEST(Struts, AMonitorBelowAnotherKeepsItsTopWhenTheStrutReservesTheDesktopsTop) {
+  // Two monitors stacked; the top bar belongs to the upper one only.
+  base::Size desktop{1920, 2160};
+  base::Rect lower{0, 1080, 1920, 1080};
+  EXPECT_EQ(visibleArea(lower, {Strut::wholeEdges(0, 0, 30, 0, desktop)}, desktop), lower);
 }
 
 }  // namespace
