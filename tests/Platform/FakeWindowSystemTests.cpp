@@ -23,6 +23,7 @@ class FakeDriver final : public contract::Driver {
   void holdHotKeyElsewhere(const KeyChord& chord) override { fake.holdHotKeyElsewhere(chord); }
   std::optional<std::string> clipboardReadElsewhere() override { return fake.clipboard(); }
   bool waitUntil(const std::function<bool()>& condition) override { return condition(); }
+  void settle() override {}
 
   FakeWindowSystem fake;
 };

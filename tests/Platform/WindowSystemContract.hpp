@@ -34,6 +34,8 @@ class Driver {
   // Delivers pending events until `condition` holds; false when it never did
   // within the driver's bound.
   virtual bool waitUntil(const std::function<bool()>& condition) = 0;
+  // Delivers everything that has already happened.
+  virtual void settle() = 0;
 };
 
 inline std::vector<WindowId> onScreenOrder(WindowSystem& system) {
@@ -106,7 +108,7 @@ inline void hotKeyRunsWhenPressedAndStopsWhenReleased(Driver& driver) {
 
   registration.value().reset();
   driver.pressKey(chord);
-  driver.waitUntil([] { return false; });
+  driver.settle();
   EXPECT_EQ(presses, 1);
   // Released, the chord can be had again.
   EXPECT_TRUE(driver.system().registerHotKey(chord, [] {}).ok());

@@ -1,5 +1,7 @@
 #include "Platform/X11/X11Connection.hpp"
 
+#include "Base/Log.hpp"
+
 #include <cstdio>
 #include <memory>
 
@@ -24,7 +26,7 @@ int handleError(Display* display, XErrorEvent* event) {
   // never fatal.
   char text[128] = {};
   XGetErrorText(display, event->error_code, text, sizeof text);
-  std::fprintf(stderr, "Sidebar: X error %s (request %d)\n", text, event->request_code);
+  base::logLine(std::string("X error ") + text + " (request " + std::to_string(event->request_code) + ")");
   return 0;
 }
 

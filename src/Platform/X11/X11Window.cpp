@@ -132,6 +132,7 @@ void X11Window::orderOut() {
     XWithdrawWindow(d, xid_, system_->connection().screen());
   }
   visible_ = false;
+  keyWhenMapped_ = false;
   XFlush(d);
   system_->windowOrderedOut(*this);
 }
@@ -184,9 +185,11 @@ void X11Window::makeKey() {
   Display* d = c.display();
   if (overrideRedirect()) {
     // No window manager hands focus to an override-redirect window: it takes it.
+    // Until the server has mapped it the window cannot take focus (BadMatch):
+    // then it takes it as soon as it is mapped.
     ErrorTrap trap(d);
     XSetInputFocus(d, xid_, RevertToPointerRoot, CurrentTime);
-    trap.finish();
+    keyWhenMapped_ = trap.finish() != 0;
   } else {
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -250,6 +253,12 @@ void X11Window::configured(int x, int y, int width, int height, bool rootCoordin
     surface_.resize(width, height);
     needsDisplay.emit();
   }
+}
+
+void X11Window::mapped() {
+  if (!keyWhenMapped_ || !visible_) return;
+  keyWhenMapped_ = false;
+  makeKey();
 }
 
 void X11Window::exposed(int x, int y, int width, int height) { put(x, y, width, height); }

@@ -41,6 +41,7 @@ class X11Window final : public Window {
   friend class X11WindowSystem;
 
   void configured(int x, int y, int width, int height, bool rootCoordinates);
+  void mapped();
   void exposed(int x, int y, int width, int height);
   void put(int x, int y, int width, int height);
   // Precise scrolling has no phases on X11: the first delta after a rest
@@ -54,6 +55,7 @@ class X11Window final : public Window {
   WindowOptions options_;
   base::Rect frame_;
   bool visible_ = false;
+  bool keyWhenMapped_ = false;
   ImageBuffer surface_;
   bool scrolling_ = false;
   ScrollEvent lastScroll_;

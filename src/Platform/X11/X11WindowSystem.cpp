@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Base/Log.hpp"
 #include "Platform/ApplicationIdentity.hpp"
 #include "Platform/Coordinates.hpp"
 #include "Platform/Struts.hpp"
@@ -200,6 +201,10 @@ base::Rect X11WindowSystem::toRoot(const base::Rect& model) const { return flipp
 
 base::Rect X11WindowSystem::desktopFrame() { return base::Rect{0, 0, rootWidth_, rootHeight_}; }
 
+std::unique_ptr<Window> X11WindowSystem::createWindow(const WindowOptions& options) {
+  return std::make_unique<X11Window>(*this, options);
+}
+
 void X11WindowSystem::flush() { XFlush(connection_->display()); }
 
 void X11WindowSystem::drainSoon() {
@@ -279,6 +284,11 @@ void X11WindowSystem::handle(XEvent& event) {
       if (event.xconfigure.event == connection_->root()) stackingCheckPosted_ = true;
       break;
     case MapNotify:
+      if (X11Window* window = ours(event.xmap.window); window && event.xmap.event == event.xmap.window) {
+        window->mapped();
+      }
+      if (event.xmap.event == connection_->root()) stackingCheckPosted_ = true;
+      break;
     case UnmapNotify:
     case DestroyNotify:
       if (event.xany.window == connection_->root() || event.xmap.event == connection_->root()) {
@@ -842,7 +852,7 @@ void X11WindowSystem::setClipboardText(const std::string& text) {
   const Atoms& atoms = connection_->atoms();
   XSetSelectionOwner(d, atoms.CLIPBOARD, utility_, lastTime_ ? lastTime_ : CurrentTime);
   if (XGetSelectionOwner(d, atoms.CLIPBOARD) != utility_) {
-    std::fprintf(stderr, "Sidebar: could not take the clipboard\n");
+    base::logLine("could not take the clipboard");
     clipboard_.reset();
     return;
   }
