@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Platform/WindowSystemContract.hpp"
-#include "Platform/X11/TestLoop.hpp"
+#include "Base/RunLoop.hpp"
 #include "Platform/X11/X11WindowSystem.hpp"
 
 struct _XDisplay;
@@ -24,7 +24,7 @@ class X11Driver final : public contract::Driver {
 
   WindowSystem& system() override { return *system_; }
   X11WindowSystem& x11() { return *system_; }
-  TestLoop& loop() { return loop_; }
+  base::ManualRunLoop& loop() { return loop_; }
 
   WindowId addForeignWindow(const base::Rect& frame, int pid, const std::string& instance,
                             const std::string& className) override;
@@ -50,7 +50,7 @@ class X11Driver final : public contract::Driver {
                       bool dock, const std::vector<long>& strut);
   bool managed(unsigned long id);
 
-  TestLoop loop_;
+  base::ManualRunLoop loop_;
   std::unique_ptr<X11WindowSystem> system_;
   _XDisplay* other_ = nullptr;
   std::vector<unsigned long> made_;
