@@ -481,12 +481,11 @@ void X11WindowSystem::handleKey(XEvent& event) {
   char buffer[32];
   KeySym keysym = NoSymbol;
   XLookupString(&key, buffer, sizeof buffer, &keysym, nullptr);
-  static std::set<unsigned int> down;
   bool repeat = false;
   if (event.type == KeyPress) {
-    repeat = !down.insert(key.keycode).second;
+    repeat = !keysDown_.insert(key.keycode).second;
   } else {
-    down.erase(key.keycode);
+    keysDown_.erase(key.keycode);
   }
   KeyEvent keyEvent{.kind = event.type == KeyPress ? KeyEvent::Kind::down : KeyEvent::Kind::up,
                     .key = keyFor(keysym),
@@ -518,6 +517,7 @@ void X11WindowSystem::updateFocus() {
   XGetInputFocus(connection_->display(), &focus, &revert);
   unsigned long now = ours(focus) ? focus : 0;
   if (now == focused_) return;
+  keysDown_.clear();  // releases went elsewhere while another window had the keyboard
   unsigned long old = std::exchange(focused_, now);
   if (X11Window* window = ours(old)) window->keyChanged.emit(false);
   if (X11Window* window = ours(now)) window->keyChanged.emit(true);

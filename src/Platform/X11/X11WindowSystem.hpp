@@ -143,6 +143,7 @@ class X11WindowSystem final : public WindowSystem {
   unsigned long clipboardTarget_ = 0;  // the target asked for, while a read is in flight
   base::Timer clipboardTimeout_;
 
+  std::set<unsigned int> keysDown_;  // key codes held, to tell repeats from presses
   std::map<int, std::vector<ScrollValuator>> valuators_;  // by source device
   std::map<std::pair<int, int>, double> lastValuatorValues_;
   struct Click {
