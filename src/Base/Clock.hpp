@@ -55,6 +55,11 @@ class ManualClock final : public Clock {
   void advance(double seconds) {
     if (seconds > 0) elapsed_ += seconds;
   }
+  // Moves both clocks forward to the given monotonic time, exactly (earlier
+  // times are ignored), so virtual time can stop on a timer's very moment.
+  void advanceTo(double monotonic) {
+    if (monotonic > elapsed_) elapsed_ = monotonic;
+  }
   // Sets the wall clock without moving the monotonic one.
   void setNow(Date date) { wallStart_ = date.plus(-elapsed_); }
 

@@ -13,6 +13,15 @@
 //   again; that task runs on a later turn, never inside the current one.
 // - A Timer or Watch handle that is destroyed or cancelled never fires again,
 //   also when it is cancelled by another callback of the same turn.
+// - A turn runs the tasks posted so far, then the watches found ready, then
+//   the timers that were due when it began; a timer scheduled during a turn
+//   waits for a later one, even with no delay.
+// - An exception never leaves a callback into the loop: it is reported on one
+//   line of standard error ("Sidebar: run loop callback failed: ...") and the
+//   loop goes on with the next callback.
+//
+// Everything but post() and quit() belongs to the loop's thread, handles
+// included. Handles may outlive their loop; they are inactive then.
 
 #include <functional>
 #include <memory>
@@ -22,6 +31,7 @@
 namespace base {
 
 namespace detail {
+// What a handle shares with its loop; defined in Base/RunLoopDetail.hpp.
 struct HandleState;
 }
 
@@ -75,17 +85,23 @@ class RunLoop {
 
   // Runs `task` once, `delay` seconds from now (0 or less: on the next turn).
   virtual Timer schedule(double delay, Task task) = 0;
-  // Runs `task` every `interval` seconds, the first time one interval from now.
+  // Runs `task` every `interval` seconds (which must be positive), the first
+  // time one interval from now.
   virtual Timer every(double interval, Task task) = 0;
 
   // Thread-safe: queues `task` for the loop's thread and wakes the loop.
   virtual void post(Task task) = 0;
 
   // Calls `callback` on the loop's thread with what the descriptor is ready
-  // for (hang-ups and errors are reported as readable, so a read sees them).
+  // for, within `events`. Hang-ups and errors are reported as readable (and as
+  // writable to a watch that asked for that), so a read or write meets them.
+  // Several watches may share a descriptor. Cancel the watch before closing
+  // the descriptor. A descriptor that cannot be watched (closed, a regular
+  // file) gives an inactive Watch and a line on standard error.
   virtual Watch watch(int fd, IO events, std::function<void(IO ready)> callback) = 0;
 
-  // Runs until quit(). quit() is thread-safe and may be called before run().
+  // Runs until quit(). quit() is thread-safe and may be called before run(),
+  // in which case that run() returns at once; each quit() ends one run().
   virtual void run() = 0;
   virtual void quit() = 0;
 };
@@ -110,10 +126,11 @@ class SystemRunLoop final : public RunLoop {
 
 // Virtual time. Posted tasks run on runPending() and at the start of every
 // advance(); advance(seconds) then fires every timer that falls due within the
-// span in time order, moving the clock to each timer's moment before firing it
-// (including timers that fired timers scheduled inside the span), and ends
-// with the clock at now + seconds. Descriptor watches are polled without
-// blocking by runPending() and advance().
+// span (its end included) in time order, moving the clock to each timer's
+// moment before firing it (including timers scheduled by timers inside the
+// span), and ends with the clock at now + seconds. At each moment it stops
+// on, it also runs what the timers posted, as a real loop would before the
+// next timer. Descriptor watches are polled without blocking on every turn.
 class ManualRunLoop final : public RunLoop {
  public:
   explicit ManualRunLoop(Date start = Date{});
@@ -131,6 +148,7 @@ class ManualRunLoop final : public RunLoop {
   void quit() override;
 
   void advance(double seconds);
+  // One turn: the tasks posted so far, the watches ready now, the timers due now.
   void runPending();
   // Timers still scheduled (for tests that check nothing is left running).
   int pendingTimers() const;
