@@ -8,14 +8,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <simdjson.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "Base/Errno.hpp"
 #include "Base/Log.hpp"
+#include "SidebarCore/BridgeWire.hpp"
 #include "SidebarCore/FrameReader.hpp"
 
 namespace sidebar {
@@ -34,14 +33,6 @@ namespace {
 // connection), so the thread neither spins nor gives up.
 constexpr int acceptRetryMs = 100;
 
-std::string frameOf(std::string_view json) {
-  auto length = static_cast<std::uint32_t>(json.size());
-  std::string frame(4 + json.size(), '\0');
-  std::memcpy(frame.data(), &length, 4);
-  std::memcpy(frame.data() + 4, json.data(), json.size());
-  return frame;
-}
-
 bool sendWhole(int fd, std::string_view frame) {
   // One call: a short write is a failure, never continued, so a frame can
   // never be followed by the start of another on a half-written stream.
@@ -57,43 +48,12 @@ bool transientAcceptError(int code) {
          code == ENOBUFS || code == ENOMEM || code == EAGAIN || code == EPROTO;
 }
 
-// What a frame carries, once decoded.
-struct Incoming {
-  BridgeServer::Event event;
-  bool hello = false;
-  std::optional<std::string> profile;  // the "profile" string of a hello
-};
-
-std::optional<Incoming> decodeFrame(simdjson::dom::parser& parser, std::string_view body) {
-  simdjson::dom::element root;
-  if (parser.parse(body.data(), body.size()).get(root) != simdjson::SUCCESS) return std::nullopt;
-  simdjson::dom::object object;
-  if (root.get_object().get(object) != simdjson::SUCCESS) return std::nullopt;
-  std::string_view type;
-  if (object["type"].get_string().get(type) != simdjson::SUCCESS) return std::nullopt;
-  Incoming incoming{std::string(body), type == "hello", std::nullopt};
-  std::string_view profile;
-  if (incoming.hello && object["profile"].get_string().get(profile) == simdjson::SUCCESS)
-    incoming.profile = std::string(profile);
-  return incoming;
-}
-
 }  // namespace
 
 BridgeServer::BridgeServer(base::RunLoop& loop, std::string path, EventHandler onEvent)
     : loop_(loop), path_(std::move(path)), onEvent_(std::move(onEvent)) {}
 
 BridgeServer::~BridgeServer() { stop(); }
-
-bool BridgeServer::isProfileIdentity(std::string_view text) {
-  if (text.size() != 36) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-    if (dash ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  }
-  return true;
-}
 
 base::Status BridgeServer::start() {
   QV_CHECK(!started_);
@@ -203,20 +163,18 @@ void BridgeServer::readLoop(const std::shared_ptr<Connection>& connection) {
 
 void BridgeServer::handleFrame(const std::shared_ptr<Connection>& connection,
                                std::string_view body) {
-  // One parser per reading thread, reused for every frame of the connection.
-  thread_local simdjson::dom::parser parser;
-  std::optional<Incoming> incoming = decodeFrame(parser, body);
+  std::optional<BridgeWire::Incoming> incoming = BridgeWire::decode(body);
   if (!incoming) return;
   std::optional<std::string> profile;
   {
     std::lock_guard guard(lock_);
-    if (incoming->profile && isProfileIdentity(*incoming->profile))
-      connection->profile = incoming->profile;
+    if (incoming->helloProfile && BridgeWire::isProfileIdentity(*incoming->helloProfile))
+      connection->profile = incoming->helloProfile;
     profile = connection->profile;
   }
-  if (incoming->profile && !isProfileIdentity(*incoming->profile))
+  if (incoming->helloProfile && !BridgeWire::isProfileIdentity(*incoming->helloProfile))
     base::logLine("browser bridge ignored a hello with an unusable profile: " +
-            incoming->profile->substr(0, 200));
+            incoming->helloProfile->substr(0, 200));
   loop_.post([this, alive = std::weak_ptr<int>(alive_), event = std::move(incoming->event),
               profile = std::move(profile)]() mutable {
     if (alive.expired() || !onEvent_) return;
@@ -258,7 +216,7 @@ bool BridgeServer::sendText(std::string_view json, const std::optional<std::stri
     if (targets.empty()) targets = unidentified;
     if (targets.empty() && !profile) targets = clients_;
   }
-  return write(targets, frameOf(json));
+  return write(targets, BridgeWire::frame(json));
 }
 
 bool BridgeServer::broadcastText(std::string_view json) {
@@ -267,7 +225,7 @@ bool BridgeServer::broadcastText(std::string_view json) {
     std::lock_guard guard(lock_);
     targets = clients_;
   }
-  return write(targets, frameOf(json));
+  return write(targets, BridgeWire::frame(json));
 }
 
 bool BridgeServer::write(const Connections& targets, std::string_view frame) {

@@ -34,14 +34,13 @@
 
 #include "Base/Result.hpp"
 #include "Base/RunLoop.hpp"
+#include "SidebarCore/BridgeWire.hpp"
 
 namespace sidebar {
 
 class BridgeServer {
  public:
-  // The event as decoded from a frame: until the message vocabulary is wired
-  // in, the text of the frame's JSON object.
-  using Event = std::string;
+  using Event = BridgeWire::Event;
   using EventHandler = std::function<void(Event event, std::optional<std::string> profile)>;
   using DropHandler = std::function<void(std::optional<std::string> profile)>;
 
@@ -83,9 +82,6 @@ class BridgeServer {
 
   // The profile identities of the connections open now.
   std::set<std::string> connectedProfiles() const;
-
-  // Whether `text` may stand as a profile identity: a lower-case UUID.
-  static bool isProfileIdentity(std::string_view text);
 
  private:
   struct Connection;
