@@ -1,0 +1,117 @@
+#pragma once
+
+// What a browser reports to the application. Chrome's extension sends these
+// as JSON objects through the native-messaging host and the socket server;
+// the Safari driver makes them itself. Events are only ever read, never
+// written.
+//
+// Rectangles are browser rectangles: screen points with the origin at the
+// top left of the main screen and y growing downwards, carried in a
+// base::Rect as they came (origin = left, top).
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "Base/Geometry.hpp"
+
+namespace base {
+class JsonValue;
+}  // namespace base
+
+namespace sidebar {
+
+struct BridgeEvent {
+  // A connection announces itself: the browser's name, then a blank and its
+  // version when it gave one.
+  struct Hello {
+    std::string browser;
+    bool operator==(const Hello&) const = default;
+  };
+  // A page window with this key exists.
+  struct Live {
+    std::string key;
+    bool operator==(const Live&) const = default;
+  };
+  // The page of this window has this address and title.
+  struct Updated {
+    std::string key;
+    std::optional<std::string> url;
+    std::optional<std::string> title;
+    bool loading = false;
+    bool operator==(const Updated&) const = default;
+  };
+  // The window with this key is gone.
+  struct Closed {
+    std::string key;
+    bool operator==(const Closed&) const = default;
+  };
+  // The window with this key became the browser's focused window.
+  struct Focused {
+    std::string key;
+    bool operator==(const Focused&) const = default;
+  };
+  // These windows are minimized.
+  struct Minimized {
+    std::vector<std::string> keys;
+    bool operator==(const Minimized&) const = default;
+  };
+  // The browser is active, with the frame of its front window when given.
+  struct Active {
+    std::optional<base::Rect> bounds;
+    bool operator==(const Active&) const = default;
+  };
+  // The browser has started, with the frame of its front window when given.
+  struct Startup {
+    std::optional<base::Rect> bounds;
+    bool operator==(const Startup&) const = default;
+  };
+  // The browser opened a page window the application did not ask for.
+  struct Adopted {
+    std::string key;
+    std::optional<std::string> openerKey;
+    std::optional<std::string> url;
+    std::optional<std::string> title;
+    bool operator==(const Adopted&) const = default;
+  };
+  // The window with this key now has this frame.
+  struct Moved {
+    std::string key;
+    base::Rect bounds;
+    bool operator==(const Moved&) const = default;
+  };
+  // The browser reports a failure, naming one window or none.
+  struct Error {
+    std::optional<std::string> key;
+    std::string message;
+    bool operator==(const Error&) const = default;
+  };
+  // None of the browser's page windows is focused any longer.
+  struct Blurred {
+    bool operator==(const Blurred&) const = default;
+  };
+
+  using Case = std::variant<Hello, Live, Updated, Closed, Focused, Minimized, Active, Startup,
+                            Adopted, Moved, Error, Blurred>;
+  Case event;
+
+  bool operator==(const BridgeEvent&) const = default;
+
+  // The case if it is a T, else null.
+  template <class T>
+  const T* as() const {
+    return std::get_if<T>(&event);
+  }
+
+  // Reads an event leniently, member by member: a member of the wrong JSON
+  // type counts as absent; a missing or unknown "type", or a required member
+  // that does not count, gives no event. Never fails loudly. Pure; any thread.
+  static std::optional<BridgeEvent> fromJson(const base::JsonValue& object);
+
+  // A rectangle object {"left", "top", "width", "height"}: four finite
+  // numbers with width and height above 0; anything else gives none.
+  static std::optional<base::Rect> rect(const std::optional<base::JsonValue>& value);
+};
+
+}  // namespace sidebar

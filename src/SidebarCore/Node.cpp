@@ -1,0 +1,65 @@
+#include "SidebarCore/Node.hpp"
+
+#include "Base/Json.hpp"
+#include "SidebarCore/Hashing.hpp"
+
+namespace sidebar {
+
+std::string_view rawValue(Node::Kind kind) {
+  switch (kind) {
+    case Node::Kind::tab: return "tab";
+    case Node::Kind::folder: return "folder";
+    case Node::Kind::split: return "split";
+  }
+  return "tab";
+}
+
+std::optional<Node::Kind> kindFromRawValue(std::string_view text) {
+  for (auto kind : {Node::Kind::tab, Node::Kind::folder, Node::Kind::split}) {
+    if (rawValue(kind) == text) return kind;
+  }
+  return std::nullopt;
+}
+
+}  // namespace sidebar
+
+std::size_t std::hash<sidebar::Node>::operator()(const sidebar::Node& node) const {
+  std::size_t seed = 0;
+  sidebar::hashing::add(seed, node.id);
+  sidebar::hashing::add(seed, node.kind);
+  sidebar::hashing::add(seed, node.title);
+  sidebar::hashing::add(seed, node.url);
+  sidebar::hashing::add(seed, node.children);
+  return seed;
+}
+
+namespace sidebar {
+
+base::Status readJson(const base::JsonValue& json, Node::Kind& kind) {
+  using enum Node::Kind;
+  return json.readEnum(kind, {{"tab", tab}, {"folder", folder}, {"split", split}});
+}
+
+nlohmann::json writeJson(Node::Kind kind) { return base::writeJson(rawValue(kind)); }
+
+base::Status readJson(const base::JsonValue& json, Node& node) {
+  return json.fields()
+      .read("id", node.id)
+      .read("kind", node.kind)
+      .read("title", node.title)
+      .read("url", node.url)
+      .read("children", node.children)
+      .status();
+}
+
+nlohmann::json writeJson(const Node& node) {
+  return base::JsonFieldWriter()
+      .write("id", node.id)
+      .write("kind", node.kind)
+      .write("title", node.title)
+      .write("url", node.url)
+      .write("children", node.children)
+      .json();
+}
+
+}  // namespace sidebar

@@ -1,0 +1,61 @@
+#pragma once
+
+// One item of the sidebar tree: a tab, a folder of items, or a split view of
+// tabs shown side by side. A plain value: copying a node copies its subtree.
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "Base/Result.hpp"
+
+namespace base {
+class JsonValue;
+}  // namespace base
+
+namespace sidebar {
+
+struct Node {
+  enum class Kind { tab, folder, split };
+
+  // Unique in the layout; for a tab also the key under which browsers report it.
+  std::string id;
+  Kind kind = Kind::tab;
+  // The stored title (a live tab's reported title is shown first).
+  std::string title;
+  // A tab's address; absent for folders and splits and for a tab without one.
+  std::optional<std::string> url;
+  // A folder's items, or a split's tabs in pane order; empty for a tab.
+  std::vector<Node> children;
+
+  bool operator==(const Node&) const = default;
+
+  bool isTab() const { return kind == Kind::tab; }
+  bool isFolder() const { return kind == Kind::folder; }
+  bool isSplit() const { return kind == Kind::split; }
+};
+
+// "tab", "folder", "split": the kinds' fixed string values.
+std::string_view rawValue(Node::Kind kind);
+// The kind with that string value, compared exactly; absent for any other text.
+std::optional<Node::Kind> kindFromRawValue(std::string_view text);
+
+// JSON: an object with "id", "kind" (its string value), "title", "url" (left
+// out when absent; missing or null reads as absent) and "children" (always
+// written, required when read). Other members are ignored.
+base::Status readJson(const base::JsonValue& json, Node::Kind& kind);
+nlohmann::json writeJson(Node::Kind kind);
+base::Status readJson(const base::JsonValue& json, Node& node);
+nlohmann::json writeJson(const Node& node);
+
+}  // namespace sidebar
+
+template <>
+struct std::hash<sidebar::Node> {
+  std::size_t operator()(const sidebar::Node& node) const;
+};

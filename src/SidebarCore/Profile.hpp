@@ -1,0 +1,46 @@
+#pragma once
+
+// A browser profile that Spaces and favorites belong to. Identified by `key`.
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "Base/Result.hpp"
+
+namespace base {
+class JsonValue;
+}  // namespace base
+
+namespace sidebar {
+
+struct Profile {
+  // "Default", "Safari", or a key made for a Chrome profile.
+  std::string key;
+  std::string name;
+  // "chrome" or "safari".
+  std::string browser;
+  // The identity of the browser extension bound to the profile.
+  std::optional<std::string> extensionID;
+  // The Chrome profile folder the profile is tied to.
+  std::optional<std::string> chromeFolder;
+
+  const std::string& id() const { return key; }
+
+  bool operator==(const Profile&) const = default;
+};
+
+// JSON: "key", "name", "browser", "extensionID" (optional), "chromeFolder"
+// (optional).
+base::Status readJson(const base::JsonValue& json, Profile& profile);
+nlohmann::json writeJson(const Profile& profile);
+
+}  // namespace sidebar
+
+template <>
+struct std::hash<sidebar::Profile> {
+  std::size_t operator()(const sidebar::Profile& profile) const;
+};

@@ -1,0 +1,35 @@
+#include "SidebarCore/RoutingRule.hpp"
+
+#include "Base/Json.hpp"
+#include "SidebarCore/Hashing.hpp"
+
+std::size_t std::hash<sidebar::RoutingRule>::operator()(const sidebar::RoutingRule& rule) const {
+  std::size_t seed = 0;
+  sidebar::hashing::add(seed, rule.hosts);
+  sidebar::hashing::add(seed, rule.toSpace);
+  sidebar::hashing::add(seed, rule.spaceID);
+  sidebar::hashing::add(seed, rule.exact);
+  return seed;
+}
+
+namespace sidebar {
+
+base::Status readJson(const base::JsonValue& json, RoutingRule& rule) {
+  return json.fields()
+      .read("hosts", rule.hosts)
+      .read("toSpace", rule.toSpace)
+      .read("spaceID", rule.spaceID)
+      .read("exact", rule.exact)
+      .status();
+}
+
+nlohmann::json writeJson(const RoutingRule& rule) {
+  return base::JsonFieldWriter()
+      .write("hosts", rule.hosts)
+      .write("toSpace", rule.toSpace)
+      .write("spaceID", rule.spaceID)
+      .write("exact", rule.exact)
+      .json();
+}
+
+}  // namespace sidebar

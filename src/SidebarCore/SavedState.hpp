@@ -1,0 +1,44 @@
+#pragma once
+
+// What is saved between launches: the shared layout, archive, folded folders
+// and last-active times, with one window's Space index and selection.
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "Base/Clock.hpp"
+#include "Base/Result.hpp"
+#include "SidebarCore/ArcLayout.hpp"
+#include "SidebarCore/Closed.hpp"
+
+namespace base {
+class JsonValue;
+}  // namespace base
+
+namespace sidebar {
+
+struct SavedState {
+  // Written as 1; required when reading, never looked at otherwise.
+  int version = 1;
+  ArcLayout layout;
+  std::vector<Closed> archive;
+  int spaceIndex = 0;
+  std::set<std::string> collapsed;
+  std::optional<std::string> selectedTab;
+  std::optional<std::map<std::string, base::Date>> lastActive;
+
+  bool operator==(const SavedState&) const = default;
+};
+
+// JSON: "version", "layout", "archive", "spaceIndex" and "collapsed" (an
+// array) are required; "selectedTab" and "lastActive" (an object of dates)
+// are optional.
+base::Status readJson(const base::JsonValue& json, SavedState& saved);
+nlohmann::json writeJson(const SavedState& saved);
+
+}  // namespace sidebar

@@ -1,0 +1,42 @@
+#include "SidebarCore/SidebarData.hpp"
+
+namespace sidebar {
+
+namespace {
+std::shared_ptr<const base::Clock> systemClock() {
+  static const auto clock = std::make_shared<const base::SystemClock>();
+  return clock;
+}
+}  // namespace
+
+SidebarData::SidebarData(ArcLayout layout, std::shared_ptr<const base::Clock> clock)
+    : layout_(std::move(layout)), clock_(clock ? std::move(clock) : systemClock()) {}
+
+void SidebarData::setLayout(ArcLayout layout) {
+  index_.reset();
+  layout_.set(std::move(layout));
+  reportChange();
+}
+
+const NodeIndex& SidebarData::index() const {
+  const ArcLayout& layout = layout_.get();
+  if (!index_) index_.emplace(layout);
+  return *index_;
+}
+
+void SidebarData::setCollapsed(std::set<std::string> collapsed) {
+  collapsed_.set(std::move(collapsed));
+  reportChange();
+}
+
+void SidebarData::setArchive(std::vector<Closed> archive) {
+  archive_.set(std::move(archive));
+  reportChange();
+}
+
+void SidebarData::reportChange() {
+  // A copy: the hook may replace itself while it runs.
+  if (auto hook = onChange) hook();
+}
+
+}  // namespace sidebar

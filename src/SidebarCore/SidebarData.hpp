@@ -1,0 +1,147 @@
+#pragma once
+
+// The one shared store of what every sidebar window sees alike: the layout,
+// the folded folders, the archive, the live tabs and what browsers last
+// reported of them, when each tab was last active, and the layout undo
+// history. Every window's SidebarState works on the same object.
+//
+// Observed fields notify their observers on a write that changes them; an
+// in-place change (`edit...`) always notifies. After every write of the
+// layout, the folded folders or the archive, equal or not, `onChange` runs
+// once (the controller points it at the debounced save). The live tabs, what
+// browsers reported, the last-active times and the undo history never run it.
+//
+// Main thread only, like the whole model.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "Base/Clock.hpp"
+#include "Base/Observed.hpp"
+#include "SidebarCore/ArcLayout.hpp"
+#include "SidebarCore/Closed.hpp"
+#include "SidebarCore/LiveInfo.hpp"
+#include "SidebarCore/NodeIndex.hpp"
+
+namespace sidebar {
+
+class SidebarData {
+ public:
+  using LastActive = std::map<std::string, base::Date>;
+
+  // One recorded layout change: the layouts before and after it.
+  struct UndoStep {
+    ArcLayout before;
+    ArcLayout after;
+    bool operator==(const UndoStep&) const = default;
+  };
+
+  // `clock` stamps activations; the system clock when none is given.
+  explicit SidebarData(ArcLayout layout, std::shared_ptr<const base::Clock> clock = nullptr);
+  SidebarData(const SidebarData&) = delete;
+  SidebarData& operator=(const SidebarData&) = delete;
+
+  // The layout. `setLayout` notifies only when the value differs; `editLayout`
+  // changes part of it in place (one Space, the Space list, a favorites list)
+  // and always notifies. Both run `onChange` once.
+  const ArcLayout& layout() const { return layout_(); }
+  void setLayout(ArcLayout layout);
+  template <class Fn>
+  auto editLayout(Fn&& fn) {
+    return editAndReport(layout_, [&](ArcLayout& layout) {
+      // Dropped again once `fn` is done, before observers hear of the
+      // change, in case `fn` looked something up half-way.
+      ForgetIndex forget{index_};
+      index_.reset();
+      return fn(layout);
+    });
+  }
+
+  // Where each id stands in the current layout, rebuilt on the first use
+  // after a write; reading it counts as reading the layout. Do not keep it
+  // across a change of the layout.
+  const NodeIndex& index() const;
+
+  // Ids of the folders shown folded.
+  const std::set<std::string>& collapsed() const { return collapsed_(); }
+  void setCollapsed(std::set<std::string> collapsed);
+  template <class Fn>
+  auto editCollapsed(Fn&& fn) {
+    return editAndReport(collapsed_, std::forward<Fn>(fn));
+  }
+
+  // Closed tabs, oldest first.
+  const std::vector<Closed>& archive() const { return archive_(); }
+  void setArchive(std::vector<Closed> archive);
+  template <class Fn>
+  auto editArchive(Fn&& fn) {
+    return editAndReport(archive_, std::forward<Fn>(fn));
+  }
+
+  // Ids of the tabs that a browser currently shows.
+  const std::set<std::string>& live() const { return live_(); }
+  void setLive(std::set<std::string> live) { live_.set(std::move(live)); }
+  template <class Fn>
+  auto editLive(Fn&& fn) {
+    return live_.modify(std::forward<Fn>(fn));
+  }
+
+  // What browsers last reported of the live tabs, by tab id.
+  const std::map<std::string, LiveInfo>& liveInfo() const { return liveInfo_(); }
+  void setLiveInfo(std::map<std::string, LiveInfo> info) { liveInfo_.set(std::move(info)); }
+  template <class Fn>
+  auto editLiveInfo(Fn&& fn) {
+    return liveInfo_.modify(std::forward<Fn>(fn));
+  }
+
+  // When each tab was last activated or focused. Not observed.
+  LastActive& lastActive() { return lastActive_; }
+  const LastActive& lastActive() const { return lastActive_; }
+
+  // Recorded layout changes, newest last. Not observed.
+  std::vector<UndoStep>& layoutUndo() { return layoutUndo_; }
+  const std::vector<UndoStep>& layoutUndo() const { return layoutUndo_; }
+
+  const base::Clock& clock() const { return *clock_; }
+
+  // Runs after every write of the layout, the folded folders or the archive.
+  std::function<void()> onChange;
+
+ private:
+  template <class T, class Fn>
+  auto editAndReport(base::Observed<T>& field, Fn&& fn) {
+    if constexpr (std::is_void_v<std::invoke_result_t<Fn, T&>>) {
+      field.modify(std::forward<Fn>(fn));
+      reportChange();
+    } else {
+      auto result = field.modify(std::forward<Fn>(fn));
+      reportChange();
+      return result;
+    }
+  }
+  void reportChange();
+
+  struct ForgetIndex {
+    std::optional<NodeIndex>& index;
+    ~ForgetIndex() { index.reset(); }
+  };
+
+  base::Observed<ArcLayout> layout_;
+  mutable std::optional<NodeIndex> index_;
+  base::Observed<std::set<std::string>> collapsed_;
+  base::Observed<std::vector<Closed>> archive_;
+  base::Observed<std::set<std::string>> live_;
+  base::Observed<std::map<std::string, LiveInfo>> liveInfo_;
+  LastActive lastActive_;
+  std::vector<UndoStep> layoutUndo_;
+  std::shared_ptr<const base::Clock> clock_;
+};
+
+}  // namespace sidebar

@@ -1,0 +1,284 @@
+#pragma once
+
+// One sidebar window's view of the shared SidebarData: its current Space, its
+// selection, its editing flags, and the hooks through which the model asks the
+// controller to act. Every operation on the sidebar is a member of this class;
+// the views read it through observation and change it only through these
+// members.
+//
+// The operations live in one source per group: construction, fields and
+// queries in SidebarState.cpp, the list routines in SidebarStateLists.cpp,
+// split views in SidebarStateSplits.cpp, selection and Space navigation in
+// SidebarStateSelection.cpp.
+//
+// Operations given ids that match nothing, or indices out of range, change
+// nothing. Hooks run synchronously in the middle of the operation that fires
+// them; nothing here holds a reference into the layout across a hook call.
+// Main thread only.
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Base/Clock.hpp"
+#include "Base/Observed.hpp"
+#include "SidebarCore/ArcLayout.hpp"
+#include "SidebarCore/Closed.hpp"
+#include "SidebarCore/Drop.hpp"
+#include "SidebarCore/LiveInfo.hpp"
+#include "SidebarCore/NavAction.hpp"
+#include "SidebarCore/Node.hpp"
+#include "SidebarCore/SavedState.hpp"
+#include "SidebarCore/SidebarData.hpp"
+#include "SidebarCore/Space.hpp"
+
+namespace sidebar {
+
+class SidebarState {
+ public:
+  using Closed = sidebar::Closed;
+  using LiveInfo = sidebar::LiveInfo;
+  using Drop = sidebar::Drop;
+
+  // The profile of a fresh sidebar, and the current profile when no Space is
+  // current.
+  static constexpr std::string_view defaultProfile = "Default";
+  // The key of the Safari profile.
+  static constexpr std::string_view safariProfile = "Safari";
+  // The most ids the recent-tab list holds.
+  static constexpr std::size_t recentLimit = 20;
+
+  // Which end of a split view a joining tab takes.
+  enum class JoinAt { end, start };
+
+  // --- Construction and saved form (SidebarState.cpp) ---
+
+  // A state over existing, possibly shared, data. An index outside the
+  // Spaces becomes 0; the selection is taken as given. No hook is set yet, so
+  // nothing fires.
+  explicit SidebarState(std::shared_ptr<SidebarData> data, int spaceIndex = 0,
+                        std::optional<std::string> selectedTab = std::nullopt);
+  // A state over new data rebuilt from what was saved.
+  explicit SidebarState(const SavedState& saved, std::shared_ptr<const base::Clock> clock = nullptr);
+  // A state over new data holding the empty sidebar: one Space "Home" of
+  // profile "Default", no favorites, rules or profiles.
+  static std::unique_ptr<SidebarState> empty(std::shared_ptr<const base::Clock> clock = nullptr);
+
+  SidebarState(const SidebarState&) = delete;
+  SidebarState& operator=(const SidebarState&) = delete;
+
+  // What to save: the shared layout, archive, folded folders and last-active
+  // times, with this window's Space index and selection.
+  SavedState saved() const;
+
+  // --- The shared data ---
+
+  // Never replaced; shared with the other windows' states.
+  SidebarData& data() const { return *data_; }
+  const std::shared_ptr<SidebarData>& sharedData() const { return data_; }
+
+  const ArcLayout& layout() const { return data_->layout(); }
+  void setLayout(ArcLayout layout) { data_->setLayout(std::move(layout)); }
+  const std::set<std::string>& collapsed() const { return data_->collapsed(); }
+  const std::vector<Closed>& archive() const { return data_->archive(); }
+  const std::set<std::string>& live() const { return data_->live(); }
+  const std::map<std::string, LiveInfo>& liveInfo() const { return data_->liveInfo(); }
+  template <class Fn>
+  auto editLiveInfo(Fn&& fn) {
+    return data_->editLiveInfo(std::forward<Fn>(fn));
+  }
+
+  // --- This window's fields ---
+
+  // Index of the current Space in the layout's Spaces. Every assignment runs
+  // `onChange`, equal or not.
+  int spaceIndex() const { return spaceIndex_(); }
+  void setSpaceIndex(int index);
+
+  // Id of the selected tab. Every assignment runs `onChange`; a present id
+  // that differs from the previous one moves to the end of `recent`.
+  std::optional<std::string> selectedTab() const { return selectedTab_(); }
+  void setSelectedTab(std::optional<std::string> id);
+
+  // Recently selected tab ids, oldest first, at most `recentLimit`.
+  const std::vector<std::string>& recent() const { return recent_; }
+
+  // The row whose title is being edited in place, or "space" for the
+  // current Space's title.
+  std::optional<std::string> renaming() const { return renaming_(); }
+  void setRenaming(std::optional<std::string> id) { renaming_.set(std::move(id)); }
+
+  // The Space theme editor is open.
+  bool editingTheme() const { return editingTheme_(); }
+  void setEditingTheme(bool open) { editingTheme_.set(open); }
+
+  // A browser window of this sidebar has focus.
+  bool ourWindowFocused() const { return ourWindowFocused_(); }
+  void setOurWindowFocused(bool focused) { ourWindowFocused_.set(focused); }
+
+  // The Space to return to, per profile key. Not observed.
+  std::map<std::string, std::string>& lastSpace() { return lastSpace_; }
+  const std::map<std::string, std::string>& lastSpace() const { return lastSpace_; }
+
+  // The item being dragged from this window. Not observed.
+  const std::optional<std::string>& dragging() const { return dragging_; }
+  void setDragging(std::optional<std::string> id) { dragging_ = std::move(id); }
+
+  // The new-Space form is open.
+  bool drafting() const { return drafting_(); }
+  void setDrafting(bool open) { drafting_.set(open); }
+
+  // Horizontal offset of the Space-swipe gesture, in points.
+  double swipeOffset() const { return swipeOffset_(); }
+  void setSwipeOffset(double offset) { swipeOffset_.set(offset); }
+
+  // The swipe is animating out.
+  bool swipeLeaving() const { return swipeLeaving_(); }
+  void setSwipeLeaving(bool leaving) { swipeLeaving_.set(leaving); }
+
+  // The Library window is shown; a change runs `onLibrary` with the new value.
+  bool libraryOpen() const { return libraryOpen_(); }
+  void setLibraryOpen(bool open);
+
+  // The tab that the next opened tab joins as a split view.
+  std::optional<std::string> splitAnchor() const { return splitAnchor_(); }
+  void setSplitAnchor(std::optional<std::string> id) { splitAnchor_.set(std::move(id)); }
+
+  // The tab that this window's last split left in a split view, for undo.
+  std::optional<std::string> lastSplit() const { return lastSplit_(); }
+  void setLastSplit(std::optional<std::string> id) { lastSplit_.set(std::move(id)); }
+
+  // --- Hooks, filled by the controller ---
+
+  std::function<void()> onChange;
+  std::function<void(const Node& tab)> onActivate;
+  std::function<void(const std::string& tabId)> onCloseLive;
+  std::function<void(const std::string& tabId, const std::string& url)> onGo;
+  std::function<void(bool inCurrentTab)> onCommandBar;
+  std::function<void()> onNewSplit;
+  std::function<void(const std::string& id)> onDragStart;
+  std::function<void()> onRetile;
+  std::function<void(bool open)> onLibrary;
+  std::function<void()> onToggleSidebar;
+  std::function<void()> onWelcome;
+  std::function<void(bool pause)> onPause;
+  std::function<void(const std::string& tabId, NavAction action)> onNavigate;
+
+  // --- Queries (SidebarState.cpp) ---
+
+  // The current Space; null when `spaceIndex` is outside the Spaces. Points
+  // into the layout: do not keep it across a change of the model.
+  const Space* space() const;
+  // The current Space's profile; "Default" when there is none.
+  std::string currentProfile() const;
+  // Indices, in layout order, of the Spaces of the current profile.
+  std::vector<int> visibleSpaces() const;
+  // The current profile's favorites; empty when it has none.
+  const std::vector<Node>& favorites() const;
+  // A copy of the first node with the id: all favorites lists, then each
+  // Space's pinned and today lists, depth first.
+  std::optional<Node> find(std::string_view id) const;
+  // The title a browser reported for the node when present and not empty,
+  // else its own title.
+  std::string titleOf(const Node& node) const;
+  // Index of the first Space whose pinned or today list holds the id at any
+  // depth; favorites are not searched.
+  std::optional<int> spaceIndexContaining(std::string_view id) const;
+  // The selected tab's reported URL, else its stored one.
+  std::optional<std::string> selectedURL() const;
+  // The host of `selectedURL` as written in it; absent when it does not parse
+  // or has none.
+  std::optional<std::string> selectedHost() const;
+  // Whether any profile's favorites of `layout` hold the id at any depth.
+  static bool isFavorite(std::string_view id, const ArcLayout& layout);
+
+  // --- Tree list routines (SidebarStateLists.cpp) ---
+  // Pure functions of the list they change in place: no hook, no write.
+
+  // Takes a tab out (never a folder or split); a split left empty goes, one
+  // left with a single tab stays a split.
+  static std::optional<Node> remove(std::string_view id, std::vector<Node>& list);
+  // Takes out a node of any kind; a split left with one tab is replaced by
+  // it, one left empty goes.
+  static std::optional<Node> removeAny(std::string_view id, std::vector<Node>& list);
+  // Appends `node` to the folder with the id, at any depth.
+  static bool append(Node node, std::string_view folderId, std::vector<Node>& list);
+  // Puts `node` before (offset 0) or after (offset 1) the target, or beside
+  // the whole split that holds it; folders are entered, splits never.
+  static bool insert(Node node, std::string_view target, int offset, std::vector<Node>& list);
+
+  // --- Split views (SidebarStateSplits.cpp) ---
+
+  // The tabs of the split that holds the tab, in pane order; absent when none
+  // does. Favorites are not searched.
+  std::optional<std::vector<Node>> splitPeers(std::string_view tabId) const;
+  // The joining tab joins the anchor's split view at the given end, or the two
+  // become a new split. Refused for equal ids, non-tabs, favorites and a full
+  // split; `lastSplit` is set whenever the joining tab ends in a split.
+  void makeSplit(const std::string& anchor, const std::string& joining, JoinAt at);
+  // The tab leaves its split view and follows it in the same list; the live
+  // tabs of the former split are shown again.
+  void separate(const std::string& tabId);
+
+  // --- Selection and Space navigation (SidebarStateSelection.cpp) ---
+
+  // Forgets the id in `recent`; if it was selected, selects the newest id
+  // `mine` accepts, or nothing.
+  void fallBack(const std::string& tabId, const std::function<bool(const std::string&)>& mine);
+  // Selects the tab, stamps it, and asks the controller to show it (its split
+  // peers first).
+  void activate(const std::string& tabId);
+  // Back or forward in the selected live tab; reload re-activates a tab that
+  // is not live.
+  void navigate(NavAction action);
+  // Activates the tab `step` places from the selected one in the current
+  // tab list, without wrapping.
+  void selectTab(int step);
+  // The tab to show when a browser connects.
+  std::optional<std::string> startupTab() const;
+  // Makes the n-th visible Space current, counted from 1.
+  void switchTo(int number);
+  // Activates the n-th favorite, counted from 1.
+  void selectFavorite(int number);
+  // Makes the Space at the index current.
+  void selectSpaceAt(int index);
+  // The Space at the index; null outside the list. Points into the layout.
+  const Space* spaceAt(int index) const;
+  // The visible Space a swipe with this offset leads to.
+  std::optional<int> swipeNeighbour(double offset) const;
+  // Moves `step` places through the visible Spaces; whether it moved.
+  bool switchSpace(int step);
+  // "safari" when the tab's Space belongs to the Safari profile.
+  std::optional<std::string> browserOf(std::string_view tabId) const;
+
+ private:
+  // The current Space's tabs: favorites, pinned, today, depth first. Point
+  // into the layout.
+  std::vector<const Node*> currentTabs() const;
+  void runOnChange();
+  void runOnActivate(const Node& tab);
+
+  std::shared_ptr<SidebarData> data_;
+  base::Observed<int> spaceIndex_{0};
+  base::Observed<std::optional<std::string>> selectedTab_;
+  std::vector<std::string> recent_;
+  base::Observed<std::optional<std::string>> renaming_;
+  base::Observed<bool> editingTheme_{false};
+  base::Observed<bool> ourWindowFocused_{false};
+  std::map<std::string, std::string> lastSpace_;
+  std::optional<std::string> dragging_;
+  base::Observed<bool> drafting_{false};
+  base::Observed<double> swipeOffset_{0.0};
+  base::Observed<bool> swipeLeaving_{false};
+  base::Observed<bool> libraryOpen_{false};
+  base::Observed<std::optional<std::string>> splitAnchor_;
+  base::Observed<std::optional<std::string>> lastSplit_;
+};
+
+}  // namespace sidebar

@@ -1,0 +1,47 @@
+#include "SidebarCore/Space.hpp"
+
+#include "Base/Json.hpp"
+#include "SidebarCore/Hashing.hpp"
+
+std::size_t std::hash<sidebar::Space>::operator()(const sidebar::Space& space) const {
+  std::size_t seed = 0;
+  sidebar::hashing::add(seed, space.id);
+  sidebar::hashing::add(seed, space.title);
+  sidebar::hashing::add(seed, space.icon);
+  sidebar::hashing::add(seed, space.color);
+  sidebar::hashing::add(seed, space.dark);
+  sidebar::hashing::add(seed, space.profile);
+  sidebar::hashing::add(seed, space.pinned);
+  sidebar::hashing::add(seed, space.today);
+  return seed;
+}
+
+namespace sidebar {
+
+base::Status readJson(const base::JsonValue& json, Space& space) {
+  return json.fields()
+      .read("id", space.id)
+      .read("title", space.title)
+      .read("icon", space.icon)
+      .read("color", space.color)
+      .read("dark", space.dark)
+      .read("profile", space.profile)
+      .read("pinned", space.pinned)
+      .read("today", space.today)
+      .status();
+}
+
+nlohmann::json writeJson(const Space& space) {
+  return base::JsonFieldWriter()
+      .write("id", space.id)
+      .write("title", space.title)
+      .write("icon", space.icon)
+      .write("color", space.color)
+      .write("dark", space.dark)
+      .write("profile", space.profile)
+      .write("pinned", space.pinned)
+      .write("today", space.today)
+      .json();
+}
+
+}  // namespace sidebar

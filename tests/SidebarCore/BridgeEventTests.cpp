@@ -1,0 +1,110 @@
+#include "SidebarCore/BridgeEvent.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Base/Json.hpp"
+
+using namespace sidebar;
+using E = BridgeEvent;
+
+namespace {
+
+std::optional<BridgeEvent> decode(const std::string& text) {
+  auto document = base::parseJsonObject(text);
+  if (!document) {
+    ADD_FAILURE() << text << ": " << document.message();
+    return std::nullopt;
+  }
+  return BridgeEvent::fromJson(document->root());
+}
+
+struct EventCase {
+  std::string name;
+  std::string json;
+  std::optional<BridgeEvent> event;
+};
+
+class BridgeEventDecoding : public ::testing::TestWithParam<EventCase> {};
+
+TEST_P(BridgeEventDecoding, ReadsEachMemberByItsOwnRule) {
+  EXPECT_EQ(decode(GetParam().json), GetParam().event) << GetParam().json;
+}
+
+const base::Rect frame{10, 20, 800, 600};
+const std::string frameJson = R"({"left":10,"top":20,"width":800,"height":600})";
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryCase, BridgeEventDecoding,
+    ::testing::Values(
+        EventCase{"helloBare", R"({"type":"hello"})", E{E::Hello{"unknown"}}},
+        EventCase{"helloWithVersion", R"({"type":"hello","browser":"Chrome","version":"126.0","profile":"x"})",
+                  E{E::Hello{"Chrome 126.0"}}},
+        EventCase{"helloVersionOnly", R"({"type":"hello","version":"1.2"})", E{E::Hello{"unknown 1.2"}}},
+        EventCase{"helloEmptyVersion", R"({"type":"hello","browser":"Chrome","version":""})", E{E::Hello{"Chrome "}}},
+        EventCase{"helloWrongTypes", R"({"type":"hello","browser":7,"version":null})", E{E::Hello{"unknown"}}},
+        EventCase{"live", R"({"type":"live","key":"k"})", E{E::Live{"k"}}},
+        EventCase{"liveEmptyKey", R"({"type":"live","key":""})", E{E::Live{""}}},
+        EventCase{"liveWithoutKey", R"({"type":"live"})", std::nullopt},
+        EventCase{"liveNumericKey", R"({"type":"live","key":12})", std::nullopt},
+        EventCase{"updatedBare", R"({"type":"updated","key":"k"})", E{E::Updated{"k", std::nullopt, std::nullopt, false}}},
+        EventCase{"updatedFull", R"({"type":"updated","key":"k","url":"https://a/","title":"A","loading":true})",
+                  E{E::Updated{"k", "https://a/", "A", true}}},
+        EventCase{"updatedWrongTypes", R"({"type":"updated","key":"k","url":1,"title":["A"],"loading":"yes"})",
+                  E{E::Updated{"k", std::nullopt, std::nullopt, false}}},
+        EventCase{"closed", R"({"type":"closed","key":"k"})", E{E::Closed{"k"}}},
+        EventCase{"closedNullKey", R"({"type":"closed","key":null})", std::nullopt},
+        EventCase{"focused", R"({"type":"focused","key":"k"})", E{E::Focused{"k"}}},
+        EventCase{"blurred", R"({"type":"blurred","key":5})", E{E::Blurred{}}},
+        EventCase{"minimized", R"({"type":"minimized","keys":["a","b"]})", E{E::Minimized{{"a", "b"}}}},
+        EventCase{"minimizedMixed", R"({"type":"minimized","keys":["a",1]})", E{E::Minimized{}}},
+        EventCase{"minimizedMissing", R"({"type":"minimized"})", E{E::Minimized{}}},
+        EventCase{"minimizedNotArray", R"({"type":"minimized","keys":"a"})", E{E::Minimized{}}},
+        EventCase{"activeWithBounds", R"({"type":"active","bounds":)" + frameJson + "}", E{E::Active{frame}}},
+        EventCase{"activeWithoutBounds", R"({"type":"active"})", E{E::Active{}}},
+        EventCase{"activeZeroWidth", R"({"type":"active","bounds":{"left":1,"top":2,"width":0,"height":5}})", E{E::Active{}}},
+        EventCase{"startup", R"({"type":"startup","bounds":)" + frameJson + "}", E{E::Startup{frame}}},
+        EventCase{"startupBadBounds", R"({"type":"startup","bounds":[1,2,3,4]})", E{E::Startup{}}},
+        EventCase{"moved", R"({"type":"moved","key":"k","bounds":)" + frameJson + "}", E{E::Moved{"k", frame}}},
+        EventCase{"movedFractionsAndNegatives",
+                  R"({"type":"moved","key":"k","bounds":{"left":-1280.5,"top":-3,"width":0.25,"height":1e3}})",
+                  E{E::Moved{"k", base::Rect{-1280.5, -3, 0.25, 1000}}}},
+        EventCase{"movedZeroWidth", R"({"type":"moved","key":"k","bounds":{"left":1,"top":2,"width":0,"height":5}})",
+                  std::nullopt},
+        EventCase{"movedNegativeHeight",
+                  R"({"type":"moved","key":"k","bounds":{"left":1,"top":2,"width":3,"height":-5}})", std::nullopt},
+        EventCase{"movedMissingHeight", R"({"type":"moved","key":"k","bounds":{"left":1,"top":2,"width":3}})",
+                  std::nullopt},
+        EventCase{"movedTextNumber",
+                  R"({"type":"moved","key":"k","bounds":{"left":"1","top":2,"width":3,"height":4}})", std::nullopt},
+        EventCase{"movedWithoutKey", R"({"type":"moved","bounds":)" + frameJson + "}", std::nullopt},
+        EventCase{"adopted", R"({"type":"adopted","key":"n","openerKey":"o","url":"https://a/","title":"A"})",
+                  E{E::Adopted{"n", "o", "https://a/", "A"}}},
+        EventCase{"adoptedBare", R"({"type":"adopted","key":"n","openerKey":false})", E{E::Adopted{"n"}}},
+        EventCase{"adoptedWithoutKey", R"({"type":"adopted","url":"https://a/"})", std::nullopt},
+        EventCase{"errorBare", R"({"type":"error"})", E{E::Error{std::nullopt, ""}}},
+        EventCase{"errorFull", R"({"type":"error","key":"k","message":"no window"})", E{E::Error{"k", "no window"}}},
+        EventCase{"typeInOtherCase", R"({"type":"Hello"})", std::nullopt},
+        EventCase{"typeNumber", R"({"type":1})", std::nullopt},
+        EventCase{"typeMissing", R"({"key":"k"})", std::nullopt},
+        EventCase{"typeUnknown", R"({"type":"resize","key":"k"})", std::nullopt}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(BridgeEventRect, TakesTheNumbersUnchangedAndRefusesAnythingElse) {
+  auto document = base::parseJson(R"([{"left":0.5,"top":-2,"width":1,"height":2}, null, 3, {"left":0,"top":0,"width":1}])");
+  ASSERT_TRUE(document);
+  std::vector<std::optional<base::Rect>> rects;
+  ASSERT_TRUE(document->root()
+                  .forEachElement([&](const base::JsonValue& element) {
+                    rects.push_back(BridgeEvent::rect(element));
+                    return base::success();
+                  })
+                  .ok());
+  EXPECT_EQ(rects, (std::vector<std::optional<base::Rect>>{base::Rect{0.5, -2, 1, 2}, std::nullopt,
+                                                           std::nullopt, std::nullopt}));
+  EXPECT_EQ(BridgeEvent::rect(std::nullopt), std::nullopt);
+}
+
+}  // namespace
