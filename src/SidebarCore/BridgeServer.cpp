@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "Base/Errno.hpp"
+#include "Base/Json.hpp"
 #include "Base/Log.hpp"
 #include "SidebarCore/BridgeWire.hpp"
 #include "SidebarCore/FrameReader.hpp"
@@ -165,6 +166,11 @@ void BridgeServer::handleFrame(const std::shared_ptr<Connection>& connection,
                                std::string_view body) {
   std::optional<BridgeWire::Incoming> incoming = BridgeWire::decode(body);
   if (!incoming) return;
+  if (std::optional<std::string> key = BridgeWire::unusableKey(incoming->event)) {
+    base::logLine("browser bridge ignored an event with an unusable page key: " +
+                  key->substr(0, 200));
+    return;
+  }
   std::optional<std::string> profile;
   {
     std::lock_guard guard(lock_);
@@ -217,6 +223,16 @@ bool BridgeServer::sendText(std::string_view json, const std::optional<std::stri
     if (targets.empty() && !profile) targets = clients_;
   }
   return write(targets, BridgeWire::frame(json));
+}
+
+bool BridgeServer::send(const BridgeCommand& command, const std::optional<std::string>& profile) {
+  base::Result<std::string> json = base::dumpJson(command.json());
+  return json.ok() && sendText(json.value(), profile);
+}
+
+bool BridgeServer::broadcast(const BridgeCommand& command) {
+  base::Result<std::string> json = base::dumpJson(command.json());
+  return json.ok() && broadcastText(json.value());
 }
 
 bool BridgeServer::broadcastText(std::string_view json) {

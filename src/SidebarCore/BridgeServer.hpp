@@ -34,6 +34,7 @@
 
 #include "Base/Result.hpp"
 #include "Base/RunLoop.hpp"
+#include "SidebarCore/BridgeCommand.hpp"
 #include "SidebarCore/BridgeWire.hpp"
 
 namespace sidebar {
@@ -67,12 +68,18 @@ class BridgeServer {
   // listening fails. Called once.
   base::Status start();
 
-  // Writes one frame (`json` is the compact text of a command) to the
-  // connections of `profile`, else to the unidentified ones; without a
-  // profile to the unidentified ones, else to all. True when at least one
-  // took the whole frame; a connection whose write fails is dropped.
+  // Encodes `command` once and writes the frame to the connections of
+  // `profile`, else to the unidentified ones; without a profile to the
+  // unidentified ones, else to all. True when at least one took the whole
+  // frame; a connection whose write fails is dropped. False, writing
+  // nothing, when the command cannot be encoded (a number that is not
+  // finite) or there is no target.
+  bool send(const BridgeCommand& command, const std::optional<std::string>& profile);
+  // The same to every connection.
+  bool broadcast(const BridgeCommand& command);
+
+  // As send() and broadcast(), for a command already encoded as compact JSON.
   bool sendText(std::string_view json, const std::optional<std::string>& profile);
-  // Writes one frame to every connection; true when at least one took it.
   bool broadcastText(std::string_view json);
 
   // Closes every connection and the socket and removes the socket file;

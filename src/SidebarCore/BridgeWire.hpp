@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "SidebarCore/BridgeEvent.hpp"
+
 namespace sidebar::BridgeWire {
 
-// The event as decoded from a frame: until the message vocabulary is wired
-// in, the text of the frame's JSON object.
-using Event = std::string;
+using Event = BridgeEvent;
 
 struct Incoming {
   Event event;
@@ -29,5 +29,12 @@ std::string frame(std::string_view json);
 
 // Whether `text` may stand as a profile identity: a lower-case UUID.
 bool isProfileIdentity(std::string_view text);
+
+// Whether `text` may stand as a page key: 1 to 128 characters, none of them
+// a control character.
+bool isPageKey(std::string_view text);
+
+// The first page key of `event` that may not stand as one, if any.
+std::optional<std::string> unusableKey(const BridgeEvent& event);
 
 }  // namespace sidebar::BridgeWire

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <limits>
 #include <fstream>
 #include <mutex>
 
@@ -30,11 +31,11 @@ std::string hello(const std::string& profile) {
 std::string live(const std::string& key) { return R"({"type":"live","key":")" + key + "\"}"; }
 
 // The "type" of a delivered event.
-std::string kindOf(const BridgeServer::Event& event) {
-  auto at = event.find(R"("type":")");
-  if (at == std::string::npos) return "?";
-  at += 8;
-  return event.substr(at, event.find('"', at) - at);
+std::string kindOf(const BridgeEvent& event) {
+  static const char* const names[] = {"hello",   "live",    "updated", "closed",
+                                      "focused", "minimized", "active", "startup",
+                                      "adopted", "moved",   "error",   "blurred"};
+  return names[event.event.index()];
 }
 
 class BridgeServerTest : public ::testing::Test {
@@ -42,7 +43,7 @@ class BridgeServerTest : public ::testing::Test {
   struct Delivered {
     std::string kind;
     std::optional<std::string> profile;
-    std::string text;
+    BridgeEvent event;
   };
 
   test::ShortTempFolder folder;
@@ -190,14 +191,56 @@ TEST_F(BridgeServerTest, SkipsFramesThatAreNoEventAndKeepsReadingTheConnection) 
   for (std::string_view body :
        {std::string_view(""), std::string_view("[1,2]"), std::string_view("{\"type\":"),
         std::string_view("{\"key\":\"k\"}"), std::string_view("{\"type\":7}"),
-        std::string_view("\"text\""), std::string_view("\xff\xfe")}) {
+        std::string_view("\"text\""), std::string_view("\xff\xfe"),
+        std::string_view(R"({"type":"Live","key":"k"})"), std::string_view(R"({"type":"live"})"),
+        std::string_view(R"({"type":"moved","key":"k","bounds":{"left":0,"top":0,"width":0,"height":1}})")}) {
     ASSERT_TRUE(peer->send(body));
   }
   ASSERT_TRUE(peer->send(live("after")));
   ASSERT_TRUE(eventsReach(2));
   loop.runPending();
   EXPECT_EQ(events.size(), 2u);
-  EXPECT_NE(events.back().text.find("after"), std::string::npos);
+  EXPECT_EQ(events.back().event, BridgeEvent{BridgeEvent::Live{"after"}});
+  EXPECT_TRUE(drops.empty());
+}
+
+TEST_F(BridgeServerTest, IgnoresAndLogsEventsWhosePageKeyIsUnusable) {
+  std::mutex logged;
+  std::vector<std::string> lines;
+  base::ScopedLogCapture capture([&](std::string_view line) {
+    std::lock_guard guard(logged);
+    lines.emplace_back(line);
+  });
+  auto peer = peerSaying(live(std::string(128, 'k')));
+  EXPECT_EQ(events.back().event, BridgeEvent{BridgeEvent::Live{std::string(128, 'k')}});
+  for (const std::string& body : {
+           live(""),
+           live(std::string(129, 'k')),
+           live("tab\\u0007bell"),
+           std::string(R"({"type":"minimized","keys":["a","\u0085"]})"),
+           std::string(R"({"type":"adopted","key":"new","openerKey":""})"),
+       }) {
+    ASSERT_TRUE(peer->send(body));
+  }
+  ASSERT_TRUE(peer->send(live("ü" + std::string(127, 'k'))));
+  ASSERT_TRUE(eventsReach(2));
+  loop.runPending();
+  EXPECT_EQ(events.size(), 2u) << "128 characters are fine, however many bytes they take";
+  std::lock_guard guard(logged);
+  EXPECT_EQ(lines.size(), 5u);
+}
+
+TEST_F(BridgeServerTest, EncodesCommandsOnceForEveryTargetAndRefusesWhatCannotBeEncoded) {
+  auto a = peerSaying(hello(profileA));
+  auto b = peerSaying(hello(profileB));
+  EXPECT_TRUE(server->send(BridgeCommand{BridgeCommand::Close{"k"}}, profileB));
+  EXPECT_EQ(b->receive(), R"({"key":"k","type":"close"})");
+  EXPECT_TRUE(server->broadcast(BridgeCommand{BridgeCommand::Ping{}}));
+  EXPECT_EQ(a->receive(), R"({"type":"ping"})");
+  EXPECT_EQ(b->receive(), R"({"type":"ping"})");
+  double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_FALSE(server->broadcast(BridgeCommand{BridgeCommand::Fit{base::Rect{nan, 0, 1, 1}}}));
+  expectNothingElseFor({a.get(), b.get()});
   EXPECT_TRUE(drops.empty());
 }
 

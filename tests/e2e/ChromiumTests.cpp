@@ -96,9 +96,10 @@ class Browser {
 class ChromiumTest : public ::testing::Test {
  protected:
   struct Delivered {
-    std::string text;
+    std::optional<sidebar::BridgeEvent> event;  // none for a dropped connection
     std::optional<std::string> profile;
   };
+  using Match = std::function<bool(const sidebar::BridgeEvent&)>;
 
   fs::path folder;  // short: it holds the socket
   fs::path data;
@@ -130,17 +131,20 @@ class ChromiumTest : public ::testing::Test {
     server = std::make_unique<sidebar::BridgeServer>(
         loop, (data / "bridge.sock").string(),
         [this](sidebar::BridgeServer::Event event, std::optional<std::string> profile) {
-          events.push_back({event, profile});
+          events.push_back({std::move(event), std::move(profile)});
         });
     server->onDrop = [this](std::optional<std::string> profile) {
-      events.push_back({"(dropped)", profile});
+      events.push_back({std::nullopt, std::move(profile)});
     };
     ASSERT_TRUE(server->start().ok());
   }
 
   std::string history() const {
     std::string text;
-    for (const auto& event : events) text += event.text + " @" + event.profile.value_or("-") + "\n";
+    for (const auto& event : events)
+      text += std::string(event.event ? "event " + std::to_string(event.event->event.index())
+                                      : "dropped") +
+              " @" + event.profile.value_or("-") + "\n";
     return text;
   }
 
@@ -157,20 +161,26 @@ class ChromiumTest : public ::testing::Test {
   }
 
   // The first event from `from` on whose text `match` holds, waiting for it.
-  std::optional<Delivered> waitFor(const std::function<bool(const std::string&)>& match,
-                                   std::size_t from = 0) {
+  std::optional<Delivered> waitFor(const Match& match, std::size_t from = 0) {
     auto deadline = std::chrono::steady_clock::now() + patience;
     while (std::chrono::steady_clock::now() < deadline) {
       loop.runPending();
       for (std::size_t i = from; i < events.size(); ++i)
-        if (match(events[i].text)) return events[i];
+        if (events[i].event && match(*events[i].event)) return events[i];
       std::this_thread::sleep_for(10ms);
     }
     return std::nullopt;
   }
 
-  static std::function<bool(const std::string&)> has(std::string part) {
-    return [part](const std::string& text) { return text.find(part) != std::string::npos; };
+  // An event of case T whose key is `key` (any, for cases without one).
+  template <class T>
+  static Match is(std::string key = {}) {
+    return [key](const sidebar::BridgeEvent& event) {
+      const T* payload = event.as<T>();
+      if (payload == nullptr) return false;
+      if constexpr (requires { payload->key; }) return key.empty() || payload->key == key;
+      return true;
+    };
   }
 
   std::string browserLog() { return readWhole(folder / "chromium.log"); }
@@ -181,9 +191,10 @@ TEST_F(ChromiumTest, TheExtensionReachesTheServerThroughTheHostAndBack) {
   auto browser = startBrowser();
   ASSERT_GT(browser->pid(), 0);
 
-  auto hello = waitFor(has(R"("type":"hello")"));
+  auto hello = waitFor(is<sidebar::BridgeEvent::Hello>());
   ASSERT_TRUE(hello.has_value()) << browserLog();
-  ASSERT_TRUE(hello->profile.has_value()) << hello->text;
+  ASSERT_TRUE(hello->profile.has_value()) << history();
+  EXPECT_TRUE(hello->event->as<sidebar::BridgeEvent::Hello>()->browser.starts_with("Chromium "));
   std::string profile = *hello->profile;
 
   // The identity is the one the extension keeps in its storage.
@@ -199,21 +210,24 @@ TEST_F(ChromiumTest, TheExtensionReachesTheServerThroughTheHostAndBack) {
     EXPECT_EQ(map->at(profile), "Default");
   }
 
-  EXPECT_TRUE(server->sendText(R"({"type":"ping"})", profile)) << history() << browserLog();
+  EXPECT_TRUE(server->send(sidebar::BridgeCommand{sidebar::BridgeCommand::Ping{}}, profile))
+      << history() << browserLog();
 
   std::size_t before = events.size();
-  ASSERT_TRUE(server->sendText(
-      R"({"type":"open","key":"page-1","url":"data:text/html,<title>E2E</title>",)"
-      R"("bounds":{"left":120,"top":80,"width":640,"height":480}})",
+  const base::Rect bounds{120, 80, 640, 480};
+  ASSERT_TRUE(server->send(
+      sidebar::BridgeCommand{sidebar::BridgeCommand::Open{
+          "page-1", "data:text/html,<title>E2E</title>", bounds}},
       profile));
-  EXPECT_TRUE(waitFor(has(R"("type":"live","key":"page-1")"), before)) << browserLog();
-  EXPECT_TRUE(waitFor(has(R"("type":"focused","key":"page-1")"), before));
-  EXPECT_TRUE(waitFor(has(R"("type":"updated","key":"page-1")"), before));
-  auto moved = waitFor(has(R"("type":"moved","key":"page-1")"), before);
+  using sidebar::BridgeEvent;
+  EXPECT_TRUE(waitFor(is<BridgeEvent::Live>("page-1"), before)) << history() << browserLog();
+  EXPECT_TRUE(waitFor(is<BridgeEvent::Focused>("page-1"), before));
+  auto updated = waitFor(is<BridgeEvent::Updated>("page-1"), before);
+  ASSERT_TRUE(updated.has_value());
+  EXPECT_EQ(updated->event->as<BridgeEvent::Updated>()->url, "data:text/html,<title>E2E</title>");
+  auto moved = waitFor(is<BridgeEvent::Moved>("page-1"), before);
   ASSERT_TRUE(moved.has_value());
-  EXPECT_NE(moved->text.find(R"("bounds":{"left":120,"top":80,"width":640,"height":480})"),
-            std::string::npos)
-      << moved->text;
+  EXPECT_EQ(moved->event->as<BridgeEvent::Moved>()->bounds, bounds) << "exactly where asked";
   EXPECT_EQ(moved->profile, profile);
 
   // The application goes away: the host tells the extension, and reconnects
@@ -221,10 +235,16 @@ TEST_F(ChromiumTest, TheExtensionReachesTheServerThroughTheHostAndBack) {
   server.reset();
   before = events.size();
   startServer();
-  auto again = waitFor(has(R"("type":"hello")"), before);
+  auto again = waitFor(is<sidebar::BridgeEvent::Hello>(), before);
   ASSERT_TRUE(again.has_value());
   EXPECT_EQ(again->profile, profile);
-  EXPECT_TRUE(waitFor(has("reconnected after app-gone"), before));
+  EXPECT_TRUE(waitFor(
+      [](const sidebar::BridgeEvent& event) {
+        auto error = event.as<sidebar::BridgeEvent::Error>();
+        return error != nullptr && error->message == "reconnected after app-gone";
+      },
+      before))
+      << "the host told the extension that the application had gone";
 }
 
 }  // namespace
