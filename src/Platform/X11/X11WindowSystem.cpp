@@ -723,42 +723,37 @@ base::Status X11WindowSystem::restackAbove(X11Window& panel, unsigned long other
   Display* d = connection_->display();
   auto top = connection_->topLevel(other);
   if (!top || *top == panel.xid_) return base::Status::failure("no window " + std::to_string(other));
-  if (panel.overrideRedirect()) {
-    XWindowChanges changes{};
-    changes.sibling = *top;
-    changes.stack_mode = Above;
-    ErrorTrap trap(d);
-    XConfigureWindow(d, panel.xid_, CWSibling | CWStackMode, &changes);
-    if (trap.finish() != 0) return base::Status::failure("the window " + std::to_string(other) + " went away");
-  } else {
-    // A managed window asks the window manager.
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = panel.xid_;
-    event.xclient.message_type = connection_->atoms()._NET_RESTACK_WINDOW;
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = 2;
-    event.xclient.data.l[1] = static_cast<long>(other);
-    event.xclient.data.l[2] = Above;
-    XSendEvent(d, connection_->root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    XSync(d, False);
-  }
+  XWindowChanges changes{};
+  changes.sibling = *top;
+  changes.stack_mode = Above;
+  ErrorTrap trap(d);
+  XConfigureWindow(d, panel.xid_, CWSibling | CWStackMode, &changes);
+  if (trap.finish() != 0) return base::Status::failure("the window " + std::to_string(other) + " went away");
   return base::success();
 }
 
 base::Status X11WindowSystem::orderAbove(Window& panel, WindowId other) {
   X11Window* window = ours(panel.id());
   if (!window) return base::Status::failure("the panel is not one of this window system's");
+  // Only a window outside the window manager's control stands exactly where
+  // it is put. Asked to restack a managed window above another's
+  // (_NET_RESTACK_WINDOW), openbox raised it to the top instead, every time;
+  // asked for it below the window above, or through a configure request, it
+  // left it where it was.
+  if (!window->overrideRedirect()) {
+    return base::Status::failure("only a panel or popup can be kept above another application's window");
+  }
   if (!window->isVisible()) return base::Status::failure("the panel is not on screen");
   keptAbove_.erase(window->xid_);
   if (auto done = restackAbove(*window, other); !done) return done;
   keptAbove_[window->xid_] = other;
-  // Read the order back: the request may have been refused or overtaken.
+  // Read the order back: the request may have been overtaken.
   auto top = connection_->topLevel(other);
   auto children = rootChildren(connection_->display(), connection_->root());
   drainSoon();
   if (!top || !standsDirectlyAbove(window->xid_, *top, children)) {
-    return base::Status::failure("the window manager did not keep the panel above window " + std::to_string(other));
+    keptAbove_.erase(window->xid_);  // a failed order is not kept up either
+    return base::Status::failure("the panel did not stay above window " + std::to_string(other));
   }
   return base::success();
 }
