@@ -324,6 +324,9 @@ class SidebarState {
   void applyAdopted(const BridgeEvent::Adopted& event);
   // Index of the first Space whose today list holds the id at any depth.
   std::optional<int> todayHolder(std::string_view id) const;
+  // The node `find` gives, without a copy; null when none. Points into the
+  // layout: do not keep it across a change of the model.
+  const Node* lookUp(std::string_view id) const { return data_->index().find(id); }
   // The current Space's tabs: favorites, pinned, today, depth first. Point
   // into the layout.
   std::vector<const Node*> currentTabs() const;

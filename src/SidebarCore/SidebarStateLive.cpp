@@ -63,6 +63,25 @@ std::optional<Node> takeClosing(std::vector<Node>& list, std::string_view id) {
   return removed;
 }
 
+// Runs `change` on the Today node with the id, as `update` walks the Space's
+// today list. With every id in one place that node is the one the index
+// finds, and no walk is needed.
+template <class Change>
+void updateInToday(SidebarData& data, int holder, const std::string& id, Change&& change) {
+  if (data.index().unique()) {
+    data.editNodeFields(id, change);
+    return;
+  }
+  data.editLayout([&](ArcLayout& layout) {
+    SidebarState::update(id, layout.spaces[static_cast<std::size_t>(holder)].today, change);
+  });
+}
+
+void insertAtTop(SidebarData& data, int space, Node node) {
+  data.editSpaceList(space, NodeIndex::List::today,
+                     [&](std::vector<Node>& today) { today.insert(today.begin(), std::move(node)); });
+}
+
 // A host pattern of a rule as it is matched: trimmed and lower-cased.
 std::string pattern(std::string_view host) { return base::lowercased(base::trimmedWhitespace(host)); }
 
@@ -103,13 +122,9 @@ void SidebarState::applyUpdated(const BridgeEvent::Updated& event) {
   if (!live().contains(key)) return;
 
   // A live page the sidebar does not hold yet joins the current Space.
-  if (!find(key) && space()) {
+  if (!lookUp(key) && space()) {
     std::string title = event.title ? *event.title : event.url ? *event.url : std::string(reportedTabTitle);
-    int index = spaceIndex();
-    data_->editLayout([&](ArcLayout& layout) {
-      auto& today = layout.spaces[static_cast<std::size_t>(index)].today;
-      today.insert(today.begin(), tabNode(key, std::move(title), event.url));
-    });
+    insertAtTop(*data_, spaceIndex(), tabNode(key, std::move(title), event.url));
   }
 
   // What the browser reports; an empty title keeps the one reported before.
@@ -126,11 +141,9 @@ void SidebarState::applyUpdated(const BridgeEvent::Updated& event) {
   // A Today tab follows its page; pinned tabs and favorites keep what they
   // store.
   if (auto holder = todayHolder(key)) {
-    data_->editLayout([&](ArcLayout& layout) {
-      update(key, layout.spaces[static_cast<std::size_t>(*holder)].today, [&](Node& node) {
-        if (event.url) node.url = event.url;
-        if (info.title) node.title = *info.title;
-      });
+    updateInToday(*data_, *holder, key, [&](Node& node) {
+      if (event.url) node.url = event.url;
+      if (info.title) node.title = *info.title;
     });
   }
 }
@@ -138,7 +151,7 @@ void SidebarState::applyUpdated(const BridgeEvent::Updated& event) {
 void SidebarState::applyFocused(const BridgeEvent::Focused& event) {
   // A page the sidebar does not hold leaves no selection and no saved stamp
   // behind.
-  if (!find(event.key)) return;
+  if (!lookUp(event.key)) return;
   setOurWindowFocused(true);
   data_->lastActive()[event.key] = data_->clock().now();
   if (auto index = spaceIndexContaining(event.key)) setSpaceIndex(*index);
@@ -153,13 +166,10 @@ void SidebarState::applyAdopted(const BridgeEvent::Adopted& event) {
     target = route(event.url);
   }
   int index = target.value_or(spaceIndex());
-  if (!spaceAt(index) || find(event.key)) return;
+  if (!spaceAt(index) || lookUp(event.key)) return;
 
   std::string title = event.title ? *event.title : event.url ? *event.url : std::string(newTabTitle);
-  data_->editLayout([&](ArcLayout& layout) {
-    auto& today = layout.spaces[static_cast<std::size_t>(index)].today;
-    today.insert(today.begin(), tabNode(event.key, std::move(title), event.url));
-  });
+  insertAtTop(*data_, index, tabNode(event.key, std::move(title), event.url));
   data_->editLive([&](std::set<std::string>& ids) { ids.insert(event.key); });
   data_->editLiveInfo([&](std::map<std::string, LiveInfo>& map) {
     map[event.key] = LiveInfo{.url = event.url, .title = event.title};
@@ -194,9 +204,8 @@ void SidebarState::closeTab(const std::string& tabIdArgument, ClosedBy by) {
     if (!closingFinds(today, tabId)) return;  // only inside a folder: it stays
     std::vector<Node> before = today;
     std::optional<Node> removed;
-    data_->editLayout([&](ArcLayout& layout) {
-      removed = takeClosing(layout.spaces[static_cast<std::size_t>(*holder)].today, tabId);
-    });
+    data_->editSpaceList(*holder, NodeIndex::List::today,
+                         [&](std::vector<Node>& list) { removed = takeClosing(list, tabId); });
     data_->editArchive([&](std::vector<Closed>& archive) {
       archive.push_back(Closed{.tab = std::move(*removed), .spaceIndex = *holder,
                                .todayBefore = std::move(before), .closedAt = now});
@@ -229,13 +238,7 @@ void SidebarState::unload(const std::string& tabIdArgument) {
 
 bool SidebarState::contains(std::span<const Node> list, std::string_view id) { return tree::contains(list, id); }
 
-std::optional<int> SidebarState::todayHolder(std::string_view id) const {
-  const auto& spaces = layout().spaces;
-  for (std::size_t i = 0; i < spaces.size(); ++i) {
-    if (tree::contains(spaces[i].today, id)) return static_cast<int>(i);
-  }
-  return std::nullopt;
-}
+std::optional<int> SidebarState::todayHolder(std::string_view id) const { return data_->index().todayHolder(id); }
 
 std::vector<std::string> SidebarState::liveInOrder() const {
   std::vector<std::string> ids;
@@ -259,12 +262,8 @@ std::vector<std::string> SidebarState::liveInOrder() const {
 
 std::optional<std::string> SidebarState::newTab(const std::string& url, const std::string& idArgument) {
   const std::string id = idArgument;
-  if (!space() || find(id)) return std::nullopt;
-  int index = spaceIndex();
-  data_->editLayout([&](ArcLayout& layout) {
-    auto& today = layout.spaces[static_cast<std::size_t>(index)].today;
-    today.insert(today.begin(), tabNode(id, std::string(newTabTitle), url));
-  });
+  if (!space() || lookUp(id)) return std::nullopt;
+  insertAtTop(*data_, spaceIndex(), tabNode(id, std::string(newTabTitle), url));
   if (std::optional<std::string> anchor = splitAnchor()) {
     setSplitAnchor(std::nullopt);
     makeSplit(*anchor, id, JoinAt::end);
@@ -280,7 +279,7 @@ void SidebarState::run(const CommandResult& result, OpenIn where) {
     go(result.url, where, Routing::off);  // a web search is never routed
   } else if (const auto* tab = result.kind.asTab()) {
     const std::string id = tab->nodeID;
-    if (!find(id)) return;
+    if (!lookUp(id)) return;
     if (auto index = spaceIndexContaining(id)) setSpaceIndex(*index);
     if (std::optional<std::string> anchor = splitAnchor()) {
       setSplitAnchor(std::nullopt);
@@ -305,17 +304,15 @@ void SidebarState::go(const std::string& urlArgument, OpenIn where, Routing rout
   }
 
   std::optional<std::string> selected = selectedTab();
-  if (where == OpenIn::currentTab && selected && find(*selected)) {
+  if (where == OpenIn::currentTab && selected && lookUp(*selected)) {
     if (live().contains(*selected)) {
       if (auto hook = onGo) hook(*selected, url);
       return;
     }
     if (auto holder = todayHolder(*selected)) {
-      data_->editLayout([&](ArcLayout& layout) {
-        update(*selected, layout.spaces[static_cast<std::size_t>(*holder)].today, [&](Node& node) {
-          node.url = url;
-          node.title = url;
-        });
+      updateInToday(*data_, *holder, *selected, [&](Node& node) {
+        node.url = url;
+        node.title = url;
       });
       activate(*selected);
       return;
