@@ -6,6 +6,11 @@
 function(quorvel_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
     -Wno-missing-field-initializers)
+  # GCC 12 reports std::string concatenation inlined at -O2/-O3 as overlapping
+  # copies (-Wrestrict), a known false positive of that compiler.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
 endfunction()
 
 # A static library from every .cpp of the current folder (not its subfolders).
@@ -24,9 +29,10 @@ endfunction()
 
 # One test executable per *Tests.cpp file of the current folder, each test case
 # registered with CTest under the given label (unit, x11 or e2e). x11 tests run
-# inside scripts/with-x11, which gives each executable its own Xvfb and openbox.
+# inside scripts/with-x11, which gives each executable its own Xvfb and openbox;
+# WRAPPER names another script to run each test in (e.g. scripts/with-keyring).
 function(quorvel_tests prefix)
-  cmake_parse_arguments(ARG "" "LABEL" "LINK" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;WRAPPER" "LINK" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()
@@ -45,6 +51,8 @@ function(quorvel_tests prefix)
     quorvel_warnings(${target})
     if(ARG_LABEL STREQUAL "x11")
       set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/with-x11)
+    elseif(ARG_WRAPPER)
+      set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${ARG_WRAPPER})
     endif()
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST

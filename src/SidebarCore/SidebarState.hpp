@@ -10,7 +10,7 @@
 // queries in SidebarState.cpp, the list routines in SidebarStateLists.cpp,
 // split views in SidebarStateSplits.cpp, selection and Space navigation in
 // SidebarStateSelection.cpp, live tabs, opening and link routing in
-// SidebarStateLive.cpp.
+// SidebarStateLive.cpp, the Arc import's merge in SidebarStateImport.cpp.
 //
 // Operations given ids that match nothing, or indices out of range, change
 // nothing. Hooks run synchronously in the middle of the operation that fires
@@ -43,6 +43,8 @@
 #include "SidebarCore/Space.hpp"
 
 namespace sidebar {
+
+class ArcImportPlan;
 
 class SidebarState {
  public:
@@ -313,6 +315,23 @@ class SidebarState {
   // then the lower-case path without trailing "/"; absent when the text has
   // no host.
   static std::optional<std::string> matchable(std::string_view text);
+
+  // --- Arc import (SidebarStateImport.cpp) ---
+
+  // Adds an Arc layout to the shared data: its Spaces whose ids are new,
+  // after the existing ones and with their own ids; favorites for profiles
+  // that have none; rules not present yet. A node whose id already stands
+  // anywhere in the layout is left out (the user's copy stays where it is).
+  // A profile whose only other Space is an untouched "Home" placeholder
+  // loses that Space. Returns the number of Spaces added.
+  int importArc(const ArcLayout& arc);
+  // Merges the plan's result.
+  int importArc(const ArcImportPlan& plan);
+
+  // --- Spaces (SidebarStateDeleteSpaceStandIn.cpp until they land) ---
+
+  // Deletes the Space at the index unless it is the only one of its profile.
+  void deleteSpace(int index);
 
  private:
   // The one way a tab closes: clears `lastSplit`, the selection and the live

@@ -296,4 +296,16 @@ TEST(SidebarStateSaved, LeavesOutWhatIsNeverSaved) {
   EXPECT_EQ(restored.splitAnchor(), std::nullopt);
 }
 
+TEST(SidebarStateDrop, ComparesByCaseAndPayload) {
+  using Drop = SidebarState::Drop;
+  EXPECT_EQ(Drop::before("a"), Drop::before("a"));
+  EXPECT_NE(Drop::before("a"), Drop::after("a"));
+  EXPECT_NE(Drop::before("a"), Drop::before("b"));
+  EXPECT_NE(Drop::todayTop(1), Drop::pinnedEnd(1));
+  EXPECT_NE(Drop::todayTop(1), Drop::todayTop(2));
+  EXPECT_NE(Drop::favorite(), Drop::favorite("x"));
+  EXPECT_EQ(Drop::favorite(), Drop{Drop::Favorite{}});
+  EXPECT_NE(Drop::into("f"), Drop::before("f"));
+}
+
 }  // namespace

@@ -36,7 +36,8 @@ struct WindowPlan {
 SidebarWindows model(const std::vector<WindowPlan>& plan) {
   SidebarWindows m;
   for (const WindowPlan& s : plan) {
-    auto opened = m.open(s.profile, s.frame).as<Change::Opened>();
+    const Change change = m.open(s.profile, s.frame);
+    const auto* opened = change.as<Change::Opened>();
     for (const std::string& key : s.pages) m.show(key, opened->id);
   }
   return m;

@@ -1,0 +1,90 @@
+#include "SidebarCore/ArcImport.hpp"
+
+#include <openssl/evp.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "Base/Check.hpp"
+#include "Base/Files.hpp"
+#include "Base/JsonReader.hpp"
+#include "SidebarCore/ArcImportParser.hpp"
+
+namespace sidebar::ArcImport {
+
+namespace {
+
+std::filesystem::path homeFolder() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
+  if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr) {
+    return entry->pw_dir;
+  }
+  return "/";
+}
+
+}  // namespace
+
+base::Error error(ImportError error) {
+  switch (error) {
+    case ImportError::badFormat:
+      return base::Error{"the Arc sidebar file does not hold a JSON object"};
+  }
+  return base::Error{"unknown Arc import error"};
+}
+
+const std::filesystem::path& folder() {
+  static const std::filesystem::path arc =
+      homeFolder() / "Library" / "Application Support" / "Arc";
+  return arc;
+}
+
+std::filesystem::path importFolder() {
+  if (const char* dir = std::getenv("SIDEBAR_IMPORT_DIR"); dir != nullptr && *dir != '\0') {
+    return dir;
+  }
+  return folder();
+}
+
+std::filesystem::path faviconFolder(const std::filesystem::path& arcFolder) {
+  return arcFolder / faviconFolderName;
+}
+
+std::filesystem::path faviconFile(std::string_view key, const std::filesystem::path& arcFolder) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  QV_CHECK(EVP_Digest(key.data(), key.size(), digest, &length, EVP_md5(), nullptr) == 1);
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string name;
+  name.reserve(2 * length);
+  for (unsigned int i = 0; i < length; ++i) {
+    name += hex[digest[i] >> 4];
+    name += hex[digest[i] & 0x0f];
+  }
+  return faviconFolder(arcFolder) / name;
+}
+
+base::Result<ArcLayout> load(const std::filesystem::path& folder) {
+  base::Result<std::string> sidebar = base::readFile(folder / sidebarFileName, maxFileBytes);
+  if (!sidebar.ok()) return sidebar.error();
+  // Without a readable routing file there are simply no rules.
+  base::Result<std::string> routing = base::readFile(folder / routingFileName, maxFileBytes);
+  return parse(sidebar.value(),
+               routing.ok() ? std::optional<std::string_view>(routing.value()) : std::nullopt);
+}
+
+base::Result<ArcLayout> parse(std::string_view sidebar, std::optional<std::string_view> routing) {
+  base::Result<base::JsonDocument> document = base::parseJson(sidebar);
+  if (!document.ok()) return document.error();
+  if (!document->root().isObject()) return error(ImportError::badFormat);
+  Parser parser(document->root());
+  ArcLayout layout = parser.layout();
+  if (routing) {
+    base::Result<base::JsonDocument> rules = base::parseJson(*routing);
+    if (rules.ok() && rules->root().isObject()) layout.rules = Parser::rules(rules->root());
+  }
+  return layout;
+}
+
+}  // namespace sidebar::ArcImport

@@ -1,0 +1,103 @@
+#pragma once
+
+// One build of a view tree: components run their bodies, environment values
+// flow down, fragments and ForEach spread into their containers, and every
+// view becomes a laid-out node at its identity path. Lazy containers call
+// back into the builder while they are placed, for the items they show.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "UI/Environment.hpp"
+#include "UI/Node.hpp"
+#include "UI/StateStore.hpp"
+#include "UI/View.hpp"
+
+namespace ui {
+
+class TextEngine;
+
+// Where a view stands while it is built.
+struct BuildScope {
+  std::string path;
+  std::shared_ptr<const Environment> environment;
+  // The direction of the stack the view stands in, for spacers and dividers.
+  std::optional<Axis> stackAxis;
+
+  // The scope of a child at `element` ("3", "#id", ...), in the same stack.
+  BuildScope child(std::string_view element) const;
+  // The same place under another name: the last element replaced.
+  BuildScope renamed(std::string_view element) const;
+  BuildScope inStack(std::optional<Axis> axis) const;
+  BuildScope with(Environment environment) const;
+  const Environment& env() const { return *environment; }
+};
+
+// An id as a path element: "#" and the id, with "/" and "%" escaped.
+std::string idElement(std::string_view id);
+
+class Builder {
+ public:
+  Builder(StateStore& states, TextEngine& text);
+
+  void resolve(const View& view, const BuildScope& scope, std::vector<NodePtr>& out);
+  // Children of a container, each at its position.
+  void resolveChildren(const std::vector<View>& children, const BuildScope& scope, std::vector<NodePtr>& out);
+  // Exactly one node: several are layered in a ZStack, none give an empty node.
+  NodePtr resolveOne(const View& view, const BuildScope& scope);
+
+  // A new node at the scope's path, carrying what the environment says of it.
+  template <class N, class... Args>
+  std::unique_ptr<N> make(const BuildScope& scope, Args&&... args) {
+    auto node = std::make_unique<N>(scope.path, std::forward<Args>(args)...);
+    if (!scope.env().enabled) node->setDisabled(true);
+    return node;
+  }
+
+  StateStore& states() { return states_; }
+  TextEngine& text() { return text_; }
+
+  // How many component bodies ran in this build (for tests and benchmarks).
+  int bodies() const { return bodies_; }
+  void countBody() { ++bodies_; }
+
+ private:
+  StateStore& states_;
+  TextEngine& text_;
+  int bodies_ = 0;
+};
+
+// What a component's body sees: its view-local state and the environment.
+class Ctx {
+ public:
+  Ctx(StateStore& states, const std::string& path, std::string_view type, const Environment& environment)
+      : states_(states), path_(path), type_(type), environment_(environment) {}
+
+  // The view-local value `name`, `initial` the first time this component is
+  // built at its place.
+  template <class T>
+  State<T> state(std::string_view name, T initial = T{}) {
+    auto slot = states_.slot(path_, type_, name);
+    if (!slot->value.has_value()) slot->value = std::move(initial);
+    return State<T>(std::move(slot));
+  }
+
+  const Environment& environment() const { return environment_; }
+  template <class Key>
+  const typename Key::Value& environment() const {
+    return environment_.get<Key>();
+  }
+  // The component's identity path.
+  const std::string& identity() const { return path_; }
+
+ private:
+  StateStore& states_;
+  const std::string& path_;
+  std::string_view type_;
+  const Environment& environment_;
+};
+
+}  // namespace ui

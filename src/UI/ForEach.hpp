@@ -1,0 +1,80 @@
+#pragma once
+
+// Views made from data, fragments and conditions.
+//
+//   ForEach(tabs, [](const Tab& t) { return t.id; }, [&](const Tab& t) { return TabRow{t}; })
+//
+// Each item's identity is its key, so an item's state follows it when the
+// data is reordered. Keys are strings or integers; a key repeated in the same
+// ForEach gets a suffix so that the items stay apart. ForEach, Group and If
+// have no node of their own: their views stand directly in their container.
+
+#include <concepts>
+#include <memory>
+#include <ranges>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "UI/View.hpp"
+
+namespace ui {
+
+// Nothing at all.
+View EmptyView();
+// Several views without a container of their own.
+View Group(std::vector<View> children);
+// `then` when `condition` holds, else `otherwise`; the two branches have
+// separate identities, so state does not pass from one to the other.
+View If(bool condition, View then, View otherwise = View());
+
+namespace detail {
+
+// The items of a ForEach, one at a time, for the containers that spread them.
+class ForEachItems : public ViewNode {
+ public:
+  virtual std::size_t count() const = 0;
+  virtual std::string key(std::size_t index) const = 0;
+  virtual View view(std::size_t index) const = 0;
+  // The path element of every item, repeated keys made distinct.
+  std::vector<std::string> elements() const;
+  void resolve(Builder& builder, const BuildScope& scope, std::vector<NodePtr>& out) const override;
+};
+
+template <class K>
+std::string keyString(const K& key) {
+  if constexpr (std::is_convertible_v<const K&, std::string_view>) {
+    return std::string(std::string_view(key));
+  } else {
+    static_assert(std::is_integral_v<K>, "ForEach keys are strings or integers");
+    return std::to_string(key);
+  }
+}
+
+template <class T, class KeyFn, class BuildFn>
+class ForEachOver final : public ForEachItems {
+ public:
+  ForEachOver(std::vector<T> items, KeyFn key, BuildFn build)
+      : items_(std::move(items)), key_(std::move(key)), build_(std::move(build)) {}
+  std::size_t count() const override { return items_.size(); }
+  std::string key(std::size_t index) const override { return keyString(key_(items_[index])); }
+  View view(std::size_t index) const override { return View(build_(items_[index])); }
+
+ private:
+  std::vector<T> items_;
+  KeyFn key_;
+  BuildFn build_;
+};
+
+}  // namespace detail
+
+template <std::ranges::input_range Range, class KeyFn, class BuildFn>
+View ForEach(const Range& items, KeyFn key, BuildFn build) {
+  using T = std::ranges::range_value_t<Range>;
+  std::vector<T> copy(std::ranges::begin(items), std::ranges::end(items));
+  return View(std::make_shared<detail::ForEachOver<T, KeyFn, BuildFn>>(std::move(copy), std::move(key),
+                                                                        std::move(build)));
+}
+
+}  // namespace ui

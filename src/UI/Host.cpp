@@ -1,0 +1,71 @@
+#include "UI/Host.hpp"
+
+#include "UI/Build.hpp"
+#include "UI/Painter.hpp"
+
+namespace ui {
+
+Host::Host(base::RunLoop* loop, TextEngine& text, View root, base::Size size)
+    : loop_(loop), text_(text), view_(std::move(root)), size_(size) {
+  states_.setOnChange([this] { invalidate(); });
+}
+
+Host::~Host() {
+  states_.setOnChange(nullptr);
+  observation_.reset();
+}
+
+void Host::setRoot(View root) {
+  view_ = std::move(root);
+  invalidate();
+}
+
+void Host::setSize(base::Size size) {
+  if (size == size_) return;
+  size_ = size;
+  invalidate();
+}
+
+void Host::invalidate() {
+  dirty_ = true;
+  if (!loop_ || scheduled_) return;
+  scheduled_ = true;
+  std::weak_ptr<bool> alive = alive_;
+  loop_->post([this, alive] {
+    if (alive.expired()) return;
+    scheduled_ = false;
+    if (!dirty_) return;  // someone laid out in the meantime
+    build();
+    redrawn_.emit();
+  });
+}
+
+const Node& Host::layout() {
+  if (needsLayout()) build();
+  return *root_;
+}
+
+void Host::paint(cairo_t* cr) { ui::paint(layout(), cr, text_); }
+
+void Host::build() {
+  dirty_ = false;
+  ++builds_;
+  observation_.reset();
+  root_.reset();  // nodes hold nothing the next build needs
+
+  base::ObservationScope reads;
+  states_.beginPass();
+  Builder builder(states_, text_);
+  const BuildScope scope{"", std::make_shared<const Environment>(), std::nullopt};
+  root_ = builder.resolveOne(view_, scope);
+  const base::Rect window{0, 0, size_.width, size_.height};
+  const Proposal offer = Proposal::exactly(size_);
+  const base::Size size = root_->sizeThatFits(offer);
+  root_->place(base::Rect{alignedOffset(size_, size, Alignment::center()), size}, offer, window);
+  states_.endPass();
+  lastBodies_ = builder.bodies();
+
+  observation_ = reads.subscribe([this] { invalidate(); });
+}
+
+}  // namespace ui

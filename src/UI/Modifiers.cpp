@@ -1,0 +1,525 @@
+// The modifiers of View: small wrapper nodes for what changes layout or
+// drawing, and plain attribute or environment changes for the rest.
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+
+#include "UI/Build.hpp"
+#include "UI/Internal.hpp"
+#include "UI/Painter.hpp"
+#include "UI/View.hpp"
+
+namespace ui {
+
+using base::Point;
+using base::Rect;
+using base::Size;
+
+namespace {
+
+// A node that lays out like its one child and changes only how it is drawn.
+class PassThroughNode : public Node {
+ public:
+  PassThroughNode(std::string path, NodePtr child) : Node(std::move(path)) { addChild(std::move(child)); }
+
+ protected:
+  Node& child() const { return *children_.front(); }
+  Size measure(const Proposal& proposal) override { return child().sizeThatFits(proposal); }
+  void arrange(const Rect& visible) override { child().place(frame_, proposal_, visible); }
+};
+
+class FrameNode final : public Node {
+ public:
+  FrameNode(std::string path, NodePtr child, Frame frame) : Node(std::move(path)), spec_(frame) {
+    addChild(std::move(child));
+  }
+  std::string_view kind() const override { return "frame"; }
+  void describe(std::ostream& out) const override {
+    auto one = [&](const char* name, const std::optional<double>& v) {
+      if (v) out << " " << name << "=" << *v;
+    };
+    one("width", spec_.width);
+    one("height", spec_.height);
+    one("minWidth", spec_.minWidth);
+    one("idealWidth", spec_.idealWidth);
+    one("maxWidth", spec_.maxWidth);
+    one("minHeight", spec_.minHeight);
+    one("idealHeight", spec_.idealHeight);
+    one("maxHeight", spec_.maxHeight);
+  }
+
+ protected:
+  Size measure(const Proposal& proposal) override { return frameLayout(spec_, proposal, *children_.front()).size; }
+  void arrange(const Rect& visible) override {
+    std::vector<Proposal> offers;
+    const LayoutResult layout = frameLayout(spec_, proposal_, *children_.front(), &offers);
+    detail::placeAll(children_, layout, offers, frame_.origin, visible);
+  }
+
+ private:
+  Frame spec_;
+};
+
+class PaddingNode final : public Node {
+ public:
+  PaddingNode(std::string path, NodePtr child, EdgeInsets insets) : Node(std::move(path)), insets_(insets) {
+    addChild(std::move(child));
+  }
+  std::string_view kind() const override { return "padding"; }
+  void describe(std::ostream& out) const override {
+    out << " " << insets_.top << " " << insets_.leading << " " << insets_.bottom << " " << insets_.trailing;
+  }
+
+ protected:
+  Size measure(const Proposal& proposal) override {
+    return paddingLayout(insets_, proposal, *children_.front()).size;
+  }
+  void arrange(const Rect& visible) override {
+    std::vector<Proposal> offers;
+    const LayoutResult layout = paddingLayout(insets_, proposal_, *children_.front(), &offers);
+    detail::placeAll(children_, layout, offers, frame_.origin, visible);
+  }
+
+ private:
+  EdgeInsets insets_;
+};
+
+class OffsetNode final : public PassThroughNode {
+ public:
+  OffsetNode(std::string path, NodePtr child, double x, double y)
+      : PassThroughNode(std::move(path), std::move(child)), x_(x), y_(y) {}
+  std::string_view kind() const override { return "offset"; }
+  void describe(std::ostream& out) const override { out << " " << x_ << ", " << y_; }
+
+ protected:
+  void arrange(const Rect& visible) override { child().place(frame_.offsetBy(x_, y_), proposal_, visible); }
+
+ private:
+  double x_, y_;
+};
+
+// A background (drawn behind) or an overlay (drawn over): the primary view
+// decides the size; the layer is offered exactly that size and aligned in it.
+class LayerNode final : public Node {
+ public:
+  LayerNode(std::string path, NodePtr primary, NodePtr layer, Alignment alignment, bool behind)
+      : Node(std::move(path)), alignment_(alignment), behind_(behind) {
+    if (behind) {
+      addChild(std::move(layer));
+      addChild(std::move(primary));
+    } else {
+      addChild(std::move(primary));
+      addChild(std::move(layer));
+    }
+  }
+  std::string_view kind() const override { return behind_ ? "background" : "overlay"; }
+
+ protected:
+  Node& primary() const { return *children_[behind_ ? 1 : 0]; }
+  Node& layer() const { return *children_[behind_ ? 0 : 1]; }
+  Size measure(const Proposal& proposal) override { return primary().sizeThatFits(proposal); }
+  void arrange(const Rect& visible) override {
+    primary().place(frame_, proposal_, visible);
+    const Proposal offer = Proposal::exactly(frame_.size);
+    const Size size = layer().sizeThatFits(offer);
+    const Point at = alignedOffset(frame_.size, size, alignment_);
+    layer().place(Rect{Point{frame_.x() + at.x, frame_.y() + at.y}, size}, offer, visible);
+  }
+
+ private:
+  Alignment alignment_;
+  bool behind_;
+};
+
+class ClipNode final : public PassThroughNode {
+ public:
+  ClipNode(std::string path, NodePtr child, Shape shape) : PassThroughNode(std::move(path), std::move(child)), shape_(shape) {}
+  std::string_view kind() const override { return "clip"; }
+  void describe(std::ostream& out) const override { out << " " << shape_; }
+
+ protected:
+  void draw(PaintContext& context) const override {
+    cairo_save(context.cr);
+    cairo_new_path(context.cr);
+    shape_.addPath(context.cr, frame_);
+    cairo_clip(context.cr);
+    Node::draw(context);
+    cairo_restore(context.cr);
+  }
+  bool childrenReach(Point point) const override { return shape_.contains(frame_, point); }
+
+ private:
+  Shape shape_;
+};
+
+// Content shown only where the mask is opaque. The mask is the second child
+// and never takes the pointer.
+class MaskNode final : public Node {
+ public:
+  MaskNode(std::string path, NodePtr content, NodePtr mask, Alignment alignment)
+      : Node(std::move(path)), alignment_(alignment) {
+    mask->setAllowsHitTesting(false);
+    addChild(std::move(content));
+    addChild(std::move(mask));
+  }
+  std::string_view kind() const override { return "mask"; }
+
+ protected:
+  Size measure(const Proposal& proposal) override { return children_[0]->sizeThatFits(proposal); }
+  void arrange(const Rect& visible) override {
+    children_[0]->place(frame_, proposal_, visible);
+    const Proposal offer = Proposal::exactly(frame_.size);
+    const Size size = children_[1]->sizeThatFits(offer);
+    const Point at = alignedOffset(frame_.size, size, alignment_);
+    children_[1]->place(Rect{Point{frame_.x() + at.x, frame_.y() + at.y}, size}, offer, visible);
+  }
+  void draw(PaintContext& context) const override {
+    cairo_t* cr = context.cr;
+    cairo_push_group(cr);
+    children_[0]->paint(context);
+    cairo_pattern_t* content = cairo_pop_group(cr);
+    cairo_push_group(cr);
+    children_[1]->paint(context);
+    cairo_pattern_t* mask = cairo_pop_group(cr);
+    cairo_set_source(cr, content);
+    cairo_mask(cr, mask);
+    cairo_pattern_destroy(mask);
+    cairo_pattern_destroy(content);
+  }
+
+ private:
+  Alignment alignment_;
+};
+
+class OpacityNode final : public PassThroughNode {
+ public:
+  OpacityNode(std::string path, NodePtr child, double opacity)
+      : PassThroughNode(std::move(path), std::move(child)), opacity_(std::clamp(opacity, 0.0, 1.0)) {}
+  std::string_view kind() const override { return "opacity"; }
+  void describe(std::ostream& out) const override { out << " " << opacity_; }
+
+ protected:
+  void draw(PaintContext& context) const override {
+    if (opacity_ <= 0) return;
+    if (opacity_ >= 1) {
+      Node::draw(context);
+      return;
+    }
+    cairo_push_group(context.cr);
+    Node::draw(context);
+    cairo_pop_group_to_source(context.cr);
+    cairo_paint_with_alpha(context.cr, opacity_);
+  }
+
+ private:
+  double opacity_;
+};
+
+// Gaussian blur of the alpha of an ARGB32 image into an A8 image.
+cairo_surface_t* blurredAlpha(cairo_surface_t* image, double sigma) {
+  const int w = cairo_image_surface_get_width(image);
+  const int h = cairo_image_surface_get_height(image);
+  cairo_surface_flush(image);
+  const unsigned char* data = cairo_image_surface_get_data(image);
+  const int stride = cairo_image_surface_get_stride(image);
+  std::vector<float> alpha(static_cast<std::size_t>(w) * h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      std::uint32_t v;
+      std::memcpy(&v, data + y * stride + x * 4, 4);
+      alpha[static_cast<std::size_t>(y) * w + x] = static_cast<float>((v >> 24) & 0xFF);
+    }
+  }
+  if (sigma > 0.1) {
+    const int r = static_cast<int>(std::ceil(sigma * 3));
+    std::vector<float> kernel(static_cast<std::size_t>(2 * r + 1));
+    float sum = 0;
+    for (int i = -r; i <= r; ++i) {
+      kernel[static_cast<std::size_t>(i + r)] = static_cast<float>(std::exp(-(i * i) / (2 * sigma * sigma)));
+      sum += kernel[static_cast<std::size_t>(i + r)];
+    }
+    for (float& k : kernel) k /= sum;
+    std::vector<float> pass(alpha.size());
+    auto convolve = [&](const std::vector<float>& in, std::vector<float>& out, int dx, int dy) {
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+          float acc = 0;
+          for (int i = -r; i <= r; ++i) {
+            const int sx = x + i * dx, sy = y + i * dy;
+            if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
+            acc += in[static_cast<std::size_t>(sy) * w + sx] * kernel[static_cast<std::size_t>(i + r)];
+          }
+          out[static_cast<std::size_t>(y) * w + x] = acc;
+        }
+      }
+    };
+    convolve(alpha, pass, 1, 0);
+    convolve(pass, alpha, 0, 1);
+  }
+  cairo_surface_t* result = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+  unsigned char* out = cairo_image_surface_get_data(result);
+  const int outStride = cairo_image_surface_get_stride(result);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const float a = alpha[static_cast<std::size_t>(y) * w + x];
+      out[y * outStride + x] = static_cast<unsigned char>(std::clamp(std::lround(a), 0L, 255L));
+    }
+  }
+  cairo_surface_mark_dirty(result);
+  return result;
+}
+
+// Draws its content over a blurred, offset copy of the content's shape in
+// the shadow colour. The blur radius is twice the Gaussian's deviation.
+class ShadowNode final : public PassThroughNode {
+ public:
+  ShadowNode(std::string path, NodePtr child, Color color, double radius, double x, double y)
+      : PassThroughNode(std::move(path), std::move(child)), color_(color), radius_(std::max(0.0, radius)), x_(x), y_(y) {}
+  std::string_view kind() const override { return "shadow"; }
+  void describe(std::ostream& out) const override {
+    out << " " << color_ << " radius=" << radius_ << " x=" << x_ << " y=" << y_;
+  }
+
+ protected:
+  void draw(PaintContext& context) const override {
+    if (color_.alpha <= 0) {
+      Node::draw(context);
+      return;
+    }
+    cairo_t* cr = context.cr;
+    cairo_matrix_t matrix;
+    cairo_get_matrix(cr, &matrix);
+    const double sigma = radius_ / 2;
+    const double spread = std::ceil(sigma * 3) + 1;
+    double x0 = frame_.minX(), y0 = frame_.minY(), x1 = frame_.maxX(), y1 = frame_.maxY();
+    cairo_user_to_device(cr, &x0, &y0);
+    cairo_user_to_device(cr, &x1, &y1);
+    const int left = static_cast<int>(std::floor(std::min(x0, x1) - spread));
+    const int top = static_cast<int>(std::floor(std::min(y0, y1) - spread));
+    const int width = static_cast<int>(std::ceil(std::max(x0, x1) + spread)) - left;
+    const int height = static_cast<int>(std::ceil(std::max(y0, y1) + spread)) - top;
+    if (width <= 0 || height <= 0) return;
+
+    cairo_surface_t* content = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* offscreen = cairo_create(content);
+    cairo_matrix_t shifted = matrix;
+    shifted.x0 -= left;
+    shifted.y0 -= top;
+    cairo_set_matrix(offscreen, &shifted);
+    PaintContext inner{offscreen, context.text};
+    Node::draw(inner);
+    cairo_destroy(offscreen);
+
+    cairo_surface_t* shadow = blurredAlpha(content, sigma * matrix.xx);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_rgba(cr, color_.red, color_.green, color_.blue, color_.alpha);
+    cairo_mask_surface(cr, shadow, left + x_ * matrix.xx, top + y_ * matrix.yy);
+    cairo_set_source_surface(cr, content, left, top);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(shadow);
+    cairo_surface_destroy(content);
+  }
+
+ private:
+  Color color_;
+  double radius_, x_, y_;
+};
+
+// A modifier that wraps or changes each node its content stands for.
+template <class Wrap>
+class WrapModifier final : public ViewNode {
+ public:
+  WrapModifier(View content, Wrap wrap) : content_(std::move(content)), wrap_(std::move(wrap)) {}
+  void resolve(Builder& builder, const BuildScope& scope, std::vector<NodePtr>& out) const override {
+    const std::size_t first = out.size();
+    builder.resolve(content_, scope, out);
+    for (std::size_t i = first; i < out.size(); ++i) out[i] = wrap_(builder, scope, std::move(out[i]));
+  }
+
+ private:
+  View content_;
+  Wrap wrap_;
+};
+
+template <class Wrap>
+View wrapped(const View& content, Wrap wrap) {
+  return View(std::make_shared<WrapModifier<Wrap>>(content, std::move(wrap)));
+}
+
+// Sets an attribute on each node its content stands for.
+template <class Set>
+View attributed(const View& content, Set set) {
+  return wrapped(content, [set = std::move(set)](Builder&, const BuildScope&, NodePtr node) {
+    set(*node);
+    return node;
+  });
+}
+
+// A modifier that changes the environment for its content.
+class EnvironmentModifier final : public ViewNode {
+ public:
+  EnvironmentModifier(View content, std::function<void(Environment&)> change)
+      : content_(std::move(content)), change_(std::move(change)) {}
+  void resolve(Builder& builder, const BuildScope& scope, std::vector<NodePtr>& out) const override {
+    Environment environment = scope.env();
+    change_(environment);
+    builder.resolve(content_, scope.with(std::move(environment)), out);
+  }
+
+ private:
+  View content_;
+  std::function<void(Environment&)> change_;
+};
+
+class IdModifier final : public ViewNode {
+ public:
+  IdModifier(View content, std::string id) : content_(std::move(content)), id_(std::move(id)) {}
+  void resolve(Builder& builder, const BuildScope& scope, std::vector<NodePtr>& out) const override {
+    const std::size_t first = out.size();
+    builder.resolve(content_, scope.renamed(idElement(id_)), out);
+    for (std::size_t i = first; i < out.size(); ++i) out[i]->setExplicitId(id_);
+  }
+
+ private:
+  View content_;
+  std::string id_;
+};
+
+}  // namespace
+
+View View::frame(double width, double height, Alignment alignment) const {
+  return frame(Frame{.width = width, .height = height, .alignment = alignment});
+}
+
+View View::frame(const Frame& spec) const {
+  const bool fixed = spec.width || spec.height;
+  const bool flexible = spec.minWidth || spec.idealWidth || spec.maxWidth || spec.minHeight || spec.idealHeight ||
+                        spec.maxHeight;
+  QV_CHECK(!(fixed && flexible));  // a frame is either fixed or flexible
+  return wrapped(*this, [spec](Builder& builder, const BuildScope& scope, NodePtr node) -> NodePtr {
+    return builder.make<FrameNode>(scope, std::move(node), spec);
+  });
+}
+
+View View::padding(double length) const { return padding(EdgeInsets{length, length, length, length}); }
+
+View View::padding(Edges edges, double length) const { return padding(insets(edges, length)); }
+
+View View::padding(EdgeInsets e) const {
+  return wrapped(*this, [e](Builder& builder, const BuildScope& scope, NodePtr node) -> NodePtr {
+    return builder.make<PaddingNode>(scope, std::move(node), e);
+  });
+}
+
+View View::offset(double x, double y) const {
+  return wrapped(*this, [x, y](Builder& builder, const BuildScope& scope, NodePtr node) -> NodePtr {
+    return builder.make<OffsetNode>(scope, std::move(node), x, y);
+  });
+}
+
+View View::layoutPriority(double priority) const {
+  return attributed(*this, [priority](Node& node) { node.setLayoutPriority(priority); });
+}
+
+View View::background(View view, Alignment alignment) const {
+  return wrapped(*this, [view = std::move(view), alignment](Builder& builder, const BuildScope& scope,
+                                                            NodePtr node) -> NodePtr {
+    NodePtr layer = builder.resolveOne(view, scope.child("background").inStack(std::nullopt));
+    return builder.make<LayerNode>(scope, std::move(node), std::move(layer), alignment, true);
+  });
+}
+
+View View::overlay(View view, Alignment alignment) const {
+  return wrapped(*this, [view = std::move(view), alignment](Builder& builder, const BuildScope& scope,
+                                                            NodePtr node) -> NodePtr {
+    NodePtr layer = builder.resolveOne(view, scope.child("overlay").inStack(std::nullopt));
+    return builder.make<LayerNode>(scope, std::move(node), std::move(layer), alignment, false);
+  });
+}
+
+View View::clipShape(const Shape& shape) const {
+  return wrapped(*this, [shape](Builder& builder, const BuildScope& scope, NodePtr node) -> NodePtr {
+    return builder.make<ClipNode>(scope, std::move(node), shape);
+  });
+}
+
+View View::mask(View view, Alignment alignment) const {
+  return wrapped(*this, [view = std::move(view), alignment](Builder& builder, const BuildScope& scope,
+                                                            NodePtr node) -> NodePtr {
+    NodePtr mask = builder.resolveOne(view, scope.child("mask").inStack(std::nullopt));
+    return builder.make<MaskNode>(scope, std::move(node), std::move(mask), alignment);
+  });
+}
+
+View View::opacity(double opacity) const {
+  return wrapped(*this, [opacity](Builder& builder, const BuildScope& scope, NodePtr node) -> NodePtr {
+    return builder.make<OpacityNode>(scope, std::move(node), opacity);
+  });
+}
+
+View View::shadow(Color color, double radius, double x, double y) const {
+  return wrapped(*this, [=](Builder& builder, const BuildScope& scope, NodePtr node) -> NodePtr {
+    return builder.make<ShadowNode>(scope, std::move(node), color, radius, x, y);
+  });
+}
+
+View View::transformEnvironment(std::function<void(Environment&)> change) const {
+  return View(std::make_shared<EnvironmentModifier>(*this, std::move(change)));
+}
+
+View View::font(Font font) const {
+  return transformEnvironment([font = std::move(font)](Environment& e) { e.font = font; });
+}
+
+View View::foreground(Paint paint) const {
+  return transformEnvironment([paint = std::move(paint)](Environment& e) { e.foreground = paint; });
+}
+
+View View::colorScheme(ColorScheme scheme) const {
+  return transformEnvironment([scheme](Environment& e) { e.colorScheme = scheme; });
+}
+
+View View::lineLimit(int lines) const {
+  return transformEnvironment([lines](Environment& e) { e.lineLimit = std::max(0, lines); });
+}
+
+View View::disabled(bool disabled) const {
+  if (!disabled) return *this;
+  return transformEnvironment([](Environment& e) { e.enabled = false; });
+}
+
+View View::allowsHitTesting(bool enabled) const {
+  return attributed(*this, [enabled](Node& node) { node.setAllowsHitTesting(enabled); });
+}
+
+View View::contentShape(const Shape& shape) const {
+  return attributed(*this, [shape](Node& node) { node.setContentShape(shape); });
+}
+
+View View::id(std::string id) const { return View(std::make_shared<IdModifier>(*this, std::move(id))); }
+
+View View::help(std::string text) const {
+  return attributed(*this, [text = std::move(text)](Node& node) { node.setHelp(text); });
+}
+
+View View::accessibilityLabel(std::string label) const {
+  return attributed(*this, [label = std::move(label)](Node& node) { node.setAccessibilityLabel(label); });
+}
+
+View View::accessibilityTraits(AccessibilityTraits traits) const {
+  return attributed(*this, [traits](Node& node) { node.setAccessibilityTraits(traits); });
+}
+
+View View::hidden(bool hidden) const {
+  if (!hidden) return *this;
+  return attributed(*this, [](Node& node) { node.setHidden(true); });
+}
+
+}  // namespace ui

@@ -1,0 +1,82 @@
+#include "UI/Node.hpp"
+
+#include <ostream>
+#include <sstream>
+
+#include "UI/Painter.hpp"
+
+namespace ui {
+
+base::Size Node::sizeThatFits(const Proposal& proposal) {
+  for (unsigned i = 0; i < answerCount_; ++i) {
+    if (answers_[i].proposal == proposal) return answers_[i].size;
+  }
+  const base::Size size = measure(proposal);
+  answers_[nextAnswer_] = Answer{proposal, size};
+  nextAnswer_ = (nextAnswer_ + 1) % answers_.size();
+  if (answerCount_ < answers_.size()) ++answerCount_;
+  return size;
+}
+
+void Node::place(const base::Rect& frame, const Proposal& proposal, const base::Rect& visible) {
+  frame_ = frame;
+  proposal_ = proposal;
+  arrange(visible);
+}
+
+void Node::arrange(const base::Rect&) {}
+
+void Node::paint(PaintContext& context) const {
+  if (hidden_) return;
+  draw(context);
+}
+
+void Node::draw(PaintContext& context) const {
+  for (const NodePtr& child : children_) child->paint(context);
+}
+
+bool Node::drawsAt(base::Point) const { return false; }
+
+bool Node::childrenReach(base::Point) const { return true; }
+
+const Node* Node::hitTest(base::Point point) const {
+  if (hidden_ || !hitTesting_) return nullptr;
+  if (contentShape_) {
+    if (!contentShape_->contains(frame_, point)) return nullptr;
+  }
+  if (childrenReach(point)) {
+    for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+      if (const Node* hit = (*it)->hitTest(point)) return hit;
+    }
+  }
+  if (contentShape_ || drawsAt(point)) return this;
+  return nullptr;
+}
+
+void Node::describe(std::ostream&) const {}
+
+namespace {
+
+void dumpInto(const Node& node, int depth, std::ostream& out) {
+  out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << node.kind();
+  node.describe(out);
+  if (!node.explicitId().empty()) out << " #" << node.explicitId();
+  if (!node.accessibilityLabel().empty()) out << " label=\"" << node.accessibilityLabel() << "\"";
+  if (!node.help().empty()) out << " help=\"" << node.help() << "\"";
+  if (node.hidden()) out << " hidden";
+  if (node.disabled()) out << " disabled";
+  if (!node.allowsHitTesting()) out << " no-hit";
+  const base::Rect& f = node.frame();
+  out << " [" << f.x() << ", " << f.y() << ", " << f.width() << " x " << f.height() << "]\n";
+  for (const NodePtr& child : node.children()) dumpInto(*child, depth + 1, out);
+}
+
+}  // namespace
+
+std::string dump(const Node& root) {
+  std::ostringstream out;
+  dumpInto(root, 0, out);
+  return out.str();
+}
+
+}  // namespace ui

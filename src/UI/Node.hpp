@@ -1,0 +1,124 @@
+#pragma once
+
+// A laid-out node: what a View becomes in one build of a host. Nodes form a
+// tree with absolute frames in window coordinates (origin top left, y down).
+// A node answers layout questions (measure, place), paints itself and its
+// children, and hit-tests; every default does nothing, so each kind overrides
+// only what it uses. The tree lives until the next build; never keep a node
+// across a build.
+
+#include <array>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Base/Geometry.hpp"
+#include "UI/Layout.hpp"
+#include "UI/Shape.hpp"
+#include "UI/View.hpp"
+
+namespace ui {
+
+struct PaintContext;
+
+class Node : public Measurable {
+ public:
+  explicit Node(std::string path) : path_(std::move(path)) {}
+  virtual ~Node() = default;
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+
+  // The kind of view, as dumps show it ("text", "hstack", "frame", ...).
+  virtual std::string_view kind() const = 0;
+
+  // Measures, remembering the last few answers: a stack asks its children
+  // several times while it shares out room.
+  base::Size sizeThatFits(const Proposal& proposal) final;
+  double layoutPriority() const override { return priority_; }
+
+  // Gives the node its frame, answered to `proposal`, and places its
+  // children. `visible` is the part of the window where anything can be
+  // seen; lazy containers build only the children that fall into it.
+  void place(const base::Rect& frame, const Proposal& proposal, const base::Rect& visible);
+  // Draws the node and everything in it, unless it is hidden.
+  void paint(PaintContext& context) const;
+  // The deepest, topmost node under `point` that takes the pointer: one that
+  // draws there or has a content shape there, and is not hidden, nor inside
+  // a view that ignores the pointer, nor clipped away.
+  const Node* hitTest(base::Point point) const;
+
+  const base::Rect& frame() const { return frame_; }
+  const std::vector<NodePtr>& children() const { return children_; }
+  // The identity path (see StateStore.hpp).
+  const std::string& path() const { return path_; }
+
+  // What a text or symbol node shows; empty for other kinds.
+  virtual std::string_view text() const { return {}; }
+  virtual std::string_view symbolName() const { return {}; }
+  // Details for dumps, after the kind.
+  virtual void describe(std::ostream& out) const;
+
+  const std::string& explicitId() const { return id_; }
+  const std::string& help() const { return help_; }
+  const std::string& accessibilityLabel() const { return label_; }
+  AccessibilityTraits accessibilityTraits() const { return traits_; }
+  bool hidden() const { return hidden_; }
+  bool disabled() const { return disabled_; }
+  bool allowsHitTesting() const { return hitTesting_; }
+  const std::optional<Shape>& contentShape() const { return contentShape_; }
+
+  // Set while building, by modifiers.
+  void setExplicitId(std::string id) { id_ = std::move(id); }
+  void setHelp(std::string text) { help_ = std::move(text); }
+  void setAccessibilityLabel(std::string label) { label_ = std::move(label); }
+  void setAccessibilityTraits(AccessibilityTraits traits) { traits_ = traits; }
+  void setHidden(bool hidden) { hidden_ = hidden; }
+  void setDisabled(bool disabled) { disabled_ = disabled; }
+  void setAllowsHitTesting(bool enabled) { hitTesting_ = enabled; }
+  void setContentShape(Shape shape) { contentShape_ = shape; }
+  void setLayoutPriority(double priority) { priority_ = priority; }
+  void addChild(NodePtr child) { children_.push_back(std::move(child)); }
+
+ protected:
+  virtual base::Size measure(const Proposal& proposal) = 0;
+  // Places the children once the frame is known.
+  virtual void arrange(const base::Rect& visible);
+  // Draws the node; by default, its children in order.
+  virtual void draw(PaintContext& context) const;
+  // Whether the node's own drawing covers `point`.
+  virtual bool drawsAt(base::Point point) const;
+  // Whether children can be hit at `point` (false outside a clip).
+  virtual bool childrenReach(base::Point point) const;
+
+  std::vector<NodePtr> children_;
+  base::Rect frame_;
+  Proposal proposal_;  // what the frame answers
+
+ private:
+  struct Answer {
+    Proposal proposal;
+    base::Size size;
+  };
+  std::array<Answer, 4> answers_{};
+  unsigned answerCount_ = 0;
+  unsigned nextAnswer_ = 0;
+
+  std::string path_;
+  std::string id_;
+  std::string help_;
+  std::string label_;
+  AccessibilityTraits traits_ = AccessibilityTraits::none;
+  std::optional<Shape> contentShape_;
+  double priority_ = 0;
+  bool hidden_ = false;
+  bool disabled_ = false;
+  bool hitTesting_ = true;
+};
+
+// The tree as indented text: one line per node with its kind, details and frame.
+std::string dump(const Node& root);
+
+}  // namespace ui

@@ -1,0 +1,159 @@
+#include "UI/PangoTextEngine.hpp"
+
+#include <pango/pangocairo.h>
+
+#include <cmath>
+#include <list>
+#include <string>
+#include <unordered_map>
+
+namespace ui {
+
+namespace {
+
+constexpr std::size_t kCacheSize = 1024;
+
+struct LayoutDeleter {
+  void operator()(PangoLayout* layout) const { g_object_unref(layout); }
+};
+using LayoutPtr = std::unique_ptr<PangoLayout, LayoutDeleter>;
+
+std::string cacheKey(const TextRequest& r, std::optional<double> width) {
+  std::string key;
+  key.reserve(r.text.size() + r.font.family.size() + 40);
+  key += r.font.family;
+  key += '\x1f';
+  key += std::to_string(r.font.size);
+  key += '\x1f';
+  key += std::to_string(static_cast<int>(r.font.weight));
+  key += '\x1f';
+  key += width ? std::to_string(*width) : std::string("-");
+  key += '\x1f';
+  key += std::to_string(r.lineLimit);
+  key += '\x1f';
+  key += r.text;
+  return key;
+}
+
+std::optional<double> effectiveWidth(const TextRequest& r) {
+  if (!r.width || std::isinf(*r.width)) return std::nullopt;
+  return std::max(0.0, *r.width);
+}
+
+}  // namespace
+
+struct PangoTextEngine::Impl {
+  PangoFontMap* fontMap = nullptr;
+  PangoContext* context = nullptr;
+
+  // Least recently used first.
+  std::list<std::pair<std::string, LayoutPtr>> order;
+  std::unordered_map<std::string, std::list<std::pair<std::string, LayoutPtr>>::iterator> index;
+
+  Impl() {
+    fontMap = pango_cairo_font_map_new();
+    context = pango_font_map_create_context(fontMap);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    pango_cairo_context_set_font_options(context, options);
+    cairo_font_options_destroy(options);
+  }
+
+  ~Impl() {
+    index.clear();
+    order.clear();
+    g_object_unref(context);
+    g_object_unref(fontMap);
+  }
+
+  PangoFontDescription* describe(const Font& font) const {
+    PangoFontDescription* d = pango_font_description_new();
+    pango_font_description_set_family(d, font.family.empty() ? kSystemFamilies : font.family.c_str());
+    pango_font_description_set_weight(d, static_cast<PangoWeight>(static_cast<int>(font.weight)));
+    pango_font_description_set_absolute_size(d, font.size * PANGO_SCALE);
+    return d;
+  }
+
+  PangoLayout* layout(const TextRequest& r) {
+    const std::optional<double> width = effectiveWidth(r);
+    std::string key = cacheKey(r, width);
+    if (auto it = index.find(key); it != index.end()) {
+      order.splice(order.end(), order, it->second);
+      return it->second->second.get();
+    }
+    LayoutPtr made(pango_layout_new(context));
+    PangoLayout* l = made.get();
+    PangoFontDescription* d = describe(r.font);
+    pango_layout_set_font_description(l, d);
+    pango_font_description_free(d);
+    if (r.lineLimit == 1) {
+      pango_layout_set_single_paragraph_mode(l, TRUE);
+      std::string text(r.text);
+      for (char& c : text) {
+        if (c == '\n' || c == '\r') c = ' ';
+      }
+      pango_layout_set_text(l, text.data(), static_cast<int>(text.size()));  // plain text, never markup
+    } else {
+      pango_layout_set_text(l, r.text.data(), static_cast<int>(r.text.size()));  // plain text, never markup
+    }
+    if (width) {
+      pango_layout_set_width(l, static_cast<int>(std::floor(*width * PANGO_SCALE)));
+      pango_layout_set_wrap(l, PANGO_WRAP_WORD_CHAR);
+      if (r.lineLimit > 0) {
+        pango_layout_set_ellipsize(l, PANGO_ELLIPSIZE_END);
+        pango_layout_set_height(l, -r.lineLimit);
+      }
+    }
+    order.emplace_back(std::move(key), std::move(made));
+    index[order.back().first] = std::prev(order.end());
+    if (order.size() > kCacheSize) {
+      index.erase(order.front().first);
+      order.pop_front();
+    }
+    return l;
+  }
+};
+
+PangoTextEngine::PangoTextEngine() : impl_(std::make_unique<Impl>()) {}
+
+PangoTextEngine::~PangoTextEngine() = default;
+
+TextMetrics PangoTextEngine::measure(const TextRequest& request) {
+  PangoLayout* l = impl_->layout(request);
+  PangoRectangle logical;
+  pango_layout_get_extents(l, nullptr, &logical);
+  TextMetrics m;
+  double width = std::ceil(static_cast<double>(logical.x + logical.width) / PANGO_SCALE - 1e-6);
+  if (auto limit = effectiveWidth(request)) width = std::min(width, *limit);
+  m.size = base::Size{std::max(0.0, width), std::ceil(static_cast<double>(logical.height) / PANGO_SCALE - 1e-6)};
+  m.lines = pango_layout_get_line_count(l);
+  m.truncated = pango_layout_is_ellipsized(l);
+  m.baseline = static_cast<double>(pango_layout_get_baseline(l)) / PANGO_SCALE;
+  return m;
+}
+
+void PangoTextEngine::draw(cairo_t* cr, const TextRequest& request, base::Point origin) {
+  PangoLayout* l = impl_->layout(request);
+  cairo_move_to(cr, origin.x, origin.y);
+  pango_cairo_show_layout(cr, l);
+  cairo_new_path(cr);
+}
+
+std::string PangoTextEngine::resolvedFamily(const std::string& family, char32_t character) const {
+  PangoFontDescription* d = impl_->describe(Font{14, Font::Weight::regular, family});
+  PangoFontset* fontset = pango_font_map_load_fontset(impl_->fontMap, impl_->context, d, pango_language_get_default());
+  pango_font_description_free(d);
+  if (!fontset) return {};
+  PangoFont* font = pango_fontset_get_font(fontset, character);
+  g_object_unref(fontset);
+  if (!font) return {};
+  PangoFontDescription* loaded = pango_font_describe(font);
+  std::string name = pango_font_description_get_family(loaded) ? pango_font_description_get_family(loaded) : "";
+  pango_font_description_free(loaded);
+  g_object_unref(font);
+  return name;
+}
+
+}  // namespace ui

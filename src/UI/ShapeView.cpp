@@ -1,0 +1,122 @@
+#include "UI/ShapeView.hpp"
+
+#include <cairo.h>
+
+#include <ostream>
+
+#include "UI/Build.hpp"
+#include "UI/Painter.hpp"
+
+namespace ui {
+
+using base::Rect;
+using base::Size;
+
+namespace {
+
+constexpr double kIdealLength = 10;
+
+struct Stroke {
+  Paint paint;
+  StrokeStyle style;
+  bool inside;
+};
+
+class ShapeNode final : public Node {
+ public:
+  ShapeNode(std::string path, Shape shape, std::optional<Paint> fill, std::optional<Stroke> stroke)
+      : Node(std::move(path)), shape_(shape), fill_(std::move(fill)), stroke_(std::move(stroke)) {}
+
+  std::string_view kind() const override { return "shape"; }
+  void describe(std::ostream& out) const override {
+    out << " " << shape_;
+    if (fill_) out << " fill=" << *fill_;
+    if (stroke_) out << (stroke_->inside ? " strokeBorder=" : " stroke=") << stroke_->paint;
+  }
+
+ protected:
+  Size measure(const Proposal& proposal) override {
+    return Size{proposal.width.value_or(kIdealLength), proposal.height.value_or(kIdealLength)};
+  }
+
+  void draw(PaintContext& context) const override {
+    cairo_t* cr = context.cr;
+    if (fill_ && !fill_->isClear()) {
+      cairo_new_path(cr);
+      shape_.addPath(cr, frame_);
+      fill_->setSource(cr, frame_);
+      cairo_fill(cr);
+    }
+    if (stroke_ && !stroke_->paint.isClear() && stroke_->style.lineWidth > 0) {
+      const double w = stroke_->style.lineWidth;
+      const Rect outline = stroke_->inside ? frame_.insetBy(w / 2, w / 2) : frame_;
+      cairo_new_path(cr);
+      shape_.addPath(cr, outline);
+      stroke_->paint.setSource(cr, frame_);
+      cairo_set_line_width(cr, w);
+      const std::vector<double>& dash = stroke_->style.dash;
+      cairo_set_dash(cr, dash.empty() ? nullptr : dash.data(), static_cast<int>(dash.size()), stroke_->style.dashPhase);
+      cairo_stroke(cr);
+      cairo_set_dash(cr, nullptr, 0, 0);
+    }
+  }
+
+  bool drawsAt(base::Point point) const override {
+    const bool drawn = (fill_ && !fill_->isClear()) || (stroke_ && !stroke_->paint.isClear());
+    return drawn && shape_.contains(frame_, point);
+  }
+
+ private:
+  Shape shape_;
+  std::optional<Paint> fill_;
+  std::optional<Stroke> stroke_;
+};
+
+class ShapeDescription final : public ViewNode {
+ public:
+  ShapeDescription(Shape shape, std::optional<Paint> fill, std::optional<Stroke> stroke)
+      : shape_(shape), fill_(std::move(fill)), stroke_(std::move(stroke)) {}
+
+  void resolve(Builder& builder, const BuildScope& scope, std::vector<NodePtr>& out) const override {
+    std::optional<Paint> fill = fill_;
+    if (!fill && !stroke_) fill = scope.env().foregroundOrPrimary();
+    out.push_back(builder.make<ShapeNode>(scope, shape_, std::move(fill), stroke_));
+  }
+
+ private:
+  Shape shape_;
+  std::optional<Paint> fill_;
+  std::optional<Stroke> stroke_;
+};
+
+}  // namespace
+
+View::View(Color color) : node_(std::make_shared<ShapeDescription>(Shape::rectangle(), Paint(color), std::nullopt)) {}
+
+View::View(const LinearGradient& gradient)
+    : node_(std::make_shared<ShapeDescription>(Shape::rectangle(), Paint(gradient), std::nullopt)) {}
+
+ShapeView::ShapeView(Shape shape)
+    : View(std::make_shared<ShapeDescription>(shape, std::nullopt, std::nullopt)), shape_(shape) {}
+
+View ShapeView::fill(Paint paint) const {
+  return View(std::make_shared<ShapeDescription>(shape_, std::move(paint), std::nullopt));
+}
+
+View ShapeView::stroke(Paint paint, StrokeStyle style) const {
+  return View(std::make_shared<ShapeDescription>(shape_, std::nullopt, Stroke{std::move(paint), std::move(style), false}));
+}
+
+View ShapeView::strokeBorder(Paint paint, StrokeStyle style) const {
+  return View(std::make_shared<ShapeDescription>(shape_, std::nullopt, Stroke{std::move(paint), std::move(style), true}));
+}
+
+ShapeView Rectangle() { return ShapeView(Shape::rectangle()); }
+ShapeView RoundedRectangle(double cornerRadius, CornerStyle style) {
+  return ShapeView(Shape::roundedRectangle(cornerRadius, style));
+}
+ShapeView Circle() { return ShapeView(Shape::circle()); }
+ShapeView Capsule() { return ShapeView(Shape::capsule()); }
+ShapeView Ellipse() { return ShapeView(Shape::ellipse()); }
+
+}  // namespace ui

@@ -1,0 +1,65 @@
+#pragma once
+
+// Where the host keeps view-local state between redraws.
+//
+// Identity paths: every view of a build has a path such as "/0/2/#A1/./1":
+// one element per level, the child's position in its container, or "#" and
+// its explicit id (ForEach keys and `.id`), so that a view with an id keeps
+// its state when its siblings are reordered; a component's body adds ".".
+// State is kept per path and component type: a component of another type at
+// the same place starts afresh.
+//
+// Each build is a pass: views that ask for state are marked seen; at the end
+// of the pass the state of every view not seen is dropped, except under
+// paths retained by lazy containers for items that still exist but were not
+// built this time.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "UI/State.hpp"
+
+namespace ui {
+
+class StateStore {
+ public:
+  StateStore();
+
+  // Runs when any State of this store is set to a new value.
+  void setOnChange(std::function<void()> onChange);
+
+  void beginPass();
+  // The slot `name` of the view at `path` of type `type`; its value is empty
+  // when new. Marks the view seen.
+  std::shared_ptr<detail::StateSlot> slot(const std::string& path, std::string_view type, std::string_view name);
+  // Keeps the state of everything at and under `path` through this pass.
+  void retain(std::string path);
+  // Drops the state of views neither seen nor retained in this pass.
+  void endPass();
+
+  // How many views hold state (for tests).
+  std::size_t viewCount() const { return views_.size(); }
+  bool has(const std::string& path) const { return views_.contains(path); }
+
+ private:
+  struct ViewState {
+    std::string type;
+    std::unordered_map<std::string, std::shared_ptr<detail::StateSlot>> slots;
+    std::uint64_t seen = 0;
+  };
+
+  bool isRetained(const std::string& path) const;
+  static void drop(ViewState& view);
+
+  std::unordered_map<std::string, ViewState> views_;
+  std::unordered_set<std::string> retained_;
+  std::uint64_t pass_ = 0;
+  std::shared_ptr<std::function<void()>> onChange_;
+};
+
+}  // namespace ui

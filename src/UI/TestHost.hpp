@@ -1,0 +1,66 @@
+#pragma once
+
+// A host for tests: builds a view (usually a component over the test's
+// models) at a given size, finds nodes by text, id or accessibility label,
+// reads their frames, dumps the tree and writes PNGs.
+//
+//   TestHost host(Row{...}, {257, 40});
+//   EXPECT_EQ(host.findText("Title")->frame(), base::Rect(35, 11, 40, 18));
+//   model.setTitle("Other");
+//   host.findText("Other");              // rebuilt, since a field it read changed
+//
+// Without a loop it rebuilds whenever it is read after a change; with one
+// (a base::ManualRunLoop) it schedules its redraws on the loop like the
+// application's hosts, and `loop.runPending()` runs them. Text is measured
+// by the fixed-advance engine unless another is given.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Base/RunLoop.hpp"
+#include "UI/Bitmap.hpp"
+#include "UI/FixedTextEngine.hpp"
+#include "UI/Host.hpp"
+
+namespace ui {
+
+class TestHost {
+ public:
+  struct Options {
+    TextEngine* text = nullptr;     // the fixed-advance engine when null
+    base::RunLoop* loop = nullptr;  // no scheduling when null
+  };
+
+  TestHost(View root, base::Size size);
+  TestHost(View root, base::Size size, Options options);
+  ~TestHost();
+
+  Host& host() { return *host_; }
+
+  // The laid-out tree (built now when something changed).
+  const Node& root();
+  // The first node, in drawing order, that shows exactly `text`; null when none.
+  const Node* findText(std::string_view text);
+  const Node* findSymbol(std::string_view name);
+  const Node* findId(std::string_view id);
+  const Node* findLabel(std::string_view label);
+  std::vector<const Node*> findAll(const std::function<bool(const Node&)>& match);
+  // The frame of the node showing `text`; QV_CHECKs that there is one.
+  base::Rect frameOfText(std::string_view text);
+  base::Rect frameOfId(std::string_view id);
+  // The topmost node taking the pointer at `point`.
+  const Node* hit(base::Point point);
+
+  std::string dump();
+  Bitmap render(Color background = Color::white());
+  base::Status writePng(const std::string& path, Color background = Color::white());
+
+ private:
+  std::unique_ptr<FixedTextEngine> fixed_;
+  std::unique_ptr<Host> host_;
+};
+
+}  // namespace ui

@@ -1,0 +1,130 @@
+// A host redraws on the next loop turn after a model it shows changes, or a
+// view's state is set; once per turn however many changes arrive.
+
+#include "UI/Host.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Base/Observed.hpp"
+#include "Base/RunLoop.hpp"
+#include "UI/FixedTextEngine.hpp"
+#include "UI/TestHost.hpp"
+#include "UI/Views.hpp"
+
+using namespace ui;
+
+namespace {
+
+class Panel {
+ public:
+  const std::string& title() const { return title_(); }
+  void setTitle(std::string t) { title_.set(std::move(t)); }
+  int unshown() const { return unshown_(); }
+  void setUnshown(int v) { unshown_.set(v); }
+
+ private:
+  base::Observed<std::string> title_{std::string("A")};
+  base::Observed<int> unshown_{0};
+};
+
+struct PanelView {
+  const Panel* panel;
+  View body(Ctx&) const { return VStack({Text(panel->title())}); }
+};
+
+struct Toggle {
+  State<bool>* out;
+  View body(Ctx& ctx) const {
+    *out = ctx.state("on", false);
+    return Text(**out ? "on" : "off");
+  }
+};
+
+struct Fixture {
+  base::ManualRunLoop loop;
+  Panel panel;
+  TestHost host{PanelView{&panel}, {200, 100}, {.loop = &loop}};
+  int redrawn = 0;
+  base::Subscription counting = host.host().redrawn().connect([this] { ++redrawn; });
+};
+
+}  // namespace
+
+TEST(Host, RedrawsOnTheNextTurnAfterAModelItShowsChanges) {
+  Fixture f;
+  ASSERT_NE(f.host.findText("A"), nullptr);
+  EXPECT_EQ(f.host.host().builds(), 1u);
+
+  f.panel.setTitle("B");
+  EXPECT_EQ(f.host.host().builds(), 1u);  // not inside the change
+  f.loop.runPending();
+  EXPECT_EQ(f.host.host().builds(), 2u);
+  EXPECT_EQ(f.redrawn, 1);
+  EXPECT_NE(f.host.findText("B"), nullptr);
+}
+
+TEST(Host, RedrawsOncePerTurnHoweverManyChangesArrive) {
+  Fixture f;
+  f.host.root();
+  f.panel.setTitle("B");
+  f.panel.setTitle("C");
+  f.panel.setTitle("D");
+  f.loop.runPending();
+  f.loop.runPending();
+  EXPECT_EQ(f.host.host().builds(), 2u);
+  EXPECT_EQ(f.redrawn, 1);
+  EXPECT_NE(f.host.findText("D"), nullptr);
+
+  f.panel.setTitle("E");  // and again after the redraw
+  f.loop.runPending();
+  EXPECT_EQ(f.host.host().builds(), 3u);
+}
+
+TEST(Host, IgnoresChangesOfFieldsItDoesNotShowAndWritesOfEqualValues) {
+  Fixture f;
+  f.host.root();
+  f.panel.setUnshown(5);
+  f.panel.setTitle("A");
+  f.loop.runPending();
+  EXPECT_EQ(f.host.host().builds(), 1u);
+  EXPECT_EQ(f.redrawn, 0);
+}
+
+TEST(Host, RedrawsOnTheNextTurnAfterViewStateIsSet) {
+  base::ManualRunLoop loop;
+  State<bool> on;
+  TestHost host(Toggle{&on}, {100, 40}, {.loop = &loop});
+  ASSERT_NE(host.findText("off"), nullptr);
+  on.set(true);
+  EXPECT_TRUE(host.host().needsLayout());
+  loop.runPending();
+  EXPECT_FALSE(host.host().needsLayout());
+  EXPECT_EQ(host.host().builds(), 2u);
+  EXPECT_NE(host.findText("on"), nullptr);
+}
+
+TEST(Host, AScheduledRedrawOfAHostThatIsGoneDoesNothing) {
+  base::ManualRunLoop loop;
+  FixedTextEngine text;
+  Panel panel;
+  auto host = std::make_unique<Host>(&loop, text, PanelView{&panel}, base::Size{100, 40});
+  host->layout();
+  panel.setTitle("B");
+  host.reset();
+  loop.runPending();  // must not touch the host
+  panel.setTitle("C");
+  loop.runPending();
+  SUCCEED();
+}
+
+TEST(Host, OffersTheRootTheWindowAndCentresIt) {
+  FixedTextEngine text;
+  Host host(nullptr, text, Text("abcd").font(Font::system(10)), {100, 50});
+  // 4 characters of 5 by a line of 13 (12.5 rounded), centred.
+  EXPECT_EQ(host.layout().frame(), base::Rect(40, 19, 20, 13));
+  host.setSize({200, 50});
+  EXPECT_EQ(host.layout().frame(), base::Rect(90, 19, 20, 13));
+}

@@ -1,0 +1,199 @@
+// Painting, checked by reading pixels back at named points.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "UI/PangoTextEngine.hpp"
+#include "UI/SymbolTable.hpp"
+#include "UI/TestHost.hpp"
+#include "UI/Views.hpp"
+
+using namespace ui;
+
+namespace {
+
+const Color kRed = Color::rgb(1, 0, 0);
+const Color kBlue = Color::rgb(0, 0, 1);
+
+// Colours match within one step of 8-bit rounding per component.
+::testing::AssertionResult near(const Color& actual, const Color& expected, double tolerance = 1.5 / 255) {
+  if (std::abs(actual.red - expected.red) <= tolerance && std::abs(actual.green - expected.green) <= tolerance &&
+      std::abs(actual.blue - expected.blue) <= tolerance && std::abs(actual.alpha - expected.alpha) <= tolerance) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << actual << " is not " << expected;
+}
+
+double luminance(const Color& c) { return (c.red + c.green + c.blue) / 3; }
+
+// `view` alone in a window of `size`, on white.
+Bitmap paint(View view, base::Size size) {
+  TestHost host(std::move(view), size);
+  return host.render(Color::white());
+}
+
+// A 100 × 60 view at (10, 10) of a 120 × 80 window.
+View placed(View view) { return ZStack(Alignment::topLeading(), {view.frame(100, 60).offset(10, 10), Color::clear()}); }
+
+}  // namespace
+
+TEST(Painting, RoundedRectangleFillsInsideAndLeavesItsCornersOut) {
+  const Bitmap b = paint(placed(RoundedRectangle(10).fill(kRed)), {120, 80});
+  EXPECT_TRUE(near(b.pixel(60, 40), kRed));       // middle
+  EXPECT_TRUE(near(b.pixel(60, 10), kRed));       // top edge, away from the corners
+  EXPECT_TRUE(near(b.pixel(10, 40), kRed));       // leading edge
+  EXPECT_TRUE(near(b.pixel(10, 10), Color::white()));   // the corner pixel itself
+  EXPECT_TRUE(near(b.pixel(109, 69), Color::white()));  // the far corner
+  EXPECT_TRUE(near(b.pixel(9, 40), Color::white()));    // just outside
+}
+
+TEST(Painting, ContinuousCornersStartBeforeCircularOnes) {
+  // Along the top edge, 10 to 13 points from the corner, a circular corner
+  // of 10 has run straight; a continuous one is still curving away.
+  const Bitmap circular = paint(placed(RoundedRectangle(10, CornerStyle::circular).fill(kRed)), {120, 80});
+  const Bitmap continuous = paint(placed(RoundedRectangle(10).fill(kRed)), {120, 80});
+  for (int x = 20; x < 23; ++x) {
+    EXPECT_TRUE(near(circular.pixel(x, 10), kRed)) << x;
+    EXPECT_GT(continuous.pixel(x, 10).green, 0.03) << x;
+  }
+}
+
+TEST(Painting, AShadowFallsBelowItsShape) {
+  const View card = RoundedRectangle(8).fill(Color::white()).shadow(Color::black().opacity(0.5), 4, 0, 4);
+  const Bitmap b = paint(placed(card), {120, 80});
+  const double below = luminance(b.pixel(60, 72));  // 2 below the bottom edge (70)
+  const double above = luminance(b.pixel(60, 8));   // 2 above the top edge
+  const double far = luminance(b.pixel(60, 79));
+  EXPECT_LT(below, 0.9);
+  EXPECT_LT(below, above);
+  EXPECT_LT(below, far);
+  EXPECT_TRUE(near(b.pixel(60, 40), Color::white()));  // the card itself stays white
+}
+
+TEST(Painting, OpacityHalvesAColour) {
+  const Bitmap b = paint(placed(Rectangle().fill(kRed).opacity(0.5)), {120, 80});
+  EXPECT_TRUE(near(b.pixel(60, 40), Color::rgb(1, 0.5, 0.5), 2.0 / 255));
+  const Bitmap none = paint(placed(Rectangle().fill(kRed).opacity(0)), {120, 80});
+  EXPECT_TRUE(near(none.pixel(60, 40), Color::white()));
+}
+
+TEST(Painting, ClipShapeKeepsOnlyTheShape) {
+  const Bitmap b = paint(placed(View(kBlue).clipShape(Shape::circle())), {120, 80});
+  EXPECT_TRUE(near(b.pixel(60, 40), kBlue));
+  EXPECT_TRUE(near(b.pixel(12, 12), Color::white()));
+  EXPECT_TRUE(near(b.pixel(25, 40), Color::white()));  // the circle is 60 across, centred at 60
+}
+
+TEST(Painting, MaskFadesWithTheMasksOpacity) {
+  const View faded = View(kBlue).mask(LinearGradient::evenly({Color::black(), Color::clear()}, UnitPoint::leading(),
+                                                               UnitPoint::trailing()));
+  const Bitmap b = paint(placed(faded), {120, 80});
+  EXPECT_LT(b.pixel(12, 40).red, 0.1);   // opaque blue on the leading side
+  EXPECT_GT(b.pixel(107, 40).red, 0.9);  // almost white on the trailing side
+  EXPECT_NEAR(b.pixel(60, 40).red, 0.5, 0.05);
+}
+
+TEST(Painting, StrokeBorderStaysInsideAndDashes) {
+  const View outline = Rectangle().strokeBorder(kRed, {.lineWidth = 2, .dash = {4, 4}});
+  const Bitmap b = paint(placed(outline), {120, 80});
+  EXPECT_TRUE(near(b.pixel(9, 12), Color::white()));  // outside the frame
+  EXPECT_TRUE(near(b.pixel(60, 40), Color::white()));  // the middle is not filled
+  int on = 0, off = 0;
+  for (int x = 10; x < 110; ++x) (near(b.pixel(x, 10), kRed) ? on : off)++;
+  EXPECT_GT(on, 30);
+  EXPECT_GT(off, 30);
+}
+
+TEST(Painting, LinearGradientRunsFromStartToEnd) {
+  const Bitmap g = paint(placed(LinearGradient::evenly({kRed, kBlue})), {120, 80});
+  EXPECT_GT(g.pixel(60, 10).red, 0.95);
+  EXPECT_GT(g.pixel(60, 69).blue, 0.95);
+}
+
+TEST(Painting, HiddenViewsAreNotDrawn) {
+  const Bitmap b = paint(placed(View(kRed).hidden()), {120, 80});
+  EXPECT_TRUE(near(b.pixel(60, 40), Color::white()));
+}
+
+TEST(Painting, ForegroundAndFontReachTextThroughTheTree) {
+  // The fixed-advance engine draws a box per character: 16 / 2 = 8 wide.
+  const View text = VStack({Text("ab")}).font(Font::system(16)).foreground(kBlue);
+  const Bitmap b = paint(ZStack(Alignment::topLeading(), {text, Color::clear()}), {60, 40});
+  EXPECT_TRUE(near(b.pixel(4, 10), kBlue));
+  EXPECT_TRUE(near(b.pixel(12, 10), kBlue));
+  EXPECT_TRUE(near(b.pixel(20, 10), Color::white()));
+}
+
+TEST(Painting, ImagesKeepTheirPixelsOrScaleToTheirFrame) {
+  // 16 × 16: the left half red, the right half blue.
+  std::vector<unsigned char> rgba;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) rgba.insert(rgba.end(), {static_cast<unsigned char>(x < 8 ? 255 : 0), 0, static_cast<unsigned char>(x < 8 ? 0 : 255), 255});
+  }
+  auto checker = std::make_shared<const Bitmap>(Bitmap::fromRgba(16, 16, rgba.data()));
+  const Bitmap natural = paint(ZStack(Alignment::topLeading(), {Image(checker), Color::clear()}), {20, 20});
+  EXPECT_TRUE(near(natural.pixel(7, 0), kRed));
+  EXPECT_TRUE(near(natural.pixel(8, 0), kBlue));
+  EXPECT_TRUE(near(natural.pixel(16, 0), Color::white()));
+
+  TestHost fit(ZStack(Alignment::topLeading(), {Image(checker).scaledToFit().frame(40, 20), Color::clear()}), {40, 20});
+  EXPECT_EQ(fit.findAll([](const Node& n) { return n.kind() == "image"; })[0]->frame(), base::Rect(10, 0, 20, 20));
+  TestHost fill(Image(checker).scaledToFill().frame(40, 20).clipped(), {40, 20});
+  EXPECT_EQ(fill.findAll([](const Node& n) { return n.kind() == "image"; })[0]->frame(), base::Rect(0, -10, 40, 40));
+  const Bitmap stretched =
+      paint(ZStack(Alignment::topLeading(), {Image(checker).resizable().frame(40, 20), Color::clear()}), {40, 20});
+  EXPECT_TRUE(near(stretched.pixel(2, 2), kRed));
+  EXPECT_TRUE(near(stretched.pixel(37, 2), kBlue));
+}
+
+TEST(Painting, UnreadableImageFilesGiveAnErrorNotABitmap) {
+  const auto missing = Bitmap::readPng("/nonexistent/picture.png");
+  EXPECT_FALSE(missing.ok());
+}
+
+TEST(Painting, WritesATextAndSymbolSheet) {
+  PangoTextEngine engine;
+  std::vector<View> weights;
+  for (auto [name, weight] : {std::pair{"Regular 14", Font::Weight::regular}, {"Medium 14", Font::Weight::medium},
+                              {"Semibold 14", Font::Weight::semibold}, {"Bold 14", Font::Weight::bold}}) {
+    weights.push_back(Text(name).font(Font::system(14, weight)));
+  }
+  std::vector<std::string> names;
+  for (const SymbolTable::Entry& e : SymbolTable::entries()) names.emplace_back(e.name);
+  const View sheet =
+      VStack(HorizontalAlignment::leading, 10,
+             {HStack(12, weights),
+              Text("Text 11 · 13 · 17 — “quotes”, ünïcödé, and a title cut short at the end of its line")
+                  .font(Font::system(13))
+                  .lineLimit(1),
+              Text("Wrapping under a line limit of two: the quick brown fox jumps over the lazy dog, "
+                   "again and again until the room runs out.")
+                  .font(Font::system(13))
+                  .lineLimit(2),
+              HStack(8, {Text("Emoji 🚀 🧑‍💻 👩‍🏫 ☀️ 🎉").font(Font::system(17)), Spacer()}),
+              Grid(std::vector<GridItem>(14, GridItem::fixed(26)), 4, 4,
+                   {ForEach(names, [](const std::string& n) { return n; },
+                            [](const std::string& n) { return Symbol(n).help(n); })}),
+              Spacer()})
+          .padding(12)
+          .font(Font::system(14))
+          .foreground(Color::rgb255(29, 29, 36));
+  TestHost host(sheet, {480, 560}, {.text = &engine});
+  EXPECT_TRUE(host.writePng(std::string(QUORVEL_BINARY_DIR) + "/text-symbol-sheet.png").ok());
+  EXPECT_NE(host.findSymbol("folder.fill"), nullptr);
+}
+
+TEST(Painting, TextWithoutAForegroundTakesThePrimaryColourOfTheScheme) {
+  auto textIn = [](ColorScheme scheme) {
+    const View text = Text("ab").font(Font::system(16));
+    return paint(ZStack(Alignment::topLeading(), {text, Color::clear()}).colorScheme(scheme), {40, 30});
+  };
+  EXPECT_LT(luminance(textIn(ColorScheme::light).pixel(4, 10)), 0.3);
+  const Bitmap dark = textIn(ColorScheme::dark);
+  EXPECT_GT(dark.pixel(4, 10).red, dark.pixel(30, 10).red - 0.2);  // light ink on the white page
+  EXPECT_GT(luminance(dark.pixel(4, 10)), 0.9);
+}

@@ -1,0 +1,131 @@
+// The pango engine for real: the fonts are installed by scripts/setup.
+
+#include "UI/PangoTextEngine.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include "UI/Bitmap.hpp"
+#include "UI/SymbolTable.hpp"
+
+using namespace ui;
+
+namespace {
+
+const std::string kLong = "Quarterly planning notes and the long list of everything left to do";
+
+// Counts pixels that something was drawn on.
+int inked(const Bitmap& bitmap) {
+  int count = 0;
+  for (int y = 0; y < bitmap.height(); ++y) {
+    for (int x = 0; x < bitmap.width(); ++x) {
+      if (bitmap.pixel(x, y).alpha > 0.2) ++count;
+    }
+  }
+  return count;
+}
+
+// Whether any drawn pixel is coloured (not a shade of grey).
+bool hasColour(const Bitmap& bitmap) {
+  for (int y = 0; y < bitmap.height(); ++y) {
+    for (int x = 0; x < bitmap.width(); ++x) {
+      const Color c = bitmap.pixel(x, y);
+      if (c.alpha > 0.5 && (std::abs(c.red - c.green) > 0.2 || std::abs(c.green - c.blue) > 0.2)) return true;
+    }
+  }
+  return false;
+}
+
+Bitmap drawn(PangoTextEngine& engine, const TextRequest& request, Color color = Color::black()) {
+  const TextMetrics m = engine.measure(request);
+  Bitmap bitmap(static_cast<int>(m.size.width) + 4, static_cast<int>(m.size.height) + 4);
+  cairo_t* cr = cairo_create(bitmap.surface());
+  cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
+  engine.draw(cr, request, {2, 2});
+  cairo_destroy(cr);
+  return bitmap;
+}
+
+}  // namespace
+
+TEST(PangoTextEngine, FindsTheSystemSymbolAndEmojiFonts) {
+  PangoTextEngine engine;
+  EXPECT_EQ(engine.resolvedFamily("", U'A'), "Inter");
+  EXPECT_EQ(engine.resolvedFamily("", U'\U0001F680'), "Noto Color Emoji");
+  EXPECT_EQ(engine.resolvedFamily(SymbolTable::kFontFamily, U'\uE2C7'), "Material Icons");
+}
+
+TEST(PangoTextEngine, SizesArePixelsNotPoints) {
+  PangoTextEngine engine;
+  const TextMetrics m = engine.measure({"Hg", Font::system(14), std::nullopt, 1});
+  // Inter's line at 14 pixels is about 17 pixels (at 96 dpi, 14 points would be about 23).
+  EXPECT_GE(m.size.height, 16);
+  EXPECT_LE(m.size.height, 18);
+}
+
+TEST(PangoTextEngine, TruncatesALongTitleWithAnEllipsisWithinItsWidth) {
+  PangoTextEngine engine;
+  const TextMetrics natural = engine.measure({kLong, Font::system(14), std::nullopt, 1});
+  const TextMetrics cut = engine.measure({kLong, Font::system(14), 150.0, 1});
+  EXPECT_GT(natural.size.width, 300);
+  EXPECT_FALSE(natural.truncated);
+  EXPECT_TRUE(cut.truncated);
+  EXPECT_LE(cut.size.width, 150);
+  EXPECT_EQ(cut.lines, 1);
+  EXPECT_EQ(cut.size.height, natural.size.height);
+  // Drawn, the ink stays inside the width.
+  const Bitmap bitmap = drawn(engine, {kLong, Font::system(14), 150.0, 1});
+  for (int y = 0; y < bitmap.height(); ++y) EXPECT_EQ(bitmap.pixel(2 + 151, y).alpha, 0) << y;
+}
+
+TEST(PangoTextEngine, WrapsAtWordsUnderALineLimit) {
+  PangoTextEngine engine;
+  const TextMetrics one = engine.measure({kLong, Font::system(13), std::nullopt, 1});
+  const TextMetrics free = engine.measure({kLong, Font::system(13), 120.0, 0});
+  const TextMetrics two = engine.measure({kLong, Font::system(13), 120.0, 2});
+  EXPECT_GT(free.lines, 2);
+  EXPECT_FALSE(free.truncated);
+  EXPECT_EQ(two.lines, 2);
+  EXPECT_TRUE(two.truncated);
+  EXPECT_LE(two.size.width, 120);
+  EXPECT_NEAR(two.size.height, 2 * one.size.height, 1);
+}
+
+TEST(PangoTextEngine, SemiboldIsWiderThanRegular) {
+  PangoTextEngine engine;
+  const double regular = engine.measure({"Bookmarks and folders", Font::system(14), std::nullopt, 1}).size.width;
+  const double semibold =
+      engine.measure({"Bookmarks and folders", Font::system(14, Font::Weight::semibold), std::nullopt, 1}).size.width;
+  EXPECT_GT(semibold, regular);
+}
+
+TEST(PangoTextEngine, MeasuresAndDrawsAnEmojiInColour) {
+  PangoTextEngine engine;
+  const TextRequest emoji{"\xF0\x9F\x9A\x80", Font::system(20), std::nullopt, 1};  // rocket
+  const TextMetrics m = engine.measure(emoji);
+  EXPECT_GE(m.size.width, 18);
+  EXPECT_LE(m.size.width, 30);
+  const Bitmap bitmap = drawn(engine, emoji);
+  EXPECT_GT(inked(bitmap), 100);
+  EXPECT_TRUE(hasColour(bitmap));  // drawn in its own colours though the source is black
+}
+
+TEST(PangoTextEngine, DrawsASymbolGlyphFromMaterialIcons) {
+  PangoTextEngine engine;
+  const std::string folder = "\xEE\x8B\x87";  // U+E2C7, "folder.fill"
+  ASSERT_EQ(SymbolTable::codepoint("folder.fill"), U'\uE2C7');
+  const TextRequest symbol{folder, Font{24, Font::Weight::regular, SymbolTable::kFontFamily}, std::nullopt, 1};
+  const TextMetrics m = engine.measure(symbol);
+  EXPECT_EQ(m.size.width, 24);  // one em: a glyph, not a missing-glyph box of another font
+  const Bitmap bitmap = drawn(engine, symbol);
+  // A filled folder covers much of its square.
+  EXPECT_GT(inked(bitmap), 24 * 24 / 3);
+}
+
+TEST(PangoTextEngine, TakesTextAsPlainTextNeverMarkup) {
+  PangoTextEngine engine;
+  const double plain = engine.measure({"<b>x</b>", Font::system(14), std::nullopt, 1}).size.width;
+  const double x = engine.measure({"x", Font::system(14), std::nullopt, 1}).size.width;
+  EXPECT_GT(plain, 4 * x);
+}
