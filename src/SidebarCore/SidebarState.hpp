@@ -10,7 +10,8 @@
 // queries in SidebarState.cpp, the list routines in SidebarStateLists.cpp,
 // split views in SidebarStateSplits.cpp, selection and Space navigation in
 // SidebarStateSelection.cpp, live tabs, opening and link routing in
-// SidebarStateLive.cpp, the Arc import's merge in SidebarStateImport.cpp.
+// SidebarStateLive.cpp, the archive in SidebarStateArchive.cpp, the Arc
+// import's merge in SidebarStateImport.cpp.
 //
 // Operations given ids that match nothing, or indices out of range, change
 // nothing. Hooks run synchronously in the middle of the operation that fires
@@ -315,6 +316,27 @@ class SidebarState {
   // then the lower-case path without trailing "/"; absent when the text has
   // no host.
   static std::optional<std::string> matchable(std::string_view text);
+
+  // --- The archive of closed tabs (SidebarStateArchive.cpp) ---
+
+  // Archives the Today tabs last active more than `olderThan` seconds before
+  // `now`; a tab never stamped is stamped `now`. The selected tab, live tabs,
+  // pinned tabs and favorites are never aged.
+  void archiveStale(double olderThan, base::Date now);
+  // Closes the tabs of every Today node below the one that is or holds the
+  // tab.
+  void archiveBelow(const std::string& tabId);
+  // Closes every tab of the current Space's Today list, each to its own
+  // archive entry.
+  void clearToday();
+  // Takes the entry out of the archive, puts its tab back into its Space's
+  // Today list where it was (unless the tab is still in the layout), and
+  // shows it. Without a current Space nothing changes.
+  void restore(std::size_t index);
+  // Restores the newest archive entry, if any.
+  void undoClose();
+  // Empties the archive.
+  void clearArchive();
 
   // --- Arc import (SidebarStateImport.cpp) ---
 
