@@ -10,8 +10,8 @@
 // queries in SidebarState.cpp, the list routines in SidebarStateLists.cpp,
 // split views in SidebarStateSplits.cpp, selection and Space navigation in
 // SidebarStateSelection.cpp, live tabs, opening and link routing in
-// SidebarStateLive.cpp, the archive in SidebarStateArchive.cpp, the Arc
-// import's merge in SidebarStateImport.cpp.
+// SidebarStateLive.cpp, the archive in SidebarStateArchive.cpp, undo in
+// SidebarStateUndo.cpp, the Arc import's merge in SidebarStateImport.cpp.
 //
 // Operations given ids that match nothing, or indices out of range, change
 // nothing. Hooks run synchronously in the middle of the operation that fires
@@ -60,6 +60,8 @@ class SidebarState {
   static constexpr std::string_view safariProfile = "Safari";
   // The most ids the recent-tab list holds.
   static constexpr std::size_t recentLimit = 20;
+  // The most layout changes the undo record holds.
+  static constexpr std::size_t undoLimit = 30;
 
   // Which end of a split view a joining tab takes.
   enum class JoinAt { end, start };
@@ -337,6 +339,17 @@ class SidebarState {
   void undoClose();
   // Empties the archive.
   void clearArchive();
+
+  // --- Undo (SidebarStateUndo.cpp) ---
+
+  // Runs the change at once and records the layout before and after it in
+  // the shared undo record when it changed the layout (the oldest of more
+  // than `undoLimit` records goes).
+  void undoable(const std::function<void()>& change);
+  // Reverses the newest recorded change while the layout is still as that
+  // change left it (and forgets the whole record when it is not); else
+  // takes back this window's last split; else reopens the newest closed tab.
+  void undo();
 
   // --- Arc import (SidebarStateImport.cpp) ---
 
