@@ -11,7 +11,8 @@
 // split views in SidebarStateSplits.cpp, selection and Space navigation in
 // SidebarStateSelection.cpp, live tabs, opening and link routing in
 // SidebarStateLive.cpp, the archive in SidebarStateArchive.cpp, undo in
-// SidebarStateUndo.cpp, the Arc import's merge in SidebarStateImport.cpp.
+// SidebarStateUndo.cpp, tree edits and moves in SidebarStateEdits.cpp, the
+// Arc import's merge in SidebarStateImport.cpp.
 //
 // Operations given ids that match nothing, or indices out of range, change
 // nothing. Hooks run synchronously in the middle of the operation that fires
@@ -350,6 +351,44 @@ class SidebarState {
   // change left it (and forgets the whole record when it is not); else
   // takes back this window's last split; else reopens the newest closed tab.
   void undo();
+
+  // --- Tree edits and moves (SidebarStateEdits.cpp) ---
+
+  // A Today tab goes to the end of its Space's pinned list; a pinned tab (at
+  // any depth) to the top of Today. Folders and splits stay.
+  void togglePin(const std::string& tabId);
+  // Folds or unfolds the folder.
+  void toggleFolder(const std::string& folderId);
+  // Retitles the node, trimmed; a title of only white space changes nothing.
+  void rename(const std::string& id, std::string_view title);
+  // A folder with the title at the end of the current Space's pinned list;
+  // absent without a current Space.
+  std::optional<std::string> newFolder(const std::string& title);
+  // A folder "New Folder" at the end of the pinned folder, which unfolds.
+  // Returns the new id, also when the folder was not found.
+  std::string newNestedFolder(const std::string& folderId);
+  // Dissolves the folder: its children take its place.
+  void deleteFolder(const std::string& folderId);
+  // The folder becomes a new Space of the current profile, whose pinned list
+  // is the folder's children, and is selected.
+  void turnIntoSpace(const std::string& folderId);
+  // A copy under new ids, right after the node; favorites are not copied.
+  void duplicate(const std::string& id);
+  // Pinned tabs and favorites with the id take the address their page shows.
+  void replacePinnedURL(const std::string& tabId);
+  // The favorite becomes the top tab of the current Space's Today list.
+  void removeFavorite(const std::string& id);
+  // Moves a tab or folder to the target; refused targets change nothing, and
+  // a target that vanished lands at the top of the current Space's Today.
+  void move(const std::string& id, const Drop& target);
+  // Notes the dragged item and tells the controller.
+  void beginDrag(const std::string& id);
+  // Whether dropping the tab onto the target's row would add it to a split
+  // view (a new one with a plain tab, or one of fewer than four tabs).
+  bool canMerge(const std::string& dragged, const std::string& target) const;
+  // Adds the tab to the target's split view as one recorded change, and
+  // shows it.
+  void merge(const std::string& dragged, const std::string& target);
 
   // --- Arc import (SidebarStateImport.cpp) ---
 
