@@ -1,0 +1,323 @@
+#include "Platform/DesktopServices.hpp"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gio/gio.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "Base/Files.hpp"
+#include "Base/Log.hpp"
+#include "Base/Spawn.hpp"
+
+namespace platform {
+
+namespace {
+
+template <class T>
+struct GFree {
+  void operator()(T* p) const { g_object_unref(p); }
+};
+template <class T>
+using GObjectPtr = std::unique_ptr<T, GFree<T>>;
+
+struct GCharFree {
+  void operator()(gchar* p) const { g_free(p); }
+};
+using GString_ = std::unique_ptr<gchar, GCharFree>;
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  std::ranges::transform(out, out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+}  // namespace
+
+// --- Opening ---
+
+DesktopServices::~DesktopServices() { reapFinished(); }
+
+bool DesktopServices::isOpenableURL(std::string_view url) {
+  auto colon = url.find(':');
+  if (colon == std::string_view::npos || colon == 0) return false;
+  std::string_view scheme = url.substr(0, colon);
+  if (!std::isalpha(static_cast<unsigned char>(scheme[0]))) return false;
+  for (char c : scheme) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return false;
+  }
+  std::string s = lower(scheme);
+  if (s != "http" && s != "https" && s != "mailto") return false;
+  // One argument, one line: no control characters reach the opener.
+  return std::ranges::none_of(url, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+}
+
+base::Status DesktopServices::start(const std::string& argument) {
+  reapFinished();
+  auto pid = base::spawn({"xdg-open", argument});
+  if (!pid) return pid.error();
+  children_.push_back(pid.value());
+  return base::success();
+}
+
+void DesktopServices::reapFinished() {
+  // xdg-open hands over and ends at once; its exit is collected here, on the
+  // next request, so no finished child lingers for long.
+  std::erase_if(children_, [](pid_t pid) {
+    int status = 0;
+    pid_t done = ::waitpid(pid, &status, WNOHANG);
+    return done == pid || done < 0;
+  });
+}
+
+base::Status DesktopServices::openURL(std::string_view url) {
+  if (!isOpenableURL(url)) return base::Status::failure("not an address to open: " + base::escapeControl(url));
+  return start(std::string(url));
+}
+
+base::Status DesktopServices::openFile(const std::filesystem::path& path) {
+  if (!path.is_absolute()) return base::Status::failure("not an absolute path: " + path.string());
+  return start(path.string());
+}
+
+base::Status DesktopServices::reveal(const std::filesystem::path& path) {
+  if (!path.is_absolute()) return base::Status::failure("not an absolute path: " + path.string());
+  GError* error = nullptr;
+  GString_ uri(g_filename_to_uri(path.c_str(), nullptr, &error));
+  if (uri) {
+    GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    if (bus) {
+      const gchar* uris[] = {uri.get(), nullptr};
+      GVariant* reply = g_dbus_connection_call_sync(
+          bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
+          "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
+      if (reply) {
+        g_variant_unref(reply);
+        return base::success();
+      }
+    }
+  }
+  if (error) g_error_free(error);
+  return openFile(path.parent_path());
+}
+
+bool DesktopServices::reduceMotion() {
+  GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+  if (!source) return false;
+  GSettingsSchema* schema = g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", TRUE);
+  if (!schema) return false;
+  bool has = g_settings_schema_has_key(schema, "enable-animations");
+  g_settings_schema_unref(schema);
+  if (!has) return false;
+  GObjectPtr<GSettings> settings(g_settings_new("org.gnome.desktop.interface"));
+  return !g_settings_get_boolean(settings.get(), "enable-animations");
+}
+
+// --- Login item ---
+
+namespace {
+
+// Characters that make an Exec argument need quotes.
+bool reserved(char c) {
+  return std::string_view(" \t\n\"'\\><~|&;$*?#()`").find(c) != std::string_view::npos;
+}
+
+std::string quoteArgument(const std::string& argument) {
+  std::string quoted;
+  bool needsQuotes = argument.empty() || std::ranges::any_of(argument, reserved);
+  if (needsQuotes) quoted += '"';
+  for (char c : argument) {
+    if (needsQuotes && (c == '"' || c == '`' || c == '$' || c == '\\')) quoted += '\\';
+    if (c == '%') {
+      quoted += "%%";  // a lone % would start a field code
+      continue;
+    }
+    quoted += c;
+  }
+  if (needsQuotes) quoted += '"';
+  return quoted;
+}
+
+// The string escapes every desktop-entry value has.
+std::string escapeValue(const std::string& value) {
+  std::string out;
+  for (char c : value) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string unescapeValue(std::string_view value) {
+  std::string out;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] != '\\' || i + 1 == value.size()) {
+      out += value[i];
+      continue;
+    }
+    char next = value[++i];
+    switch (next) {
+      case 's': out += ' '; break;
+      case 'n': out += '\n'; break;
+      case 't': out += '\t'; break;
+      case 'r': out += '\r'; break;
+      default: out += next;
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> entryValue(std::string_view text, std::string_view key) {
+  bool inEntry = false;
+  while (!text.empty()) {
+    auto end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.starts_with('[')) {
+      inEntry = line == "[Desktop Entry]";
+      continue;
+    }
+    if (!inEntry || !line.starts_with(key)) continue;
+    std::string_view rest = line.substr(key.size());
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    if (rest.empty() || rest.front() != '=') continue;
+    rest.remove_prefix(1);
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    return unescapeValue(rest);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+LoginItem::LoginItem(std::filesystem::path folder, std::string executable)
+    : folder_(std::move(folder)), executable_(std::move(executable)) {}
+
+std::filesystem::path LoginItem::defaultFolder() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config && *config == '/') return std::filesystem::path(config) / "autostart";
+  const char* home = std::getenv("HOME");
+  return std::filesystem::path(home ? home : "") / ".config" / "autostart";
+}
+
+std::string LoginItem::entryText(const std::string& executable) {
+  return "[Desktop Entry]\n"
+         "Type=Application\n"
+         "Name=Quorvel\n"
+         "Exec=" + escapeValue(quoteArgument(executable)) + "\n"
+         "X-GNOME-Autostart-enabled=true\n";
+}
+
+std::optional<std::string> LoginItem::executableOf(std::string_view entryText) {
+  auto exec = entryValue(entryText, "Exec");
+  if (!exec) return std::nullopt;
+  std::string_view line = *exec;
+  std::string argument;
+  std::size_t i = 0;
+  while (i < line.size() && line[i] == ' ') ++i;
+  if (i < line.size() && line[i] == '"') {
+    for (++i; i < line.size() && line[i] != '"'; ++i) {
+      if (line[i] == '\\' && i + 1 < line.size()) ++i;
+      argument += line[i];
+    }
+    if (i == line.size()) return std::nullopt;  // no closing quote
+  } else {
+    for (; i < line.size() && line[i] != ' '; ++i) argument += line[i];
+  }
+  std::string plain;
+  for (std::size_t k = 0; k < argument.size(); ++k) {
+    plain += argument[k];
+    if (argument[k] == '%' && k + 1 < argument.size() && argument[k + 1] == '%') ++k;
+  }
+  if (plain.empty()) return std::nullopt;
+  return plain;
+}
+
+bool LoginItem::enabled() const {
+  auto text = base::readFileIfPresent(file(), 64 * 1024);
+  if (!text || !text.value()) return false;
+  if (entryValue(**text, "Hidden") == "true") return false;
+  if (entryValue(**text, "X-GNOME-Autostart-enabled") == "false") return false;
+  return executableOf(**text) == executable_;
+}
+
+base::Status LoginItem::setEnabled(bool enabled) {
+  std::error_code error;
+  if (!enabled) {
+    std::filesystem::remove(file(), error);
+    if (error) return base::Status::failure("cannot remove " + file().string() + ": " + error.message());
+    return base::success();
+  }
+  std::filesystem::create_directories(folder_, error);
+  if (error) return base::Status::failure("cannot create " + folder_.string() + ": " + error.message());
+  return base::atomicWrite(file(), entryText(executable_), 0644);
+}
+
+// --- Files ---
+
+std::string contentTypeOf(const std::filesystem::path& path) {
+  GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
+  GObjectPtr<GFileInfo> info(g_file_query_info(file.get(), G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
+                                               G_FILE_QUERY_INFO_NONE, nullptr, nullptr));
+  const char* type = info ? g_file_info_get_content_type(info.get()) : nullptr;
+  if (!type) {
+    gboolean uncertain = FALSE;
+    GString_ guessed(g_content_type_guess(path.c_str(), nullptr, 0, &uncertain));
+    GString_ mime(guessed ? g_content_type_get_mime_type(guessed.get()) : nullptr);
+    return mime ? mime.get() : "application/octet-stream";
+  }
+  GString_ mime(g_content_type_get_mime_type(type));
+  return mime ? mime.get() : type;
+}
+
+std::string describeContentType(const std::string& contentType) {
+  GString_ description(g_content_type_get_description(contentType.c_str()));
+  return description ? description.get() : contentType;
+}
+
+std::string iconNameOf(const std::string& contentType) {
+  GString_ name(g_content_type_get_generic_icon_name(contentType.c_str()));
+  return name ? name.get() : "text-x-generic";
+}
+
+bool isImageType(const std::string& contentType) { return contentType.starts_with("image/"); }
+
+base::Result<ImageBuffer> thumbnail(const std::filesystem::path& path, int maxSize) {
+  if (maxSize <= 0) return base::Error{"a thumbnail needs a size"};
+  GError* error = nullptr;
+  GdkPixbuf* loaded = gdk_pixbuf_new_from_file_at_scale(path.c_str(), maxSize, maxSize, TRUE, &error);
+  if (!loaded) {
+    std::string message = error ? error->message : "cannot read the image";
+    if (error) g_error_free(error);
+    return base::Error{"no thumbnail for " + path.string() + ": " + message};
+  }
+  GObjectPtr<GdkPixbuf> oriented(gdk_pixbuf_apply_embedded_orientation(loaded));
+  g_object_unref(loaded);
+  GdkPixbuf* pixbuf = oriented.get();
+  int width = gdk_pixbuf_get_width(pixbuf);
+  int height = gdk_pixbuf_get_height(pixbuf);
+  int channels = gdk_pixbuf_get_n_channels(pixbuf);
+  bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
+  int stride = gdk_pixbuf_get_rowstride(pixbuf);
+  const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf);
+  ImageBuffer image(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const guchar* p = pixels + y * stride + x * channels;
+      std::uint32_t a = alpha ? p[3] : 255;
+      auto premultiplied = [a](guchar c) { return static_cast<std::uint32_t>((c * a + 127) / 255); };
+      image.setPixel(x, y, (a << 24) | (premultiplied(p[0]) << 16) | (premultiplied(p[1]) << 8) | premultiplied(p[2]));
+    }
+  }
+  return image;
+}
+
+}  // namespace platform

@@ -1,0 +1,89 @@
+#pragma once
+
+// What the application asks of the desktop beyond windows: opening addresses
+// and files in the user's programs (xdg-open, one argument, never a shell),
+// showing a file in the file manager, the login item (an XDG autostart
+// entry), the reduce-motion preference, and what a file is (its content type,
+// a description, a thumbnail).
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Base/Result.hpp"
+#include "Platform/ImageBuffer.hpp"
+
+namespace platform {
+
+class DesktopServices {
+ public:
+  DesktopServices() = default;
+  ~DesktopServices();
+  DesktopServices(const DesktopServices&) = delete;
+  DesktopServices& operator=(const DesktopServices&) = delete;
+
+  // Opens an address in the user's programs. Only http, https and mailto
+  // addresses are opened; anything else fails without starting a program.
+  base::Status openURL(std::string_view url);
+  // Opens a file or folder the application listed itself; the path must be
+  // absolute.
+  base::Status openFile(const std::filesystem::path& path);
+  // Shows the file selected in the file manager (its D-Bus FileManager1
+  // interface), else opens the folder that holds it.
+  base::Status reveal(const std::filesystem::path& path);
+
+  // Whether the user asked for less motion (GNOME's enable-animations off).
+  // False when the setting is not installed.
+  static bool reduceMotion();
+
+  // Addresses that may be handed to xdg-open.
+  static bool isOpenableURL(std::string_view url);
+
+ private:
+  base::Status start(const std::string& argument);
+  void reapFinished();
+  std::vector<pid_t> children_;
+};
+
+// The login item: an autostart entry that starts the application at login.
+class LoginItem {
+ public:
+  // `folder` is the autostart folder; `executable` the program to start.
+  LoginItem(std::filesystem::path folder, std::string executable);
+  // $XDG_CONFIG_HOME/autostart, else ~/.config/autostart.
+  static std::filesystem::path defaultFolder();
+
+  // Whether an entry of ours starts this executable and is not hidden.
+  bool enabled() const;
+  base::Status setEnabled(bool enabled);
+  std::filesystem::path file() const { return folder_ / "dev.drennick.quorvel.desktop"; }
+
+  // The entry's text, with the executable quoted as desktop entries require
+  // (so a path with blanks, quotes or "%" starts exactly that program).
+  static std::string entryText(const std::string& executable);
+  // The executable an entry starts (the first argument of its Exec line);
+  // nothing when there is none or it cannot be read.
+  static std::optional<std::string> executableOf(std::string_view entryText);
+
+ private:
+  std::filesystem::path folder_;
+  std::string executable_;
+};
+
+// What a file is, from its name and first bytes: a content type such as
+// "image/png" ("application/octet-stream" when unknown).
+std::string contentTypeOf(const std::filesystem::path& path);
+// A description a person reads ("PNG image").
+std::string describeContentType(const std::string& contentType);
+// The name of the icon that stands for a content type ("image-x-generic").
+std::string iconNameOf(const std::string& contentType);
+bool isImageType(const std::string& contentType);
+// An image file scaled to fit `maxSize` (keeping its proportions), in the
+// window surface's pixel format. Fails for files that are not images.
+base::Result<ImageBuffer> thumbnail(const std::filesystem::path& path, int maxSize);
+
+}  // namespace platform

@@ -1,0 +1,92 @@
+#pragma once
+
+// One of our own windows: a sidebar panel, a popup, or an ordinary window
+// (Library, settings, onboarding). It has a frame in model coordinates, a
+// pixel buffer to paint, and delivers input and the user's close and
+// minimise requests. Made by WindowSystem::createWindow; destroying it takes
+// it off the screen.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "Base/Geometry.hpp"
+#include "Base/Signal.hpp"
+#include "Platform/ImageBuffer.hpp"
+#include "Platform/InputEvent.hpp"
+
+namespace platform {
+
+// Windows of every application, ours included, are named by one number.
+using WindowId = std::uint64_t;
+
+enum class WindowKind : std::uint8_t {
+  // Undecorated, outside the window manager's control, kept where it is put
+  // (the sidebar panel, the command bar, overlays).
+  panel,
+  // A managed window with the window manager's frame unless borderless.
+  window,
+  // A menu, popover or tooltip: undecorated, above everything.
+  popup,
+};
+
+enum class WindowLevel : std::uint8_t { normal, floating };
+
+enum class ClickThrough : std::uint8_t { no, yes };
+enum class Borderless : std::uint8_t { no, yes };
+
+struct WindowOptions {
+  WindowKind kind = WindowKind::panel;
+  base::Rect frame{0, 0, 257, 949};  // model coordinates
+  std::string title;
+  WindowLevel level = WindowLevel::normal;
+  Borderless borderless = Borderless::no;  // windows only; panels and popups never have a frame
+  ClickThrough clickThrough = ClickThrough::no;
+  double alpha = 1;
+};
+
+class Window {
+ public:
+  virtual ~Window() = default;
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  virtual WindowId id() const = 0;
+  virtual WindowKind kind() const = 0;
+
+  // The content rectangle in model coordinates. A frame is kept as given,
+  // also when it stands partly off screen.
+  virtual base::Rect frame() const = 0;
+  virtual void setFrame(const base::Rect& frame) = 0;
+
+  // Shows the window above our other windows, or takes it off the screen.
+  virtual bool isVisible() const = 0;
+  virtual void orderFront() = 0;
+  virtual void orderOut() = 0;
+
+  virtual double alpha() const = 0;
+  virtual void setAlpha(double alpha) = 0;  // limited to 0 ... 1
+  virtual ClickThrough clickThrough() const = 0;
+  virtual void setClickThrough(ClickThrough clickThrough) = 0;
+  virtual void setTitle(const std::string& title) = 0;
+
+  // The key window receives key events.
+  virtual bool isKey() const = 0;
+  virtual void makeKey() = 0;
+
+  // The pixels to paint, sized to the frame (one pixel per point). Paint, then
+  // present the part that changed (surface coordinates; none: everything).
+  virtual ImageBuffer& surface() = 0;
+  virtual void present(std::optional<base::Rect> damage = std::nullopt) = 0;
+
+  base::Signal<const InputEvent&> input;
+  base::Signal<> closeRequested;     // the user asked to close it (title bar, window menu)
+  base::Signal<> minimizeRequested;  // the user asked to minimise it; it stays as it is
+  base::Signal<bool> keyChanged;     // became key (true) or stopped being key (false)
+  base::Signal<> needsDisplay;       // the content was lost or resized: paint and present again
+
+ protected:
+  Window() = default;
+};
+
+}  // namespace platform

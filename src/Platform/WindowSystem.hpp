@@ -1,0 +1,111 @@
+#pragma once
+
+// The window system as the application needs it, in model coordinates
+// (origin at the bottom left of the main screen, y up). Two implementations:
+// FakeWindowSystem (in memory, for tests and headless runs) and
+// X11WindowSystem (src/Platform/X11). Everything runs on the main thread.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Base/Geometry.hpp"
+#include "Base/Result.hpp"
+#include "Base/Signal.hpp"
+#include "Platform/InputEvent.hpp"
+#include "Platform/Key.hpp"
+#include "Platform/Window.hpp"
+
+namespace platform {
+
+struct Screen {
+  std::uint32_t id = 0;
+  base::Rect frame;         // the whole screen
+  base::Rect visibleFrame;  // less what docks and panels reserve
+  bool operator==(const Screen&) const = default;
+};
+
+// Window layers: 0 is the layer of ordinary windows.
+namespace layer {
+inline constexpr int desktop = -1;
+inline constexpr int normal = 0;
+inline constexpr int above = 3;
+inline constexpr int dock = 20;
+}  // namespace layer
+
+// One window of the window list, ours or another application's.
+struct WindowInfo {
+  WindowId id = 0;
+  int pid = 0;              // 0 when the window does not say
+  std::string application;  // the application identity (ApplicationIdentity), "" when unknown
+  base::Rect frame;         // outer frame, including the window manager's decoration
+  int layer = layer::normal;
+  bool onScreen = true;     // false while minimised or unmapped
+  bool ours = false;
+  bool operator==(const WindowInfo&) const = default;
+};
+
+// The application in front: the owner of the active window.
+struct Application {
+  int pid = 0;
+  std::string identity;
+  bool operator==(const Application&) const = default;
+};
+
+class WindowSystem {
+ public:
+  virtual ~WindowSystem() = default;
+  WindowSystem(const WindowSystem&) = delete;
+  WindowSystem& operator=(const WindowSystem&) = delete;
+
+  // A new window, not yet on screen.
+  virtual std::unique_ptr<Window> createWindow(const WindowOptions& options) = 0;
+
+  // Every window, front to back, ours included (on-screen and off).
+  virtual std::vector<WindowInfo> windowList() = 0;
+
+  // Orders `panel` (on screen) directly above another application's window
+  // and keeps it there when that window is raised or lowered, until the panel
+  // is ordered otherwise (orderFront, orderOut, another orderAbove) or the
+  // window goes away. Fails when the window is unknown or the order could not
+  // be reached.
+  virtual base::Status orderAbove(Window& panel, WindowId other) = 0;
+
+  // The application whose window is active; none when no window is.
+  virtual std::optional<Application> frontApplication() = 0;
+  base::Signal<> frontApplicationChanged;
+
+  // The screens, the main one first.
+  virtual std::vector<Screen> screens() = 0;
+  base::Signal<> screensChanged;
+  // The bounds of the whole desktop in model coordinates. Rectangles that
+  // other programs give from the desktop's top left convert with its height.
+  virtual base::Rect desktopFrame() = 0;
+
+  // The pointer in model coordinates, and the mouse buttons held.
+  virtual base::Point pointerLocation() = 0;
+  virtual MouseButtons pressedButtons() = 0;
+
+  // A system-wide hot key: `action` runs on the main thread when the chord is
+  // pressed, whichever application is in front (Caps Lock and Num Lock do not
+  // matter). The registration lasts as long as the returned subscription.
+  // Fails when another client holds the chord, or we registered it already.
+  virtual base::Result<base::Subscription> registerHotKey(const KeyChord& chord,
+                                                         std::function<void()> action) = 0;
+
+  // The clipboard, plain text. Reading is asynchronous, since another program
+  // may hold it; `done` runs exactly once (possibly before the call returns),
+  // with nothing when the clipboard holds no text or its owner does not
+  // answer in time.
+  virtual void setClipboardText(const std::string& text) = 0;
+  virtual void readClipboardText(std::function<void(std::optional<std::string>)> done) = 0;
+
+  virtual void beep() = 0;
+
+ protected:
+  WindowSystem() = default;
+};
+
+}  // namespace platform

@@ -1,0 +1,285 @@
+#include "Platform/X11/X11Window.hpp"
+
+#include "Platform/X11/Xlib.hpp"
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Platform/X11/X11Connection.hpp"
+#include "Platform/X11/X11WindowSystem.hpp"
+
+namespace platform::x11 {
+
+namespace {
+
+int pixels(double points) { return static_cast<int>(std::lround(points)); }
+
+// Motif hints: the common way to ask a window manager for no decoration.
+struct MotifHints {
+  unsigned long flags, functions, decorations;
+  long inputMode;
+  unsigned long status;
+};
+
+}  // namespace
+
+X11Window::X11Window(X11WindowSystem& system, const WindowOptions& options)
+    : system_(&system), options_(options), frame_(options.frame) {
+  options_.alpha = std::isnan(options_.alpha) ? 1.0 : std::clamp(options_.alpha, 0.0, 1.0);
+  Connection& c = system.connection();
+  Display* d = c.display();
+  base::Rect r = system.toRoot(frame_);
+
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = overrideRedirect() ? True : False;
+  attributes.colormap = system.colormap_;
+  attributes.border_pixel = 0;
+  attributes.background_pixmap = None;
+  attributes.bit_gravity = NorthWestGravity;
+  attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |
+                          PropertyChangeMask;
+  xid_ = XCreateWindow(d, c.root(), pixels(r.x()), pixels(r.y()), std::max(1, pixels(r.width())),
+                       std::max(1, pixels(r.height())), 0, 24, InputOutput, static_cast<Visual*>(system.visual_),
+                       CWOverrideRedirect | CWColormap | CWBorderPixel | CWBackPixmap | CWBitGravity | CWEventMask,
+                       &attributes);
+  gc_ = XCreateGC(d, xid_, 0, nullptr);
+
+  unsigned char mask[XIMaskLen(XI_LASTEVENT)] = {};
+  XISetMask(mask, XI_ButtonPress);
+  XISetMask(mask, XI_ButtonRelease);
+  XISetMask(mask, XI_Motion);
+  XISetMask(mask, XI_Enter);
+  XISetMask(mask, XI_Leave);
+  XIEventMask events{XIAllMasterDevices, sizeof mask, mask};
+  XISelectEvents(d, xid_, &events, 1);
+
+  XClassHint hint{const_cast<char*>("quorvel"), const_cast<char*>("Quorvel")};
+  XSetClassHint(d, xid_, &hint);
+  long pid = system.ourPid();
+  XChangeProperty(d, xid_, c.atoms()._NET_WM_PID, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&pid), 1);
+  if (!overrideRedirect()) {
+    Atom protocols[] = {c.atoms().WM_DELETE_WINDOW};
+    XSetWMProtocols(d, xid_, protocols, 1);
+    XSizeHints size{};
+    size.flags = USPosition | PPosition | USSize | PSize;
+    size.x = pixels(r.x());
+    size.y = pixels(r.y());
+    size.width = pixels(r.width());
+    size.height = pixels(r.height());
+    XSetWMNormalHints(d, xid_, &size);
+    Atom type = c.atoms()._NET_WM_WINDOW_TYPE_NORMAL;
+    XChangeProperty(d, xid_, c.atoms()._NET_WM_WINDOW_TYPE, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&type), 1);
+    if (options_.borderless == Borderless::yes) {
+      MotifHints motif{2, 0, 0, 0, 0};  // flags: decorations given; decorations: none
+      XChangeProperty(d, xid_, c.atoms()._MOTIF_WM_HINTS, c.atoms()._MOTIF_WM_HINTS, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(&motif), 5);
+    }
+    if (options_.level == WindowLevel::floating) {
+      Atom above = c.atoms()._NET_WM_STATE_ABOVE;
+      XChangeProperty(d, xid_, c.atoms()._NET_WM_STATE, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(&above), 1);
+    }
+  }
+  setTitle(options_.title);
+  if (options_.alpha < 1) setAlpha(options_.alpha);
+  if (options_.clickThrough == ClickThrough::yes) setClickThrough(ClickThrough::yes);
+  surface_.resize(pixels(frame_.width()), pixels(frame_.height()));
+  system.windowCreated(*this);
+}
+
+X11Window::~X11Window() {
+  if (!system_) return;
+  system_->windowGone(*this);
+  Display* d = system_->connection().display();
+  XFreeGC(d, static_cast<GC>(gc_));
+  XDestroyWindow(d, xid_);
+  XFlush(d);
+}
+
+void X11Window::setFrame(const base::Rect& frame) {
+  if (!system_) return;
+  bool resized = pixels(frame.width()) != surface_.width() || pixels(frame.height()) != surface_.height();
+  frame_ = frame;
+  base::Rect r = system_->toRoot(frame);
+  XMoveResizeWindow(system_->connection().display(), xid_, pixels(r.x()), pixels(r.y()),
+                    std::max(1, pixels(r.width())), std::max(1, pixels(r.height())));
+  XFlush(system_->connection().display());
+  if (resized) {
+    surface_.resize(pixels(frame.width()), pixels(frame.height()));
+    needsDisplay.emit();
+  }
+}
+
+void X11Window::orderFront() {
+  if (!system_) return;
+  Display* d = system_->connection().display();
+  XMapRaised(d, xid_);
+  visible_ = true;
+  XFlush(d);
+  system_->windowOrderedFront(*this);
+}
+
+void X11Window::orderOut() {
+  if (!system_) return;
+  Display* d = system_->connection().display();
+  if (overrideRedirect()) {
+    XUnmapWindow(d, xid_);
+  } else {
+    XWithdrawWindow(d, xid_, system_->connection().screen());
+  }
+  visible_ = false;
+  keyWhenMapped_ = false;
+  XFlush(d);
+  system_->windowOrderedOut(*this);
+}
+
+void X11Window::setAlpha(double alpha) {
+  options_.alpha = std::isnan(alpha) ? 0.0 : std::clamp(alpha, 0.0, 1.0);
+  if (!system_) return;
+  Connection& c = system_->connection();
+  // A compositing manager blends by this property; without one the window
+  // shows at full opacity.
+  if (options_.alpha >= 1) {
+    XDeleteProperty(c.display(), xid_, c.atoms()._NET_WM_WINDOW_OPACITY);
+  } else {
+    long value = static_cast<long>(std::lround(options_.alpha * 0xffffffffu));
+    XChangeProperty(c.display(), xid_, c.atoms()._NET_WM_WINDOW_OPACITY, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&value), 1);
+  }
+  XFlush(c.display());
+}
+
+void X11Window::setClickThrough(ClickThrough clickThrough) {
+  options_.clickThrough = clickThrough;
+  if (!system_) return;
+  Display* d = system_->connection().display();
+  if (clickThrough == ClickThrough::yes) {
+    // An empty input shape: the pointer falls through to what lies below.
+    XserverRegion empty = XFixesCreateRegion(d, nullptr, 0);
+    XFixesSetWindowShapeRegion(d, xid_, ShapeInput, 0, 0, empty);
+    XFixesDestroyRegion(d, empty);
+  } else {
+    XFixesSetWindowShapeRegion(d, xid_, ShapeInput, 0, 0, None);
+  }
+  XFlush(d);
+}
+
+void X11Window::setTitle(const std::string& title) {
+  options_.title = title;
+  if (!system_) return;
+  Connection& c = system_->connection();
+  XChangeProperty(c.display(), xid_, c.atoms()._NET_WM_NAME, c.atoms().UTF8_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+  XStoreName(c.display(), xid_, title.c_str());
+}
+
+bool X11Window::isKey() const { return system_ && system_->focused_ == xid_; }
+
+void X11Window::makeKey() {
+  if (!system_ || !visible_) return;
+  Connection& c = system_->connection();
+  Display* d = c.display();
+  if (overrideRedirect()) {
+    // No window manager hands focus to an override-redirect window: it takes it.
+    // Until the server has mapped it the window cannot take focus (BadMatch):
+    // then it takes it as soon as it is mapped.
+    ErrorTrap trap(d);
+    XSetInputFocus(d, xid_, RevertToPointerRoot, CurrentTime);
+    keyWhenMapped_ = trap.finish() != 0;
+  } else {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = xid_;
+    event.xclient.message_type = c.atoms()._NET_ACTIVE_WINDOW;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 1;  // from an application
+    event.xclient.data.l[1] = static_cast<long>(system_->lastTime_);
+    XSendEvent(d, c.root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(d);
+  }
+  system_->updateFocus();
+}
+
+ImageBuffer& X11Window::surface() { return surface_; }
+
+void X11Window::present(std::optional<base::Rect> damage) {
+  if (!system_ || surface_.empty()) return;
+  if (damage) {
+    int x0 = std::clamp(static_cast<int>(std::floor(damage->minX())), 0, surface_.width());
+    int y0 = std::clamp(static_cast<int>(std::floor(damage->minY())), 0, surface_.height());
+    int x1 = std::clamp(static_cast<int>(std::ceil(damage->maxX())), 0, surface_.width());
+    int y1 = std::clamp(static_cast<int>(std::ceil(damage->maxY())), 0, surface_.height());
+    put(x0, y0, x1 - x0, y1 - y0);
+  } else {
+    put(0, 0, surface_.width(), surface_.height());
+  }
+  XFlush(system_->connection().display());
+}
+
+void X11Window::put(int x, int y, int width, int height) {
+  if (width <= 0 || height <= 0 || surface_.empty()) return;
+  Display* d = system_->connection().display();
+  XImage* image = XCreateImage(d, static_cast<Visual*>(system_->visual_), 24, ZPixmap, 0,
+                               reinterpret_cast<char*>(surface_.data()), static_cast<unsigned>(surface_.width()),
+                               static_cast<unsigned>(surface_.height()), 32, surface_.stride());
+  if (!image) return;
+  // The buffer holds 32-bit pixels in this machine's byte order.
+  std::uint32_t probe = 1;
+  unsigned char first = 0;
+  std::memcpy(&first, &probe, 1);
+  image->byte_order = first == 1 ? LSBFirst : MSBFirst;
+  XPutImage(d, xid_, static_cast<GC>(gc_), image, x, y, x, y, static_cast<unsigned>(width),
+            static_cast<unsigned>(height));
+  image->data = nullptr;  // the buffer is ours
+  XDestroyImage(image);
+}
+
+void X11Window::configured(int x, int y, int width, int height, bool rootCoordinates) {
+  base::Rect now = frame_;
+  if (rootCoordinates) {
+    now = system_->toModel(x, y, width, height);
+  } else {
+    // Only the size is known here (the position is inside the manager's frame).
+    base::Rect root = system_->toRoot(frame_);
+    now = system_->toModel(root.x(), root.y(), width, height);
+  }
+  bool resized = width != surface_.width() || height != surface_.height();
+  frame_ = now;
+  if (resized) {
+    surface_.resize(width, height);
+    needsDisplay.emit();
+  }
+}
+
+void X11Window::mapped() {
+  if (!keyWhenMapped_ || !visible_) return;
+  keyWhenMapped_ = false;
+  makeKey();
+}
+
+void X11Window::exposed(int x, int y, int width, int height) { put(x, y, width, height); }
+
+void X11Window::scrolled(ScrollEvent event) {
+  if (!event.precise) {
+    input.emit(event);
+    return;
+  }
+  event.phase = scrolling_ ? ScrollEvent::Phase::changed : ScrollEvent::Phase::began;
+  scrolling_ = true;
+  lastScroll_ = event;
+  scrollEnd_ = system_->loop_.schedule(scrollRest, [this] {
+    scrolling_ = false;
+    ScrollEvent end = lastScroll_;
+    end.dx = 0;
+    end.dy = 0;
+    end.phase = ScrollEvent::Phase::ended;
+    input.emit(end);
+  });
+  input.emit(event);
+}
+
+}  // namespace platform::x11

@@ -1,0 +1,65 @@
+#pragma once
+
+// One of our windows on X11. Panels and popups are override-redirect (no
+// window manager frame, never moved by it); windows are managed. The surface
+// is a client-side buffer put to the window with XPutImage; exposed parts are
+// put again from it, so the application repaints only when the content
+// changes or the size does.
+
+#include "Base/RunLoop.hpp"
+#include "Platform/Window.hpp"
+
+namespace platform::x11 {
+
+class X11WindowSystem;
+
+class X11Window final : public Window {
+ public:
+  X11Window(X11WindowSystem& system, const WindowOptions& options);
+  ~X11Window() override;
+
+  WindowId id() const override { return xid_; }
+  WindowKind kind() const override { return options_.kind; }
+  base::Rect frame() const override { return frame_; }
+  void setFrame(const base::Rect& frame) override;
+  bool isVisible() const override { return visible_; }
+  void orderFront() override;
+  void orderOut() override;
+  double alpha() const override { return options_.alpha; }
+  void setAlpha(double alpha) override;
+  ClickThrough clickThrough() const override { return options_.clickThrough; }
+  void setClickThrough(ClickThrough clickThrough) override;
+  void setTitle(const std::string& title) override;
+  bool isKey() const override;
+  void makeKey() override;
+  ImageBuffer& surface() override;
+  void present(std::optional<base::Rect> damage = std::nullopt) override;
+
+  bool overrideRedirect() const { return options_.kind != WindowKind::window; }
+
+ private:
+  friend class X11WindowSystem;
+
+  void configured(int x, int y, int width, int height, bool rootCoordinates);
+  void mapped();
+  void exposed(int x, int y, int width, int height);
+  void put(int x, int y, int width, int height);
+  // Precise scrolling has no phases on X11: the first delta after a rest
+  // begins a gesture, and a rest of `scrollRest` seconds ends it.
+  void scrolled(ScrollEvent event);
+  static constexpr double scrollRest = 0.15;
+
+  X11WindowSystem* system_;
+  unsigned long xid_ = 0;
+  void* gc_ = nullptr;  // GC
+  WindowOptions options_;
+  base::Rect frame_;
+  bool visible_ = false;
+  bool keyWhenMapped_ = false;
+  ImageBuffer surface_;
+  bool scrolling_ = false;
+  ScrollEvent lastScroll_;
+  base::Timer scrollEnd_;
+};
+
+}  // namespace platform::x11

@@ -1,0 +1,157 @@
+#pragma once
+
+// The window system on X11 (Xlib, XRandR, XInput2, XFixes), under an EWMH
+// window manager. Everything it takes in and gives out is in model
+// coordinates; X11's top-left root coordinates are converted here and
+// nowhere else (x stays, y flips around the root window's height).
+//
+// - Panels and popups are override-redirect windows: the window manager
+//   leaves them where they are put, and they are restacked directly above
+//   the frame of another application's window with XConfigureWindow (read
+//   back with XQueryTree, which also gives the true order of our panels,
+//   absent from _NET_CLIENT_LIST_STACKING). A panel kept above a window is
+//   restacked whenever the stacking changes.
+// - Other applications' windows come from _NET_CLIENT_LIST_STACKING with
+//   _NET_WM_PID, WM_CLASS and _NET_FRAME_EXTENTS; the front application
+//   follows _NET_ACTIVE_WINDOW.
+// - Screens are XRandR monitors (the primary first); visible frames leave
+//   out the docks' struts.
+// - Hot keys are passive grabs on the root window, with the Caps Lock and
+//   Num Lock variants. The clipboard is the CLIPBOARD selection.
+// - Smooth scrolling comes from XInput2's scroll valuators; wheels and
+//   pointers without them send the legacy buttons 4 to 7.
+//
+// Events are read when the connection's descriptor becomes readable on the
+// run loop; dispatchPending() delivers whatever is queued (tests call it
+// while they poll).
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Base/RunLoop.hpp"
+#include "Platform/WindowSystem.hpp"
+
+union _XEvent;
+
+namespace platform::x11 {
+
+class Connection;
+class X11Window;
+
+class X11WindowSystem final : public WindowSystem {
+ public:
+  // Connects to the display (nullptr: $DISPLAY) and starts watching it.
+  static base::Result<std::unique_ptr<X11WindowSystem>> open(base::RunLoop& loop, const char* display = nullptr);
+  ~X11WindowSystem() override;
+
+  std::unique_ptr<Window> createWindow(const WindowOptions& options) override;
+  std::vector<WindowInfo> windowList() override;
+  base::Status orderAbove(Window& panel, WindowId other) override;
+  std::optional<Application> frontApplication() override;
+  std::vector<Screen> screens() override { return screens_; }
+  base::Rect desktopFrame() override;
+  base::Point pointerLocation() override;
+  MouseButtons pressedButtons() override;
+  base::Result<base::Subscription> registerHotKey(const KeyChord& chord, std::function<void()> action) override;
+  void setClipboardText(const std::string& text) override;
+  void readClipboardText(std::function<void(std::optional<std::string>)> done) override;
+  void beep() override;
+
+  // Delivers every event already received or waiting on the connection.
+  void dispatchPending();
+  // Sends queued requests to the server.
+  void flush();
+
+  Connection& connection() { return *connection_; }
+  int ourPid() const { return pid_; }
+
+ private:
+  friend class X11Window;
+  struct HotKey;
+  struct ScrollValuator;
+  struct ClipboardRead;
+
+  X11WindowSystem(base::RunLoop& loop, std::unique_ptr<Connection> connection);
+  base::Status start();
+
+  // Coordinates at the edge.
+  double rootHeight() const { return rootHeight_; }
+  base::Rect toModel(double x, double y, double width, double height) const;
+  base::Rect toRoot(const base::Rect& model) const;
+
+  void handle(_XEvent& event);
+  void handleInput(_XEvent& event);
+  void handleKey(_XEvent& event);
+  void handleSelectionRequest(const _XEvent& event);
+  void handleSelectionNotify(const _XEvent& event);
+  void handleRootProperty(unsigned long atom);
+  void noteTime(unsigned long time);
+
+  void windowCreated(X11Window& window);
+  void windowGone(X11Window& window);
+  void windowOrderedFront(X11Window& window);
+  void windowOrderedOut(X11Window& window);
+  X11Window* ours(unsigned long xid) const;
+  void updateFocus();
+
+  void refreshScreens();
+  std::vector<Screen> readScreens();
+  void refreshFrontApplication();
+  std::optional<Application> applicationOf(unsigned long xid);
+  WindowInfo infoOfClient(unsigned long client);
+
+  base::Status restackAbove(X11Window& panel, unsigned long other);
+  bool standsDirectlyAbove(unsigned long panel, unsigned long otherTopLevel, const std::vector<unsigned long>& children) const;
+  void keepStacking();
+  void keepStackingSoon();
+
+  void finishClipboardRead(std::optional<std::string> text);
+  void drainSoon();
+
+  base::RunLoop& loop_;
+  std::unique_ptr<Connection> connection_;
+  int pid_;
+  int xiOpcode_ = 0;
+  int randrEvent_ = 0;
+  double rootWidth_ = 0;
+  double rootHeight_ = 0;
+  void* visual_ = nullptr;  // Visual*
+  unsigned long colormap_ = 0;
+  unsigned long utility_ = 0;  // unmapped window owning the clipboard
+  unsigned long lastTime_ = 0;  // the latest server time seen
+  unsigned int numLockMask_ = 0;
+  base::Watch watch_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+  std::map<unsigned long, X11Window*> windows_;
+  unsigned long focused_ = 0;
+  std::map<unsigned long, unsigned long> keptAbove_;  // our panel -> other client's window
+  bool stackingCheckPosted_ = false;
+  bool drainPosted_ = false;
+
+  std::vector<Screen> screens_;
+  std::optional<Application> front_;
+
+  std::vector<std::shared_ptr<HotKey>> hotKeys_;
+
+  std::optional<std::string> clipboard_;  // while we own CLIPBOARD
+  std::vector<std::function<void(std::optional<std::string>)>> clipboardWaiters_;
+  unsigned long clipboardTarget_ = 0;  // the target asked for, while a read is in flight
+  base::Timer clipboardTimeout_;
+
+  std::set<unsigned int> keysDown_;  // key codes held, to tell repeats from presses
+  std::map<int, std::vector<ScrollValuator>> valuators_;  // by source device
+  std::map<std::pair<int, int>, double> lastValuatorValues_;
+  struct Click {
+    unsigned long time = 0;
+    int button = 0;
+    base::Point location;
+    int count = 0;
+  } lastClick_;
+};
+
+}  // namespace platform::x11

@@ -1,0 +1,314 @@
+#include "SidebarCore/BridgeServer.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "Base/Errno.hpp"
+#include "Base/Json.hpp"
+#include "Base/Log.hpp"
+#include "SidebarCore/BridgeWire.hpp"
+#include "SidebarCore/FrameReader.hpp"
+
+namespace sidebar {
+
+struct BridgeServer::Connection {
+  explicit Connection(int descriptor) : fd(descriptor) {}
+  const int fd;                        // closed only by the reading thread
+  std::optional<std::string> profile;  // guarded by the server's lock
+  std::thread reader;
+  std::atomic<bool> finished{false};
+};
+
+namespace {
+
+// Pause after a transient accept failure (a full descriptor table, an aborted
+// connection), so the thread neither spins nor gives up.
+constexpr int acceptRetryMs = 100;
+
+bool sendWhole(int fd, std::string_view frame) {
+  // One call: a short write is a failure, never continued, so a frame can
+  // never be followed by the start of another on a half-written stream.
+  while (true) {
+    ssize_t n = ::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    return n == static_cast<ssize_t>(frame.size());
+  }
+}
+
+bool transientAcceptError(int code) {
+  return code == EINTR || code == ECONNABORTED || code == EMFILE || code == ENFILE ||
+         code == ENOBUFS || code == ENOMEM || code == EAGAIN || code == EPROTO;
+}
+
+}  // namespace
+
+BridgeServer::BridgeServer(base::RunLoop& loop, std::string path, EventHandler onEvent)
+    : loop_(loop), path_(std::move(path)), onEvent_(std::move(onEvent)) {}
+
+BridgeServer::~BridgeServer() { stop(); }
+
+base::Status BridgeServer::start() {
+  QV_CHECK(!started_);
+  started_ = true;
+  ::unlink(path_.c_str());
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0 || path_.size() > maxPathBytes) {
+    if (fd >= 0) ::close(fd);
+    return base::Status::failure(base::errnoText(ENAMETOOLONG));
+  }
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path_.data(), path_.size());
+  // The mode of a socket's inode before bind() becomes the mode of the file
+  // bind() makes, so the file is never wider than owner-only, not even for a
+  // moment; the chmod afterwards makes sure of it.
+  ::fchmod(fd, 0600);
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      ::chmod(path_.c_str(), 0600) != 0 || ::listen(fd, 8) != 0) {
+    ::close(fd);
+    return base::Status::failure(base::errnoText(EADDRINUSE));
+  }
+  wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wake_ < 0) {
+    ::close(fd);
+    ::unlink(path_.c_str());
+    return base::Status::failure(base::errnoText(errno));
+  }
+  listener_ = fd;
+  acceptor_ = std::thread([this] { acceptLoop(); });
+  return base::success();
+}
+
+void BridgeServer::acceptLoop() {
+  while (true) {
+    pollfd entries[2] = {{listener_, POLLIN, 0}, {wake_, POLLIN, 0}};
+    if (::poll(entries, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      base::logLine("browser bridge stopped accepting: " + base::errnoText(errno));
+      return;
+    }
+    if (entries[1].revents != 0) return;
+    int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) {
+      int code = errno;
+      if (!transientAcceptError(code)) {
+        base::logLine("browser bridge stopped accepting: " + base::errnoText(code));
+        return;
+      }
+      if (code != EINTR && code != EAGAIN && !pause()) return;
+      continue;
+    }
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::geteuid()) {
+      base::logLine("browser bridge refused a connection from user " + std::to_string(peer.uid));
+      ::close(fd);
+      continue;
+    }
+    timeval timeout{0, sendTimeoutMs * 1000};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+
+    reapFinishedReaders();
+    auto connection = std::make_shared<Connection>(fd);
+    {
+      std::lock_guard guard(lock_);
+      clients_.push_back(connection);
+    }
+    connection->reader = std::thread([this, connection] { readLoop(connection); });
+    readers_.push_back(std::move(connection));
+  }
+}
+
+bool BridgeServer::pause() {
+  pollfd entry{wake_, POLLIN, 0};
+  return ::poll(&entry, 1, acceptRetryMs) == 0;
+}
+
+void BridgeServer::reapFinishedReaders() {
+  std::erase_if(readers_, [](const std::shared_ptr<Connection>& connection) {
+    if (!connection->finished.load()) return false;
+    connection->reader.join();
+    return true;
+  });
+}
+
+void BridgeServer::readLoop(const std::shared_ptr<Connection>& connection) {
+  FrameReader frames;
+  bool open = true;
+  while (open) {
+    auto room = frames.space();
+    ssize_t n = ::recv(connection->fd, room.data(), room.size(), 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    frames.commit(static_cast<std::size_t>(n));
+    std::string_view body;
+    FrameReader::Next next;
+    while ((next = frames.next(body)) == FrameReader::Next::frame) {
+      handleFrame(connection, body);
+    }
+    if (next == FrameReader::Next::oversize) open = false;
+  }
+  dropByReader(connection);
+  ::close(connection->fd);
+  connection->finished.store(true);
+}
+
+void BridgeServer::handleFrame(const std::shared_ptr<Connection>& connection,
+                               std::string_view body) {
+  std::optional<BridgeWire::Incoming> incoming = BridgeWire::decode(body);
+  if (!incoming) return;
+  if (std::optional<std::string> key = BridgeWire::unusableKey(incoming->event)) {
+    base::logLine("browser bridge ignored an event with an unusable page key: " +
+                  key->substr(0, 200));
+    return;
+  }
+  std::optional<std::string> profile;
+  {
+    std::lock_guard guard(lock_);
+    if (incoming->helloProfile && BridgeWire::isProfileIdentity(*incoming->helloProfile))
+      connection->profile = incoming->helloProfile;
+    profile = connection->profile;
+  }
+  if (incoming->helloProfile && !BridgeWire::isProfileIdentity(*incoming->helloProfile))
+    base::logLine("browser bridge ignored a hello with an unusable profile: " +
+            incoming->helloProfile->substr(0, 200));
+  loop_.post([this, alive = std::weak_ptr<int>(alive_), event = std::move(incoming->event),
+              profile = std::move(profile)]() mutable {
+    if (alive.expired() || !onEvent_) return;
+    onEvent_(std::move(event), std::move(profile));
+  });
+}
+
+void BridgeServer::dropByReader(const std::shared_ptr<Connection>& connection) {
+  bool found = false;
+  std::optional<std::string> profile;
+  {
+    std::lock_guard guard(lock_);
+    auto at = std::find(clients_.begin(), clients_.end(), connection);
+    if (at != clients_.end()) {
+      found = true;
+      profile = connection->profile;
+      clients_.erase(at);
+    }
+  }
+  if (found) postDrop(std::move(profile));
+}
+
+void BridgeServer::postDrop(std::optional<std::string> profile) {
+  loop_.post([this, alive = std::weak_ptr<int>(alive_), profile = std::move(profile)]() mutable {
+    if (alive.expired() || !onDrop) return;
+    onDrop(std::move(profile));
+  });
+}
+
+bool BridgeServer::sendText(std::string_view json, const std::optional<std::string>& profile) {
+  Connections targets;
+  {
+    std::lock_guard guard(lock_);
+    Connections unidentified;
+    for (const auto& client : clients_) {
+      if (!client->profile) unidentified.push_back(client);
+      else if (profile && *client->profile == *profile) targets.push_back(client);
+    }
+    if (targets.empty()) targets = unidentified;
+    if (targets.empty() && !profile) targets = clients_;
+  }
+  return write(targets, BridgeWire::frame(json));
+}
+
+bool BridgeServer::send(const BridgeCommand& command, const std::optional<std::string>& profile) {
+  base::Result<std::string> json = base::dumpJson(command.json());
+  return json.ok() && sendText(json.value(), profile);
+}
+
+bool BridgeServer::broadcast(const BridgeCommand& command) {
+  base::Result<std::string> json = base::dumpJson(command.json());
+  return json.ok() && broadcastText(json.value());
+}
+
+bool BridgeServer::broadcastText(std::string_view json) {
+  Connections targets;
+  {
+    std::lock_guard guard(lock_);
+    targets = clients_;
+  }
+  return write(targets, BridgeWire::frame(json));
+}
+
+bool BridgeServer::write(const Connections& targets, std::string_view frame) {
+  bool delivered = false;
+  for (const auto& target : targets) {
+    // Our own descriptor for the write: the reading thread may close its own
+    // at any moment once the peer hangs up.
+    int copy = -1;
+    {
+      std::lock_guard guard(lock_);
+      if (std::find(clients_.begin(), clients_.end(), target) == clients_.end()) continue;
+      copy = ::fcntl(target->fd, F_DUPFD_CLOEXEC, 0);
+    }
+    if (copy >= 0 && sendWhole(copy, frame)) {
+      delivered = true;
+      ::close(copy);
+      continue;
+    }
+    bool found = false;
+    std::optional<std::string> profile;
+    {
+      std::lock_guard guard(lock_);
+      auto at = std::find(clients_.begin(), clients_.end(), target);
+      if (at != clients_.end()) {
+        found = true;
+        profile = target->profile;
+        clients_.erase(at);
+        // Wakes the reader, which closes the descriptor and ends.
+        ::shutdown(target->fd, SHUT_RDWR);
+      }
+    }
+    if (copy >= 0) ::close(copy);
+    if (found) postDrop(std::move(profile));
+  }
+  return delivered;
+}
+
+void BridgeServer::stop() {
+  if (!started_ || stopped_) return;
+  stopped_ = true;
+  if (acceptor_.joinable()) {
+    std::uint64_t one = 1;
+    [[maybe_unused]] ssize_t ignored = ::write(wake_, &one, sizeof one);
+    acceptor_.join();
+  }
+  {
+    std::lock_guard guard(lock_);
+    // Under the lock: a reader closes its descriptor only after it has
+    // looked for itself here, so none of these can have been closed yet.
+    for (const auto& client : clients_) ::shutdown(client->fd, SHUT_RDWR);
+    clients_.clear();
+  }
+  for (const auto& reader : readers_) reader->reader.join();
+  readers_.clear();
+  if (listener_ >= 0) ::close(listener_);
+  listener_ = -1;
+  if (wake_ >= 0) ::close(wake_);
+  wake_ = -1;
+  ::unlink(path_.c_str());
+}
+
+std::set<std::string> BridgeServer::connectedProfiles() const {
+  std::lock_guard guard(lock_);
+  std::set<std::string> profiles;
+  for (const auto& client : clients_)
+    if (client->profile) profiles.insert(*client->profile);
+  return profiles;
+}
+
+}  // namespace sidebar

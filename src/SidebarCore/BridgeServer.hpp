@@ -1,0 +1,125 @@
+#pragma once
+
+// The application's end of the link to Chrome: a Unix-domain stream socket
+// (`bridge.sock` in the data folder) to which each Chrome profile's
+// native-messaging host connects. Frames are a 32-bit native-order length and
+// one JSON object. Every event read from a host is handed to the main run
+// loop with the profile identity its connection announced in "hello";
+// commands go to the connections of one profile, or to all.
+//
+// Threads: one accepting thread, one reading thread per connection; the
+// caller's thread (the main thread) sends and stops. `onEvent` and `onDrop`
+// always run on the run loop's thread, in the order they happened per
+// connection, and never after the server is gone.
+//
+// Every connection is its own object, so a descriptor number reused by the
+// system never confuses two connections; only a connection's reading thread
+// closes its descriptor, and writers and stop() wake it with shutdown().
+// Peers running as another user are refused; the socket file is 0600.
+// Writes never raise SIGPIPE and give up after 100 ms, so a host that stops
+// reading is dropped instead of freezing the main thread.
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "Base/Result.hpp"
+#include "Base/RunLoop.hpp"
+#include "SidebarCore/BridgeCommand.hpp"
+#include "SidebarCore/BridgeWire.hpp"
+
+namespace sidebar {
+
+class BridgeServer {
+ public:
+  using Event = BridgeWire::Event;
+  using EventHandler = std::function<void(Event event, std::optional<std::string> profile)>;
+  using DropHandler = std::function<void(std::optional<std::string> profile)>;
+
+  // Longest socket path, in bytes; the host uses the same limit.
+  static constexpr std::size_t maxPathBytes = 103;
+  // A write that a host does not take within this time drops the host.
+  static constexpr int sendTimeoutMs = 100;
+
+  BridgeServer(base::RunLoop& loop, std::string path, EventHandler onEvent);
+  ~BridgeServer();
+  BridgeServer(const BridgeServer&) = delete;
+  BridgeServer& operator=(const BridgeServer&) = delete;
+
+  // Told the profile identity (or none) of each connection after it has been
+  // removed because it ended, failed or sent a frame that was too long. Read
+  // on the run loop's thread only, so it may be set at any time there.
+  DropHandler onDrop;
+
+  const std::string& path() const { return path_; }
+
+  // Removes a stale socket file, then binds, listens and starts accepting.
+  // Fails with ENAMETOOLONG when the path is longer than maxPathBytes or no
+  // socket can be made, and EADDRINUSE when binding, setting the mode or
+  // listening fails. Called once.
+  base::Status start();
+
+  // Encodes `command` once and writes the frame to the connections of
+  // `profile`, else to the unidentified ones; without a profile to the
+  // unidentified ones, else to all. True when at least one took the whole
+  // frame; a connection whose write fails is dropped. False, writing
+  // nothing, when the command cannot be encoded (a number that is not
+  // finite) or there is no target.
+  bool send(const BridgeCommand& command, const std::optional<std::string>& profile);
+  // The same to every connection.
+  bool broadcast(const BridgeCommand& command);
+
+  // As send() and broadcast(), for a command already encoded as compact JSON.
+  bool sendText(std::string_view json, const std::optional<std::string>& profile);
+  bool broadcastText(std::string_view json);
+
+  // Closes every connection and the socket and removes the socket file;
+  // joins every thread. onDrop is not called for the connections closed
+  // here. Safe to call more than once.
+  void stop();
+
+  // The profile identities of the connections open now.
+  std::set<std::string> connectedProfiles() const;
+
+ private:
+  struct Connection;
+  using Connections = std::vector<std::shared_ptr<Connection>>;
+
+  void acceptLoop();
+  bool pause();  // false when woken to stop
+  void readLoop(const std::shared_ptr<Connection>& connection);
+  void handleFrame(const std::shared_ptr<Connection>& connection, std::string_view body);
+  bool write(const Connections& targets, std::string_view frame);
+  void dropByReader(const std::shared_ptr<Connection>& connection);
+  void reapFinishedReaders();
+  void postDrop(std::optional<std::string> profile);
+
+  base::RunLoop& loop_;
+  std::string path_;
+  EventHandler onEvent_;
+  // Tasks posted to the loop check this, so none runs after the server is gone.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+
+  int listener_ = -1;
+  int wake_ = -1;  // an eventfd that stop() signals to end the accepting thread
+  std::thread acceptor_;
+  bool started_ = false;
+  bool stopped_ = false;
+  // Every reading thread not yet joined; touched by the accepting thread, and
+  // by stop() after that thread has ended.
+  Connections readers_;
+
+  mutable std::mutex lock_;  // guards clients_ and each connection's profile
+  Connections clients_;      // in order of acceptance
+};
+
+}  // namespace sidebar

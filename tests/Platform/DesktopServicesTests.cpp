@@ -1,0 +1,149 @@
+#include "Platform/DesktopServices.hpp"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path freshFolder() {
+  std::string pattern = (fs::temp_directory_path() / "platform-test-XXXXXX").string();
+  QV_CHECK(::mkdtemp(pattern.data()) != nullptr);
+  return pattern;
+}
+
+// A stand-in xdg-open on PATH that records each call: the number of
+// arguments, then each argument in brackets.
+class DesktopServicesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = freshFolder();
+    record = folder / "record";
+    fs::path script = folder / "xdg-open";
+    std::ofstream(script) << "#!/bin/sh\n"
+                             "{ printf '%s\\n' \"$#\"; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } >> \"$RECORD\"\n";
+    fs::permissions(script, fs::perms::owner_all);
+    oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", (folder.string() + ":" + oldPath).c_str(), 1);
+    ::setenv("RECORD", record.c_str(), 1);
+    // No file manager answers on this bus: revealing falls back to the folder.
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
+  }
+  void TearDown() override {
+    ::setenv("PATH", oldPath.c_str(), 1);
+    fs::remove_all(folder);
+  }
+
+  // What the stand-in recorded once `calls` calls have finished (bounded wait).
+  std::string recorded(int calls) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+      std::ifstream in(record);
+      std::stringstream text;
+      text << in.rdbuf();
+      int lines = 0;
+      for (char c : text.str()) lines += c == '\n';
+      if (lines >= calls * 2 || std::chrono::steady_clock::now() > deadline) return text.str();
+      std::this_thread::yield();
+    }
+  }
+
+  fs::path folder;
+  fs::path record;
+  std::string oldPath;
+};
+
+TEST_F(DesktopServicesTest, AnAddressReachesXdgOpenAsExactlyOneArgument) {
+  DesktopServices desktop;
+  ASSERT_TRUE(desktop.openURL("https://example.org/a b;$(touch pwned)&x=`id`").ok());
+  EXPECT_EQ(recorded(1), "1\n[https://example.org/a b;$(touch pwned)&x=`id`]\n");
+  EXPECT_FALSE(fs::exists(folder / "pwned"));
+}
+
+TEST_F(DesktopServicesTest, OnlyWebAndMailAddressesAreOpened) {
+  DesktopServices desktop;
+  for (const char* url : {"file:///etc/passwd", "javascript:alert(1)", "-https://example.org", "ftp://example.org",
+                          "https://example.org/\nsecond", "example.org", ""}) {
+    EXPECT_FALSE(desktop.openURL(url).ok()) << url;
+  }
+  EXPECT_TRUE(desktop.openURL("HTTPS://example.org").ok());
+  EXPECT_EQ(recorded(1), "1\n[HTTPS://example.org]\n");
+  EXPECT_TRUE(desktop.openURL("mailto:someone@example.org").ok());
+  EXPECT_EQ(recorded(2), "1\n[HTTPS://example.org]\n1\n[mailto:someone@example.org]\n");
+}
+
+TEST_F(DesktopServicesTest, FilesOpenByTheirAbsolutePathAndRevealingFallsBackToTheFolder) {
+  DesktopServices desktop;
+  EXPECT_FALSE(desktop.openFile("relative/file.pdf").ok());
+  ASSERT_TRUE(desktop.openFile("/home/someone/Downloads/a report (1).pdf").ok());
+  EXPECT_EQ(recorded(1), "1\n[/home/someone/Downloads/a report (1).pdf]\n");
+  ASSERT_TRUE(desktop.reveal("/home/someone/Pictures/Screenshots/shot 1.png").ok());
+  EXPECT_EQ(recorded(2), "1\n[/home/someone/Downloads/a report (1).pdf]\n1\n[/home/someone/Pictures/Screenshots]\n");
+}
+
+TEST(LoginItem, AnExecutableWithBlanksQuotesAndPercentSurvivesTheRoundTrip) {
+  fs::path folder = freshFolder();
+  for (std::string executable : {"/opt/My Apps/quorvel 100%/Quorvel", "/opt/a\"b$c`d\\e/Quorvel", "/usr/bin/quorvel"}) {
+    SCOPED_TRACE(executable);
+    LoginItem item(folder / "autostart", executable);
+    EXPECT_FALSE(item.enabled());
+    ASSERT_TRUE(item.setEnabled(true).ok());
+    EXPECT_TRUE(item.enabled());
+    std::ifstream in(item.file());
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(LoginItem::executableOf(text.str()), executable);
+    ASSERT_TRUE(item.setEnabled(false).ok());
+    EXPECT_FALSE(item.enabled());
+  }
+  EXPECT_NE(LoginItem::entryText("/opt/My Apps/quorvel 100%/Quorvel").find("Exec=\"/opt/My Apps/quorvel 100%%/Quorvel\"\n"),
+            std::string::npos);
+  fs::remove_all(folder);
+}
+
+TEST(LoginItem, AnEntryForAnotherProgramOrHiddenDoesNotCount) {
+  fs::path folder = freshFolder();
+  LoginItem item(folder, "/usr/bin/quorvel");
+  std::ofstream(item.file()) << LoginItem::entryText("/usr/bin/other");
+  EXPECT_FALSE(item.enabled());
+  std::ofstream(item.file()) << LoginItem::entryText("/usr/bin/quorvel") << "Hidden=true\n";
+  EXPECT_FALSE(item.enabled());
+  EXPECT_EQ(LoginItem::executableOf("[Desktop Entry]\nExec=\"/unterminated\n"), std::nullopt);
+  EXPECT_EQ(LoginItem::executableOf("[Other]\nExec=/usr/bin/x\n"), std::nullopt);
+  fs::remove_all(folder);
+}
+
+TEST(Files, AnImageIsRecognisedAndScaledIntoAThumbnail) {
+  fs::path folder = freshFolder();
+  fs::path png = folder / "wide.png";
+  GdkPixbuf* red = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 40, 20);
+  gdk_pixbuf_fill(red, 0xff0000ff);
+  ASSERT_TRUE(gdk_pixbuf_save(red, png.c_str(), "png", nullptr, nullptr));
+  g_object_unref(red);
+  std::ofstream(folder / "notes.txt") << "plain words\n";
+
+  EXPECT_EQ(contentTypeOf(png), "image/png");
+  EXPECT_TRUE(isImageType(contentTypeOf(png)));
+  EXPECT_EQ(contentTypeOf(folder / "notes.txt"), "text/plain");
+  EXPECT_FALSE(describeContentType("image/png").empty());
+
+  auto thumb = thumbnail(png, 10);
+  ASSERT_TRUE(thumb.ok()) << thumb.message();
+  EXPECT_EQ(thumb->width(), 10);
+  EXPECT_EQ(thumb->height(), 5);
+  EXPECT_EQ(thumb->pixel(5, 2), 0xffff0000u);
+  EXPECT_FALSE(thumbnail(folder / "notes.txt", 10).ok());
+  fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace platform

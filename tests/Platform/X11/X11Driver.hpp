@@ -1,0 +1,60 @@
+#pragma once
+
+// The X11 side of the shared window-system tests: our X11WindowSystem on the
+// display scripts/with-x11 started, and a second client connection that
+// plays the other applications (their windows, their grabs, their clipboard
+// reads). xdotool presses keys and clicks through XTEST, as a person would.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Platform/WindowSystemContract.hpp"
+#include "Base/RunLoop.hpp"
+#include "Platform/X11/X11WindowSystem.hpp"
+
+struct _XDisplay;
+
+namespace platform::x11::testing {
+
+class X11Driver final : public contract::Driver {
+ public:
+  X11Driver();
+  ~X11Driver() override;
+
+  WindowSystem& system() override { return *system_; }
+  X11WindowSystem& x11() { return *system_; }
+  base::ManualRunLoop& loop() { return loop_; }
+
+  WindowId addForeignWindow(const base::Rect& frame, int pid, const std::string& instance,
+                            const std::string& className) override;
+  void raiseForeignWindow(WindowId id) override;
+  void pressKey(const KeyChord& chord) override;
+  void holdHotKeyElsewhere(const KeyChord& chord) override;
+  std::optional<std::string> clipboardReadElsewhere() override;
+  bool waitUntil(const std::function<bool()>& condition) override;
+
+  // Delivers everything that has already happened, on both connections.
+  void settle();
+  // Runs xdotool with these arguments and waits for it.
+  void xdotool(const std::vector<std::string>& arguments);
+  // A window of the other client that reserves `strut` (_NET_WM_STRUT_PARTIAL, 12 values) as a dock.
+  WindowId addDock(const base::Rect& frame, const std::vector<long>& strut);
+  // Button presses the other client's window received (window-local, top-left).
+  int pressesReceived(WindowId id);
+  // The pixel of the root window at a point in root coordinates (0xRRGGBB).
+  unsigned long rootPixel(int x, int y);
+
+ private:
+  WindowId makeWindow(const base::Rect& frame, int pid, const std::string& instance, const std::string& className,
+                      bool dock, const std::vector<long>& strut);
+  bool managed(unsigned long id);
+
+  base::ManualRunLoop loop_;
+  std::unique_ptr<X11WindowSystem> system_;
+  _XDisplay* other_ = nullptr;
+  std::vector<unsigned long> made_;
+  std::map<unsigned long, int> presses_;
+};
+
+}  // namespace platform::x11::testing

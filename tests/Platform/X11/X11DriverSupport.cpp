@@ -1,0 +1,205 @@
+#include "Platform/X11/X11Driver.hpp"
+
+#include <poll.h>
+
+#include <chrono>
+
+#include "Base/Spawn.hpp"
+#include "Platform/Coordinates.hpp"
+#include "Platform/X11/X11Connection.hpp"
+#include "Platform/X11/X11Keys.hpp"
+#include "Platform/X11/Xlib.hpp"
+
+namespace platform::x11::testing {
+
+namespace {
+// Every wait of these tests is bounded by this watchdog. It is generous:
+// on a busy machine openbox may take seconds to start managing windows,
+// while a normal run waits milliseconds.
+constexpr auto bound = std::chrono::seconds(20);
+}  // namespace
+
+X11Driver::X11Driver() {
+  auto opened = X11WindowSystem::open(loop_);
+  if (!opened) {
+    ADD_FAILURE() << opened.message();
+    std::abort();
+  }
+  system_ = std::move(opened).value();
+  other_ = XOpenDisplay(nullptr);
+  QV_CHECK(other_ != nullptr);
+}
+
+X11Driver::~X11Driver() {
+  for (unsigned long id : made_) XDestroyWindow(other_, id);
+  XCloseDisplay(other_);
+}
+
+WindowId X11Driver::makeWindow(const base::Rect& frame, int pid, const std::string& instance,
+                               const std::string& className, bool dock, const std::vector<long>& strut) {
+  ::Window root = DefaultRootWindow(other_);
+  base::Rect r = flipped(frame, DisplayHeight(other_, DefaultScreen(other_)));
+  ::Window w = XCreateSimpleWindow(other_, root, static_cast<int>(r.x()), static_cast<int>(r.y()),
+                                   static_cast<unsigned>(r.width()), static_cast<unsigned>(r.height()), 0, 0,
+                                   0x336699);
+  XSelectInput(other_, w, ButtonPressMask | StructureNotifyMask);
+  XClassHint hint{const_cast<char*>(instance.c_str()), const_cast<char*>(className.c_str())};
+  XSetClassHint(other_, w, &hint);
+  long pidValue = pid;
+  XChangeProperty(other_, w, XInternAtom(other_, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&pidValue), 1);
+  XSizeHints size{};
+  size.flags = USPosition | USSize;
+  size.x = static_cast<int>(r.x());
+  size.y = static_cast<int>(r.y());
+  size.width = static_cast<int>(r.width());
+  size.height = static_cast<int>(r.height());
+  XSetWMNormalHints(other_, w, &size);
+  if (dock) {
+    Atom type = XInternAtom(other_, "_NET_WM_WINDOW_TYPE_DOCK", False);
+    XChangeProperty(other_, w, XInternAtom(other_, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&type), 1);
+    std::vector<long> values = strut;
+    XChangeProperty(other_, w, XInternAtom(other_, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(values.data()), static_cast<int>(values.size()));
+  }
+  XMapWindow(other_, w);
+  XSync(other_, False);
+  made_.push_back(w);
+  EXPECT_TRUE(waitUntil([&] { return managed(w); })) << "the window manager took the window " << w << ": " << [&] {
+    Connection& c = system_->connection();
+    std::string text = "clients";
+    for (auto id : c.windows(c.root(), c.atoms()._NET_CLIENT_LIST_STACKING)) text += " " + std::to_string(id);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(c.display(), w, &attributes);
+    return text + ", map state " + std::to_string(attributes.map_state);
+  }();
+  return w;
+}
+
+WindowId X11Driver::addForeignWindow(const base::Rect& frame, int pid, const std::string& instance,
+                                     const std::string& className) {
+  return makeWindow(frame, pid, instance, className, false, {});
+}
+
+WindowId X11Driver::addDock(const base::Rect& frame, const std::vector<long>& strut) {
+  return makeWindow(frame, 1, "dock", "Dock", true, strut);
+}
+
+bool X11Driver::managed(unsigned long id) {
+  Connection& c = system_->connection();
+  auto clients = c.windows(c.root(), c.atoms()._NET_CLIENT_LIST_STACKING);
+  if (std::ranges::find(clients, id) == clients.end()) return false;
+  XWindowAttributes attributes{};
+  return XGetWindowAttributes(c.display(), id, &attributes) && attributes.map_state == IsViewable;
+}
+
+void X11Driver::raiseForeignWindow(WindowId id) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = id;
+  event.xclient.message_type = XInternAtom(other_, "_NET_ACTIVE_WINDOW", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = 2;  // as a pager would: the user asked for it
+  XSendEvent(other_, DefaultRootWindow(other_), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XSync(other_, False);
+}
+
+void X11Driver::xdotool(const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv{"xdotool"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  auto pid = base::spawn(argv);
+  ASSERT_TRUE(pid.ok()) << pid.message();
+  auto status = base::waitExit(pid.value());
+  ASSERT_TRUE(status.ok()) << status.message();
+  EXPECT_EQ(status.value(), 0);
+}
+
+void X11Driver::pressKey(const KeyChord& chord) {
+  std::string combo;
+  if (chord.modifiers.contains(Modifiers::control())) combo += "ctrl+";
+  if (chord.modifiers.contains(Modifiers::alt())) combo += "alt+";
+  if (chord.modifiers.contains(Modifiers::super())) combo += "super+";
+  if (chord.modifiers.contains(Modifiers::shift())) combo += "shift+";
+  combo += XKeysymToString(keysymFor(chord.key));
+  xdotool({"key", combo});
+  settle();
+}
+
+void X11Driver::holdHotKeyElsewhere(const KeyChord& chord) {
+  KeyCode code = XKeysymToKeycode(other_, keysymFor(chord.key));
+  XGrabKey(other_, code, modifierMask(chord.modifiers), DefaultRootWindow(other_), False, GrabModeAsync,
+           GrabModeAsync);
+  XSync(other_, False);
+}
+
+std::optional<std::string> X11Driver::clipboardReadElsewhere() {
+  ::Window w = XCreateSimpleWindow(other_, DefaultRootWindow(other_), 0, 0, 1, 1, 0, 0, 0);
+  made_.push_back(w);
+  Atom clipboard = XInternAtom(other_, "CLIPBOARD", False);
+  Atom utf8 = XInternAtom(other_, "UTF8_STRING", False);
+  Atom property = XInternAtom(other_, "DRIVER_CLIP", False);
+  XConvertSelection(other_, clipboard, utf8, property, w, CurrentTime);
+  XSync(other_, False);
+  std::optional<std::string> text;
+  bool answered = waitUntil([&] {
+    XEvent event;
+    while (XCheckTypedWindowEvent(other_, w, SelectionNotify, &event)) {
+      if (event.xselection.property == None) return true;
+      Atom type = None;
+      int format = 0;
+      unsigned long count = 0, after = 0;
+      unsigned char* data = nullptr;
+      XGetWindowProperty(other_, w, property, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count, &after,
+                         &data);
+      if (data) {
+        text = std::string(reinterpret_cast<char*>(data), count);
+        XFree(data);
+      }
+      return true;
+    }
+    return false;
+  });
+  EXPECT_TRUE(answered) << "the clipboard's owner answered";
+  return text;
+}
+
+bool X11Driver::waitUntil(const std::function<bool()>& condition) {
+  auto deadline = std::chrono::steady_clock::now() + bound;
+  Display* ours = system_->connection().display();
+  for (;;) {
+    loop_.runPending();
+    system_->dispatchPending();
+    // The other client's own events (presses on its windows) are counted here.
+    XEvent event;
+    while (XCheckMaskEvent(other_, ButtonPressMask, &event)) ++presses_[event.xbutton.window];
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    pollfd fds[2] = {{ConnectionNumber(ours), POLLIN, 0}, {ConnectionNumber(other_), POLLIN, 0}};
+    ::poll(fds, 2, 20);
+  }
+}
+
+void X11Driver::settle() {
+  XSync(other_, False);
+  XSync(system_->connection().display(), False);
+  loop_.runPending();
+  system_->dispatchPending();
+  XEvent event;
+  while (XCheckMaskEvent(other_, ButtonPressMask, &event)) ++presses_[event.xbutton.window];
+}
+
+int X11Driver::pressesReceived(WindowId id) {
+  settle();
+  return presses_[id];
+}
+
+unsigned long X11Driver::rootPixel(int x, int y) {
+  XImage* image = XGetImage(other_, DefaultRootWindow(other_), x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return 0xffffffff;
+  unsigned long pixel = XGetPixel(image, 0, 0) & 0xffffff;
+  XDestroyImage(image);
+  return pixel;
+}
+
+}  // namespace platform::x11::testing

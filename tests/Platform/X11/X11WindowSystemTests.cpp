@@ -1,0 +1,223 @@
+// The X11 window system under Xvfb and openbox (scripts/with-x11 starts a
+// fresh pair for every test). Every wait is bounded by the driver's watchdog.
+
+#include "Platform/X11/X11WindowSystem.hpp"
+
+#include <gtest/gtest.h>
+
+#include "Base/Spawn.hpp"
+
+#include "Platform/X11/X11Driver.hpp"
+
+namespace platform::x11::testing {
+namespace {
+
+class X11WindowSystemTest : public ::testing::Test {
+ protected:
+  X11Driver driver;
+  X11WindowSystem& system = driver.x11();
+};
+
+// --- The behaviour both window systems share ---
+
+TEST_F(X11WindowSystemTest, APanelIsKeptDirectlyAboveAnotherClientsWindow) {
+  contract::panelKeptDirectlyAboveAnotherClientsWindow(driver);
+}
+TEST_F(X11WindowSystemTest, OrderingAboveAnUnknownWindowFails) { contract::orderingAboveAnUnknownWindowFails(driver); }
+TEST_F(X11WindowSystemTest, TheWindowListNamesAnotherClientsWindow) {
+  contract::windowListNamesAnotherClientsWindow(driver);
+}
+TEST_F(X11WindowSystemTest, AHotKeyRunsWhenPressedAndStopsWhenReleased) {
+  contract::hotKeyRunsWhenPressedAndStopsWhenReleased(driver);
+}
+TEST_F(X11WindowSystemTest, AHotKeyHeldByAnotherClientIsReportedAsAFailure) {
+  contract::hotKeyHeldByAnotherClientIsReportedAsAFailure(driver);
+}
+TEST_F(X11WindowSystemTest, AHotKeyRegisteredTwiceIsReportedAsAFailure) {
+  contract::hotKeyRegisteredTwiceIsReportedAsAFailure(driver);
+}
+TEST_F(X11WindowSystemTest, ClipboardTextIsReadBackByUsAndByAnotherClient) {
+  contract::clipboardTextIsReadBackByUsAndByAnotherClient(driver);
+}
+
+// --- X11 only ---
+
+TEST_F(X11WindowSystemTest, AHotKeyFiresWithCapsLockOn) {
+  int presses = 0;
+  auto registration = system.registerHotKey({Key::s, Modifiers::control() | Modifiers::alt()}, [&] { ++presses; });
+  ASSERT_TRUE(registration.ok()) << registration.message();
+  driver.xdotool({"key", "Caps_Lock"});
+  driver.pressKey({Key::s, Modifiers::control() | Modifiers::alt()});
+  driver.xdotool({"key", "Caps_Lock"});
+  EXPECT_TRUE(driver.waitUntil([&] { return presses == 1; }));
+}
+
+TEST_F(X11WindowSystemTest, APresentedPanelShowsItsPixelsWhereItsModelFrameSays) {
+  auto panel = system.createWindow({.kind = WindowKind::panel, .frame = {100, 80, 60, 40}});
+  panel->surface().fill(0xffcc2211);
+  panel->orderFront();
+  panel->present();
+  driver.settle();
+  // Model y 80..120 is root rows (1080 - 120) .. (1080 - 80).
+  double rootHeight = system.desktopFrame().height();
+  int top = static_cast<int>(rootHeight) - 120;
+  EXPECT_TRUE(driver.waitUntil([&] { return driver.rootPixel(130, top + 20) == 0xcc2211; }));
+  EXPECT_NE(driver.rootPixel(130, top - 2), 0xcc2211u);
+  EXPECT_EQ(panel->frame(), (base::Rect{100, 80, 60, 40}));
+}
+
+TEST_F(X11WindowSystemTest, TwoMonitorsAreReadWithTheirFrames) {
+  int changes = 0;
+  auto s = system.screensChanged.connect([&] { ++changes; });
+  driver.xdotool({"sleep", "0"});  // xdotool is there; xrandr comes with it from setup
+  auto run = [&](std::vector<std::string> argv) {
+    auto pid = base::spawn(argv);
+    ASSERT_TRUE(pid.ok()) << pid.message();
+    ASSERT_EQ(base::waitExit(pid.value()).valueOr(-1), 0);
+  };
+  run({"xrandr", "--setmonitor", "left", "960/254x1080/286+0+0", "screen"});
+  run({"xrandr", "--setmonitor", "right", "960/254x1080/286+960+0", "none"});
+  ASSERT_TRUE(driver.waitUntil([&] { return system.screens().size() == 2; }));
+  auto screens = system.screens();
+  EXPECT_EQ(screens[0].frame, (base::Rect{0, 0, 960, 1080}));
+  EXPECT_EQ(screens[1].frame, (base::Rect{960, 0, 960, 1080}));
+  EXPECT_EQ(screens[1].visibleFrame, screens[1].frame);
+  EXPECT_GE(changes, 1);
+}
+
+TEST_F(X11WindowSystemTest, ADocksStrutShrinksTheVisibleFrame) {
+  int changes = 0;
+  auto s = system.screensChanged.connect([&] { ++changes; });
+  ASSERT_EQ(system.screens().size(), 1u);
+  EXPECT_EQ(system.screens()[0].visibleFrame, system.screens()[0].frame);
+  // A 40-pixel bar along the bottom edge, across the whole width.
+  driver.addDock({0, 0, 1920, 40}, {0, 0, 0, 40, 0, 0, 0, 0, 0, 0, 0, 1919});
+  ASSERT_TRUE(driver.waitUntil([&] { return system.screens()[0].visibleFrame != system.screens()[0].frame; }));
+  EXPECT_EQ(system.screens()[0].visibleFrame, (base::Rect{0, 40, 1920, 1040}));
+  EXPECT_GE(changes, 1);
+}
+
+TEST_F(X11WindowSystemTest, AClickThroughPanelLetsAClickReachTheWindowBelow) {
+  WindowId below = driver.addForeignWindow({200, 200, 400, 300}, 4300, "below", "Below");
+  auto panel = system.createWindow({.kind = WindowKind::panel, .frame = {250, 250, 200, 150},
+                                    .clickThrough = ClickThrough::yes});
+  int ours = 0;
+  auto s = panel->input.connect([&](const InputEvent& e) {
+    if (auto* p = std::get_if<PointerEvent>(&e); p && p->kind == PointerEvent::Kind::down) ++ours;
+  });
+  panel->orderFront();
+  driver.settle();
+  // Model (350, 325) is root (350, 1080 - 325).
+  int y = static_cast<int>(system.desktopFrame().height()) - 325;
+  driver.xdotool({"mousemove", "350", std::to_string(y), "click", "1"});
+  EXPECT_TRUE(driver.waitUntil([&] { return driver.pressesReceived(below) == 1; }));
+  EXPECT_EQ(ours, 0);
+
+  panel->setClickThrough(ClickThrough::no);
+  driver.settle();
+  driver.xdotool({"click", "1"});
+  EXPECT_TRUE(driver.waitUntil([&] { return ours == 1; }));
+  EXPECT_EQ(driver.pressesReceived(below), 1);
+}
+
+TEST_F(X11WindowSystemTest, AClickArrivesInTheWindowsOwnCoordinatesAndMakesItKey) {
+  auto panel = system.createWindow({.kind = WindowKind::panel, .frame = {100, 100, 257, 400}});
+  std::vector<PointerEvent> presses;
+  auto s = panel->input.connect([&](const InputEvent& e) {
+    if (auto* p = std::get_if<PointerEvent>(&e); p && p->kind != PointerEvent::Kind::move) presses.push_back(*p);
+  });
+  panel->orderFront();
+  driver.settle();
+  int rootHeight = static_cast<int>(system.desktopFrame().height());
+  // 10 points in from the left, 30 down from the top of the panel.
+  driver.xdotool({"mousemove", "110", std::to_string(rootHeight - 500 + 30), "click", "1"});
+  ASSERT_TRUE(driver.waitUntil([&] {
+    return std::ranges::any_of(presses, [](const auto& p) { return p.kind == PointerEvent::Kind::up; });
+  }));
+  auto down = std::ranges::find_if(presses, [](const auto& p) { return p.kind == PointerEvent::Kind::down; });
+  ASSERT_NE(down, presses.end());
+  EXPECT_EQ(down->location, (base::Point{10, 30}));
+  EXPECT_EQ(down->screenLocation, (base::Point{110, 470}));
+  EXPECT_EQ(down->button, MouseButton::left);
+  EXPECT_TRUE(driver.waitUntil([&] { return panel->isKey(); }));
+  EXPECT_EQ(system.pointerLocation(), (base::Point{110, 470}));
+}
+
+TEST_F(X11WindowSystemTest, HorizontalWheelButtonsArriveAsScrollEvents) {
+  auto panel = system.createWindow({.kind = WindowKind::panel, .frame = {100, 100, 257, 400}});
+  std::vector<ScrollEvent> scrolls;
+  auto s = panel->input.connect([&](const InputEvent& e) {
+    if (auto* scroll = std::get_if<ScrollEvent>(&e)) scrolls.push_back(*scroll);
+  });
+  panel->orderFront();
+  driver.settle();
+  int rootHeight = static_cast<int>(system.desktopFrame().height());
+  driver.xdotool({"mousemove", "200", std::to_string(rootHeight - 300), "click", "6", "click", "7", "click", "4"});
+  ASSERT_TRUE(driver.waitUntil([&] { return scrolls.size() == 3; }));
+  EXPECT_EQ(scrolls[0].dx, 1);
+  EXPECT_EQ(scrolls[1].dx, -1);
+  EXPECT_EQ(scrolls[2].dy, 1);
+  EXPECT_FALSE(scrolls[0].precise);
+  EXPECT_EQ(scrolls[0].phase, ScrollEvent::Phase::none);
+  EXPECT_EQ(scrolls[0].location, (base::Point{100, 200}));
+}
+
+TEST_F(X11WindowSystemTest, TypingIntoAKeyPanelArrivesAsKeyEvents) {
+  auto panel = system.createWindow({.kind = WindowKind::panel, .frame = {100, 100, 257, 400}});
+  std::vector<KeyEvent> keys;
+  auto s = panel->input.connect([&](const InputEvent& e) {
+    // Shift and Control go down too (as keys without a name); the named ones count.
+    if (auto* key = std::get_if<KeyEvent>(&e); key && key->kind == KeyEvent::Kind::down && key->key != Key::unknown) {
+      keys.push_back(*key);
+    }
+  });
+  panel->orderFront();
+  panel->makeKey();
+  ASSERT_TRUE(driver.waitUntil([&] { return panel->isKey(); }));
+  driver.xdotool({"key", "A", "Return", "ctrl+z"});
+  ASSERT_TRUE(driver.waitUntil([&] { return keys.size() == 3; }));
+  EXPECT_EQ(keys[0].key, Key::a);
+  EXPECT_EQ(keys[0].text, "A");
+  EXPECT_EQ(keys[1].key, Key::returnKey);
+  EXPECT_EQ(keys[1].text, "");
+  EXPECT_EQ(keys[2].key, Key::z);
+  EXPECT_EQ(keys[2].modifiers, Modifiers::control());
+}
+
+TEST_F(X11WindowSystemTest, TheFrontApplicationFollowsTheActiveWindow) {
+  int changes = 0;
+  auto s = system.frontApplicationChanged.connect([&] { ++changes; });
+  WindowId first = driver.addForeignWindow({100, 100, 300, 300}, 5101, "google-chrome", "Google-chrome");
+  WindowId second = driver.addForeignWindow({500, 100, 300, 300}, 5102, "xterm", "XTerm");
+  Application chrome{5101, "com.google.Chrome"};
+  Application xterm{5102, "XTerm"};
+  // The window manager gives a new window the focus; let that settle first.
+  ASSERT_TRUE(driver.waitUntil([&] { return system.frontApplication() == xterm; }));
+  driver.raiseForeignWindow(first);
+  ASSERT_TRUE(driver.waitUntil([&] { return system.frontApplication() == chrome; }));
+  int before = changes;
+  driver.raiseForeignWindow(second);
+  EXPECT_TRUE(driver.waitUntil([&] { return system.frontApplication() == xterm; }));
+  EXPECT_TRUE(driver.waitUntil([&] { return changes > before; }));
+}
+
+TEST_F(X11WindowSystemTest, AHiddenPanelIsListedOffScreenAndShowsAgainWhenOrderedFront) {
+  auto panel = system.createWindow({.kind = WindowKind::panel, .frame = {0, 0, 257, 300}});
+  auto entry = [&] {
+    for (const auto& info : system.windowList()) {
+      if (info.id == panel->id()) return std::optional<WindowInfo>(info);
+    }
+    return std::optional<WindowInfo>();
+  };
+  ASSERT_TRUE(entry());
+  EXPECT_FALSE(entry()->onScreen);
+  EXPECT_TRUE(entry()->ours);
+  EXPECT_EQ(entry()->pid, system.ourPid());
+  panel->orderFront();
+  EXPECT_TRUE(entry()->onScreen);
+  panel->orderOut();
+  EXPECT_FALSE(entry()->onScreen);
+}
+
+}  // namespace
+}  // namespace platform::x11::testing

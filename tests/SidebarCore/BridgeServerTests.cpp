@@ -1,0 +1,393 @@
+#include "SidebarCore/BridgeServer.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <limits>
+#include <fstream>
+#include <mutex>
+
+#include "Base/Log.hpp"
+#include "SidebarCore/BridgeSupport.hpp"
+
+namespace sidebar {
+namespace {
+
+using test::frame;
+using test::lengthOnly;
+using test::Peer;
+
+const std::string profileA = "0f8fad5b-d9cb-469f-a165-70867728950e";
+const std::string profileB = "7c9e6679-7425-40de-944b-e07fc1f90ae7";
+const std::string profileC = "16fd2706-8baf-433b-82eb-8c7fada847da";
+
+std::string hello(const std::string& profile) {
+  return R"({"type":"hello","browser":"Chrome","profile":")" + profile + "\"}";
+}
+
+std::string live(const std::string& key) { return R"({"type":"live","key":")" + key + "\"}"; }
+
+// The "type" of a delivered event.
+std::string kindOf(const BridgeEvent& event) {
+  static const char* const names[] = {"hello",   "live",    "updated", "closed",
+                                      "focused", "minimized", "active", "startup",
+                                      "adopted", "moved",   "error",   "blurred"};
+  return names[event.event.index()];
+}
+
+class BridgeServerTest : public ::testing::Test {
+ protected:
+  struct Delivered {
+    std::string kind;
+    std::optional<std::string> profile;
+    BridgeEvent event;
+  };
+
+  test::ShortTempFolder folder;
+  base::ManualRunLoop loop;
+  std::vector<Delivered> events;
+  std::vector<std::optional<std::string>> drops;
+  std::unique_ptr<BridgeServer> server;
+
+  void SetUp() override {
+    server = makeServer(folder.file("bridge.sock"));
+    ASSERT_TRUE(server->start().ok());
+  }
+
+  std::unique_ptr<BridgeServer> makeServer(const std::string& path) {
+    auto made = std::make_unique<BridgeServer>(
+        loop, path, [this](BridgeServer::Event event, std::optional<std::string> profile) {
+          events.push_back({kindOf(event), std::move(profile), event});
+        });
+    made->onDrop = [this](std::optional<std::string> profile) { drops.push_back(profile); };
+    return made;
+  }
+
+  bool pumpUntil(const std::function<bool()>& condition) {
+    return test::waitUntil(condition, [this] { loop.runPending(); });
+  }
+
+  bool eventsReach(std::size_t count) {
+    return pumpUntil([&] { return events.size() >= count; });
+  }
+
+  // A connected peer whose first message has been delivered.
+  std::unique_ptr<Peer> peerSaying(const std::string& body) {
+    auto peer = std::make_unique<Peer>(server->path());
+    EXPECT_TRUE(peer->connected());
+    std::size_t before = events.size();
+    EXPECT_TRUE(peer->send(body));
+    EXPECT_TRUE(eventsReach(before + 1));
+    return peer;
+  }
+
+  // Sends a ping to everyone and checks that each of `peers` gets it next,
+  // that is, that nothing else was written to them before.
+  void expectNothingElseFor(std::initializer_list<Peer*> peers) {
+    server->broadcastText(R"({"type":"ping"})");
+    for (Peer* peer : peers) EXPECT_EQ(peer->receive(), R"({"type":"ping"})");
+  }
+};
+
+TEST_F(BridgeServerTest, MakesAnOwnerOnlySocketAndRemovesItOnStop) {
+  struct stat info {};
+  ASSERT_EQ(::stat(server->path().c_str(), &info), 0);
+  EXPECT_TRUE(S_ISSOCK(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  server->stop();
+  EXPECT_FALSE(std::filesystem::exists(server->path()));
+  server->stop();  // a second stop does nothing
+}
+
+TEST_F(BridgeServerTest, ReplacesAStaleSocketFileLeftByAnEarlierRun) {
+  server.reset();
+  std::string path = folder.file("bridge.sock");
+  { std::ofstream(path) << "stale"; }
+  server = makeServer(path);
+  ASSERT_TRUE(server->start().ok());
+  peerSaying(live("k"));
+  EXPECT_EQ(events.back().kind, "live");
+}
+
+TEST_F(BridgeServerTest, RefusesPathsOver103BytesAndUnbindablePaths) {
+  // A path of exactly 103 bytes works; one more byte does not.
+  std::string base = folder.path() + "/";
+  std::string deep = base + std::string(103 - base.size() - 12, 'd');
+  std::filesystem::create_directory(deep);
+  std::string fits = deep + "/bridge.sock";
+  ASSERT_EQ(fits.size(), 103u);
+  auto atLimit = makeServer(fits);
+  EXPECT_TRUE(atLimit->start().ok());
+  atLimit->stop();
+
+  auto tooLong = makeServer(deep + "/bridge.sockx");
+  auto status = tooLong->start();
+  ASSERT_FALSE(status.ok());
+  EXPECT_NE(status.message().find("ENAMETOOLONG"), std::string::npos) << status.message();
+
+  auto noFolder = makeServer(folder.file("missing/bridge.sock"));
+  status = noFolder->start();
+  ASSERT_FALSE(status.ok());
+  EXPECT_NE(status.message().find("EADDRINUSE"), std::string::npos) << status.message();
+}
+
+TEST_F(BridgeServerTest, DeliversEventsWithTheIdentityTheConnectionsHelloBound) {
+  auto peer = peerSaying(hello(profileA));
+  EXPECT_EQ(events.back().kind, "hello");
+  EXPECT_EQ(events.back().profile, profileA) << "the binding hello carries its own identity";
+  EXPECT_EQ(server->connectedProfiles(), std::set<std::string>{profileA});
+
+  ASSERT_TRUE(peer->send(live("k1")));
+  ASSERT_TRUE(peer->send(hello(profileB)));
+  ASSERT_TRUE(eventsReach(3));
+  EXPECT_EQ(events[1].profile, profileA);
+  EXPECT_EQ(events[2].profile, profileB) << "a later valid hello rebinds";
+  EXPECT_EQ(server->connectedProfiles(), std::set<std::string>{profileB});
+
+  auto other = peerSaying(live("k2"));
+  EXPECT_EQ(events.back().profile, std::nullopt) << "a connection without hello is unidentified";
+}
+
+TEST_F(BridgeServerTest, AHelloWithAnUnusableProfileBindsNothingAndIsLogged) {
+  std::mutex logged;
+  std::vector<std::string> lines;
+  base::ScopedLogCapture capture([&](std::string_view line) {
+    std::lock_guard guard(logged);
+    lines.emplace_back(line);
+  });
+
+  auto peer = peerSaying(R"({"type":"hello"})");
+  EXPECT_EQ(events.back().profile, std::nullopt);
+  ASSERT_TRUE(peer->send(hello(profileA)));
+  ASSERT_TRUE(eventsReach(2));
+
+  const std::string unusable[] = {
+      R"("")",
+      "\"" + std::string(100, 'a') + "\"",
+      "\"" + std::string("0F8FAD5B-D9CB-469F-A165-70867728950E") + "\"",
+      "\"" + profileA + " \"",
+      "\"evil\\nline\"",
+      "42",
+  };
+  for (const std::string& value : unusable) {
+    SCOPED_TRACE(value);
+    std::size_t before = events.size();
+    ASSERT_TRUE(peer->send(R"({"type":"hello","profile":)" + value + "}"));
+    ASSERT_TRUE(eventsReach(before + 1));
+    EXPECT_EQ(events.back().kind, "hello") << "the hello itself is still delivered";
+    EXPECT_EQ(events.back().profile, profileA) << "the earlier binding stays";
+  }
+  std::lock_guard guard(logged);
+  ASSERT_EQ(lines.size(), 5u) << "a profile that is not a string is no profile at all";
+  EXPECT_NE(lines[4].find("evil\\nline"), std::string::npos) << "peer text is escaped";
+  EXPECT_EQ(lines[4].find('\n'), std::string::npos);
+}
+
+TEST_F(BridgeServerTest, SkipsFramesThatAreNoEventAndKeepsReadingTheConnection) {
+  auto peer = peerSaying(live("first"));
+  for (std::string_view body :
+       {std::string_view(""), std::string_view("[1,2]"), std::string_view("{\"type\":"),
+        std::string_view("{\"key\":\"k\"}"), std::string_view("{\"type\":7}"),
+        std::string_view("\"text\""), std::string_view("\xff\xfe"),
+        std::string_view(R"({"type":"Live","key":"k"})"), std::string_view(R"({"type":"live"})"),
+        std::string_view(R"({"type":"moved","key":"k","bounds":{"left":0,"top":0,"width":0,"height":1}})")}) {
+    ASSERT_TRUE(peer->send(body));
+  }
+  ASSERT_TRUE(peer->send(live("after")));
+  ASSERT_TRUE(eventsReach(2));
+  loop.runPending();
+  EXPECT_EQ(events.size(), 2u);
+  EXPECT_EQ(events.back().event, BridgeEvent{BridgeEvent::Live{"after"}});
+  EXPECT_TRUE(drops.empty());
+}
+
+TEST_F(BridgeServerTest, IgnoresAndLogsEventsWhosePageKeyIsUnusable) {
+  std::mutex logged;
+  std::vector<std::string> lines;
+  base::ScopedLogCapture capture([&](std::string_view line) {
+    std::lock_guard guard(logged);
+    lines.emplace_back(line);
+  });
+  auto peer = peerSaying(live(std::string(128, 'k')));
+  EXPECT_EQ(events.back().event, BridgeEvent{BridgeEvent::Live{std::string(128, 'k')}});
+  for (const std::string& body : {
+           live(""),
+           live(std::string(129, 'k')),
+           live("tab\\u0007bell"),
+           std::string(R"({"type":"minimized","keys":["a","\u0085"]})"),
+           std::string(R"({"type":"adopted","key":"new","openerKey":""})"),
+       }) {
+    ASSERT_TRUE(peer->send(body));
+  }
+  ASSERT_TRUE(peer->send(live("ü" + std::string(127, 'k'))));
+  ASSERT_TRUE(eventsReach(2));
+  loop.runPending();
+  EXPECT_EQ(events.size(), 2u) << "128 characters are fine, however many bytes they take";
+  std::lock_guard guard(logged);
+  EXPECT_EQ(lines.size(), 5u);
+}
+
+TEST_F(BridgeServerTest, EncodesCommandsOnceForEveryTargetAndRefusesWhatCannotBeEncoded) {
+  auto a = peerSaying(hello(profileA));
+  auto b = peerSaying(hello(profileB));
+  EXPECT_TRUE(server->send(BridgeCommand{BridgeCommand::Close{"k"}}, profileB));
+  EXPECT_EQ(b->receive(), R"({"key":"k","type":"close"})");
+  EXPECT_TRUE(server->broadcast(BridgeCommand{BridgeCommand::Ping{}}));
+  EXPECT_EQ(a->receive(), R"({"type":"ping"})");
+  EXPECT_EQ(b->receive(), R"({"type":"ping"})");
+  double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_FALSE(server->broadcast(BridgeCommand{BridgeCommand::Fit{base::Rect{nan, 0, 1, 1}}}));
+  expectNothingElseFor({a.get(), b.get()});
+  EXPECT_TRUE(drops.empty());
+}
+
+TEST_F(BridgeServerTest, ReadsAFrameOfExactly1MiBAndDropsTheConnectionOnOneByteMore) {
+  auto peer = peerSaying(hello(profileA));
+  std::string body = live("big");
+  body += std::string((1u << 20) - body.size(), ' ');
+  ASSERT_TRUE(peer->send(body));
+  ASSERT_TRUE(eventsReach(2));
+  EXPECT_EQ(events.back().kind, "live");
+
+  auto bystander = peerSaying(hello(profileB));
+  ASSERT_TRUE(peer->sendRaw(lengthOnly((1u << 20) + 1)));
+  ASSERT_TRUE(pumpUntil([&] { return !drops.empty(); }));
+  EXPECT_EQ(drops, (std::vector<std::optional<std::string>>{profileA}));
+  EXPECT_TRUE(peer->closedByServer());
+  EXPECT_EQ(server->connectedProfiles(), std::set<std::string>{profileB});
+  expectNothingElseFor({bystander.get()});
+}
+
+TEST_F(BridgeServerTest, RoutesCommandsToTheConnectionsOfAProfileElseTheUnidentified) {
+  auto a = peerSaying(hello(profileA));
+  auto b = peerSaying(hello(profileB));
+  auto anonymous = peerSaying(live("k"));
+
+  EXPECT_TRUE(server->sendText(R"({"n":1})", profileA));
+  EXPECT_EQ(a->receive(), R"({"n":1})");
+  EXPECT_TRUE(server->sendText(R"({"n":2})", profileC)) << "no such profile: the unidentified";
+  EXPECT_EQ(anonymous->receive(), R"({"n":2})");
+  EXPECT_TRUE(server->sendText(R"({"n":3})", std::nullopt)) << "no profile: the unidentified";
+  EXPECT_EQ(anonymous->receive(), R"({"n":3})");
+  expectNothingElseFor({a.get(), b.get(), anonymous.get()});
+
+  anonymous->close();
+  ASSERT_TRUE(pumpUntil([&] { return drops.size() == 1; }));
+  EXPECT_EQ(drops[0], std::nullopt);
+  EXPECT_FALSE(server->sendText(R"({"n":4})", profileC))
+      << "every connection is bound to another profile: nothing is written";
+  EXPECT_TRUE(server->sendText(R"({"n":5})", std::nullopt)) << "no profile, none unidentified: all";
+  EXPECT_EQ(a->receive(), R"({"n":5})");
+  EXPECT_EQ(b->receive(), R"({"n":5})");
+}
+
+TEST_F(BridgeServerTest, SendsNothingAndReportsFalseWithoutConnections) {
+  EXPECT_FALSE(server->sendText(R"({"type":"ping"})", profileA));
+  EXPECT_FALSE(server->sendText(R"({"type":"ping"})", std::nullopt));
+  EXPECT_FALSE(server->broadcastText(R"({"type":"ping"})"));
+}
+
+TEST_F(BridgeServerTest, DropsAPeerThatHungUpOnceWithItsIdentity) {
+  auto peer = peerSaying(hello(profileA));
+  auto other = peerSaying(hello(profileB));
+  peer->close();
+  ASSERT_TRUE(pumpUntil([&] { return !drops.empty(); }));
+  EXPECT_EQ(server->broadcastText(R"({"type":"ping"})"), true);
+  loop.runPending();
+  EXPECT_EQ(drops, (std::vector<std::optional<std::string>>{profileA}));
+  EXPECT_EQ(other->receive(), R"({"type":"ping"})");
+}
+
+TEST_F(BridgeServerTest, DropsAPeerThatNeverReadsWithoutHoldingUpTheOthers) {
+  auto stuck = peerSaying(hello(profileA));
+  auto reader = peerSaying(hello(profileB));
+  // Far more than a socket buffer holds: the write gives up after its timeout.
+  std::string huge = R"({"type":"go","url":")" + std::string(8u << 20, 'u') + "\"}";
+  EXPECT_FALSE(server->sendText(huge, profileA));
+  ASSERT_TRUE(pumpUntil([&] { return !drops.empty(); }));
+  EXPECT_EQ(drops, (std::vector<std::optional<std::string>>{profileA}));
+  EXPECT_EQ(server->connectedProfiles(), std::set<std::string>{profileB});
+  EXPECT_TRUE(server->sendText(R"({"type":"ping"})", profileB));
+  EXPECT_EQ(reader->receive(), R"({"type":"ping"})");
+  ASSERT_TRUE(reader->send(live("still")));
+  ASSERT_TRUE(eventsReach(3));
+  loop.runPending();
+  EXPECT_EQ(drops.size(), 1u) << "the reader's own end finds the connection already gone";
+}
+
+TEST_F(BridgeServerTest, StaysUpThroughAThousandConnectionsOpenedAndDropped) {
+  for (int i = 0; i < 1000; ++i) {
+    Peer peer(server->path());
+    ASSERT_TRUE(peer.connected()) << i;
+    if (i % 3 == 1) peer.sendRaw(lengthOnly(50) + "{\"type\"");
+    if (i % 3 == 2) peer.sendRaw(std::string("\x01\x00", 2));
+  }
+  ASSERT_TRUE(pumpUntil([&] { return drops.size() == 1000; }));
+  auto survivor = peerSaying(hello(profileA));
+  EXPECT_EQ(events.size(), 1u);
+  EXPECT_EQ(server->connectedProfiles(), std::set<std::string>{profileA});
+}
+
+TEST_F(BridgeServerTest, StopClosesEveryConnectionWithoutCallingOnDrop) {
+  auto a = peerSaying(hello(profileA));
+  auto b = peerSaying(live("k"));
+  server->stop();
+  EXPECT_TRUE(a->closedByServer());
+  EXPECT_TRUE(b->closedByServer());
+  loop.runPending();
+  EXPECT_TRUE(drops.empty());
+  EXPECT_TRUE(server->connectedProfiles().empty());
+  EXPECT_FALSE(server->broadcastText(R"({"type":"ping"})"));
+}
+
+TEST_F(BridgeServerTest, DeliversNothingOnceTheServerIsGone) {
+  Peer peer(server->path());
+  ASSERT_TRUE(peer.send(hello(profileA)));
+  ASSERT_TRUE(test::waitUntil([&] { return !server->connectedProfiles().empty(); }));
+  peer.close();
+  server.reset();
+  loop.runPending();
+  EXPECT_TRUE(events.empty());
+  EXPECT_TRUE(drops.empty());
+}
+
+TEST_F(BridgeServerTest, RefusesAPeerRunningAsAnotherUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  std::mutex logged;
+  std::vector<std::string> lines;
+  base::ScopedLogCapture capture([&](std::string_view line) {
+    std::lock_guard guard(logged);
+    lines.emplace_back(line);
+  });
+  // Open the way through the file system, so that only the peer check stands.
+  ::chmod(folder.path().c_str(), 0755);
+  ::chmod(server->path().c_str(), 0666);
+  std::string path = server->path();
+  std::string message = frame(hello(profileA));
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    Peer intruder(path);
+    if (!intruder.connected()) ::_exit(1);
+    intruder.sendRaw(message);  // may fail: the server may have hung up already
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  ASSERT_TRUE(test::waitUntil([&] {
+    std::lock_guard guard(logged);
+    return !lines.empty();
+  }));
+  EXPECT_NE(lines[0].find("refused a connection from user 65534"), std::string::npos) << lines[0];
+  peerSaying(live("own"));
+  EXPECT_EQ(events.size(), 1u);
+  EXPECT_TRUE(server->connectedProfiles().empty());
+}
+
+}  // namespace
+}  // namespace sidebar

@@ -1,0 +1,88 @@
+// The test's stand-in for the system's browser extension: it says hello with
+// a profile identity kept in its storage, says hello again whenever the host
+// reports the application, and carries out `open` by opening a window at the
+// given bounds and reporting it (live, focused, updated, moved).
+
+const hostName = "dev.drennick.bridge";
+let port = null;
+let sawAppGone = false;
+const windowKeys = new Map();  // window id -> page key
+
+// Made once and kept: every hello of this profile carries the same identity.
+let identity = null;
+function profileIdentity() {
+  if (!identity) {
+    identity = (async () => {
+      const stored = await chrome.storage.local.get("profile");
+      if (typeof stored.profile === "string") return stored.profile;
+      const profile = crypto.randomUUID();
+      await chrome.storage.local.set({profile});
+      return profile;
+    })();
+  }
+  return identity;
+}
+
+async function sayHello() {
+  const profile = await profileIdentity();
+  post({type: "hello", browser: "Chromium", version: navigator.userAgent.match(/Chrome\/([\d.]+)/)?.[1], profile});
+}
+
+function post(message) {
+  if (port) port.postMessage(message);
+}
+
+function boundsOf(win) {
+  return {left: win.left, top: win.top, width: win.width, height: win.height};
+}
+
+async function open(command) {
+  const bounds = command.bounds || {};
+  const win = await chrome.windows.create({
+    url: command.url, type: "popup", focused: true,
+    left: bounds.left, top: bounds.top, width: bounds.width, height: bounds.height,
+  });
+  windowKeys.set(win.id, command.key);
+  if (command.bounds) {
+    // Some window hosts size a new window their own way first; place it again.
+    await chrome.windows.update(win.id, {left: bounds.left, top: bounds.top,
+                                         width: bounds.width, height: bounds.height});
+  }
+  post({type: "live", key: command.key});
+  post({type: "focused", key: command.key});
+  const placed = await chrome.windows.get(win.id, {populate: true});
+  const tab = placed.tabs && placed.tabs[0];
+  post({type: "updated", key: command.key, url: tab?.pendingUrl || tab?.url || command.url,
+        title: tab?.title, loading: tab?.status === "loading"});
+  post({type: "moved", key: command.key, bounds: boundsOf(placed)});
+}
+
+function connect() {
+  port = chrome.runtime.connectNative(hostName);
+  port.onMessage.addListener((message) => {
+    switch (message.type) {
+      case "app":
+        sayHello().then(() => {
+          if (sawAppGone) post({type: "error", message: "reconnected after app-gone"});
+        });
+        break;
+      case "app-gone":
+        sawAppGone = true;
+        break;
+      case "open":
+        open(message).catch((e) => post({type: "error", key: message.key, message: String(e)}));
+        break;
+      default:
+        break;
+    }
+  });
+  port.onDisconnect.addListener(() => {
+    port = null;
+    setTimeout(connect, 500);
+  });
+  sayHello();
+}
+
+// A service worker without open work is ended after a while; the native port
+// keeps it alive for as long as the host runs.
+connect();
