@@ -421,6 +421,9 @@ class SidebarState {
   // else its first Space, else a new Space "Home"; the selection is cleared.
   // Nothing happens when the profile is already current.
   void showProfile(const std::string& key);
+  // Moves the Space to another profile: its live tabs are closed in the
+  // browser (they stay in the Space) and it becomes current.
+  void setSpaceProfile(int index, const std::string& key);
   // The profile of a connecting extension instance, bound on first sight to
   // a Chrome profile without an identity, else to a new profile with a
   // Space "Home". Never empty.
@@ -469,6 +472,8 @@ class SidebarState {
   std::vector<const Node*> currentTabs() const;
   void runOnChange();
   void runOnActivate(const Node& tab);
+  // Index of the Space with the id; absent when none has it.
+  std::optional<int> indexOfSpace(std::string_view spaceId) const;
   // Every tab of the Space, pinned ones first, depth first through folders
   // and split views.
   static std::vector<Node> tabsOf(const Space& space);

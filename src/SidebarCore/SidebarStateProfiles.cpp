@@ -48,12 +48,6 @@ Space homeSpace(const std::string& profile) {
   return Space{.id = base::newId(), .title = "Home", .profile = profile};
 }
 
-std::optional<int> indexOfSpace(const std::vector<Space>& spaces, std::string_view id) {
-  auto found = std::ranges::find(spaces, id, &Space::id);
-  if (found == spaces.end()) return std::nullopt;
-  return static_cast<int>(found - spaces.begin());
-}
-
 }  // namespace
 
 std::vector<Profile> SidebarState::profiles() const {
@@ -116,7 +110,7 @@ void SidebarState::showProfile(const std::string& key) {
   const std::vector<Space>& spaces = layout().spaces;
   std::optional<int> target;
   if (auto remembered = lastSpace_.find(key); remembered != lastSpace_.end()) {
-    target = indexOfSpace(spaces, remembered->second);
+    target = indexOfSpace(remembered->second);
     if (target && spaces[static_cast<std::size_t>(*target)].profile != key) target.reset();
   }
   if (!target) {
@@ -129,6 +123,21 @@ void SidebarState::showProfile(const std::string& key) {
   }
   setSpaceIndex(*target);
   setSelectedTab(std::nullopt);
+}
+
+void SidebarState::setSpaceProfile(int index, const std::string& key) {
+  const Space* moving = spaceAt(index);
+  if (!moving || moving->profile == key) return;
+  const std::string movingId = moving->id;
+
+  // Its pages belong to the other profile's browser: close them there.
+  for (const Node& tab : tabsOf(*moving)) unload(tab.id);
+
+  // The hooks may have changed the model.
+  std::optional<int> found = indexOfSpace(movingId);
+  if (!found) return;
+  data_->editLayout([&](ArcLayout& layout) { layout.spaces[static_cast<std::size_t>(*found)].profile = key; });
+  setSpaceIndex(*found);
 }
 
 std::string SidebarState::unusedProfileKey(const std::string& wanted) const {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 
 #include "Base/Ids.hpp"
 #include "Base/Text.hpp"
@@ -17,18 +18,19 @@ namespace {
 
 std::size_t at(int index) { return static_cast<std::size_t>(index); }
 
-std::optional<int> indexOfSpace(const std::vector<Space>& spaces, std::string_view id) {
-  auto found = std::ranges::find(spaces, id, &Space::id);
-  if (found == spaces.end()) return std::nullopt;
-  return static_cast<int>(found - spaces.begin());
-}
-
-[[maybe_unused]] bool isOnlySpaceOfItsProfile(const std::vector<Space>& spaces, int index) {
+bool isOnlySpaceOfItsProfile(const std::vector<Space>& spaces, int index) {
   const std::string& profile = spaces[at(index)].profile;
   return std::ranges::count(spaces, profile, &Space::profile) < 2;
 }
 
 }  // namespace
+
+std::optional<int> SidebarState::indexOfSpace(std::string_view spaceId) const {
+  const std::vector<Space>& spaces = layout().spaces;
+  auto found = std::ranges::find(spaces, spaceId, &Space::id);
+  if (found == spaces.end()) return std::nullopt;
+  return static_cast<int>(found - spaces.begin());
+}
 
 std::vector<Node> SidebarState::tabsOf(const Space& space) {
   std::vector<Node> tabs = CommandSearch::flat(space.pinned);
@@ -62,10 +64,63 @@ void SidebarState::setSpaceIcon(int index, std::optional<std::string> icon) {
 }
 
 bool SidebarState::deleteSpaceWithID(std::string_view spaceId) {
-  std::optional<int> index = indexOfSpace(layout().spaces, spaceId);
+  std::optional<int> index = indexOfSpace(spaceId);
   if (!index) return false;
   deleteSpace(*index);
-  return !indexOfSpace(layout().spaces, spaceId);
+  return !indexOfSpace(spaceId);
+}
+
+void SidebarState::deleteSpace(int index) {
+  const Space* doomed = spaceAt(index);
+  if (!doomed || isOnlySpaceOfItsProfile(layout().spaces, index)) return;
+  const std::string doomedId = doomed->id;
+
+  // The browser closes the live tabs before anything is written.
+  for (const Node& tab : tabsOf(*doomed)) unload(tab.id);
+
+  // The hooks may have changed the model: go on with the Space as it now
+  // stands, and archive exactly the tabs that leave with it.
+  std::optional<int> found = indexOfSpace(doomedId);
+  if (!found || isOnlySpaceOfItsProfile(layout().spaces, *found)) return;
+  const int d = *found;
+  const std::string profile = layout().spaces[at(d)].profile;
+  std::vector<Node> leaving = tabsOf(layout().spaces[at(d)]);
+
+  std::vector<Closed> archive;
+  archive.reserve(this->archive().size() + leaving.size());
+  for (const Closed& entry : this->archive()) {
+    if (entry.spaceIndex == d) {
+      archive.push_back(Closed{.tab = entry.tab, .spaceIndex = 0, .closedAt = entry.closedAt});
+    } else {
+      archive.push_back(entry);
+      if (entry.spaceIndex > d) --archive.back().spaceIndex;
+    }
+  }
+  const base::Date now = data_->clock().now();
+  for (Node& tab : leaving) archive.push_back(Closed{.tab = std::move(tab), .spaceIndex = 0, .closedAt = now});
+
+  std::optional<std::string> currentId;
+  if (const Space* current = space()) currentId = current->id;
+
+  data_->editLayout([&](ArcLayout& layout) { layout.spaces.erase(layout.spaces.begin() + d); });
+  data_->setArchive(std::move(archive));
+
+  const std::vector<Space>& spaces = layout().spaces;
+  std::optional<int> next = currentId ? indexOfSpace(*currentId) : std::nullopt;
+  if (!next) {
+    // The nearest Space of the same profile before the deleted one, else the
+    // first one after it.
+    for (int i = 0; i < static_cast<int>(spaces.size()); ++i) {
+      if (spaces[at(i)].profile != profile) continue;
+      if (i < d || !next) next = i;
+      if (i >= d) break;
+    }
+  }
+  setSpaceIndex(next.value_or(0));
+
+  if (std::optional<std::string> selected = selectedTab(); selected && !find(*selected)) {
+    setSelectedTab(std::nullopt);
+  }
 }
 
 void SidebarState::moveSpace(int from, int to) {

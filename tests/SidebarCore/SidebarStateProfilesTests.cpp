@@ -209,6 +209,42 @@ TEST_F(ShowProfileTest, AWindowWithoutACurrentSpaceCountsAsDefault) {
   EXPECT_EQ(state->lastSpace().count("Default"), 0u);
 }
 
+// --- Moving a Space to another profile ---
+
+TEST_F(ProfilesTest, MovingASpaceClosesItsLiveTabsKeepsThemAndMakesItCurrent) {
+  use(ArcLayout{.spaces = {space("A", {}, {tab("other")}),
+                           space("B", {folder("F", {tab("pf")}), tab("p")}, {split("S", {tab("s1"), tab("s2")})})}});
+  data->setLive({"s2", "pf", "other"});
+  data->setLiveInfo({{"pf", LiveInfo{.url = "https://pf.example/"}}, {"other", LiveInfo{}}});
+  const std::vector<Node> pinned = state->layout().spaces[1].pinned;
+  const std::vector<Node> today = state->layout().spaces[1].today;
+  changes = 0;
+
+  state->setSpaceProfile(1, "Work");
+
+  EXPECT_EQ(closed, (Ids{"pf", "s2"}));
+  EXPECT_EQ(state->live(), (std::set<std::string>{"other"}));
+  EXPECT_EQ(state->liveInfo().size(), 1u);
+  EXPECT_EQ(spaceProfiles(), (Ids{"A:Default", "B:Work"}));
+  EXPECT_EQ(state->layout().spaces[1].pinned, pinned);
+  EXPECT_EQ(state->layout().spaces[1].today, today);
+  EXPECT_EQ(state->spaceIndex(), 1);
+  EXPECT_EQ(writes, 1);
+  EXPECT_EQ(changes, 1);
+}
+
+TEST_F(ProfilesTest, MovingASpaceToItsOwnProfileOrAnUnknownIndexChangesNothing) {
+  data->setLive({"t"});
+  data->editLayout([](ArcLayout& layout) { layout.spaces[0].today = {tab("t")}; });
+  writes = changes = 0;
+  state->setSpaceProfile(0, "Default");
+  state->setSpaceProfile(1, "Work");
+  state->setSpaceProfile(-1, "Work");
+  EXPECT_TRUE(closed.empty());
+  EXPECT_EQ(spaceProfiles(), Ids{"home:Default"});
+  EXPECT_EQ(writes + changes, 0);
+}
+
 // --- Connecting extension instances ---
 
 TEST_F(ProfilesTest, TheFirstIdentityOnAFreshSidebarBindsDefault) {

@@ -211,4 +211,155 @@ TEST_F(SpacesTest, SettingTheRulesIsAWriteEvenWhenTheyAreEqual) {
   EXPECT_EQ(writes, 2);
 }
 
+// --- Deleting ---
+
+TEST_F(SpacesTest, DeletingASpaceLeavesTheWindowOnTheRightSpace) {
+  struct Case {
+    std::string name;
+    int deleted;
+    int current;
+    Ids order;
+    std::string currentAfter;
+  };
+  const Case cases[] = {
+      {"the current one goes to the nearest before it", 1, 1, {"A", "C", "D"}, "A"},
+      {"the nearest before, not the first", 3, 3, {"A", "B", "C"}, "B"},
+      {"none before: the first after it", 0, 0, {"B", "C", "D"}, "B"},
+      {"another Space stays current", 1, 3, {"A", "C", "D"}, "D"},
+      {"a Space of another profile stays current", 1, 2, {"A", "C", "D"}, "C"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    use({space("A"), space("B"), space("C", {}, {}, "Work"), space("D")}, c.current);
+    SidebarState other(data, 3);
+    changes = 0;
+
+    state->deleteSpace(c.deleted);
+
+    EXPECT_EQ(order(), c.order);
+    ASSERT_NE(state->space(), nullptr);
+    EXPECT_EQ(state->space()->id, c.currentAfter);
+    EXPECT_EQ(other.spaceIndex(), 3);  // other windows keep their index
+    EXPECT_EQ(changes, 1);
+  }
+}
+
+TEST_F(SpacesTest, DeletingInAWindowWithoutACurrentSpaceChoosesOneOfTheDeletedSpacesProfile) {
+  state->setSpaceIndex(9);
+  state->deleteSpace(3);
+  EXPECT_EQ(state->space()->id, "B");
+}
+
+TEST_F(SpacesTest, TheLastSpaceOfAProfileAndUnknownIndicesAreNotDeleted) {
+  use({space("A"), space("S", {}, {tab("s")}, "Safari"), space("B"), space("C", {}, {}, "Work")}, 1);
+  data->setLive({"s"});
+  writes = changes = 0;
+  const ArcLayout before = state->layout();
+  for (int index : {1, 3, -1, 4}) state->deleteSpace(index);
+  EXPECT_FALSE(state->deleteSpaceWithID("S"));
+  EXPECT_FALSE(state->deleteSpaceWithID("nowhere"));
+  EXPECT_EQ(state->layout(), before);
+  EXPECT_EQ(state->live(), (std::set<std::string>{"s"}));
+  EXPECT_EQ(writes, 0);
+  EXPECT_EQ(changes, 0);
+}
+
+TEST_F(SpacesTest, DeletingRenumbersTheArchiveAndAppendsEveryTabPinnedFirst) {
+  use({space("A"), space("B", {tab("p"), folder("F", {tab("pf")})}, {tab("a"), split("S", {tab("s1"), tab("s2")})}),
+       space("C", {}, {}, "Work"), space("D")});
+  std::vector<Closed> archive;
+  for (int index : {0, 1, 2, 3, 9}) {
+    archive.push_back(Closed{.tab = tab("t" + std::to_string(index)), .spaceIndex = index,
+                             .todayBefore = std::vector<Node>{tab("x")}, .closedAt = base::Date{100.0 + index}});
+  }
+  data->setArchive(archive);
+  writes = 0;
+
+  state->deleteSpace(1);
+
+  std::vector<Closed> expected = archive;
+  expected[1] = Closed{.tab = tab("t1"), .spaceIndex = 0, .closedAt = base::Date{101}};
+  expected[2].spaceIndex = 1;
+  expected[3].spaceIndex = 2;
+  expected[4].spaceIndex = 8;
+  for (const char* id : {"p", "pf", "a", "s1", "s2"}) {
+    expected.push_back(Closed{.tab = tab(id), .spaceIndex = 0, .closedAt = clock->now()});
+  }
+  EXPECT_EQ(compactJson(state->archive()), compactJson(expected));
+  EXPECT_EQ(writes, 2);  // the Spaces, then the archive
+}
+
+TEST_F(SpacesTest, DeletingClosesTheLiveTabsInTheBrowserBeforeAnythingIsWritten) {
+  use({space("A", {tab("p"), folder("F", {tab("pf")})}, {tab("a"), split("S", {tab("s1"), tab("s2")})}), space("B", {}, {tab("b")})});
+  data->setLive({"pf", "s1", "b"});
+  data->setLiveInfo({{"pf", LiveInfo{.title = "Pinned"}}, {"b", LiveInfo{.title = "Other"}}});
+  writes = 0;
+  std::vector<std::pair<std::string, int>> closed;
+  state->onCloseLive = [&](const std::string& id) { closed.emplace_back(id, writes); };
+
+  state->deleteSpace(0);
+
+  EXPECT_EQ(closed, (std::vector<std::pair<std::string, int>>{{"pf", 0}, {"s1", 0}}));
+  EXPECT_EQ(state->live(), (std::set<std::string>{"b"}));
+  EXPECT_EQ(state->liveInfo().size(), 1u);
+  EXPECT_TRUE(state->liveInfo().contains("b"));
+  ASSERT_EQ(state->archive().size(), 5u);
+  EXPECT_EQ(state->archive()[1].tab.id, "pf");
+}
+
+TEST_F(SpacesTest, DeletingClearsASelectionThatLeftWithTheSpace) {
+  struct Case {
+    std::string selected;
+    std::optional<std::string> after;
+  };
+  for (const Case& c : {Case{"b", std::nullopt}, Case{"a", "a"}, Case{"fav", "fav"}, Case{"gone", std::nullopt}}) {
+    SCOPED_TRACE(c.selected);
+    use({space("A", {}, {tab("a")}), space("B", {}, {tab("b")})}, 1);
+    data->editLayout([](ArcLayout& layout) { layout.favoritesByProfile["Default"] = {tab("fav")}; });
+    state->setSelectedTab(c.selected);
+    state->deleteSpace(1);
+    EXPECT_EQ(state->selectedTab(), c.after);
+  }
+}
+
+TEST_F(SpacesTest, AHookThatMovesTheSpaceMeanwhileStillDeletesThatSpace) {
+  use({space("A", {}, {tab("a1"), tab("a2")}), space("B", {}, {tab("b")}), space("C", {}, {tab("c")})});
+  archiveNaming({0, 1, 2});
+  data->setLive({"a1", "a2"});
+  bool moved = false;
+  state->onCloseLive = [&](const std::string&) {
+    if (!std::exchange(moved, true)) state->moveSpace(0, 2);  // B, C, A
+  };
+
+  state->deleteSpace(0);
+
+  EXPECT_EQ(order(), (Ids{"B", "C"}));
+  Ids archived;
+  for (const Closed& entry : state->archive()) archived.push_back(entry.tab.id);
+  EXPECT_EQ(archived, (Ids{"t0", "t1", "t2", "a1", "a2"}));
+  EXPECT_EQ(archiveIndices(), (std::vector<int>{0, 0, 1, 0, 0}));
+}
+
+TEST_F(SpacesTest, AHookThatDeletesTheSameSpaceLeavesEachTabArchivedOnce) {
+  use({space("A", {}, {tab("a1"), tab("a2")}), space("B", {}, {tab("b")})});
+  data->setLive({"a1", "a2"});
+  state->onCloseLive = [&](const std::string&) { state->deleteSpace(0); };
+
+  state->deleteSpace(0);
+
+  EXPECT_EQ(order(), Ids{"B"});
+  Ids archived;
+  for (const Closed& entry : state->archive()) archived.push_back(entry.tab.id);
+  EXPECT_EQ(archived, (Ids{"a1", "a2"}));
+  EXPECT_TRUE(state->live().empty());
+}
+
+TEST_F(SpacesTest, DeletingByIdActsOnTheSpaceThatWasConfirmedWhereverItStandsNow) {
+  // The user confirmed deleting B at index 1; meanwhile the Spaces moved.
+  state->moveSpace(1, 3);
+  ASSERT_EQ(order(), (Ids{"A", "C", "D", "B"}));
+  EXPECT_TRUE(state->deleteSpaceWithID("B"));
+  EXPECT_EQ(order(), (Ids{"A", "C", "D"}));
+}
+
 }  // namespace
