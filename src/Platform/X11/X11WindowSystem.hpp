@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "Base/RunLoop.hpp"
+#include "Platform/ScrollAxes.hpp"
 #include "Platform/WindowSystem.hpp"
 
 union _XEvent;
@@ -73,7 +74,6 @@ class X11WindowSystem final : public WindowSystem {
  private:
   friend class X11Window;
   struct HotKey;
-  struct ScrollValuator;
   struct ClipboardRead;
 
   X11WindowSystem(base::RunLoop& loop, std::unique_ptr<Connection> connection);
@@ -145,8 +145,7 @@ class X11WindowSystem final : public WindowSystem {
   base::Timer clipboardTimeout_;
 
   std::set<unsigned int> keysDown_;  // key codes held, to tell repeats from presses
-  std::map<int, std::vector<ScrollValuator>> valuators_;  // by source device
-  std::map<std::pair<int, int>, double> lastValuatorValues_;
+  ScrollAxes scrollAxes_;
   struct Click {
     unsigned long time = 0;
     int button = 0;
