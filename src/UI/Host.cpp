@@ -1,16 +1,22 @@
 #include "UI/Host.hpp"
 
 #include "UI/Build.hpp"
+#include "UI/Interaction.hpp"
 #include "UI/Painter.hpp"
 
 namespace ui {
 
 Host::Host(base::RunLoop* loop, TextEngine& text, View root, base::Size size)
-    : loop_(loop), text_(text), view_(std::move(root)), size_(size) {
+    : loop_(loop),
+      text_(text),
+      interaction_(std::make_unique<Interaction>(*this)),
+      view_(std::move(root)),
+      size_(size) {
   states_.setOnChange([this] { invalidate(); });
 }
 
 Host::~Host() {
+  tasks_.clear();
   states_.setOnChange(nullptr);
   observation_.reset();
 }
@@ -56,6 +62,7 @@ void Host::build() {
   base::ObservationScope reads;
   states_.beginPass();
   Builder builder(states_, text_);
+  builder.setFocus(interaction_->focusedField(), keyWindow_);
   const BuildScope scope{"", std::make_shared<const Environment>(), std::nullopt};
   root_ = builder.resolveOne(view_, scope);
   const base::Rect window{0, 0, size_.width, size_.height};
@@ -66,6 +73,38 @@ void Host::build() {
   lastBodies_ = builder.bodies();
 
   observation_ = reads.subscribe([this] { invalidate(); });
+  interaction_->afterBuild();
+  updateTasks(builder.tasks());
+  for (const auto& call : builder.afterBuildCalls()) call();
+}
+
+void Host::updateTasks(std::vector<TaskRequest>& requests) {
+  std::unordered_map<std::string, RunningTask> next;
+  for (TaskRequest& request : requests) {
+    auto it = tasks_.find(request.key);
+    if (it != tasks_.end() && it->second.id == request.id) {
+      next.emplace(request.key, std::move(it->second));
+      continue;
+    }
+    RunningTask task{request.id, {}};
+    if (loop_) task.timer = loop_->schedule(request.delay, std::move(request.action));
+    next.emplace(request.key, std::move(task));
+  }
+  tasks_ = std::move(next);  // the tasks of views that have gone are cancelled here
+}
+
+bool Host::handle(const PointerEvent& event) { return interaction_->pointer(event); }
+
+bool Host::handle(const KeyEvent& event) { return interaction_->key(event); }
+
+bool Host::insertText(std::string_view text) { return interaction_->insertText(text); }
+
+const std::string& Host::focusedField() const { return interaction_->focusedField(); }
+
+void Host::setKeyWindow(bool key) {
+  if (key == keyWindow_) return;
+  keyWindow_ = key;
+  invalidate();
 }
 
 }  // namespace ui

@@ -12,11 +12,17 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "Base/Geometry.hpp"
 #include "Base/Observed.hpp"
 #include "Base/RunLoop.hpp"
 #include "Base/Signal.hpp"
+#include "UI/Build.hpp"
+#include "UI/Event.hpp"
 #include "UI/Node.hpp"
 #include "UI/StateStore.hpp"
 #include "UI/View.hpp"
@@ -25,6 +31,7 @@ typedef struct _cairo cairo_t;
 
 namespace ui {
 
+class Interaction;
 class TextEngine;
 
 class Host {
@@ -41,6 +48,9 @@ class Host {
 
   // The laid-out tree, built first when anything changed since the last build.
   const Node& layout();
+  // The tree of the last build as it stands, without building; null before
+  // the first build.
+  const Node* tree() const { return root_.get(); }
   // Lays out when needed and paints the tree onto `cr` (window coordinates).
   void paint(cairo_t* cr);
 
@@ -51,6 +61,21 @@ class Host {
   // Fires after a scheduled rebuild: the window should repaint.
   base::Signal<>& redrawn() { return redrawn_; }
 
+  // Input from the window, in window coordinates. Each answers whether a
+  // view took the event; the window host may use what is left (a scroll no
+  // scroll view took is a swipe, a key no view took may be a menu's key
+  // equivalent).
+  bool handle(const PointerEvent& event);
+  bool handle(const KeyEvent& event);
+  // Text from an input method or a paste, typed into the focused field.
+  bool insertText(std::string_view text);
+  // The identity path of the focused text field; empty when none.
+  const std::string& focusedField() const;
+  // Whether the window is the key window (it takes the keyboard). Hover does
+  // not depend on it.
+  void setKeyWindow(bool key);
+  bool isKeyWindow() const { return keyWindow_; }
+
   std::uint64_t builds() const { return builds_; }
   // How many component bodies ran in the last build.
   int lastBodies() const { return lastBodies_; }
@@ -59,9 +84,13 @@ class Host {
 
  private:
   void build();
+  // Starts the tasks new in this build, restarts those whose id changed and
+  // cancels those whose view has gone.
+  void updateTasks(std::vector<TaskRequest>& requests);
 
   base::RunLoop* loop_;
   TextEngine& text_;
+  std::unique_ptr<Interaction> interaction_;
   View view_;
   base::Size size_;
   StateStore states_;
@@ -70,6 +99,12 @@ class Host {
   bool scheduled_ = false;
   std::uint64_t builds_ = 0;
   int lastBodies_ = 0;
+  bool keyWindow_ = true;
+  struct RunningTask {
+    std::string id;
+    base::Timer timer;
+  };
+  std::unordered_map<std::string, RunningTask> tasks_;
   base::Subscription observation_;
   base::Signal<> redrawn_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -2,11 +2,42 @@
 
 // Shared between the view kinds' sources; not for view code.
 
+#include <memory>
 #include <vector>
 
 #include "UI/Build.hpp"
 
 namespace ui::detail {
+
+// A modifier that wraps or changes each node its content stands for.
+template <class Wrap>
+class WrapModifier final : public ViewNode {
+ public:
+  WrapModifier(View content, Wrap wrap) : content_(std::move(content)), wrap_(std::move(wrap)) {}
+  void resolve(Builder& builder, const BuildScope& scope, std::vector<NodePtr>& out) const override {
+    const std::size_t first = out.size();
+    builder.resolve(content_, scope, out);
+    for (std::size_t i = first; i < out.size(); ++i) out[i] = wrap_(builder, scope, std::move(out[i]));
+  }
+
+ private:
+  View content_;
+  Wrap wrap_;
+};
+
+template <class Wrap>
+View wrapped(const View& content, Wrap wrap) {
+  return View(std::make_shared<WrapModifier<Wrap>>(content, std::move(wrap)));
+}
+
+// Sets an attribute on each node its content stands for.
+template <class Set>
+View attributed(const View& content, Set set) {
+  return wrapped(content, [set = std::move(set)](Builder&, const BuildScope&, NodePtr node) {
+    set(*node);
+    return node;
+  });
+}
 
 // A node that stands for nothing: no size, no drawing.
 NodePtr makeEmptyNode(const BuildScope& scope);

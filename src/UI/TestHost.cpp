@@ -68,7 +68,61 @@ base::Rect TestHost::frameOfId(std::string_view id) {
   return node->frame();
 }
 
+base::Rect TestHost::frameOfLabel(std::string_view label) {
+  const Node* node = findLabel(label);
+  QV_CHECK(node != nullptr);
+  return node->frame();
+}
+
 const Node* TestHost::hit(base::Point point) { return root().hitTest(point); }
+
+bool TestHost::moveTo(base::Point point) {
+  return host_->handle(PointerEvent{.kind = PointerEvent::Kind::move, .location = point});
+}
+
+bool TestHost::press(base::Point point, MouseButton button, int clickCount, Modifiers modifiers) {
+  return host_->handle(PointerEvent{PointerEvent::Kind::down, point, button, modifiers, clickCount});
+}
+
+bool TestHost::release(base::Point point, MouseButton button, int clickCount, Modifiers modifiers) {
+  return host_->handle(PointerEvent{PointerEvent::Kind::up, point, button, modifiers, clickCount});
+}
+
+void TestHost::click(base::Point point, int clickCount, Modifiers modifiers) {
+  moveTo(point);
+  press(point, MouseButton::left, clickCount, modifiers);
+  release(point, MouseButton::left, clickCount, modifiers);
+}
+
+void TestHost::doubleClick(base::Point point) {
+  click(point, 1);
+  click(point, 2);
+}
+
+void TestHost::rightClick(base::Point point) {
+  moveTo(point);
+  press(point, MouseButton::right);
+  release(point, MouseButton::right);
+}
+
+void TestHost::leaveWindow() { host_->handle(PointerEvent{.kind = PointerEvent::Kind::leave}); }
+
+bool TestHost::key(Key key, Modifiers modifiers, std::string text) {
+  const bool taken = host_->handle(KeyEvent{KeyEvent::Kind::down, key, modifiers, text});
+  host_->handle(KeyEvent{KeyEvent::Kind::up, key, modifiers, {}});
+  return taken;
+}
+
+void TestHost::type(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    // One key per UTF-8 sequence.
+    std::size_t n = 1;
+    while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+    key(Key::unknown, Modifiers::none(), std::string(text.substr(i, n)));
+    i += n;
+  }
+}
 
 std::string TestHost::dump() { return ui::dump(root()); }
 

@@ -3,8 +3,10 @@
 // Everything a view body is written with.
 
 #include "UI/Build.hpp"
+#include "UI/Button.hpp"
 #include "UI/Color.hpp"
 #include "UI/Font.hpp"
+#include "UI/Event.hpp"
 #include "UI/ForEach.hpp"
 #include "UI/ImageView.hpp"
 #include "UI/Layout.hpp"
@@ -14,4 +16,5 @@
 #include "UI/Stacks.hpp"
 #include "UI/State.hpp"
 #include "UI/Text.hpp"
+#include "UI/TextField.hpp"
 #include "UI/View.hpp"

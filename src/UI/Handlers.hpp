@@ -1,0 +1,36 @@
+#pragma once
+
+// What a laid-out node does with input, attached by modifiers (.onHover,
+// .onTap, .contextMenu, .onDrag, .onDrop, .onKey). The host finds them on the
+// nodes under the pointer; views never call them directly.
+
+#include <functional>
+#include <vector>
+
+#include "UI/Event.hpp"
+
+namespace ui {
+
+struct Handlers {
+  struct Tap {
+    int count = 1;  // 1: a single click, 2: a double click, ...
+    std::function<void()> action;
+  };
+
+  // Runs with true when the pointer comes over the node, false when it leaves.
+  std::vector<std::function<void(bool)>> hover;
+  // Taps by click count; the first one attached (the innermost modifier)
+  // wins among those of the same count.
+  std::vector<Tap> taps;
+  // Keys not taken by the focused text field; answers whether it took the key.
+  std::function<bool(const KeyEvent&)> key;
+
+  const Tap* tap(int count) const {
+    for (const Tap& t : taps) {
+      if (t.count == count) return &t;
+    }
+    return nullptr;
+  }
+};
+
+}  // namespace ui
