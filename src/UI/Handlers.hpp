@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "UI/Event.hpp"
+#include "UI/Menu.hpp"
+#include "UI/Popup.hpp"
 
 namespace ui {
 
@@ -24,6 +26,19 @@ struct Handlers {
   std::vector<Tap> taps;
   // Keys not taken by the focused text field; answers whether it took the key.
   std::function<bool(const KeyEvent&)> key;
+  // Builds the menu a right click opens, when it opens.
+  std::function<Menu()> contextMenu;
+
+  // A popover or an alert presented from the node while the view says so;
+  // the host anchors it to the node's frame.
+  struct PopupSpec {
+    Popup::Kind kind = Popup::Kind::popover;
+    Edge edge = Edge::bottom;
+    View content;
+    bool modal = false;
+    std::function<void()> dismiss;
+  };
+  std::vector<PopupSpec> popups;
 
   const Tap* tap(int count) const {
     for (const Tap& t : taps) {

@@ -3,12 +3,14 @@
 #include "UI/Build.hpp"
 #include "UI/Interaction.hpp"
 #include "UI/Painter.hpp"
+#include "UI/Presenter.hpp"
 
 namespace ui {
 
 Host::Host(base::RunLoop* loop, TextEngine& text, View root, base::Size size)
     : loop_(loop),
       text_(text),
+      presenter_(std::make_unique<Presenter>(text)),
       interaction_(std::make_unique<Interaction>(*this)),
       view_(std::move(root)),
       size_(size) {
@@ -51,6 +53,8 @@ const Node& Host::layout() {
   return *root_;
 }
 
+base::Size Host::idealSize() { return const_cast<Node&>(layout()).sizeThatFits(Proposal::unspecified()); }
+
 void Host::paint(cairo_t* cr) { ui::paint(layout(), cr, text_); }
 
 void Host::build() {
@@ -74,6 +78,7 @@ void Host::build() {
 
   observation_ = reads.subscribe([this] { invalidate(); });
   interaction_->afterBuild();
+  presenter_->collect(*root_);
   updateTasks(builder.tasks());
   for (const auto& call : builder.afterBuildCalls()) call();
 }
@@ -93,9 +98,24 @@ void Host::updateTasks(std::vector<TaskRequest>& requests) {
   tasks_ = std::move(next);  // the tasks of views that have gone are cancelled here
 }
 
-bool Host::handle(const PointerEvent& event) { return interaction_->pointer(event); }
+bool Host::handle(const PointerEvent& event) {
+  if (event.kind == PointerEvent::Kind::down && presenter_->menu()) {
+    presenter_->closeMenu();  // the press only closes the menu
+    return true;
+  }
+  return interaction_->pointer(event);
+}
 
-bool Host::handle(const KeyEvent& event) { return interaction_->key(event); }
+bool Host::handle(const KeyEvent& event) {
+  if (const auto& menu = presenter_->menu()) return menu->key(event);
+  return interaction_->key(event);
+}
+
+const std::vector<Popup>& Host::popups() const { return presenter_->popups(); }
+
+base::Signal<>& Host::popupsChanged() { return presenter_->changed(); }
+
+void Host::showMenu(const Menu& menu, base::Rect anchor, Edge edge) { presenter_->showMenu(menu, anchor, edge); }
 
 bool Host::insertText(std::string_view text) { return interaction_->insertText(text); }
 

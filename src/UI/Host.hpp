@@ -23,7 +23,9 @@
 #include "Base/Signal.hpp"
 #include "UI/Build.hpp"
 #include "UI/Event.hpp"
+#include "UI/Menu.hpp"
 #include "UI/Node.hpp"
+#include "UI/Popup.hpp"
 #include "UI/StateStore.hpp"
 #include "UI/View.hpp"
 
@@ -32,6 +34,7 @@ typedef struct _cairo cairo_t;
 namespace ui {
 
 class Interaction;
+class Presenter;
 class TextEngine;
 
 class Host {
@@ -48,6 +51,9 @@ class Host {
 
   // The laid-out tree, built first when anything changed since the last build.
   const Node& layout();
+  // The size the root view wants when nothing is proposed: a popup window
+  // takes its content's ideal size.
+  base::Size idealSize();
   // The tree of the last build as it stands, without building; null before
   // the first build.
   const Node* tree() const { return root_.get(); }
@@ -71,6 +77,17 @@ class Host {
   bool insertText(std::string_view text);
   // The identity path of the focused text field; empty when none.
   const std::string& focusedField() const;
+  // What the window should show outside itself (Popup.hpp), and a signal
+  // that fires when that changes (after builds that present popups, and when
+  // a menu, a submenu or a tooltip opens or closes).
+  const std::vector<Popup>& popups() const;
+  base::Signal<>& popupsChanged();
+  // Opens a menu hanging from `anchor` (a menu button's frame, or a point).
+  // While it is open, a press in the window closes it and does nothing
+  // else, and keys go to it.
+  void showMenu(const Menu& menu, base::Rect anchor, Edge edge = Edge::bottom);
+  Presenter& presenter() { return *presenter_; }
+
   // Whether the window is the key window (it takes the keyboard). Hover does
   // not depend on it.
   void setKeyWindow(bool key);
@@ -90,6 +107,7 @@ class Host {
 
   base::RunLoop* loop_;
   TextEngine& text_;
+  std::unique_ptr<Presenter> presenter_;
   std::unique_ptr<Interaction> interaction_;
   View view_;
   base::Size size_;

@@ -30,4 +30,8 @@ View View::onKey(std::function<bool(const KeyEvent&)> handler) const {
   });
 }
 
+View View::contextMenu(std::function<Menu()> build) const {
+  return detail::attributed(*this, [build = std::move(build)](Node& node) { node.editHandlers().contextMenu = build; });
+}
+
 }  // namespace ui

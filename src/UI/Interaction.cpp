@@ -6,6 +6,7 @@
 #include "UI/Handlers.hpp"
 #include "UI/Host.hpp"
 #include "UI/Node.hpp"
+#include "UI/Presenter.hpp"
 #include "UI/TextFieldNode.hpp"
 
 namespace ui {
@@ -167,6 +168,17 @@ void Interaction::pressField(const TextFieldNode& f, const PointerEvent& event) 
   host_.invalidate();
 }
 
+void Interaction::openContextMenu(const PointerEvent& event, const std::vector<const Node*>& chain) {
+  for (std::size_t i = chain.size(); i-- > 0;) {
+    const Handlers* h = chain[i]->handlers();
+    if (!h || !h->contextMenu || chain[i]->disabled()) continue;
+    std::function<Menu()> build = h->contextMenu;
+    const Menu menu = build();
+    host_.presenter().showMenu(menu, base::Rect{event.location, base::Size{}}, Edge::bottom);
+    return;
+  }
+}
+
 bool Interaction::insertText(std::string_view text) {
   host_.layout();
   const TextFieldNode* f = field(focused_);
@@ -229,6 +241,10 @@ std::optional<std::size_t> Interaction::tapTarget(const std::vector<const Node*>
 void Interaction::down(const PointerEvent& event, const std::vector<const Node*>& chain) {
   press_.reset();
   selecting_ = false;
+  if (event.button == MouseButton::right) {
+    openContextMenu(event, chain);
+    return;
+  }
   if (event.button != MouseButton::left) return;
   const TextFieldNode* pressed = nullptr;
   for (const Node* node : chain) {

@@ -64,6 +64,8 @@ class Interaction {
   void changeFocus(const std::string& path, Selecting selecting);
   void reconcileFocus();
   const TextFieldNode* field(const std::string& path);
+  // A right press: the innermost view's context menu, built now.
+  void openContextMenu(const PointerEvent& event, const std::vector<const Node*>& chain);
   // A press in a text field: focus, caret, selection.
   void pressField(const TextFieldNode& field, const PointerEvent& event);
 

@@ -1,5 +1,7 @@
 #include "UI/TestHost.hpp"
 
+#include <algorithm>
+
 #include "Base/Check.hpp"
 #include "UI/Painter.hpp"
 
@@ -10,10 +12,34 @@ TestHost::TestHost(View root, base::Size size) : TestHost(std::move(root), size,
 TestHost::TestHost(View root, base::Size size, Options options) {
   if (!options.text) fixed_ = std::make_unique<FixedTextEngine>();
   TextEngine& text = options.text ? *options.text : *fixed_;
+  loop_ = options.loop;
   host_ = std::make_unique<Host>(options.loop, text, std::move(root), size);
 }
 
-TestHost::~TestHost() { host_.reset(); }
+TestHost::~TestHost() {
+  popupHosts_.clear();
+  host_.reset();
+}
+
+TestHost& TestHost::popup(std::size_t index) {
+  const std::vector<Popup>& popups = host_->popups();
+  QV_CHECK(index < popups.size());
+  const Popup& popup = popups[index];
+  for (auto it = popupHosts_.begin(); it != popupHosts_.end();) {
+    const bool open = std::any_of(popups.begin(), popups.end(), [&](const Popup& p) { return p.id == it->first; });
+    it = open ? std::next(it) : popupHosts_.erase(it);
+  }
+  PopupHost& entry = popupHosts_[popup.id];
+  if (!entry.host) {
+    entry.host = std::make_unique<TestHost>(popup.content, base::Size{1, 1}, Options{&host_->text(), loop_});
+    entry.content = popup.content.node();
+  } else if (entry.content != popup.content.node()) {
+    entry.host->host().setRoot(popup.content);
+    entry.content = popup.content.node();
+  }
+  entry.host->host().setSize(entry.host->host().idealSize());
+  return *entry.host;
+}
 
 const Node& TestHost::root() { return host_->layout(); }
 

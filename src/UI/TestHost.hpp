@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Base/RunLoop.hpp"
@@ -79,13 +80,27 @@ class TestHost {
   bool key(Key key, Modifiers modifiers = Modifiers::none(), std::string text = {});
   void type(std::string_view text);
 
+  // The popups the host shows (menus, popovers, alerts, tooltips), and a
+  // host showing popup `index` at its content's ideal size, with the same
+  // loop and text engine, kept while that popup stays open; input to it is
+  // input to the popup's window.
+  const std::vector<Popup>& popups() { return host_->popups(); }
+  TestHost& popup(std::size_t index);
+
   std::string dump();
   Bitmap render(Color background = Color::white());
   base::Status writePng(const std::string& path, Color background = Color::white());
 
  private:
+  struct PopupHost {
+    std::shared_ptr<const ViewNode> content;
+    std::unique_ptr<TestHost> host;
+  };
+
   std::unique_ptr<FixedTextEngine> fixed_;
+  base::RunLoop* loop_ = nullptr;
   std::unique_ptr<Host> host_;
+  std::unordered_map<std::uint64_t, PopupHost> popupHosts_;
 };
 
 }  // namespace ui

@@ -31,6 +31,7 @@
 #include "UI/Environment.hpp"
 #include "UI/Event.hpp"
 #include "UI/Layout.hpp"
+#include "UI/Menu.hpp"
 #include "UI/Paint.hpp"
 #include "UI/Shape.hpp"
 
@@ -149,6 +150,9 @@ class View {
   // topmost view with a handler outwards; the handler answers whether it took
   // the key.
   View onKey(std::function<bool(const KeyEvent&)> handler) const;
+  // The menu a right click on the view opens at the pointer, built when it
+  // opens. An empty menu opens nothing.
+  View contextMenu(std::function<Menu()> build) const;
 
   // Life cycle. These need a host with a run loop.
   //

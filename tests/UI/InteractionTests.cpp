@@ -169,7 +169,14 @@ TEST(Interaction, HitTestingSkipsViewsThatIgnoreThePointerAndTakesTheTopmost) {
   shaped.click({5, 5});
   TestHost clipped(View(Color::gray(0.5)).frame(50, 50).onTap(tapper("outside")).frame(20, 20).clipped(), {20, 20});
   clipped.click({10, 10});
-  EXPECT_EQ(log.lines, (std::vector<std::string>{"middle", "shape", "outside"}));
+  // A shape that is only stroked takes the pointer on its line, not inside it.
+  TestHost ringed(ZStack({View(Color::gray(0.5)).onTap(tapper("under")),
+                          Rectangle().strokeBorder(Color::black(), {.lineWidth = 2}).onTap(tapper("ring"))})
+                      .frame(50, 50),
+                  {50, 50});
+  ringed.click({25, 25});
+  ringed.click({1, 25});
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"middle", "shape", "outside", "under", "ring"}));
   EXPECT_EQ(clipped.hit({-10, -10}), nullptr);
 }
 
