@@ -20,6 +20,7 @@
 
 namespace ui {
 
+class Animator;
 class TextEngine;
 
 // A `.task` seen in a build: the host starts, keeps or cancels its timer.
@@ -70,6 +71,10 @@ class Builder {
   StateStore& states() { return states_; }
   TextEngine& text() { return text_; }
 
+  // The host's animator, for scroll views that animate their offsets.
+  void setAnimator(Animator* animator) { animator_ = animator; }
+  Animator* animator() const { return animator_; }
+
   // The path of the focused text field (empty: none), and whether the
   // window is the key window: fields show their caret from these.
   void setFocus(std::string focusedPath, bool keyWindow) {
@@ -99,6 +104,7 @@ class Builder {
   int bodies_ = 0;
   std::string focusedPath_;
   bool keyWindow_ = true;
+  Animator* animator_ = nullptr;
   std::vector<TaskRequest> tasks_;
   std::vector<std::function<void()>> afterBuild_;
   std::unordered_map<std::string, int> ordinals_;

@@ -1,5 +1,6 @@
 #include "UI/Host.hpp"
 
+#include "UI/Animator.hpp"
 #include "UI/Build.hpp"
 #include "UI/Interaction.hpp"
 #include "UI/Painter.hpp"
@@ -10,6 +11,7 @@ namespace ui {
 Host::Host(base::RunLoop* loop, TextEngine& text, View root, base::Size size)
     : loop_(loop),
       text_(text),
+      animator_(std::make_unique<Animator>(loop)),
       presenter_(std::make_unique<Presenter>(text)),
       interaction_(std::make_unique<Interaction>(*this)),
       view_(std::move(root)),
@@ -67,6 +69,7 @@ void Host::build() {
   states_.beginPass();
   Builder builder(states_, text_);
   builder.setFocus(interaction_->focusedField(), keyWindow_);
+  builder.setAnimator(animator_.get());
   const BuildScope scope{"", std::make_shared<const Environment>(), std::nullopt};
   root_ = builder.resolveOne(view_, scope);
   const base::Rect window{0, 0, size_.width, size_.height};
@@ -110,6 +113,12 @@ bool Host::handle(const KeyEvent& event) {
   if (const auto& menu = presenter_->menu()) return menu->key(event);
   return interaction_->key(event);
 }
+
+bool Host::handle(const ScrollEvent& event) { return interaction_->scroll(event); }
+
+void Host::setReduceMotion(bool reduce) { animator_->setReduceMotion(reduce); }
+
+bool Host::reduceMotion() const { return animator_->reduceMotion(); }
 
 const std::vector<Popup>& Host::popups() const { return presenter_->popups(); }
 

@@ -33,6 +33,7 @@ typedef struct _cairo cairo_t;
 
 namespace ui {
 
+class Animator;
 class Interaction;
 class Presenter;
 class TextEngine;
@@ -73,6 +74,7 @@ class Host {
   // equivalent).
   bool handle(const PointerEvent& event);
   bool handle(const KeyEvent& event);
+  bool handle(const ScrollEvent& event);
   // Text from an input method or a paste, typed into the focused field.
   bool insertText(std::string_view text);
   // The identity path of the focused text field; empty when none.
@@ -87,6 +89,12 @@ class Host {
   // else, and keys go to it.
   void showMenu(const Menu& menu, base::Rect anchor, Edge edge = Edge::bottom);
   Presenter& presenter() { return *presenter_; }
+
+  // Animations run on the loop's clock; with reduced motion they end as they
+  // start (a setting of the desktop the window host passes on).
+  void setReduceMotion(bool reduce);
+  bool reduceMotion() const;
+  Animator& animator() { return *animator_; }
 
   // Whether the window is the key window (it takes the keyboard). Hover does
   // not depend on it.
@@ -107,6 +115,7 @@ class Host {
 
   base::RunLoop* loop_;
   TextEngine& text_;
+  std::unique_ptr<Animator> animator_;
   std::unique_ptr<Presenter> presenter_;
   std::unique_ptr<Interaction> interaction_;
   View view_;

@@ -77,6 +77,17 @@ bool Interaction::pointer(const PointerEvent& event) {
   }
 }
 
+bool Interaction::scroll(const ScrollEvent& event) {
+  location_ = event.location;
+  host_.layout();
+  const std::vector<const Node*> chain = chainAt(event.location);
+  updateHover(chain);
+  for (std::size_t i = chain.size(); i-- > 0;) {
+    if (chain[i]->scrollBy(event)) return true;
+  }
+  return false;
+}
+
 void Interaction::afterBuild() {
   reconcileFocus();
   if (!location_ || dispatching_) return;

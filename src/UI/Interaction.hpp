@@ -27,6 +27,8 @@ class Interaction {
 
   bool pointer(const PointerEvent& event);
   bool key(const KeyEvent& event);
+  // A scroll goes to the innermost view under the pointer that takes it.
+  bool scroll(const ScrollEvent& event);
   // Text from an input method or a paste, for the focused field.
   bool insertText(std::string_view text);
   // After every build: focus follows the fields' focus bindings (and is

@@ -39,12 +39,17 @@ View attributed(const View& content, Set set) {
   });
 }
 
+// The identity a view declares with `.id`, outermost first; empty when none.
+std::string declaredId(const View& view);
+
 // A node that stands for nothing: no size, no drawing.
 NodePtr makeEmptyNode(const BuildScope& scope);
 // Nodes layered on one another, centred (several views where one is needed).
 NodePtr makeLayers(const BuildScope& scope, std::vector<NodePtr> layers);
 // Nodes one below the other, centred across, `spacing` apart.
 NodePtr makeColumn(const BuildScope& scope, double spacing, std::vector<NodePtr> rows);
+// Nodes one after the other along `axis`, centred across, `spacing` apart.
+NodePtr makeLine(const BuildScope& scope, Axis axis, double spacing, std::vector<NodePtr> nodes);
 
 // The children of a node as the layout algorithms take them.
 std::vector<Measurable*> measurables(const std::vector<NodePtr>& nodes);

@@ -354,6 +354,7 @@ class EnvironmentModifier final : public ViewNode {
 class IdModifier final : public ViewNode {
  public:
   IdModifier(View content, std::string id) : content_(std::move(content)), id_(std::move(id)) {}
+  const std::string& id() const { return id_; }
   void resolve(Builder& builder, const BuildScope& scope, std::vector<NodePtr>& out) const override {
     const std::size_t first = out.size();
     builder.resolve(content_, scope.renamed(idElement(id_)), out);
@@ -366,6 +367,11 @@ class IdModifier final : public ViewNode {
 };
 
 }  // namespace
+
+std::string detail::declaredId(const View& view) {
+  if (const auto* modifier = dynamic_cast<const IdModifier*>(view.node().get())) return modifier->id();
+  return {};
+}
 
 View View::frame(double width, double height, Alignment alignment) const {
   return frame(Frame{.width = width, .height = height, .alignment = alignment});

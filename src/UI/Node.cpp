@@ -71,6 +71,14 @@ bool Node::hitChain(base::Point point, std::vector<const Node*>& chain) const {
 
 void Node::describe(std::ostream&) const {}
 
+std::optional<base::Rect> Node::frameOfId(std::string_view id) const {
+  if (!id_.empty() && id_ == id) return frame_;
+  for (const NodePtr& child : children_) {
+    if (auto frame = child->frameOfId(id)) return frame;
+  }
+  return std::nullopt;
+}
+
 namespace {
 
 void dumpInto(const Node& node, int depth, std::ostream& out) {

@@ -67,6 +67,12 @@ class Node : public Measurable {
   virtual void describe(std::ostream& out) const;
   // The node as a text field, when it is one.
   virtual const TextFieldNode* asTextField() const { return nullptr; }
+  // The frame of the view with this identity (an `.id`) at or under this
+  // node; lazy stacks also answer for items they did not build, with the
+  // frame they stand in for.
+  virtual std::optional<base::Rect> frameOfId(std::string_view id) const;
+  // A scroll over the node; answers whether the node took it.
+  virtual bool scrollBy(const ScrollEvent&) const { return false; }
 
   const std::string& explicitId() const { return id_; }
   const std::string& help() const { return help_; }
@@ -96,6 +102,9 @@ class Node : public Measurable {
 
  protected:
   virtual base::Size measure(const Proposal& proposal) = 0;
+  // Forgets the answers remembered by sizeThatFits: for a node that learnt
+  // its true size while it was placed (a lazy stack building its rows).
+  void forgetSizes() { answerCount_ = 0; }
   // Places the children once the frame is known.
   virtual void arrange(const base::Rect& visible);
   // Draws the node; by default, its children in order.

@@ -131,6 +131,10 @@ void TestHost::rightClick(base::Point point) {
   release(point, MouseButton::right);
 }
 
+bool TestHost::scroll(base::Point point, double dx, double dy, bool precise, ScrollEvent::Phase phase) {
+  return host_->handle(ScrollEvent{point, dx, dy, precise, precise ? phase : ScrollEvent::Phase::none});
+}
+
 void TestHost::leaveWindow() { host_->handle(PointerEvent{.kind = PointerEvent::Kind::leave}); }
 
 bool TestHost::key(Key key, Modifiers modifiers, std::string text) {

@@ -73,6 +73,9 @@ class TestHost {
   // Two clicks at one place: counts 1 and 2.
   void doubleClick(base::Point point);
   void rightClick(base::Point point);
+  // A scroll at `point`: touchpad deltas in points, or wheel clicks.
+  bool scroll(base::Point point, double dx, double dy, bool precise = true,
+              ScrollEvent::Phase phase = ScrollEvent::Phase::changed);
   // The pointer leaves the window.
   void leaveWindow();
   // Keyboard input: a key press (down and up) and typed text, one key per

@@ -2,6 +2,8 @@
 
 // Everything a view body is written with.
 
+#include "UI/Animation.hpp"
+#include "UI/Animator.hpp"
 #include "UI/Build.hpp"
 #include "UI/Button.hpp"
 #include "UI/Color.hpp"
@@ -10,6 +12,7 @@
 #include "UI/ForEach.hpp"
 #include "UI/ImageView.hpp"
 #include "UI/Layout.hpp"
+#include "UI/Menu.hpp"
 #include "UI/Paint.hpp"
 #include "UI/ScrollView.hpp"
 #include "UI/ShapeView.hpp"
