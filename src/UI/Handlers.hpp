@@ -5,8 +5,11 @@
 // nodes under the pointer; views never call them directly.
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
+#include "UI/Drop.hpp"
 #include "UI/Event.hpp"
 #include "UI/Menu.hpp"
 #include "UI/Popup.hpp"
@@ -26,6 +29,9 @@ struct Handlers {
   std::vector<Tap> taps;
   // Keys not taken by the focused text field; answers whether it took the key.
   std::function<bool(const KeyEvent&)> key;
+  // A drag source: runs when a drag begins and answers the text it carries.
+  std::function<std::string()> drag;
+  std::optional<DropDelegate> drop;
   // Builds the menu a right click opens, when it opens.
   std::function<Menu()> contextMenu;
 

@@ -114,6 +114,14 @@ bool Host::handle(const KeyEvent& event) {
   return interaction_->key(event);
 }
 
+void Host::dragMoved(DragSession& session, base::Point location) { interaction_->dragOver(session, location); }
+
+void Host::dragExited(DragSession& session) { interaction_->dragLeave(session); }
+
+bool Host::dragDropped(DragSession& session, base::Point location) {
+  return interaction_->dragPerform(session, location);
+}
+
 bool Host::handle(const ScrollEvent& event) { return interaction_->scroll(event); }
 
 void Host::setReduceMotion(bool reduce) { animator_->setReduceMotion(reduce); }

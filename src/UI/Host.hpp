@@ -34,6 +34,7 @@ typedef struct _cairo cairo_t;
 namespace ui {
 
 class Animator;
+class DragSession;
 class Interaction;
 class Presenter;
 class TextEngine;
@@ -96,6 +97,12 @@ class Host {
   bool reduceMotion() const;
   Animator& animator() { return *animator_; }
 
+  // Fires when a drag begins in this window (DragSession.hpp): the window
+  // host sets the session's router and shows its preview under the pointer.
+  base::Signal<std::shared_ptr<DragSession>>& dragStarted() { return dragStarted_; }
+  // A token that expires when the host goes, for those that keep a pointer to it.
+  std::weak_ptr<bool> lifetime() const { return alive_; }
+
   // Whether the window is the key window (it takes the keyboard). Hover does
   // not depend on it.
   void setKeyWindow(bool key);
@@ -108,6 +115,12 @@ class Host {
   TextEngine& text() { return text_; }
 
  private:
+  friend class DragSession;
+  // A drag over this window, as its session reports it.
+  void dragMoved(DragSession& session, base::Point location);
+  void dragExited(DragSession& session);
+  bool dragDropped(DragSession& session, base::Point location);
+
   void build();
   // Starts the tasks new in this build, restarts those whose id changed and
   // cancels those whose view has gone.
@@ -134,6 +147,7 @@ class Host {
   std::unordered_map<std::string, RunningTask> tasks_;
   base::Subscription observation_;
   base::Signal<> redrawn_;
+  base::Signal<std::shared_ptr<DragSession>> dragStarted_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -30,6 +30,20 @@ View View::onKey(std::function<bool(const KeyEvent&)> handler) const {
   });
 }
 
+View View::onDrag(std::function<std::string()> begin) const {
+  return detail::attributed(*this, [begin = std::move(begin)](Node& node) { node.editHandlers().drag = begin; });
+}
+
+View View::onDrop(DropDelegate delegate) const {
+  return detail::attributed(*this, [delegate = std::move(delegate)](Node& node) { node.editHandlers().drop = delegate; });
+}
+
+View View::onDrop(std::function<bool(const DropInfo&)> perform) const {
+  DropDelegate delegate;
+  delegate.perform = std::move(perform);
+  return onDrop(std::move(delegate));
+}
+
 View View::contextMenu(std::function<Menu()> build) const {
   return detail::attributed(*this, [build = std::move(build)](Node& node) { node.editHandlers().contextMenu = build; });
 }

@@ -1,8 +1,13 @@
 #include "UI/Interaction.hpp"
 
+#include <cairo.h>
+
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
+#include "UI/DragSession.hpp"
+#include "UI/Painter.hpp"
 #include "UI/Handlers.hpp"
 #include "UI/Host.hpp"
 #include "UI/Node.hpp"
@@ -48,7 +53,28 @@ std::vector<const Node*> Interaction::chainAt(base::Point point) {
   return chain;
 }
 
+namespace {
+
+// How far the pointer moves with the button held before a drag begins.
+constexpr double kDragThreshold = 3;
+
+}  // namespace
+
 bool Interaction::pointer(const PointerEvent& event) {
+  if (drag_) {
+    // The drag follows the pointer wherever the router says it is; hover
+    // stays as it was until the drag ends.
+    if (event.kind == PointerEvent::Kind::move || event.kind == PointerEvent::Kind::enter) {
+      auto [host, at] = drag_->route(event.location);
+      drag_->moved(host, at);
+    } else if (event.kind == PointerEvent::Kind::up && event.button == MouseButton::left) {
+      leftDown_ = false;
+      auto [host, at] = drag_->route(event.location);
+      std::shared_ptr<DragSession> drag = drag_;
+      drag->drop(host, at);
+    }
+    return true;
+  }
   if (event.kind == PointerEvent::Kind::leave) {
     location_.reset();
     leaveAll();
@@ -56,6 +82,12 @@ bool Interaction::pointer(const PointerEvent& event) {
   }
   location_ = event.location;
   host_.layout();
+  if (leftDown_ && dragCandidate_ && event.kind == PointerEvent::Kind::move &&
+      std::hypot(event.location.x - dragCandidate_->start.x, event.location.y - dragCandidate_->start.y) >
+          kDragThreshold) {
+    startDrag(event.location);
+    return true;
+  }
   const std::vector<const Node*> chain = chainAt(event.location);
   updateHover(chain);
   if (selecting_ && event.kind == PointerEvent::Kind::move) {
@@ -251,6 +283,7 @@ std::optional<std::size_t> Interaction::tapTarget(const std::vector<const Node*>
 
 void Interaction::down(const PointerEvent& event, const std::vector<const Node*>& chain) {
   press_.reset();
+  dragCandidate_.reset();
   selecting_ = false;
   if (event.button == MouseButton::right) {
     openContextMenu(event, chain);
@@ -266,6 +299,14 @@ void Interaction::down(const PointerEvent& event, const std::vector<const Node*>
     return;  // a field takes its clicks
   }
   if (!focused_.empty()) changeFocus({}, Selecting::none);  // a click elsewhere ends editing
+  leftDown_ = true;
+  for (std::size_t i = chain.size(); i-- > 0;) {
+    const Handlers* h = chain[i]->handlers();
+    if (h && h->drag && !chain[i]->disabled()) {
+      dragCandidate_ = DragCandidate{keyOf(chain, i), event.location};
+      break;
+    }
+  }
   const int count = std::max(1, event.clickCount);
   Press press{{}, count};
   if (auto target = tapTarget(chain, count)) press.tapKey = keyOf(chain, *target);
@@ -273,7 +314,11 @@ void Interaction::down(const PointerEvent& event, const std::vector<const Node*>
 }
 
 void Interaction::up(const PointerEvent& event, const std::vector<const Node*>& chain) {
-  if (event.button == MouseButton::left) selecting_ = false;
+  if (event.button == MouseButton::left) {
+    selecting_ = false;
+    leftDown_ = false;
+    dragCandidate_.reset();
+  }
   if (event.button != MouseButton::left || !press_) return;
   const Press press = *press_;
   press_.reset();
@@ -290,6 +335,11 @@ void Interaction::up(const PointerEvent& event, const std::vector<const Node*>& 
 
 bool Interaction::key(const KeyEvent& event) {
   if (event.kind != KeyEvent::Kind::down) return false;
+  if (drag_ && event.key == Key::escape) {
+    std::shared_ptr<DragSession> drag = drag_;
+    drag->cancel();
+    return true;
+  }
   host_.layout();
   if (const TextFieldNode* f = field(focused_)) {
     if (f->key(event)) {
@@ -309,6 +359,105 @@ bool Interaction::key(const KeyEvent& event) {
     if (handler(event)) return true;
   }
   return false;
+}
+
+}  // namespace ui
+
+namespace ui {
+
+void Interaction::startDrag(base::Point location) {
+  const DragCandidate candidate = *dragCandidate_;
+  dragCandidate_.reset();
+  press_.reset();  // a drag is no click
+  const Node* node = tree() ? find(*tree(), candidate.key) : nullptr;
+  if (!node || !node->handlers() || !node->handlers()->drag) return;
+  std::function<std::string()> begin = node->handlers()->drag;
+
+  // The dragged view as it is drawn now, for the window host to show.
+  const base::Rect frame = node->frame();
+  auto preview = std::make_shared<Bitmap>(std::max(1, static_cast<int>(std::ceil(frame.width()))),
+                                          std::max(1, static_cast<int>(std::ceil(frame.height()))));
+  cairo_t* cr = cairo_create(preview->surface());
+  cairo_translate(cr, -frame.x(), -frame.y());
+  paint(*node, cr, host_.text());
+  cairo_destroy(cr);
+  cairo_surface_flush(preview->surface());
+  const base::Point grab{candidate.start.x - frame.x(), candidate.start.y - frame.y()};
+
+  std::string text = begin();
+  drag_ = std::make_shared<DragSession>(std::vector<std::string>{std::move(text)}, host_, std::move(preview), grab);
+  dragEnded_ = drag_->ended().connect([this](bool) {
+    drag_.reset();
+    dragEnded_.reset();
+  });
+  std::shared_ptr<DragSession> drag = drag_;
+  host_.dragStarted().emit(drag);
+  if (drag->active()) {
+    auto [host, at] = drag->route(location);
+    drag->moved(host, at);
+  }
+}
+
+std::optional<std::size_t> Interaction::dropTarget(const std::vector<const Node*>& chain, const DragSession& session,
+                                                   base::Point location) {
+  for (std::size_t i = chain.size(); i-- > 0;) {
+    const Handlers* h = chain[i]->handlers();
+    if (!h || !h->drop || chain[i]->disabled()) continue;
+    const base::Rect frame = chain[i]->frame();
+    const DropInfo info{{location.x - frame.x(), location.y - frame.y()}, session.items()};
+    if (!h->drop->validate || h->drop->validate(info)) return i;
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+DropInfo infoFor(const Node& node, const DragSession& session, base::Point location) {
+  return DropInfo{{location.x - node.frame().x(), location.y - node.frame().y()}, session.items()};
+}
+
+}  // namespace
+
+void Interaction::dragOver(DragSession& session, base::Point location) {
+  host_.layout();
+  dragLocation_ = location;
+  const std::vector<const Node*> chain = chainAt(location);
+  const std::optional<std::size_t> target = dropTarget(chain, session, location);
+  const std::string key = target ? keyOf(chain, *target) : std::string();
+  if (key == dropTarget_) {
+    if (target) {
+      const DropDelegate delegate = *chain[*target]->handlers()->drop;
+      if (delegate.updated) delegate.updated(infoFor(*chain[*target], session, location));
+    }
+    return;
+  }
+  dragLeave(session);
+  dropTarget_ = key;
+  if (target) {
+    const DropDelegate delegate = *chain[*target]->handlers()->drop;
+    if (delegate.entered) delegate.entered(infoFor(*chain[*target], session, location));
+  }
+}
+
+void Interaction::dragLeave(DragSession& session) {
+  if (dropTarget_.empty()) return;
+  const std::string key = std::move(dropTarget_);
+  dropTarget_.clear();
+  const Node* node = tree() ? find(*tree(), key) : nullptr;
+  if (!node || !node->handlers() || !node->handlers()->drop) return;  // gone with its state
+  const DropDelegate delegate = *node->handlers()->drop;
+  if (delegate.exited) delegate.exited(infoFor(*node, session, dragLocation_));
+}
+
+bool Interaction::dragPerform(DragSession& session, base::Point location) {
+  host_.layout();
+  const std::vector<const Node*> chain = chainAt(location);
+  const std::optional<std::size_t> target = dropTarget(chain, session, location);
+  if (!target || keyOf(chain, *target) != dropTarget_) dragLeave(session);
+  dropTarget_.clear();
+  if (!target) return false;
+  const DropDelegate delegate = *chain[*target]->handlers()->drop;
+  return delegate.perform && delegate.perform(infoFor(*chain[*target], session, location));
 }
 
 }  // namespace ui

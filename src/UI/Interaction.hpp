@@ -7,16 +7,19 @@
 // again at what lies under the pointer, so that views moving under a still
 // pointer are entered and left as they pass.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Base/Geometry.hpp"
+#include "Base/Signal.hpp"
 #include "UI/Event.hpp"
 
 namespace ui {
 
+class DragSession;
 class Host;
 class Node;
 class TextFieldNode;
@@ -38,6 +41,11 @@ class Interaction {
 
   // The identity path of the focused text field; empty when none.
   const std::string& focusedField() const { return focused_; }
+
+  // A drag over this host's window (this host as a drop target).
+  void dragOver(DragSession& session, base::Point location);
+  void dragLeave(DragSession& session);
+  bool dragPerform(DragSession& session, base::Point location);
 
   // The identity of the node at `index` of a hit chain (outermost first).
   static std::string keyOf(const std::vector<const Node*>& chain, std::size_t index);
@@ -66,6 +74,11 @@ class Interaction {
   void changeFocus(const std::string& path, Selecting selecting);
   void reconcileFocus();
   const TextFieldNode* field(const std::string& path);
+  // The drop target under `location`: the innermost view whose delegate
+  // accepts the drag, as its place in the chain.
+  std::optional<std::size_t> dropTarget(const std::vector<const Node*>& chain, const DragSession& session,
+                                        base::Point location);
+  void startDrag(base::Point location);
   // A right press: the innermost view's context menu, built now.
   void openContextMenu(const PointerEvent& event, const std::vector<const Node*>& chain);
   // A press in a text field: focus, caret, selection.
@@ -76,6 +89,16 @@ class Interaction {
   std::vector<std::string> hovered_;  // outermost first
   std::optional<Press> press_;
   std::string focused_;
+  bool leftDown_ = false;
+  struct DragCandidate {
+    std::string key;
+    base::Point start;
+  };
+  std::optional<DragCandidate> dragCandidate_;
+  std::shared_ptr<DragSession> drag_;  // a drag this window began, while it lasts
+  base::Subscription dragEnded_;
+  std::string dropTarget_;  // the view of this window a drag is over
+  base::Point dragLocation_;  // where that drag last was
   bool selecting_ = false;  // a press in the focused field extends its selection as it moves
   bool dispatching_ = false;
 };

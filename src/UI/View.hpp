@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "UI/Color.hpp"
+#include "UI/Drop.hpp"
 #include "UI/Environment.hpp"
 #include "UI/Event.hpp"
 #include "UI/Layout.hpp"
@@ -150,6 +151,15 @@ class View {
   // topmost view with a handler outwards; the handler answers whether it took
   // the key.
   View onKey(std::function<bool(const KeyEvent&)> handler) const;
+  // A drag source: when the pointer moves a few points with the button held
+  // on the view, a drag inside the application begins (DragSession.hpp);
+  // `begin` runs then and answers the plain text the drag carries. A press
+  // that does not move is still a click.
+  View onDrag(std::function<std::string()> begin) const;
+  // A drop target for drags inside the application (Drop.hpp).
+  View onDrop(DropDelegate delegate) const;
+  // A drop target that takes every drag and runs `perform` on a drop.
+  View onDrop(std::function<bool(const DropInfo&)> perform) const;
   // The menu a right click on the view opens at the pointer, built when it
   // opens. An empty menu opens nothing.
   View contextMenu(std::function<Menu()> build) const;
