@@ -10,6 +10,7 @@
 #include "Support/TempFolder.hpp"
 #include "UI/TestHost.hpp"
 #include "UI/Views.hpp"
+#include "ViewSupport.hpp"
 
 using app::Favicon;
 using app::FaviconCache;
@@ -31,9 +32,7 @@ struct CountingCache {
   fs::path fileFor(const std::string& id) const { return sidebar::ArcImport::faviconFile(id, arc.path()); }
 
   void writePng(const std::string& id, Color color, int edge = 32) {
-    fs::create_directories(fileFor(id).parent_path());
-    ui::TestHost host(ui::View(color), {static_cast<double>(edge), static_cast<double>(edge)});
-    ASSERT_TRUE(host.writePng(fileFor(id).string(), color).ok());
+    viewsupport::writeSolidPng(fileFor(id), color, edge, edge);
   }
   void writeBytes(const std::string& id, const std::string& bytes) {
     fs::create_directories(fileFor(id).parent_path());
@@ -43,20 +42,6 @@ struct CountingCache {
 
 const Color kBackground = Color::rgb255(240, 240, 250);
 const Color kRed = Color::rgb255(220, 30, 40);
-
-void expectNear(const Color& actual, const Color& expected, const char* where) {
-  EXPECT_NEAR(actual.red, expected.red, 0.02) << where;
-  EXPECT_NEAR(actual.green, expected.green, 0.02) << where;
-  EXPECT_NEAR(actual.blue, expected.blue, 0.02) << where;
-}
-
-// The colour `over` at `opacity` on the background.
-Color composite(Color over, double opacity, Color under) {
-  auto mix = [&](double a, double b) { return a * opacity + b * (1 - opacity); };
-  return Color::rgb(mix(over.red, under.red), mix(over.green, under.green), mix(over.blue, under.blue));
-}
-
-std::string pngPath(const std::string& name) { return std::string(QUORVEL_BINARY_DIR) + "/" + name; }
 
 }  // namespace
 
@@ -78,7 +63,7 @@ TEST(FaviconCache, AFileIsDecodedOnceAndKeptAfterItIsDeleted) {
   const FaviconCache::Image first = c.cache.image("TAB-1");
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->width(), 32);
-  expectNear(first->pixel(16, 16), kRed, "decoded");
+  EXPECT_COLOR_NEAR(first->pixel(16, 16), kRed, "decoded");
   fs::remove(c.fileFor("TAB-1"));
   EXPECT_EQ(c.cache.image("TAB-1"), first);
   EXPECT_EQ(c.reads, 1);
@@ -117,12 +102,12 @@ TEST(Favicon, WithoutAnImageDrawsAPlaceholderFourPointsSmaller) {
   const app::Theme theme = app::Theme::light();
   ui::TestHost host(ui::View(Favicon{"NONE", 18, theme}).environment<FaviconCacheKey>(&c.cache), {18, 18});
   ui::Bitmap image = host.render(kBackground);
-  ASSERT_TRUE(host.writePng(pngPath("favicon-placeholder.png"), kBackground).ok());
-  const Color placeholder = composite(theme.muted, 0.35, kBackground);
-  expectNear(image.pixel(9, 9), placeholder, "centre");
-  expectNear(image.pixel(3, 9), placeholder, "inside the 14-point square");
-  expectNear(image.pixel(1, 9), kBackground, "in the 2-point margin");
-  expectNear(image.pixel(16, 9), kBackground, "in the trailing margin");
+  ASSERT_TRUE(host.writePng(viewsupport::pngPath("favicon-placeholder.png"), kBackground).ok());
+  const Color placeholder = viewsupport::composite(theme.muted, 0.35, kBackground);
+  EXPECT_COLOR_NEAR(image.pixel(9, 9), placeholder, "centre");
+  EXPECT_COLOR_NEAR(image.pixel(3, 9), placeholder, "inside the 14-point square");
+  EXPECT_COLOR_NEAR(image.pixel(1, 9), kBackground, "in the 2-point margin");
+  EXPECT_COLOR_NEAR(image.pixel(16, 9), kBackground, "in the trailing margin");
 }
 
 TEST(Favicon, AnImageFillsTheWholeSquare) {
@@ -131,8 +116,8 @@ TEST(Favicon, AnImageFillsTheWholeSquare) {
   ui::TestHost host(ui::View(Favicon{"TAB", 18, app::Theme::light()}).environment<FaviconCacheKey>(&c.cache),
                     {18, 18});
   ui::Bitmap image = host.render(kBackground);
-  ASSERT_TRUE(host.writePng(pngPath("favicon-image.png"), kBackground).ok());
-  expectNear(image.pixel(9, 9), kRed, "centre");
-  expectNear(image.pixel(1, 9), kRed, "edge, outside the placeholder's square");
-  expectNear(image.pixel(0, 0), kBackground, "rounded corner");
+  ASSERT_TRUE(host.writePng(viewsupport::pngPath("favicon-image.png"), kBackground).ok());
+  EXPECT_COLOR_NEAR(image.pixel(9, 9), kRed, "centre");
+  EXPECT_COLOR_NEAR(image.pixel(1, 9), kRed, "edge, outside the placeholder's square");
+  EXPECT_COLOR_NEAR(image.pixel(0, 0), kBackground, "rounded corner");
 }

@@ -1,0 +1,27 @@
+#pragma once
+
+// Helpers for the tests of the sidebar's views: solid images on disk, PNGs
+// of views in the build folder, and colours read back from them.
+
+#include <filesystem>
+#include <string>
+
+#include "UI/Bitmap.hpp"
+#include "UI/Color.hpp"
+
+namespace viewsupport {
+
+// Writes a PNG of `width` × `height` pixels of one colour.
+void writeSolidPng(const std::filesystem::path& path, ui::Color color, int width, int height);
+// Where a test writes the PNG of a view: the build folder.
+std::string pngPath(const std::string& name);
+// `over` at `opacity` on an opaque `under`.
+ui::Color composite(ui::Color over, double opacity, ui::Color under);
+// Whether two colours agree within `tolerance` per channel (opacity ignored).
+bool near(ui::Color a, ui::Color b, double tolerance = 0.02);
+
+}  // namespace viewsupport
+
+// Prints colours in failure messages.
+#define EXPECT_COLOR_NEAR(actual, expected, where) \
+  EXPECT_TRUE(::viewsupport::near((actual), (expected))) << (where) << ": " << (actual) << " vs " << (expected)
