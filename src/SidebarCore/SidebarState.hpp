@@ -39,6 +39,8 @@
 #include "SidebarCore/LiveInfo.hpp"
 #include "SidebarCore/NavAction.hpp"
 #include "SidebarCore/Node.hpp"
+#include "SidebarCore/Profile.hpp"
+#include "SidebarCore/RGB.hpp"
 #include "SidebarCore/SavedState.hpp"
 #include "SidebarCore/SidebarData.hpp"
 #include "SidebarCore/Space.hpp"
@@ -367,6 +369,23 @@ class SidebarState {
 
   // Deletes the Space at the index unless it is the only one of its profile.
   void deleteSpace(int index);
+
+  // --- Spaces and profiles the views use (SidebarStateSpacesStandIn.cpp
+  // until the Spaces and profile operations land) ---
+
+  // Appends a Space of the current profile with the title as given, makes it
+  // current and returns its index.
+  int addSpace(const std::string& title);
+  // Sets the Space's colour (absent: the default theme) and its dark flag.
+  void setSpaceTheme(int index, std::optional<RGB> color, bool dark);
+  // Sets the Space's icon: a symbol name or an emoji; absent removes it.
+  void setSpaceIcon(int index, std::optional<std::string> icon);
+  // The profiles, worked out from the layout on every read: the keys the
+  // Spaces use in order, then the stored ones, "Safari" last. A stored record
+  // wins; others are named "Chrome", "Chrome 2" ... by position, or "Safari".
+  std::vector<Profile> profiles() const;
+  // Moves the Space to another profile and makes it current.
+  void setSpaceProfile(int index, const std::string& key);
 
  private:
   // The one way a tab closes: clears `lastSplit`, the selection and the live

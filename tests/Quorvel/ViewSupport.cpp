@@ -30,4 +30,20 @@ bool near(ui::Color a, ui::Color b, double tolerance) {
          std::fabs(a.blue - b.blue) <= tolerance;
 }
 
+sidebar::Space space(std::string id, std::string title, std::string profile) {
+  sidebar::Space s;
+  s.id = std::move(id);
+  s.title = std::move(title);
+  s.profile = std::move(profile);
+  return s;
+}
+
+std::unique_ptr<sidebar::SidebarState> stateWith(std::vector<sidebar::Space> spaces,
+                                                 std::optional<std::vector<sidebar::Profile>> profiles) {
+  sidebar::ArcLayout layout;
+  layout.spaces = std::move(spaces);
+  layout.profiles = std::move(profiles);
+  return std::make_unique<sidebar::SidebarState>(std::make_shared<sidebar::SidebarData>(std::move(layout)));
+}
+
 }  // namespace viewsupport

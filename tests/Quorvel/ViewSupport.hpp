@@ -4,7 +4,12 @@
 // of views in the build folder, and colours read back from them.
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "SidebarCore/SidebarState.hpp"
 
 #include "UI/Bitmap.hpp"
 #include "UI/Color.hpp"
@@ -19,6 +24,13 @@ std::string pngPath(const std::string& name);
 ui::Color composite(ui::Color over, double opacity, ui::Color under);
 // Whether two colours agree within `tolerance` per channel (opacity ignored).
 bool near(ui::Color a, ui::Color b, double tolerance = 0.02);
+
+// A Space with an id, a title and a profile.
+sidebar::Space space(std::string id, std::string title, std::string profile = "Default");
+// A sidebar state over new data holding the Spaces and, when given, stored
+// profiles; the first Space is current.
+std::unique_ptr<sidebar::SidebarState> stateWith(std::vector<sidebar::Space> spaces,
+                                                 std::optional<std::vector<sidebar::Profile>> profiles = std::nullopt);
 
 }  // namespace viewsupport
 
