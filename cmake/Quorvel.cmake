@@ -37,13 +37,26 @@ function(quorvel_tests prefix)
     set(ARG_LABEL unit)
   endif()
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Tests.cpp)
+  # Helpers shared by the folder's tests (*Support.cpp) compile once, into a
+  # library of their own.
   file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*Support.cpp)
+  set(support_lib)
+  if(support)
+    set(support_lib ${prefix}_support)
+    add_library(${support_lib} STATIC ${support})
+    target_link_libraries(${support_lib} PUBLIC ${ARG_LINK} GTest::gtest GTest::gmock)
+    target_include_directories(${support_lib} PUBLIC ${PROJECT_SOURCE_DIR}/tests)
+    target_compile_definitions(${support_lib} PUBLIC
+      QUORVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      QUORVEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    quorvel_warnings(${support_lib})
+  endif()
   set(targets)
   foreach(test ${tests})
     get_filename_component(stem ${test} NAME_WE)
     set(target ${prefix}_${stem})
-    add_executable(${target} ${test} ${support})
-    target_link_libraries(${target} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock GTest::gtest_main)
+    add_executable(${target} ${test})
+    target_link_libraries(${target} PRIVATE ${support_lib} ${ARG_LINK} GTest::gtest GTest::gmock GTest::gtest_main)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_compile_definitions(${target} PRIVATE
       QUORVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

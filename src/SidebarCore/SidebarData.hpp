@@ -64,6 +64,35 @@ class SidebarData {
     });
   }
 
+  // A change of one Space's pinned or today list in place, and of nothing
+  // else: `fn` gets that list and must not look anything up in the model.
+  // Runs `onChange` and notifies like `editLayout`, and patches the index for
+  // that list instead of dropping it, so the next look-up costs no rebuild.
+  template <class Fn>
+  auto editSpaceList(int space, NodeIndex::List which, Fn&& fn) {
+    return editAndReport(layout_, [&](ArcLayout& layout) {
+      Space& target = layout.spaces.at(static_cast<std::size_t>(space));
+      std::vector<Node>& list = which == NodeIndex::List::today ? target.today : target.pinned;
+      RelistIndex relist{index_, space, which, list};
+      return fn(list);
+    });
+  }
+
+  // A change, in place, of the title or address of the node that `index()`
+  // finds for the id: never of its id, kind or children, nor of where it
+  // stands, so the index stays valid. Runs `onChange` and notifies like
+  // `editLayout`. False, with nothing written, when no node has the id.
+  template <class Fn>
+  bool editNodeFields(std::string_view id, Fn&& fn) {
+    const Node* found = index().find(id);
+    if (!found) return false;
+    editAndReport(layout_, [&](ArcLayout&) {
+      Node& node = const_cast<Node&>(*found);  // the layout is ours and being edited
+      fn(node);
+    });
+    return true;
+  }
+
   // Where each id stands in the current layout, rebuilt on the first use
   // after a write; reading it counts as reading the layout. Do not keep it
   // across a change of the layout.
@@ -131,6 +160,20 @@ class SidebarData {
   struct ForgetIndex {
     std::optional<NodeIndex>& index;
     ~ForgetIndex() { index.reset(); }
+  };
+  // Patches the index for one list around a change of it, or drops it.
+  struct RelistIndex {
+    RelistIndex(std::optional<NodeIndex>& index, int space, NodeIndex::List which, const std::vector<Node>& list)
+        : index(index), space(space), which(which), list(list) {
+      if (index && !index->beginRelist(list)) index.reset();
+    }
+    ~RelistIndex() {
+      if (index && !index->endRelist(space, which, list)) index.reset();
+    }
+    std::optional<NodeIndex>& index;
+    int space;
+    NodeIndex::List which;
+    const std::vector<Node>& list;
   };
 
   base::Observed<ArcLayout> layout_;

@@ -9,7 +9,9 @@
 // The operations live in one source per group: construction, fields and
 // queries in SidebarState.cpp, the list routines in SidebarStateLists.cpp,
 // split views in SidebarStateSplits.cpp, selection and Space navigation in
-// SidebarStateSelection.cpp, the Arc import's merge in SidebarStateImport.cpp.
+// SidebarStateSelection.cpp, live tabs, opening and link routing in
+// SidebarStateLive.cpp, the archive in SidebarStateArchive.cpp, undo in
+// SidebarStateUndo.cpp, the Arc import's merge in SidebarStateImport.cpp.
 //
 // Operations given ids that match nothing, or indices out of range, change
 // nothing. Hooks run synchronously in the middle of the operation that fires
@@ -22,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +32,9 @@
 #include "Base/Clock.hpp"
 #include "Base/Observed.hpp"
 #include "SidebarCore/ArcLayout.hpp"
+#include "SidebarCore/BridgeEvent.hpp"
 #include "SidebarCore/Closed.hpp"
+#include "SidebarCore/CommandResult.hpp"
 #include "SidebarCore/Drop.hpp"
 #include "SidebarCore/LiveInfo.hpp"
 #include "SidebarCore/NavAction.hpp"
@@ -55,9 +60,17 @@ class SidebarState {
   static constexpr std::string_view safariProfile = "Safari";
   // The most ids the recent-tab list holds.
   static constexpr std::size_t recentLimit = 20;
+  // The most layout changes the undo record holds.
+  static constexpr std::size_t undoLimit = 30;
 
   // Which end of a split view a joining tab takes.
   enum class JoinAt { end, start };
+  // Where an address opens when no routing rule sends it elsewhere.
+  enum class OpenIn { newTab, currentTab };
+  // Whether link-routing rules may send an address to another Space.
+  enum class Routing { off, on };
+  // Who closed a tab: a closing the browser reported is never sent back to it.
+  enum class ClosedBy { sidebar, browser };
 
   // --- Construction and saved form (SidebarState.cpp) ---
 
@@ -259,6 +272,85 @@ class SidebarState {
   // "safari" when the tab's Space belongs to the Safari profile.
   std::optional<std::string> browserOf(std::string_view tabId) const;
 
+  // --- Live tabs, opening and link routing (SidebarStateLive.cpp) ---
+
+  // Applies what a browser reported of its pages: which tabs are live, their
+  // addresses and titles, focus, closings (to the archive) and pages it
+  // opened by itself (adopted). Events with a malformed key are logged and
+  // change nothing.
+  void apply(const BridgeEvent& event);
+  // The user closed the tab in the sidebar: a Today tab goes to the archive,
+  // a live tab is closed in its browser.
+  void close(const std::string& tabId);
+  // The browser stops showing the tab; it stays where it is in the sidebar.
+  void unload(const std::string& tabId);
+  // Whether any node of the list or of its subtrees has the id.
+  static bool contains(std::span<const Node> list, std::string_view id);
+  // Applies `change` to the first node with the id in each list walked: the
+  // walk of a list stops at the node, and every node passed before it has its
+  // children walked the same way.
+  template <class Change>
+  static void update(std::string_view id, std::vector<Node>& list, Change&& change) {
+    for (auto& node : list) {
+      if (node.id == id) {
+        change(node);
+        return;
+      }
+      update(id, node.children, change);
+    }
+  }
+  // The live tabs in sidebar order: favorites by profile key (code-point
+  // order), then each Space's pinned and today tabs.
+  std::vector<std::string> liveInOrder() const;
+  // A tab "New Tab" with the address at the top of the current Space's
+  // Today list, joined to `splitAnchor` when set, and activated. Absent, with
+  // nothing changed, without a current Space or when the id is taken.
+  std::optional<std::string> newTab(const std::string& url, const std::string& id);
+  // Carries out a command-bar row: a tab is shown (in its Space), an address
+  // opens with routing, a search without.
+  void run(const CommandResult& result, OpenIn where);
+  // Opens the address: in the Space a routing rule names (always a new tab),
+  // else in the selected tab when asked and possible, else in a new tab.
+  void go(const std::string& url, OpenIn where, Routing routing);
+  // The Space a link-routing rule sends the address to, if any.
+  std::optional<int> route(const std::optional<std::string>& url) const;
+  // The form rules match against: the host in lower case without "www.",
+  // then the lower-case path without trailing "/"; absent when the text has
+  // no host.
+  static std::optional<std::string> matchable(std::string_view text);
+
+  // --- The archive of closed tabs (SidebarStateArchive.cpp) ---
+
+  // Archives the Today tabs last active more than `olderThan` seconds before
+  // `now`; a tab never stamped is stamped `now`. The selected tab, live tabs,
+  // pinned tabs and favorites are never aged.
+  void archiveStale(double olderThan, base::Date now);
+  // Closes the tabs of every Today node below the one that is or holds the
+  // tab.
+  void archiveBelow(const std::string& tabId);
+  // Closes every tab of the current Space's Today list, each to its own
+  // archive entry.
+  void clearToday();
+  // Takes the entry out of the archive, puts its tab back into its Space's
+  // Today list where it was (unless the tab is still in the layout), and
+  // shows it. Without a current Space nothing changes.
+  void restore(std::size_t index);
+  // Restores the newest archive entry, if any.
+  void undoClose();
+  // Empties the archive.
+  void clearArchive();
+
+  // --- Undo (SidebarStateUndo.cpp) ---
+
+  // Runs the change at once and records the layout before and after it in
+  // the shared undo record when it changed the layout (the oldest of more
+  // than `undoLimit` records goes).
+  void undoable(const std::function<void()>& change);
+  // Reverses the newest recorded change while the layout is still as that
+  // change left it (and forgets the whole record when it is not); else
+  // takes back this window's last split; else reopens the newest closed tab.
+  void undo();
+
   // --- Arc import (SidebarStateImport.cpp) ---
 
   // Adds an Arc layout to the shared data: its Spaces whose ids are new,
@@ -277,6 +369,18 @@ class SidebarState {
   void deleteSpace(int index);
 
  private:
+  // The one way a tab closes: clears `lastSplit`, the selection and the live
+  // record, and archives a Today tab (or a live pinned tab or favorite,
+  // which stays in place).
+  void closeTab(const std::string& tabId, ClosedBy by);
+  void applyUpdated(const BridgeEvent::Updated& event);
+  void applyFocused(const BridgeEvent::Focused& event);
+  void applyAdopted(const BridgeEvent::Adopted& event);
+  // Index of the first Space whose today list holds the id at any depth.
+  std::optional<int> todayHolder(std::string_view id) const;
+  // The node `find` gives, without a copy; null when none. Points into the
+  // layout: do not keep it across a change of the model.
+  const Node* lookUp(std::string_view id) const { return data_->index().find(id); }
   // The current Space's tabs: favorites, pinned, today, depth first. Point
   // into the layout.
   std::vector<const Node*> currentTabs() const;

@@ -74,7 +74,9 @@ int SidebarState::importArc(const ArcLayout& arc) {
     layout.spaces.insert(layout.spaces.end(), added.begin(), added.end());
   });
 
-  for (const auto& [profile, favorites] : arc.favoritesByProfile) {
+  for (const auto& entry : arc.favoritesByProfile) {
+    const std::string& profile = entry.first;
+    const std::vector<Node>& favorites = entry.second;
     const auto& current = layout().favoritesByProfile;
     if (const auto own = current.find(profile); own != current.end() && !own->second.empty()) {
       continue;

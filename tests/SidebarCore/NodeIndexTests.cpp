@@ -69,20 +69,121 @@ TEST(NodeIndex, GivesTheSameAnswersAsAFullSearchEvenWithRepeatedIds) {
       }
       const Node* split = nullptr;
       std::optional<int> spaceIndex;
+      std::optional<int> today;
       for (int s = 0; s < 3; ++s) {
         const Space& sp = layout.spaces[static_cast<std::size_t>(s)];
         const Node* inSpace = walkFind(sp.pinned, id);
         if (!inSpace) inSpace = walkFind(sp.today, id);
         if (inSpace && !found) found = inSpace;
         if (inSpace && !spaceIndex) spaceIndex = s;
+        if (walkFind(sp.today, id) && !today) today = s;
         if (!split) split = walkSplit(sp.pinned, id);
         if (!split) split = walkSplit(sp.today, id);
       }
       ASSERT_EQ(index.find(id), found) << "round " << round << " " << id;
       ASSERT_EQ(index.spaceContaining(id), spaceIndex) << "round " << round << " " << id;
       ASSERT_EQ(index.splitHolding(id), split) << "round " << round << " " << id;
+      ASSERT_EQ(index.todayHolder(id), today) << "round " << round << " " << id;
     }
   }
+}
+
+// One random change of a list in place: a node taken out (at the top or
+// inside another), a new or repeated node put in, a node moved, or a split
+// made around a node.
+void changeList(std::mt19937& random, std::vector<Node>& list, int& fresh, bool repeatIds) {
+  auto newNode = [&] {
+    Node node = randomNode(random, 1);
+    if (!repeatIds) {
+      node.id = "new" + std::to_string(fresh++);
+      node.children.clear();
+    }
+    return node;
+  };
+  auto at = [&](std::size_t size) { return static_cast<std::ptrdiff_t>(size == 0 ? 0 : random() % size); };
+  switch (random() % 5) {
+    case 0:
+      if (!list.empty()) list.erase(list.begin() + at(list.size()));
+      break;
+    case 1: list.insert(list.begin() + at(list.size() + 1), newNode()); break;
+    case 2:
+      if (list.size() > 1) {
+        Node node = std::move(list[static_cast<std::size_t>(at(list.size()))]);
+        std::erase_if(list, [](const Node& n) { return n.id.empty(); });
+        list.insert(list.begin() + at(list.size() + 1), std::move(node));
+      }
+      break;
+    case 3:
+      if (!list.empty()) {
+        auto& holder = list[static_cast<std::size_t>(at(list.size()))].children;
+        if (!holder.empty()) holder.erase(holder.begin() + at(holder.size()));
+      }
+      break;
+    default:
+      if (!list.empty()) {
+        Node& node = list[static_cast<std::size_t>(at(list.size()))];
+        Node wrapped = std::move(node);
+        node = split("split" + std::to_string(fresh++), {});
+        node.children.push_back(std::move(wrapped));
+      }
+      break;
+  }
+}
+
+TEST(NodeIndex, PatchedAfterChangesOfOneListItAnswersAsAFreshIndex) {
+  for (bool repeatIds : {false, true}) {
+    std::mt19937 random(repeatIds ? 7 : 8);
+    int fresh = 0;
+    ArcLayout layout;
+    layout.favoritesByProfile["A"] = {tab("fav")};
+    for (int s = 0; s < 3; ++s) {
+      std::vector<Node> pinned;
+      std::vector<Node> today;
+      for (int i = 0; i < 6; ++i) {
+        pinned.push_back(tab("p" + std::to_string(s) + "-" + std::to_string(i)));
+        today.push_back(split("t" + std::to_string(s) + "-" + std::to_string(i), {tab("c" + std::to_string(s * 10 + i))}));
+      }
+      layout.spaces.push_back(space("S" + std::to_string(s), pinned, today));
+    }
+    SidebarData data(layout);
+    for (int round = 0; round < 400; ++round) {
+      (void)data.index();  // built, so that the change patches it
+      int s = static_cast<int>(random() % 3);
+      auto which = random() % 2 ? NodeIndex::List::today : NodeIndex::List::pinned;
+      data.editSpaceList(s, which, [&](std::vector<Node>& list) { changeList(random, list, fresh, repeatIds); });
+
+      NodeIndex expected(data.layout());
+      const NodeIndex& patched = data.index();
+      std::vector<std::string> ids = {"fav", "zzz"};
+      for (const auto& sp : data.layout().spaces) {
+        for (const auto* list : {&sp.pinned, &sp.today}) {
+          for (const auto& node : *list) {
+            ids.push_back(node.id);
+            for (const auto& child : node.children) ids.push_back(child.id);
+          }
+        }
+      }
+      for (const auto& id : ids) {
+        ASSERT_EQ(patched.find(id), expected.find(id)) << round << " " << id;
+        ASSERT_EQ(patched.spaceContaining(id), expected.spaceContaining(id)) << round << " " << id;
+        ASSERT_EQ(patched.todayHolder(id), expected.todayHolder(id)) << round << " " << id;
+        ASSERT_EQ(patched.splitHolding(id), expected.splitHolding(id)) << round << " " << id;
+      }
+      ASSERT_EQ(patched.unique(), expected.unique()) << round;
+    }
+  }
+}
+
+TEST(NodeIndex, ChangingANodesFieldsKeepsTheIndex) {
+  SidebarData data(ArcLayout{.spaces = {space("S", {}, {tab("a"), tab("b")})}});
+  int writes = 0;
+  data.onChange = [&] { ++writes; };
+  const Node* before = data.index().find("b");
+  EXPECT_TRUE(data.editNodeFields("b", [](Node& node) { node.title = "B"; }));
+  EXPECT_EQ(data.index().find("b"), before);
+  EXPECT_EQ(data.layout().spaces[0].today[1].title, "B");
+  EXPECT_FALSE(data.editNodeFields("zzz", [](Node& node) { node.title = "Z"; }));
+  EXPECT_EQ(writes, 1);
 }
 
 TEST(NodeIndex, FollowsEveryWriteOfTheLayout) {

@@ -149,7 +149,8 @@ TEST_F(HostTest, RelaysA64MiBFrameAndEndsOnALongerOne) {
   std::thread writer([&host = host] {
     writeAllTo(host->input(), frame(std::string(limit, 'z')));
   });
-  auto relayed = readFrameFrom(link->fd);
+  // 64 MiB through two copies takes seconds on a busy machine: a wider bound.
+  auto relayed = readFrameFrom(link->fd, 4 * patience);
   writer.join();
   ASSERT_TRUE(relayed.has_value());
   EXPECT_EQ(relayed->size(), limit);

@@ -1,0 +1,361 @@
+// Live tabs, opening and link routing: what browsers report of their pages,
+// the one way a tab closes, opening addresses as tabs, and the rules that
+// send links to a Space.
+
+#include <algorithm>
+
+#include "Base/Ids.hpp"
+#include "Base/Log.hpp"
+#include "Base/Text.hpp"
+#include "Base/Url.hpp"
+#include "SidebarCore/NodeTree.hpp"
+#include "SidebarCore/PageKey.hpp"
+#include "SidebarCore/SidebarState.hpp"
+
+namespace sidebar {
+
+namespace {
+
+constexpr std::string_view newTabTitle = "New Tab";
+constexpr std::string_view reportedTabTitle = "Tab";
+
+Node tabNode(std::string id, std::string title, std::optional<std::string> url) {
+  return Node{.id = std::move(id), .kind = Node::Kind::tab, .title = std::move(title), .url = std::move(url)};
+}
+
+// Keys come from a browser: a malformed one is logged and its event dropped.
+bool acceptedKey(std::string_view key) {
+  if (isPageKey(key)) return true;
+  base::logLine("ignored a browser event with a malformed page key: " +
+                std::string(key.substr(0, maxPageKeyLength)));
+  return false;
+}
+
+// Whether closing the tab takes something out of the list: a tab with the id
+// among the list's own nodes or inside its splits (folders are not entered).
+bool closingFinds(const std::vector<Node>& list, std::string_view id) {
+  return std::ranges::any_of(list, [&](const Node& node) {
+    if (node.isTab()) return node.id == id;
+    return node.isSplit() && closingFinds(node.children, id);
+  });
+}
+
+// Takes the tab out of the list as closing does: every tab of the list's own
+// nodes with the id goes; splits are entered until the tab is found, and a
+// split left empty goes (one left with a single tab stays a split); folders
+// are not entered.
+std::optional<Node> takeClosing(std::vector<Node>& list, std::string_view id) {
+  std::optional<Node> removed;
+  auto kept = list.begin();
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (it->isTab() && it->id == id) {
+      removed = std::move(*it);
+      continue;
+    }
+    if (it->isSplit() && !removed) {
+      removed = takeClosing(it->children, id);
+      if (it->children.empty()) continue;
+    }
+    if (kept != it) *kept = std::move(*it);
+    ++kept;
+  }
+  list.erase(kept, list.end());
+  return removed;
+}
+
+// Runs `change` on the Today node with the id, as `update` walks the Space's
+// today list. With every id in one place that node is the one the index
+// finds, and no walk is needed.
+template <class Change>
+void updateInToday(SidebarData& data, int holder, const std::string& id, Change&& change) {
+  if (data.index().unique()) {
+    data.editNodeFields(id, change);
+    return;
+  }
+  data.editLayout([&](ArcLayout& layout) {
+    SidebarState::update(id, layout.spaces[static_cast<std::size_t>(holder)].today, change);
+  });
+}
+
+void insertAtTop(SidebarData& data, int space, Node node) {
+  data.editSpaceList(space, NodeIndex::List::today,
+                     [&](std::vector<Node>& today) { today.insert(today.begin(), std::move(node)); });
+}
+
+// A host pattern of a rule as it is matched: trimmed and lower-cased.
+std::string pattern(std::string_view host) { return base::lowercased(base::trimmedWhitespace(host)); }
+
+bool matches(const std::string& target, const std::string& host, bool exact) {
+  if (!exact) return target.find(host) != std::string::npos;
+  if (target == host) return true;
+  auto normalised = SidebarState::matchable(host);
+  return normalised && *normalised == target;
+}
+
+}  // namespace
+
+// --- Browser events ---
+
+void SidebarState::apply(const BridgeEvent& event) {
+  if (const auto* live = event.as<BridgeEvent::Live>()) {
+    if (acceptedKey(live->key) && !this->live().contains(live->key)) {
+      data_->editLive([&](std::set<std::string>& ids) { ids.insert(live->key); });
+    }
+  } else if (const auto* updated = event.as<BridgeEvent::Updated>()) {
+    if (acceptedKey(updated->key)) applyUpdated(*updated);
+  } else if (const auto* closed = event.as<BridgeEvent::Closed>()) {
+    if (acceptedKey(closed->key) && this->live().contains(closed->key)) closeTab(closed->key, ClosedBy::browser);
+  } else if (const auto* focused = event.as<BridgeEvent::Focused>()) {
+    if (acceptedKey(focused->key)) applyFocused(*focused);
+  } else if (const auto* adopted = event.as<BridgeEvent::Adopted>()) {
+    if (acceptedKey(adopted->key) && (!adopted->openerKey || acceptedKey(*adopted->openerKey))) {
+      applyAdopted(*adopted);
+    }
+  } else if (event.as<BridgeEvent::Blurred>()) {
+    setOurWindowFocused(false);
+  }
+  // The controller handles the other events.
+}
+
+void SidebarState::applyUpdated(const BridgeEvent::Updated& event) {
+  const std::string& key = event.key;
+  if (!live().contains(key)) return;
+
+  // A live page the sidebar does not hold yet joins the current Space.
+  if (!lookUp(key) && space()) {
+    std::string title = event.title ? *event.title : event.url ? *event.url : std::string(reportedTabTitle);
+    insertAtTop(*data_, spaceIndex(), tabNode(key, std::move(title), event.url));
+  }
+
+  // What the browser reports; an empty title keeps the one reported before.
+  LiveInfo previous;
+  if (auto entry = liveInfo().find(key); entry != liveInfo().end()) previous = entry->second;
+  LiveInfo info{
+      .url = event.url ? event.url : previous.url,
+      .title = event.title && !event.title->empty() ? event.title : previous.title,
+  };
+  if (info != previous || !liveInfo().contains(key)) {
+    data_->editLiveInfo([&](std::map<std::string, LiveInfo>& map) { map[key] = info; });
+  }
+
+  // A Today tab follows its page; pinned tabs and favorites keep what they
+  // store.
+  if (auto holder = todayHolder(key)) {
+    updateInToday(*data_, *holder, key, [&](Node& node) {
+      if (event.url) node.url = event.url;
+      if (info.title) node.title = *info.title;
+    });
+  }
+}
+
+void SidebarState::applyFocused(const BridgeEvent::Focused& event) {
+  // A page the sidebar does not hold leaves no selection and no saved stamp
+  // behind.
+  if (!lookUp(event.key)) return;
+  setOurWindowFocused(true);
+  data_->lastActive()[event.key] = data_->clock().now();
+  if (auto index = spaceIndexContaining(event.key)) setSpaceIndex(*index);
+  setSelectedTab(event.key);
+}
+
+void SidebarState::applyAdopted(const BridgeEvent::Adopted& event) {
+  std::optional<int> target;
+  if (event.openerKey) {
+    target = spaceIndexContaining(*event.openerKey);
+  } else {
+    target = route(event.url);
+  }
+  int index = target.value_or(spaceIndex());
+  if (!spaceAt(index) || lookUp(event.key)) return;
+
+  std::string title = event.title ? *event.title : event.url ? *event.url : std::string(newTabTitle);
+  insertAtTop(*data_, index, tabNode(event.key, std::move(title), event.url));
+  data_->editLive([&](std::set<std::string>& ids) { ids.insert(event.key); });
+  data_->editLiveInfo([&](std::map<std::string, LiveInfo>& map) {
+    map[event.key] = LiveInfo{.url = event.url, .title = event.title};
+  });
+  setSpaceIndex(index);
+  setSelectedTab(event.key);
+}
+
+// --- Closing ---
+
+void SidebarState::close(const std::string& tabId) { closeTab(tabId, ClosedBy::sidebar); }
+
+void SidebarState::closeTab(const std::string& tabIdArgument, ClosedBy by) {
+  const std::string tabId = tabIdArgument;  // the caller's string may live in the model
+  setLastSplit(std::nullopt);
+  if (selectedTab() == tabId) setSelectedTab(std::nullopt);
+
+  bool wasLive = live().contains(tabId);
+  if (wasLive) {
+    data_->editLive([&](std::set<std::string>& ids) { ids.erase(tabId); });
+    if (liveInfo().contains(tabId)) {
+      data_->editLiveInfo([&](std::map<std::string, LiveInfo>& map) { map.erase(tabId); });
+    }
+    if (by == ClosedBy::sidebar) {
+      if (auto hook = onCloseLive) hook(tabId);
+    }
+  }
+
+  base::Date now = data_->clock().now();
+  if (auto holder = todayHolder(tabId)) {
+    const auto& today = layout().spaces[static_cast<std::size_t>(*holder)].today;
+    if (!closingFinds(today, tabId)) return;  // only inside a folder: it stays
+    std::vector<Node> before = today;
+    std::optional<Node> removed;
+    data_->editSpaceList(*holder, NodeIndex::List::today,
+                         [&](std::vector<Node>& list) { removed = takeClosing(list, tabId); });
+    data_->editArchive([&](std::vector<Closed>& archive) {
+      archive.push_back(Closed{.tab = std::move(*removed), .spaceIndex = *holder,
+                               .todayBefore = std::move(before), .closedAt = now});
+    });
+    return;
+  }
+
+  // A live pinned tab or favorite stays where it is; its page is archived.
+  if (wasLive) {
+    if (auto node = find(tabId)) {
+      int index = spaceIndexContaining(tabId).value_or(spaceIndex());
+      data_->editArchive([&](std::vector<Closed>& archive) {
+        archive.push_back(Closed{.tab = std::move(*node), .spaceIndex = index, .closedAt = now});
+      });
+    }
+  }
+}
+
+void SidebarState::unload(const std::string& tabIdArgument) {
+  const std::string tabId = tabIdArgument;
+  if (!live().contains(tabId)) return;
+  data_->editLive([&](std::set<std::string>& ids) { ids.erase(tabId); });
+  if (liveInfo().contains(tabId)) {
+    data_->editLiveInfo([&](std::map<std::string, LiveInfo>& map) { map.erase(tabId); });
+  }
+  if (auto hook = onCloseLive) hook(tabId);
+}
+
+// --- Tree searches ---
+
+bool SidebarState::contains(std::span<const Node> list, std::string_view id) { return tree::contains(list, id); }
+
+std::optional<int> SidebarState::todayHolder(std::string_view id) const { return data_->index().todayHolder(id); }
+
+std::vector<std::string> SidebarState::liveInOrder() const {
+  std::vector<std::string> ids;
+  const auto& liveIds = live();
+  auto collect = [&](const std::vector<Node>& list) {
+    tree::forEachTab(list, [&](const Node& tab) {
+      if (liveIds.contains(tab.id)) ids.push_back(tab.id);
+    });
+  };
+  // The map's order is the byte order of the keys, which for UTF-8 is the
+  // code-point order.
+  for (const auto& [profile, favorites] : layout().favoritesByProfile) collect(favorites);
+  for (const auto& space : layout().spaces) {
+    collect(space.pinned);
+    collect(space.today);
+  }
+  return ids;
+}
+
+// --- Opening ---
+
+std::optional<std::string> SidebarState::newTab(const std::string& url, const std::string& idArgument) {
+  const std::string id = idArgument;
+  if (!space() || lookUp(id)) return std::nullopt;
+  insertAtTop(*data_, spaceIndex(), tabNode(id, std::string(newTabTitle), url));
+  if (std::optional<std::string> anchor = splitAnchor()) {
+    setSplitAnchor(std::nullopt);
+    makeSplit(*anchor, id, JoinAt::end);
+  }
+  activate(id);
+  return id;
+}
+
+void SidebarState::run(const CommandResult& result, OpenIn where) {
+  if (result.kind.isUrl()) {
+    go(result.url, where, Routing::on);
+  } else if (result.kind.isSearch()) {
+    go(result.url, where, Routing::off);  // a web search is never routed
+  } else if (const auto* tab = result.kind.asTab()) {
+    const std::string id = tab->nodeID;
+    if (!lookUp(id)) return;
+    if (auto index = spaceIndexContaining(id)) setSpaceIndex(*index);
+    if (std::optional<std::string> anchor = splitAnchor()) {
+      setSplitAnchor(std::nullopt);
+      makeSplit(*anchor, id, JoinAt::end);
+    }
+    activate(id);
+  }
+}
+
+void SidebarState::go(const std::string& urlArgument, OpenIn where, Routing routing) {
+  const std::string url = urlArgument;
+  auto openNew = [&] { newTab(url, base::newId()); };
+
+  // While a split is being made, the new tab stays in this Space.
+  if (routing == Routing::on && !splitAnchor()) {
+    std::optional<int> routed = route(url);
+    if (routed && *routed != spaceIndex()) {
+      setSpaceIndex(*routed);
+      openNew();
+      return;
+    }
+  }
+
+  std::optional<std::string> selected = selectedTab();
+  if (where == OpenIn::currentTab && selected && lookUp(*selected)) {
+    if (live().contains(*selected)) {
+      if (auto hook = onGo) hook(*selected, url);
+      return;
+    }
+    if (auto holder = todayHolder(*selected)) {
+      updateInToday(*data_, *holder, *selected, [&](Node& node) {
+        node.url = url;
+        node.title = url;
+      });
+      activate(*selected);
+      return;
+    }
+    // A pinned tab or favorite that is not live keeps its address.
+  }
+  openNew();
+}
+
+// --- Link routing ---
+
+std::optional<std::string> SidebarState::matchable(std::string_view text) {
+  std::string full = text.find("://") != std::string_view::npos ? std::string(text) : "https://" + std::string(text);
+  auto url = base::Url::parse(full);
+  if (!url) return std::nullopt;
+  auto host = url->host();
+  if (!host) return std::nullopt;
+  std::string result = base::lowercased(*host);
+  if (result.starts_with("www.")) result.erase(0, 4);
+  std::string path = base::lowercased(url->path());
+  while (!path.empty() && path.back() == '/') path.pop_back();
+  return result + path;
+}
+
+std::optional<int> SidebarState::route(const std::optional<std::string>& url) const {
+  if (!url) return std::nullopt;
+  std::optional<std::string> target = matchable(*url);
+  if (!target) return std::nullopt;
+  std::string profile = currentProfile();
+  const auto& spaces = layout().spaces;
+  for (const auto& rule : layout().rules) {
+    bool exact = rule.exact.value_or(false);
+    bool matched = std::ranges::any_of(rule.hosts, [&](const std::string& host) {
+      std::string wanted = pattern(host);
+      return !wanted.empty() && matches(*target, wanted, exact);
+    });
+    if (!matched) continue;
+    // The first matching rule without a Space keeps the link where it is.
+    if (!rule.spaceID) return std::nullopt;
+    auto space = std::ranges::find(spaces, *rule.spaceID, &Space::id);
+    if (space != spaces.end() && space->profile == profile) return static_cast<int>(space - spaces.begin());
+  }
+  return std::nullopt;
+}
+
+}  // namespace sidebar
