@@ -208,6 +208,8 @@ class AppDelegate {
   base::Rect topLeftRect(const base::Rect& model) const { return screens_.convert(model); }
   // Refits every window 1.5 s after the last screen change.
   void displaysChanged();
+  // The screens changed: notes the time (settling waits) and refits.
+  void screensDidChange();
   // One test-log line listing the screens.
   void recordScreens();
   const Screens& screens() const { return screens_; }
@@ -259,7 +261,7 @@ class AppDelegate {
   // Connects a window's hooks. Stand-in: nothing.
   void wire(SidebarWindow& window);
   // Installs the observers of the front application, screens, focus and
-  // swipes. Stand-in: nothing.
+  // swipes. Stand-in: the screens' observer alone.
   void observeFront();
   // Sends a command to its browser; whether one took it. Stand-in: nothing.
   bool send(const sidebar::BridgeCommand& command);
@@ -354,6 +356,7 @@ class AppDelegate {
   // over it for the rest of the run.
   bool savingBlocked_ = false;
   base::Subscription frontObserver_;
+  base::Subscription screensObserver_;
   base::Subscription closingLogger_;
 };
 

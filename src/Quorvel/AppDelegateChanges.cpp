@@ -132,7 +132,7 @@ void AppDelegate::applyClosed(const Change::Closed& change) {
       return space.profile == closing->profile &&
              (sidebar::tree::contains(space.pinned, key) || sidebar::tree::contains(space.today, key));
     });
-    if (inProfileSpace) standin::unload(state, key);
+    if (inProfileSpace) state.unload(key);
   }
 }
 

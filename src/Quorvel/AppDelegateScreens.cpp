@@ -28,6 +28,11 @@ void AppDelegate::displaysChanged() {
   });
 }
 
+void AppDelegate::screensDidChange() {
+  screensChangedAt_ = now();
+  displaysChanged();
+}
+
 void AppDelegate::recordScreens() {
   std::string list;
   for (const Display& display : displays()) {

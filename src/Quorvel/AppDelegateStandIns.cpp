@@ -16,7 +16,14 @@ void AppDelegate::slideIn(SidebarWindow& window) { window.panel().orderFront(); 
 
 void AppDelegate::wire(SidebarWindow&) {}
 
-void AppDelegate::observeFront() {}
+// Of the observers, only the screens' one: the refit after a screen change
+// is the first part's.
+void AppDelegate::observeFront() {
+  std::weak_ptr<bool> alive = token();
+  screensObserver_ = windowSystem_.screensChanged.connect([this, alive] {
+    if (!alive.expired()) screensDidChange();
+  });
+}
 
 bool AppDelegate::send(const sidebar::BridgeCommand&) { return false; }
 

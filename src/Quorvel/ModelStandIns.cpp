@@ -15,14 +15,4 @@ void showProfile(sidebar::SidebarState& state, const std::string& profile) {
 
 void recordChromeFolders(sidebar::SidebarState&, const std::map<std::string, std::string>&) {}
 
-void unload(sidebar::SidebarState& state, const std::string& tabIdArgument) {
-  const std::string tabId = tabIdArgument;
-  if (!state.live().contains(tabId)) return;
-  state.data().editLive([&](std::set<std::string>& ids) { ids.erase(tabId); });
-  if (state.liveInfo().contains(tabId)) {
-    state.editLiveInfo([&](std::map<std::string, sidebar::LiveInfo>& info) { info.erase(tabId); });
-  }
-  if (auto hook = state.onCloseLive) hook(tabId);
-}
-
 }  // namespace app::standin

@@ -21,8 +21,4 @@ void showProfile(sidebar::SidebarState& state, const std::string& profile);
 // Stand-in: nothing.
 void recordChromeFolders(sidebar::SidebarState& state, const std::map<std::string, std::string>& folders);
 
-// SidebarState::unload (the live-tabs issue): the browser stops showing the
-// tab; it is forgotten as live and `onCloseLive` runs.
-void unload(sidebar::SidebarState& state, const std::string& tabId);
-
 }  // namespace app::standin

@@ -25,13 +25,7 @@ std::vector<fs::path> quarantineFolders(const fs::path& data) {
   return found;
 }
 
-struct LogLines {
-  std::vector<std::string> lines;
-  base::ScopedLogCapture capture{[this](std::string_view line) { lines.emplace_back(line); }};
-  int count(std::string_view prefix) const {
-    return static_cast<int>(std::ranges::count_if(lines, [&](const std::string& l) { return l.starts_with(prefix); }));
-  }
-};
+using testsupport::LogLines;
 
 TEST(AppLaunchTest, AFirstLaunchSavesTheEmptyStateAndOpensOneWindowBesideTheSidebar) {
   AppHarness harness;

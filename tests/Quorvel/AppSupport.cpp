@@ -85,6 +85,12 @@ void AppHarness::writeSaved(const sidebar::SavedState& state) const {
 
 std::string AppHarness::stateBytes() const { return contentOf(data() / "state.bin"); }
 
+int LogLines::count(std::string_view prefix) const {
+  int n = 0;
+  for (const std::string& line : lines) n += line.starts_with(prefix) ? 1 : 0;
+  return n;
+}
+
 sidebar::SavedState stateWithSpaces(const std::vector<std::pair<std::string, std::string>>& spaces,
                                     const std::vector<std::string>& todayTabs) {
   sidebar::SavedState state;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Base/Defaults.hpp"
+#include "Base/Log.hpp"
 #include "Base/RunLoop.hpp"
 #include "Platform/FakeWindowSystem.hpp"
 #include "Quorvel/AppDelegate.hpp"
@@ -79,6 +80,13 @@ class AppHarness {
   std::unique_ptr<base::Defaults> defaults_;
   std::unique_ptr<app::ScriptRunner> scripts_;
   std::unique_ptr<app::SafariApp> safariApp_;
+};
+
+// Collects log lines while alive.
+struct LogLines {
+  std::vector<std::string> lines;
+  base::ScopedLogCapture capture{[this](std::string_view line) { lines.emplace_back(line); }};
+  int count(std::string_view prefix) const;
 };
 
 // A saved state of one Space per entry (title, profile) with the given tabs
