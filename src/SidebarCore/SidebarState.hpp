@@ -11,7 +11,9 @@
 // split views in SidebarStateSplits.cpp, selection and Space navigation in
 // SidebarStateSelection.cpp, live tabs, opening and link routing in
 // SidebarStateLive.cpp, the archive in SidebarStateArchive.cpp, undo in
-// SidebarStateUndo.cpp, the Arc import's merge in SidebarStateImport.cpp.
+// SidebarStateUndo.cpp, tree edits and moves in SidebarStateEdits.cpp, the
+// Arc import's merge in SidebarStateImport.cpp, the Spaces in
+// SidebarStateSpaces.cpp, the browser profiles in SidebarStateProfiles.cpp.
 //
 // Operations given ids that match nothing, or indices out of range, change
 // nothing. Hooks run synchronously in the middle of the operation that fires
@@ -27,6 +29,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Base/Clock.hpp"
@@ -39,6 +42,9 @@
 #include "SidebarCore/LiveInfo.hpp"
 #include "SidebarCore/NavAction.hpp"
 #include "SidebarCore/Node.hpp"
+#include "SidebarCore/Profile.hpp"
+#include "SidebarCore/RGB.hpp"
+#include "SidebarCore/RoutingRule.hpp"
 #include "SidebarCore/SavedState.hpp"
 #include "SidebarCore/SidebarData.hpp"
 #include "SidebarCore/Space.hpp"
@@ -351,6 +357,44 @@ class SidebarState {
   // takes back this window's last split; else reopens the newest closed tab.
   void undo();
 
+  // --- Tree edits and moves (SidebarStateEdits.cpp) ---
+
+  // A Today tab goes to the end of its Space's pinned list; a pinned tab (at
+  // any depth) to the top of Today. Folders and splits stay.
+  void togglePin(const std::string& tabId);
+  // Folds or unfolds the folder.
+  void toggleFolder(const std::string& folderId);
+  // Retitles the node, trimmed; a title of only white space changes nothing.
+  void rename(const std::string& id, std::string_view title);
+  // A folder with the title at the end of the current Space's pinned list;
+  // absent without a current Space.
+  std::optional<std::string> newFolder(const std::string& title);
+  // A folder "New Folder" at the end of the pinned folder, which unfolds.
+  // Returns the new id, also when the folder was not found.
+  std::string newNestedFolder(const std::string& folderId);
+  // Dissolves the folder: its children take its place.
+  void deleteFolder(const std::string& folderId);
+  // The folder becomes a new Space of the current profile, whose pinned list
+  // is the folder's children, and is selected.
+  void turnIntoSpace(const std::string& folderId);
+  // A copy under new ids, right after the node; favorites are not copied.
+  void duplicate(const std::string& id);
+  // Pinned tabs and favorites with the id take the address their page shows.
+  void replacePinnedURL(const std::string& tabId);
+  // The favorite becomes the top tab of the current Space's Today list.
+  void removeFavorite(const std::string& id);
+  // Moves a tab or folder to the target; refused targets change nothing, and
+  // a target that vanished lands at the top of the current Space's Today.
+  void move(const std::string& id, const Drop& target);
+  // Notes the dragged item and tells the controller.
+  void beginDrag(const std::string& id);
+  // Whether dropping the tab onto the target's row would add it to a split
+  // view (a new one with a plain tab, or one of fewer than four tabs).
+  bool canMerge(const std::string& dragged, const std::string& target) const;
+  // Adds the tab to the target's split view as one recorded change, and
+  // shows it.
+  void merge(const std::string& dragged, const std::string& target);
+
   // --- Arc import (SidebarStateImport.cpp) ---
 
   // Adds an Arc layout to the shared data: its Spaces whose ids are new,
@@ -363,10 +407,90 @@ class SidebarState {
   // Merges the plan's result.
   int importArc(const ArcImportPlan& plan);
 
-  // --- Spaces (SidebarStateDeleteSpaceStandIn.cpp until they land) ---
+  // --- Spaces (SidebarStateSpaces.cpp) ---
+  // A Space is named by its index in the layout's Spaces, counting those of
+  // every profile. Each operation keeps the archive's Space indices naming
+  // the same Spaces and this window's current Space current; other windows
+  // keep their own index.
 
-  // Deletes the Space at the index unless it is the only one of its profile.
+  // Appends a Space of the current profile with the title as given, makes it
+  // current and returns its index.
+  int addSpace(const std::string& title);
+  // Gives the Space the title trimmed of white space and line breaks; an
+  // empty result changes nothing.
+  void renameSpace(int index, std::string_view title);
+  // Sets the Space's colour (absent: the default theme) and its dark flag,
+  // in two writes.
+  void setSpaceTheme(int index, std::optional<RGB> color, bool dark);
+  // Sets the Space's icon: a symbol name or an emoji; absent removes it.
+  void setSpaceIcon(int index, std::optional<std::string> icon);
+  // Deletes the Space unless it is the only one of its profile: its live
+  // tabs are closed in the browser, all its tabs (pinned first) go to the
+  // archive naming Space 0, and a Space of the same profile becomes current
+  // when the current one was deleted.
   void deleteSpace(int index);
+  // Deletes the Space with the id, wherever it stands now, so that a
+  // deletion the user confirmed acts on the Space that was asked about.
+  // False, with nothing changed, when no Space has the id or it is the last
+  // of its profile.
+  bool deleteSpaceWithID(std::string_view spaceId);
+  // Moves the Space at `from` so that it ends at index `to`.
+  void moveSpace(int from, int to);
+  // The link-routing rules. Every assignment is a write, equal or not.
+  const std::vector<RoutingRule>& rules() const { return layout().rules; }
+  void setRules(std::vector<RoutingRule> rules);
+
+  // --- Browser profiles (SidebarStateProfiles.cpp) ---
+  // A profile is named by its key: "Default", "Safari", a Chrome profile's
+  // folder name, or "chrome-" and the identity its extension reports. The
+  // layout stores a record only for profiles that were made or changed here;
+  // a key that a Space merely uses is listed with a default record.
+
+  // The profiles, worked out from the layout on every read: the keys the
+  // Spaces use in order, then the stored ones, "Safari" last. A stored record
+  // wins; others are named "Chrome", "Chrome 2" ... by position, or "Safari".
+  std::vector<Profile> profiles() const;
+  // Renames the profile to the name trimmed of white space and line breaks;
+  // an empty result or an unknown key changes nothing.
+  void renameProfile(const std::string& key, std::string_view name);
+  // Ties the profile to a Chrome profile folder, or unties it.
+  void setChromeFolder(const std::string& key, std::optional<std::string> folder);
+  // Switches this window to the profile: to the Space last current in it,
+  // else its first Space, else a new Space "Home"; the selection is cleared.
+  // Nothing happens when the profile is already current.
+  void showProfile(const std::string& key);
+  // Moves the Space to another profile: its live tabs are closed in the
+  // browser (they stay in the Space) and it becomes current.
+  void setSpaceProfile(int index, const std::string& key);
+  // The profile of a connecting extension instance, bound on first sight to
+  // a Chrome profile without an identity, else to a new profile with a
+  // Space "Home". Never empty.
+  std::string chromeConnected(const std::string& identity);
+  // The same, knowing the Chrome folder the instance runs in and Chrome's
+  // name for it: the profile that holds the identity, else the Chrome profile
+  // of that folder, else a new profile keyed by the folder. A profile still
+  // named like a generated Chrome name takes Chrome's name.
+  std::string chromeConnected(const std::string& identity, const std::optional<std::string>& folder,
+                              const std::optional<std::string>& name);
+  // Binds the identity to the profile; a profile that held it before gets
+  // this profile's former identity, if any. An unknown key changes nothing.
+  void linkChrome(const std::string& key, const std::string& identity);
+  // The identity of the extension instance that serves the tab: that of the
+  // profile owning the tab's Space, the current profile for a favorite.
+  std::optional<std::string> extensionIDOf(std::string_view tabId) const;
+  // The key of the Chrome profile tied to the folder, else the folder itself.
+  std::string profileKeyForChromeFolder(std::string_view folder) const;
+  // Gives the profile Chrome's name while its own is still "Chrome" or
+  // "Chrome <number>".
+  void nameLikeChrome(const std::string& key, const std::optional<std::string>& name);
+  // Makes each picked Chrome profile, a (folder, name) pair, a profile of
+  // the sidebar. When none of them is Chrome's "Default" and the sidebar's
+  // "Default" is bound to nothing, its empty Spaces go to the first pick and
+  // the placeholder profile goes.
+  void setUpChromeProfiles(const std::vector<std::pair<std::string, std::string>>& picks);
+  // Records, for every bound Chrome profile, the folder its identity was
+  // found in (identity to folder).
+  void recordChromeFolders(const std::map<std::string, std::string>& folders);
 
  private:
   // The one way a tab closes: clears `lastSplit`, the selection and the live
@@ -386,6 +510,20 @@ class SidebarState {
   std::vector<const Node*> currentTabs() const;
   void runOnChange();
   void runOnActivate(const Node& tab);
+  // Index of the Space with the id; absent when none has it.
+  std::optional<int> indexOfSpace(std::string_view spaceId) const;
+  // Every tab of the Space, pinned ones first, depth first through folders
+  // and split views.
+  static std::vector<Node> tabsOf(const Space& space);
+  // The single writer of stored profile records: applies `change` to the
+  // stored record of the key, first storing its listed record when it has
+  // none. An unknown key changes nothing. Always one write otherwise.
+  void updateProfile(const std::string& key, const std::function<void(Profile&)>& change);
+  // Appends a stored profile record and then a Space "Home" for it.
+  void addChromeProfile(Profile profile);
+  // The key `wanted`, or, when a profile already has it, the first of
+  // `wanted`-2, `wanted`-3 ... that none has.
+  std::string unusedProfileKey(const std::string& wanted) const;
 
   std::shared_ptr<SidebarData> data_;
   base::Observed<int> spaceIndex_{0};

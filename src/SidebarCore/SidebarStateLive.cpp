@@ -8,8 +8,8 @@
 #include "Base/Log.hpp"
 #include "Base/Text.hpp"
 #include "Base/Url.hpp"
+#include "SidebarCore/BridgeWire.hpp"
 #include "SidebarCore/NodeTree.hpp"
-#include "SidebarCore/PageKey.hpp"
 #include "SidebarCore/SidebarState.hpp"
 
 namespace sidebar {
@@ -21,14 +21,6 @@ constexpr std::string_view reportedTabTitle = "Tab";
 
 Node tabNode(std::string id, std::string title, std::optional<std::string> url) {
   return Node{.id = std::move(id), .kind = Node::Kind::tab, .title = std::move(title), .url = std::move(url)};
-}
-
-// Keys come from a browser: a malformed one is logged and its event dropped.
-bool acceptedKey(std::string_view key) {
-  if (isPageKey(key)) return true;
-  base::logLine("ignored a browser event with a malformed page key: " +
-                std::string(key.substr(0, maxPageKeyLength)));
-  return false;
 }
 
 // Whether closing the tab takes something out of the list: a tab with the id
@@ -97,20 +89,25 @@ bool matches(const std::string& target, const std::string& host, bool exact) {
 // --- Browser events ---
 
 void SidebarState::apply(const BridgeEvent& event) {
+  // Keys come from a browser: an event naming a malformed one is dropped
+  // whole, before it can reach the layout, the live set or the saved state.
+  if (auto key = BridgeWire::unusableKey(event)) {
+    base::logLine("ignored a browser event with a malformed page key: " + key->substr(0, 256));
+    return;
+  }
+
   if (const auto* live = event.as<BridgeEvent::Live>()) {
-    if (acceptedKey(live->key) && !this->live().contains(live->key)) {
+    if (!this->live().contains(live->key)) {
       data_->editLive([&](std::set<std::string>& ids) { ids.insert(live->key); });
     }
   } else if (const auto* updated = event.as<BridgeEvent::Updated>()) {
-    if (acceptedKey(updated->key)) applyUpdated(*updated);
+    applyUpdated(*updated);
   } else if (const auto* closed = event.as<BridgeEvent::Closed>()) {
-    if (acceptedKey(closed->key) && this->live().contains(closed->key)) closeTab(closed->key, ClosedBy::browser);
+    if (this->live().contains(closed->key)) closeTab(closed->key, ClosedBy::browser);
   } else if (const auto* focused = event.as<BridgeEvent::Focused>()) {
-    if (acceptedKey(focused->key)) applyFocused(*focused);
+    applyFocused(*focused);
   } else if (const auto* adopted = event.as<BridgeEvent::Adopted>()) {
-    if (acceptedKey(adopted->key) && (!adopted->openerKey || acceptedKey(*adopted->openerKey))) {
-      applyAdopted(*adopted);
-    }
+    applyAdopted(*adopted);
   } else if (event.as<BridgeEvent::Blurred>()) {
     setOurWindowFocused(false);
   }

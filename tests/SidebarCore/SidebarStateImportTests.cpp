@@ -190,7 +190,7 @@ TEST(SidebarStateImport, HomeSpacesThatWereUsedOrAreNotAloneAreKept) {
 
 // Needs SidebarState::deleteSpace, which the Spaces operations bring; until
 // then it is a stand-in that deletes nothing.
-TEST(SidebarStateImport, DISABLED_AFirstImportReplacesTheUntouchedHomePlaceholder) {
+TEST(SidebarStateImport, AFirstImportReplacesTheUntouchedHomePlaceholder) {
   std::unique_ptr<SidebarState> state = SidebarState::empty();
   // Being dark does not count as a change by the user.
   state->data().editLayout([](ArcLayout& layout) { layout.spaces[0].dark = true; });

@@ -272,7 +272,7 @@ TEST_F(LiveTest, EventsWithMalformedKeysAreLoggedAndChangeNothing) {
   Snapshot before = snapshot(*state);
   changes = 0;
   for (const std::string& key : {std::string(), std::string(129, 'k'), std::string("a\n"), std::string("t\x01"),
-                                 std::string("caf\xc3\xa9"), std::string("a\x7f")}) {
+                                 std::string("nel\xc2\x85"), std::string("a\x7f")}) {
     for (const auto& event : {live(key), closed(key), focused(key), updated(key, "https://x/", "X"),
                               adopted(key, std::nullopt, "https://x/", "X"), adopted("fresh", key, "https://x/", "X")}) {
       state->apply(event);
@@ -286,7 +286,8 @@ TEST_F(LiveTest, EventsWithMalformedKeysAreLoggedAndChangeNothing) {
 }
 
 TEST_F(LiveTest, KeysOfOneToOneHundredTwentyEightPrintableCharactersAreAccepted) {
-  std::string longest(128, 'k');
+  std::string longest;
+  for (int i = 0; i < 128; ++i) longest += "\xc3\xa9";  // 128 characters, 256 bytes
   state->apply(live(longest));
   state->apply(live("with space ~!"));
   EXPECT_TRUE(state->live().contains(longest));
