@@ -11,7 +11,6 @@
 #include "Base/Log.hpp"
 #include "Quorvel/ChromeProfiles.hpp"
 #include "Quorvel/ConnectionLog.hpp"
-#include "Quorvel/ModelStandIns.hpp"
 #include "SidebarCore/ChromeHelper.hpp"
 #include "SidebarCore/DefaultsMigration.hpp"
 #include "SidebarCore/FileKeys.hpp"
@@ -134,7 +133,7 @@ void AppDelegate::didFinishLaunching() {
   const std::shared_ptr<sidebar::SidebarState>& state = firstState();
   ConnectionLog::add("app started");
   profileFolders_ = ChromeProfiles::folders();
-  standin::recordChromeFolders(*state, profileFolders_);
+  state->recordChromeFolders(profileFolders_);
   recordScreens();
   restoreSidebars(state);
 

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "Quorvel/AppDelegate.hpp"
-#include "Quorvel/ModelStandIns.hpp"
 #include "Quorvel/TestRecorder.hpp"
 #include "SidebarCore/NodeTree.hpp"
 
@@ -72,7 +71,7 @@ void AppDelegate::applyOpened(const Change::Opened& change) {
   }
   if (!data) return;
   auto state = std::make_shared<sidebar::SidebarState>(data, source ? source->state->spaceIndex() : 0);
-  standin::showProfile(*state, change.profile);
+  state->showProfile(change.profile);
   auto made = std::make_shared<SidebarWindow>(change.id, change.profile, state, windowContext_,
                                               headless() ? Headless::yes : Headless::no);
   addWindow(made);

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "Quorvel/AppDelegate.hpp"
-#include "Quorvel/ModelStandIns.hpp"
 #include "Quorvel/SavedSidebars.hpp"
 #include "Quorvel/TestRecorder.hpp"
 
@@ -42,7 +41,7 @@ void AppDelegate::restoreSidebars(const std::shared_ptr<sidebar::SidebarState>& 
     WindowID id = opened.as<Change::Opened>()->id;
     std::shared_ptr<sidebar::SidebarState> state =
         windows_.empty() ? primary : std::make_shared<sidebar::SidebarState>(primary->sharedData(), 0);
-    standin::showProfile(*state, record.profile);
+    state->showProfile(record.profile);
     if (record.space) {
       const auto& spaces = state->layout().spaces;
       auto found = std::ranges::find_if(spaces, [&](const sidebar::Space& space) {

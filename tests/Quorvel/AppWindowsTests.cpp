@@ -99,6 +99,19 @@ TEST(AppWindowsTest, SavedIdsThatNoLongerFitAreIgnoredOneByOne) {
   EXPECT_EQ(app.windows()[0]->state->selectedTab(), std::nullopt);
 }
 
+TEST(AppWindowsTest, AWindowOfAProfileWithoutSpacesGetsAHomeSpaceForIt) {
+  AppHarness harness;
+  harness.writeSaved(stateWithSpaces({{"Work", "Default"}}));
+  storeWindows(harness, SavedSidebars{{{.profile = "chrome-z", .frame = Rect(261, 0, 600, 875)}}});
+  app::AppDelegate& app = harness.launch();
+
+  ASSERT_EQ(app.windows().size(), 1u);
+  const sidebar::Space* space = app.windows()[0]->state->space();
+  ASSERT_NE(space, nullptr);
+  EXPECT_EQ(space->profile, "chrome-z");
+  EXPECT_EQ(space->title, "Home");
+}
+
 TEST(AppWindowsTest, WindowsFromALargerDeskAreFittedOntoTheScreensThere) {
   AppHarness harness;
   storeWindows(harness, SavedSidebars{{
