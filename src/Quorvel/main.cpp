@@ -1,6 +1,75 @@
-#include <cstdio>
+// The application's entry: picks the window system (the in-memory one when
+// running headless in test mode, else the X display), makes the delegate,
+// runs the launch sequence and then the main loop until the application
+// quits, by request or by SIGTERM or SIGINT. No command-line options.
+
+#include <memory>
+
+#include "Base/Defaults.hpp"
+#include "Base/Log.hpp"
+#include "Base/RunLoop.hpp"
+#include "Platform/FakeWindowSystem.hpp"
+#include "Platform/LibsecretStore.hpp"
+#include "Platform/X11/X11WindowSystem.hpp"
+#include "Quorvel/AppDelegate.hpp"
+#include "Quorvel/AppEnvironment.hpp"
+#include "Quorvel/SafariApp.hpp"
+#include "Quorvel/ScriptRunner.hpp"
+#include "Quorvel/TerminationSignals.hpp"
+#include "UI/PangoTextEngine.hpp"
+
+namespace {
+
+// The application's own preference domain.
+constexpr const char* preferenceDomain = "dev.drennick.quorvel";
+
+}  // namespace
 
 int main() {
-  std::fprintf(stderr, "Sidebar: app started\n");
+  base::SystemRunLoop loop;
+  // Before anything starts a thread, so that every thread leaves the two
+  // signals to the loop.
+  app::AppDelegate* running = nullptr;
+  auto signals = app::TerminationSignals::install(loop, [&running, &loop](int) {
+    if (running) {
+      running->terminate();
+    } else {
+      loop.quit();
+    }
+  });
+  if (!signals.ok()) base::logLine(signals.message());
+
+  app::AppEnvironment environment = app::AppEnvironment::fromProcess();
+  std::unique_ptr<platform::WindowSystem> windowSystem;
+  if (environment.headless) {
+    windowSystem = std::make_unique<platform::FakeWindowSystem>();
+  } else {
+    auto opened = platform::x11::X11WindowSystem::open(loop);
+    if (!opened.ok()) {
+      base::logLine("couldn't open the display: " + opened.message());
+      return 1;
+    }
+    windowSystem = std::move(opened).value();
+  }
+
+  ui::PangoTextEngine text;
+  base::Defaults defaults(preferenceDomain);
+  std::unique_ptr<app::ScriptRunner> scripts = app::ScriptRunner::system();
+  std::unique_ptr<app::SafariApp> safariApp = app::SafariApp::system();
+  app::AppDelegate delegate(std::move(environment),
+                            app::AppDelegate::Services{
+                                .loop = loop,
+                                .windowSystem = *windowSystem,
+                                .text = text,
+                                .defaults = defaults,
+                                .secrets = std::make_shared<platform::LibsecretStore>(),
+                                .scripts = *scripts,
+                                .safariApp = *safariApp,
+                            });
+  running = &delegate;
+  delegate.willFinishLaunching();
+  delegate.didFinishLaunching();
+  loop.run();
+  running = nullptr;
   return 0;
 }

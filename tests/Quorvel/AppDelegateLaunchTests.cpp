@@ -1,0 +1,269 @@
+// Start-up, loading, saving and quitting of the application delegate, in
+// process with the in-memory window system and virtual time.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "Base/Log.hpp"
+#include "Quorvel/AppSupport.hpp"
+#include "SidebarCore/Store.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::AppHarness;
+using testsupport::stateWithSpaces;
+
+std::vector<fs::path> quarantineFolders(const fs::path& data) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(data)) {
+    if (entry.path().filename().string().starts_with("Unreadable-")) found.push_back(entry.path());
+  }
+  return found;
+}
+
+using testsupport::LogLines;
+
+TEST(AppLaunchTest, AFirstLaunchSavesTheEmptyStateAndOpensOneWindowBesideTheSidebar) {
+  AppHarness harness;
+  app::AppDelegate& app = harness.launch();
+
+  EXPECT_TRUE(app.firstRun());
+  EXPECT_TRUE(fs::exists(harness.data() / "state.bin"));
+  EXPECT_TRUE(fs::exists(harness.store().backupFile(AppHarness::start())));
+  auto saved = harness.saved();
+  ASSERT_TRUE(saved);
+  ASSERT_EQ(saved->layout.spaces.size(), 1u);
+  EXPECT_EQ(saved->layout.spaces[0].title, "Home");
+
+  // The 1440 x 900 screen with its 25-point bar: the page fills the visible
+  // frame right of the 257-point sidebar and its 4-point gap.
+  ASSERT_EQ(app.windows().size(), 1u);
+  const auto& window = *app.windows()[0];
+  EXPECT_EQ(window.profile, "Default");
+  EXPECT_EQ(app.model().window(window.id)->frame, base::Rect(261, 0, 1179, 875));
+  EXPECT_EQ(window.panel().frame(), base::Rect(0, 0, 257, 875));
+  EXPECT_EQ(window.state, app.firstState());
+  EXPECT_EQ(app.activeWindow(), &window);
+  EXPECT_EQ(app.current().state(), window.state);
+  EXPECT_EQ(app.current().count(), 1);
+
+  // Headless: invisible, click-through, never made key, no shortcut.
+  EXPECT_EQ(window.panel().window().alpha(), 0.0);
+  EXPECT_EQ(window.panel().window().clickThrough(), platform::ClickThrough::yes);
+  EXPECT_FALSE(window.panel().isKey());
+  EXPECT_TRUE(harness.system.registeredHotKeys().empty());
+
+  EXPECT_TRUE(harness.defaults().dataValue("sidebarWindows").has_value());
+  EXPECT_TRUE(fs::exists(harness.data() / "bridge.sock"));
+  EXPECT_TRUE(fs::exists(harness.data() / "dev.key"));
+}
+
+TEST(AppLaunchTest, AVisibleLaunchRegistersThePauseShortcutAndBringsThePanelForward) {
+  AppHarness harness({.headless = false});
+  app::AppDelegate& app = harness.launch();
+
+  EXPECT_EQ(harness.system.registeredHotKeys(), std::vector<platform::KeyChord>{app::AppDelegate::pauseChord()});
+  const auto& panel = app.windows().front()->panel();
+  EXPECT_TRUE(panel.isVisible());
+  EXPECT_TRUE(panel.isKey());
+  EXPECT_EQ(panel.window().alpha(), 1.0);
+}
+
+TEST(AppLaunchTest, ALaunchWhilePausedNeitherShowsNorFocusesThePanelAndStartsItsWindowsPaused) {
+  AppHarness harness({.headless = false});
+  harness.defaults().set("paused", true);
+  app::AppDelegate& app = harness.launch();
+
+  EXPECT_TRUE(app.paused());
+  EXPECT_TRUE(app.safari().paused);
+  const auto& window = *app.windows().front();
+  EXPECT_TRUE(window.visibility.paused);
+  EXPECT_FALSE(window.panel().isVisible());
+  EXPECT_FALSE(window.panel().isKey());
+}
+
+TEST(AppLaunchTest, ASecondLaunchRestoresTheSavedState) {
+  AppHarness harness;
+  harness.writeSaved(stateWithSpaces({{"Work", "Default"}, {"Play", "Default"}}, {"T1", "T2"}));
+  app::AppDelegate& app = harness.launch();
+
+  EXPECT_FALSE(app.firstRun());
+  ASSERT_EQ(app.firstState()->layout().spaces.size(), 2u);
+  EXPECT_EQ(app.firstState()->layout().spaces[1].title, "Play");
+}
+
+TEST(AppLaunchTest, AnUnreadableStoreIsCopiedAsideAndTheApplicationStartsEmpty) {
+  AppHarness harness;
+  fs::create_directories(harness.data() / "Backups");
+  std::ofstream(harness.data() / "state.bin") << "this is not a sealed state";
+  std::ofstream(harness.data() / "Backups" / "state-2026-02-27.bin") << "nor is this";
+  LogLines log;
+  app::AppDelegate& app = harness.launch();
+
+  EXPECT_EQ(log.count("Sidebar: couldn't read the saved Spaces: "), 1);
+  EXPECT_TRUE(app.firstRun());
+  auto folders = quarantineFolders(harness.data());
+  ASSERT_EQ(folders.size(), 1u);
+  EXPECT_EQ(folders[0].filename(), "Unreadable-" + std::to_string(static_cast<long long>(AppHarness::start().unix())));
+  EXPECT_EQ(testsupport::contentOf(folders[0] / "state.bin"), "this is not a sealed state");
+  EXPECT_EQ(testsupport::contentOf(folders[0] / "Backups" / "state-2026-02-27.bin"), "nor is this");
+  // The empty state took the state file's place, and it reads.
+  auto saved = harness.saved();
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->layout.spaces.size(), 1u);
+}
+
+TEST(AppLaunchTest, AQuarantineWithoutBackupsHoldsTheStateFileAlone) {
+  AppHarness harness;
+  std::ofstream(harness.data() / "state.bin") << "garbage";
+  harness.launch();
+
+  auto folders = quarantineFolders(harness.data());
+  ASSERT_EQ(folders.size(), 1u);
+  EXPECT_TRUE(fs::exists(folders[0] / "state.bin"));
+  EXPECT_FALSE(fs::exists(folders[0] / "Backups"));
+}
+
+TEST(AppLaunchTest, AStateFileThatCannotBeCopiedIsMovedAsideBeforeTheEmptyStateIsSaved) {
+  AppHarness harness;
+  // A pipe where the state should be: neither readable as a state nor
+  // copyable, but it can be moved.
+  ASSERT_EQ(::mkfifo((harness.data() / "state.bin").c_str(), 0600), 0);
+  app::AppDelegate& app = harness.launch();
+
+  auto folders = quarantineFolders(harness.data());
+  ASSERT_EQ(folders.size(), 1u);
+  EXPECT_TRUE(fs::is_fifo(folders[0] / "state.bin"));
+  EXPECT_TRUE(app.firstRun());
+  EXPECT_TRUE(fs::is_regular_file(harness.data() / "state.bin"));
+}
+
+TEST(AppLaunchTest, RuleRepairGivesSpacelessRulesTheSpaceOfTheMatchingArcRuleAndKeepsTheOthers) {
+  AppHarness harness;
+  auto state = stateWithSpaces({{"Work", "Default"}});
+  state.layout.rules = {
+      sidebar::RoutingRule{.hosts = {"github.com"}, .toSpace = true},
+      sidebar::RoutingRule{.hosts = {"news.example"}, .toSpace = true},  // "Most Recent Space", from the settings
+      sidebar::RoutingRule{.hosts = {"mail.example"}, .toSpace = true, .spaceID = "SPACE-1"},
+  };
+  harness.writeSaved(state);
+  std::ofstream(harness.arc() / "StorableSidebar.json") << R"({"sidebar":{"containers":[]}})";
+  std::ofstream(harness.arc() / "StorableLinkRouting.json")
+      << R"({"rules":[{"sourceComponents":[{"componentType":{"urlMatch":{"host":"GitHub.com"}}}],)"
+         R"("destination":{"space":{"_0":{"space":{"_0":"ARC-SPACE"}}}}}]})";
+  app::AppDelegate& app = harness.launch();
+
+  const auto& rules = app.firstState()->layout().rules;
+  ASSERT_EQ(rules.size(), 3u);
+  EXPECT_EQ(rules[0].spaceID, "ARC-SPACE");
+  EXPECT_EQ(rules[1], state.layout.rules[1]);
+  EXPECT_EQ(rules[2], state.layout.rules[2]);
+  // The repair reaches the disk with the next save, not at once.
+  EXPECT_EQ(harness.saved()->layout.rules[0].spaceID, std::nullopt);
+}
+
+TEST(AppLaunchTest, TenChangesInABurstGiveOneSaveHalfASecondAfterTheLast) {
+  AppHarness harness;
+  app::AppDelegate& app = harness.launch();
+  std::string before = harness.stateBytes();
+  auto& state = *app.firstState();
+
+  int saves = 0;
+  std::string last = before;
+  auto tick = [&](double seconds) {
+    harness.loop.advance(seconds);
+    if (std::string now = harness.stateBytes(); now != last) {
+      ++saves;
+      last = now;
+    }
+  };
+  for (int i = 0; i < 10; ++i) {
+    state.data().editLayout([&](sidebar::ArcLayout& layout) { layout.spaces[0].title = "Title " + std::to_string(i); });
+    tick(0.4);
+  }
+  EXPECT_EQ(saves, 0);
+  tick(0.099);
+  EXPECT_EQ(saves, 0);
+  tick(0.001);
+  EXPECT_EQ(saves, 1);
+  tick(5);
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(harness.saved()->layout.spaces[0].title, "Title 9");
+}
+
+TEST(AppLaunchTest, QuittingWithASavePendingSavesOnceAtOnce) {
+  AppHarness harness;
+  app::AppDelegate& app = harness.launch();
+  app.firstState()->data().editLayout([](sidebar::ArcLayout& layout) { layout.spaces[0].title = "Renamed"; });
+  harness.loop.advance(0.2);
+
+  harness.quit();
+  std::string afterQuit = harness.stateBytes();
+  EXPECT_EQ(harness.saved()->layout.spaces[0].title, "Renamed");
+  EXPECT_FALSE(fs::exists(harness.data() / "bridge.sock"));
+  harness.loop.advance(2);
+  EXPECT_EQ(harness.stateBytes(), afterQuit);
+}
+
+TEST(AppLaunchTest, QuittingSavesTheSelectionOfTheActiveWindow) {
+  AppHarness harness;
+  harness.writeSaved(stateWithSpaces({{"Work", "Default"}, {"Play", "Default"}}, {"T1", "T2"}));
+  app::AppDelegate& app = harness.launch();
+  app.newSidebarWindow();
+  ASSERT_EQ(app.windows().size(), 2u);
+  auto& second = *app.windows()[1];
+  EXPECT_EQ(app.activeWindow(), &second);
+  second.state->selectSpaceAt(1);
+  app.windows()[0]->state->setSelectedTab("T1");
+
+  harness.quit();
+  auto saved = harness.saved();
+  EXPECT_EQ(saved->spaceIndex, 1);
+  EXPECT_EQ(saved->selectedTab, std::nullopt);
+}
+
+TEST(AppLaunchTest, QuittingInTestModeLogsTheRequest) {
+  AppHarness harness;
+  harness.launch();
+  LogLines log;
+  harness.quit();
+  EXPECT_EQ(log.count("Sidebar test: QUIT requested"), 1);
+}
+
+TEST(AppLaunchTest, AFailingSaveIsLoggedAndTheNextChangeTriesAgain) {
+  AppHarness harness;
+  app::AppDelegate& app = harness.launch();
+  // The key file replaced by a folder: the key cannot be read, so no save works.
+  fs::remove(harness.data() / "dev.key");
+  fs::create_directory(harness.data() / "dev.key");
+  LogLines log;
+  app.firstState()->data().editLayout([](sidebar::ArcLayout& layout) { layout.spaces[0].title = "A"; });
+  harness.loop.advance(0.5);
+  EXPECT_EQ(log.count("Sidebar: save failed: "), 1);
+  app.firstState()->data().editLayout([](sidebar::ArcLayout& layout) { layout.spaces[0].title = "B"; });
+  harness.loop.advance(0.5);
+  EXPECT_EQ(log.count("Sidebar: save failed: "), 2);
+}
+
+TEST(AppLaunchTest, AMissingDataFolderIsMadeOwnerOnly) {
+  AppHarness harness;
+  fs::remove_all(harness.data());
+  harness.launch();
+  EXPECT_TRUE(fs::exists(harness.data() / "state.bin"));
+  EXPECT_EQ(testsupport::modeOf(harness.data()), 0700u);
+}
+
+TEST(AppLaunchTest, ClosingEveryWindowLeavesTheApplicationRunning) {
+  AppHarness harness;
+  app::AppDelegate& app = harness.launch();
+  app.closeSidebarWindow(nullptr);
+  EXPECT_FALSE(app.quitting());
+  ASSERT_EQ(app.windows().size(), 1u);
+  EXPECT_TRUE(app.windows()[0]->visibility.closed);
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+#include "Quorvel/AppSupport.hpp"
+
+#include <cstdlib>
+
+#include "Quorvel/AppEnvironment.hpp"
+#include "SidebarCore/FileKeys.hpp"
+
+namespace testsupport {
+
+namespace fs = std::filesystem;
+
+base::Date AppHarness::start() { return base::Date::fromUnix(1772366400); }
+
+AppHarness::AppHarness() : AppHarness(Options{}) {}
+
+AppHarness::AppHarness(Options given) : options(std::move(given)), system(options.systemScreens) {
+  fs::create_directories(data());
+  fs::create_directories(config());
+  fs::create_directories(arc());
+  // Chrome's folders are read from the environment; keep the user's out.
+  ::setenv("SIDEBAR_CHROME_DIR", (root / "chrome").c_str(), 1);
+  defaults_ = std::make_unique<base::Defaults>("dev.drennick.quorvel", config());
+  scripts_ = app::ScriptRunner::system();
+  safariApp_ = app::SafariApp::system();
+}
+
+AppHarness::~AppHarness() {
+  app.reset();
+  ::unsetenv("SIDEBAR_CHROME_DIR");
+}
+
+app::AppDelegate& AppHarness::launch() {
+  std::map<std::string, std::string> variables{
+      {"SIDEBAR_DATA_DIR", data().string()},
+      {"SIDEBAR_IMPORT_DIR", arc().string()},
+      {"XDG_CONFIG_HOME", config().string()},
+  };
+  if (options.headless) variables["SIDEBAR_HEADLESS"] = "1";
+  if (options.screens) variables["SIDEBAR_SCREENS"] = *options.screens;
+  auto lookup = [variables](std::string_view name) -> std::optional<std::string> {
+    auto found = variables.find(std::string(name));
+    if (found == variables.end()) return std::nullopt;
+    return found->second;
+  };
+  // Preferences as a new process reads them.
+  defaults_ = std::make_unique<base::Defaults>("dev.drennick.quorvel", config());
+  app = std::make_unique<app::AppDelegate>(app::AppEnvironment::from(lookup, root.path(), std::nullopt),
+                                           app::AppDelegate::Services{
+                                               .loop = loop,
+                                               .windowSystem = system,
+                                               .text = text,
+                                               .defaults = *defaults_,
+                                               .secrets = nullptr,
+                                               .scripts = *scripts_,
+                                               .safariApp = *safariApp_,
+                                           });
+  app->willFinishLaunching();
+  app->didFinishLaunching();
+  loop.runPending();
+  return *app;
+}
+
+void AppHarness::quit() {
+  if (!app) return;
+  app->terminate();
+  app.reset();
+  loop.runPending();
+}
+
+sidebar::Store AppHarness::store() const {
+  return sidebar::Store(data(), std::make_shared<sidebar::FileKeys>(data() / "dev.key"));
+}
+
+std::optional<sidebar::SavedState> AppHarness::saved() const {
+  auto loaded = store().load();
+  EXPECT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.message());
+  if (!loaded.ok()) return std::nullopt;
+  return loaded.value();
+}
+
+void AppHarness::writeSaved(const sidebar::SavedState& state) const {
+  auto written = store().save(state, start());
+  ASSERT_TRUE(written.ok()) << written.message();
+}
+
+std::string AppHarness::stateBytes() const { return contentOf(data() / "state.bin"); }
+
+int LogLines::count(std::string_view prefix) const {
+  int n = 0;
+  for (const std::string& line : lines) n += line.starts_with(prefix) ? 1 : 0;
+  return n;
+}
+
+sidebar::SavedState stateWithSpaces(const std::vector<std::pair<std::string, std::string>>& spaces,
+                                    const std::vector<std::string>& todayTabs) {
+  sidebar::SavedState state;
+  int n = 0;
+  for (const auto& [title, profile] : spaces) {
+    state.layout.spaces.push_back(sidebar::Space{.id = "SPACE-" + std::to_string(++n), .title = title, .profile = profile});
+  }
+  for (const std::string& tab : todayTabs) {
+    state.layout.spaces.front().today.push_back(
+        sidebar::Node{.id = tab, .kind = sidebar::Node::Kind::tab, .title = tab, .url = "https://example.com/" + tab});
+  }
+  return state;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,97 @@
+#pragma once
+
+// The application delegate in process, on temporary folders, the in-memory
+// window system and virtual time: what the controller's tests start from.
+//
+//   testsupport::AppHarness harness;
+//   app::AppDelegate& app = harness.launch();
+//   harness.loop.advance(0.5);
+//
+// The data folder, the preferences folder and the Arc folder are fresh
+// temporary folders; the state key is "dev.key" (test mode). A second
+// launch() after quit() starts a new delegate over the same folders with
+// preferences read back from disk, as a second run of the program would.
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Base/Defaults.hpp"
+#include "Base/Log.hpp"
+#include "Base/RunLoop.hpp"
+#include "Platform/FakeWindowSystem.hpp"
+#include "Quorvel/AppDelegate.hpp"
+#include "Quorvel/SafariApp.hpp"
+#include "Quorvel/ScriptRunner.hpp"
+#include "SidebarCore/SavedState.hpp"
+#include "SidebarCore/Store.hpp"
+#include "Support/TempFolder.hpp"
+#include "UI/FixedTextEngine.hpp"
+
+namespace testsupport {
+
+class AppHarness {
+ public:
+  struct Options {
+    bool headless = true;
+    std::optional<std::string> screens;               // SIDEBAR_SCREENS
+    std::vector<platform::Screen> systemScreens = {platform::FakeWindowSystem::defaultScreen()};
+  };
+
+  // 1 March 2026, 12:00 UTC: where virtual time starts.
+  static base::Date start();
+
+  AppHarness();
+  explicit AppHarness(Options options);
+  ~AppHarness();
+
+  std::filesystem::path data() const { return root / "data"; }
+  std::filesystem::path config() const { return root / "config"; }
+  std::filesystem::path arc() const { return root / "arc"; }
+
+  // Makes the delegate and runs the launch sequence and the first loop turn.
+  app::AppDelegate& launch();
+  // Quits the running delegate (as the Quit command does) and drops it.
+  void quit();
+
+  // The store over the data folder with the test key, for reading and
+  // writing saved states as the application does.
+  sidebar::Store store() const;
+  std::optional<sidebar::SavedState> saved() const;
+  void writeSaved(const sidebar::SavedState& state) const;
+  // The raw bytes of state.bin ("" when missing): a fresh nonce on every
+  // save, so a change of bytes means a save.
+  std::string stateBytes() const;
+
+  // Preferences as the next launch reads them.
+  base::Defaults& defaults() { return *defaults_; }
+
+  TempFolder root;
+  Options options;
+  base::ManualRunLoop loop{start()};
+  platform::FakeWindowSystem system;
+  ui::FixedTextEngine text;
+  std::unique_ptr<app::AppDelegate> app;
+
+ private:
+  std::unique_ptr<base::Defaults> defaults_;
+  std::unique_ptr<app::ScriptRunner> scripts_;
+  std::unique_ptr<app::SafariApp> safariApp_;
+};
+
+// Collects log lines while alive.
+struct LogLines {
+  std::vector<std::string> lines;
+  base::ScopedLogCapture capture{[this](std::string_view line) { lines.emplace_back(line); }};
+  int count(std::string_view prefix) const;
+};
+
+// A saved state of one Space per entry (title, profile) with the given tabs
+// in the first Space's today list.
+sidebar::SavedState stateWithSpaces(const std::vector<std::pair<std::string, std::string>>& spaces,
+                                    const std::vector<std::string>& todayTabs = {});
+
+}  // namespace testsupport

@@ -1,0 +1,190 @@
+// The window host and the sidebar panel over the in-memory window system.
+
+#include <gtest/gtest.h>
+
+#include "Base/Observed.hpp"
+#include "Platform/FakeWindowSystem.hpp"
+#include "Quorvel/SidebarPanel.hpp"
+#include "Quorvel/SidebarViewStandIn.hpp"
+#include "Quorvel/WindowHost.hpp"
+#include "UI/FixedTextEngine.hpp"
+#include "UI/Views.hpp"
+
+namespace {
+
+using app::SidebarPanel;
+using app::WindowHost;
+using base::Rect;
+using platform::FakeWindow;
+using platform::Key;
+using platform::KeyEvent;
+using platform::Modifiers;
+
+// A view that fills the window with a colour read from a model field.
+struct Swatch {
+  const base::Observed<ui::Color>* color;
+  ui::View body(ui::Ctx&) const { return ui::View(color->get()); }
+};
+
+std::uint32_t argb(int r, int g, int b) {
+  return 0xff000000u | (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) |
+         static_cast<std::uint32_t>(b);
+}
+
+class WindowHostTest : public ::testing::Test {
+ protected:
+  FakeWindow& fake(WindowHost& host) { return *system.window(host.window().id()); }
+
+  base::ManualRunLoop loop;
+  platform::FakeWindowSystem system;
+  ui::FixedTextEngine text;
+  app::WindowContext context{system, loop, text};
+};
+
+TEST_F(WindowHostTest, TheViewIsPaintedIntoTheWindowOnTheNextTurn) {
+  base::Observed<ui::Color> color{ui::Color::rgb255(10, 20, 30)};
+  WindowHost host(context, {.frame = Rect(0, 0, 40, 30)}, Swatch{&color});
+  EXPECT_EQ(fake(host).presentCount(), 0);
+  loop.runPending();
+  EXPECT_EQ(fake(host).presentCount(), 1);
+  EXPECT_EQ(fake(host).presented().pixel(20, 15), argb(10, 20, 30));
+}
+
+TEST_F(WindowHostTest, ManyChangesInOneTurnGiveOneRepaint) {
+  base::Observed<ui::Color> color{ui::Color::black()};
+  WindowHost host(context, {.frame = Rect(0, 0, 40, 30)}, Swatch{&color});
+  loop.runPending();
+  for (int i = 1; i <= 10; ++i) color.set(ui::Color::rgb255(i, 0, 0));
+  loop.runPending();
+  EXPECT_EQ(host.repaints(), 2);
+  EXPECT_EQ(fake(host).presented().pixel(0, 0), argb(10, 0, 0));
+  // Nothing changed: nothing painted.
+  loop.runPending();
+  EXPECT_EQ(host.repaints(), 2);
+}
+
+TEST_F(WindowHostTest, ANewSizeIsLaidOutAndPaintedAtThatSize) {
+  base::Observed<ui::Color> color{ui::Color::white()};
+  WindowHost host(context, {.frame = Rect(0, 0, 40, 30)}, Swatch{&color});
+  loop.runPending();
+  host.setFrame(Rect(-20, 5000, 60, 80));  // kept as given, also off the screen
+  loop.runPending();
+  EXPECT_EQ(host.frame(), Rect(-20, 5000, 60, 80));
+  EXPECT_EQ(host.repaints(), 2);
+  EXPECT_EQ(fake(host).presented().width(), 60);
+  EXPECT_EQ(fake(host).presented().pixel(59, 79), argb(255, 255, 255));
+  EXPECT_EQ(host.host().size(), base::Size(60, 80));
+}
+
+TEST_F(WindowHostTest, ClosingAnnouncesTheWindowAndTakesItOffTheScreen) {
+  base::Observed<ui::Color> color{ui::Color::white()};
+  WindowHost host(context, {.frame = Rect(1, 2, 40, 30), .title = "Library"}, Swatch{&color});
+  host.window().orderFront();
+  std::vector<std::string> closing;
+  auto subscription = context.windowWillClose.connect([&](const WindowHost& window) {
+    closing.push_back(window.title() + (window.window().isVisible() ? " visible" : " gone"));
+  });
+  host.close();
+  EXPECT_EQ(closing, std::vector<std::string>{"Library visible"});
+  EXPECT_FALSE(host.window().isVisible());
+}
+
+class SidebarPanelTest : public WindowHostTest {
+ protected:
+  SidebarPanel panel{context, ui::View(ui::Color::white()), app::Headless::no};
+  int undos = 0;
+  int settings = 0;
+  int minimizes = 0;
+
+  void SetUp() override {
+    panel.onUndo = [this] { ++undos; };
+    panel.onSettings = [this] { ++settings; };
+    panel.onMinimize = [this] { ++minimizes; };
+    panel.orderFront();
+  }
+  void press(Key key, Modifiers modifiers) {
+    system.send(panel.window(), KeyEvent{.kind = KeyEvent::Kind::down, .key = key, .modifiers = modifiers});
+  }
+};
+
+TEST_F(SidebarPanelTest, UndoAndSettingsKeysReachTheirHooksAndOtherChordsDoNot) {
+  const Modifiers ctrl = Modifiers::control(), super = Modifiers::super(), shift = Modifiers::shift(),
+                  alt = Modifiers::alt();
+  struct Case {
+    Key key;
+    Modifiers modifiers;
+    int undos;
+    int settings;
+  };
+  const Case cases[] = {
+      {Key::z, ctrl, 1, 0},           // ⌘Z
+      {Key::z, super, 1, 0},          // ⌃Z
+      {Key::z, ctrl | shift, 0, 0},   // ⇧⌘Z is redo, not ours
+      {Key::z, ctrl | alt, 0, 0},     // ⌥⌘Z
+      {Key::z, Modifiers::none(), 0, 0},
+      {Key::comma, ctrl, 0, 1},       // ⌘,
+      {Key::comma, ctrl | shift, 0, 0},
+      {Key::comma, super, 0, 0},
+  };
+  for (const Case& c : cases) {
+    undos = settings = 0;
+    press(c.key, c.modifiers);
+    EXPECT_EQ(undos, c.undos) << platform::describe({c.key, c.modifiers});
+    EXPECT_EQ(settings, c.settings) << platform::describe({c.key, c.modifiers});
+  }
+  // A released key does nothing.
+  undos = 0;
+  system.send(panel.window(), KeyEvent{.kind = KeyEvent::Kind::up, .key = Key::z, .modifiers = ctrl});
+  EXPECT_EQ(undos, 0);
+}
+
+TEST_F(SidebarPanelTest, KeysWithoutHooksAreTakenQuietly) {
+  panel.onUndo = nullptr;
+  panel.onSettings = nullptr;
+  press(Key::z, Modifiers::control());
+  press(Key::comma, Modifiers::control());
+  EXPECT_EQ(undos + settings, 0);
+}
+
+TEST_F(SidebarPanelTest, AFirstClickIntoAPanelThatIsNotKeyMakesItKey) {
+  ASSERT_FALSE(panel.isKey());
+  system.send(panel.window(), platform::PointerEvent{.kind = platform::PointerEvent::Kind::down,
+                                                     .location = {10, 10},
+                                                     .button = platform::MouseButton::left});
+  EXPECT_TRUE(panel.isKey());
+}
+
+TEST_F(SidebarPanelTest, MinimisingRunsTheHookAndLeavesThePanelOnScreen) {
+  system.requestMinimize(panel.window());
+  EXPECT_EQ(minimizes, 1);
+  EXPECT_TRUE(panel.isVisible());
+}
+
+TEST_F(WindowHostTest, ANewPanelIsNotShownAndAHeadlessOneIsInvisibleAndClickThrough) {
+  SidebarPanel visible(context, ui::View(ui::Color::white()), app::Headless::no);
+  EXPECT_FALSE(visible.isVisible());
+  EXPECT_EQ(visible.frame(), Rect(0, 0, 257, 949));
+  EXPECT_EQ(visible.window().alpha(), 1.0);
+  EXPECT_EQ(visible.window().clickThrough(), platform::ClickThrough::no);
+
+  SidebarPanel headless(context, ui::View(ui::Color::white()), app::Headless::yes);
+  EXPECT_EQ(headless.window().alpha(), 0.0);
+  EXPECT_EQ(headless.window().clickThrough(), platform::ClickThrough::yes);
+}
+
+TEST_F(WindowHostTest, TheSidebarColumnIsDrawnInTheSpacesBackgroundColours) {
+  auto state = sidebar::SidebarState::empty();
+  SidebarPanel panel(context, app::SidebarViewStandIn{state.get()}, app::Headless::no);
+  panel.setFrame(Rect(0, 0, 257, 875));
+  loop.runPending();
+  const auto& pixels = system.window(panel.window().id())->presented();
+  EXPECT_EQ(pixels.pixel(128, 0), argb(237, 237, 252));
+  EXPECT_EQ(pixels.pixel(0, 874), argb(246, 241, 249));
+
+  // A coloured Space repaints in its own colours.
+  state->data().editLayout([](sidebar::ArcLayout& layout) { layout.spaces[0].color = sidebar::RGB{0, 0, 0}; });
+  loop.runPending();
+  EXPECT_EQ(system.window(panel.window().id())->presented().pixel(128, 0), argb(99, 100, 115));
+}
+
+}  // namespace
