@@ -81,7 +81,7 @@ void Host::build() {
 
   observation_ = reads.subscribe([this] { invalidate(); });
   interaction_->afterBuild();
-  presenter_->collect(*root_);
+  presenter_->collect(*root_, size_);
   updateTasks(builder.tasks());
   for (const auto& call : builder.afterBuildCalls()) call();
 }
@@ -102,6 +102,7 @@ void Host::updateTasks(std::vector<TaskRequest>& requests) {
 }
 
 bool Host::handle(const PointerEvent& event) {
+  if (presenter_->modal() && event.kind != PointerEvent::Kind::leave) return true;  // the alert has the window
   if (event.kind == PointerEvent::Kind::down && presenter_->menu()) {
     presenter_->closeMenu();  // the press only closes the menu
     return true;
@@ -110,6 +111,11 @@ bool Host::handle(const PointerEvent& event) {
 }
 
 bool Host::handle(const KeyEvent& event) {
+  if (const Popup* modal = presenter_->modal()) {
+    std::function<bool(const KeyEvent&)> key = modal->key;
+    if (key) key(event);
+    return true;  // the alert has the keyboard
+  }
   if (const auto& menu = presenter_->menu()) return menu->key(event);
   return interaction_->key(event);
 }
@@ -131,6 +137,8 @@ bool Host::reduceMotion() const { return animator_->reduceMotion(); }
 const std::vector<Popup>& Host::popups() const { return presenter_->popups(); }
 
 base::Signal<>& Host::popupsChanged() { return presenter_->changed(); }
+
+void Host::present(const Alert& alert) { presenter_->presentAlert(alert); }
 
 void Host::showMenu(const Menu& menu, base::Rect anchor, Edge edge) { presenter_->showMenu(menu, anchor, edge); }
 

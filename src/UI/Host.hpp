@@ -21,6 +21,7 @@
 #include "Base/Observed.hpp"
 #include "Base/RunLoop.hpp"
 #include "Base/Signal.hpp"
+#include "UI/Alert.hpp"
 #include "UI/Build.hpp"
 #include "UI/Event.hpp"
 #include "UI/Menu.hpp"
@@ -89,6 +90,8 @@ class Host {
   // While it is open, a press in the window closes it and does nothing
   // else, and keys go to it.
   void showMenu(const Menu& menu, base::Rect anchor, Edge edge = Edge::bottom);
+  // An alert the application presents over the window, not from a view.
+  void present(const Alert& alert);
   Presenter& presenter() { return *presenter_; }
 
   // Animations run on the loop's clock; with reduced motion they end as they

@@ -40,6 +40,7 @@ namespace ui {
 
 class Builder;
 class Ctx;
+struct Alert;
 class Node;
 class View;
 struct BuildScope;
@@ -75,6 +76,12 @@ constexpr AccessibilityTraits operator|(AccessibilityTraits a, AccessibilityTrai
 constexpr bool contains(AccessibilityTraits set, AccessibilityTraits t) {
   return (static_cast<unsigned>(set) & static_cast<unsigned>(t)) == static_cast<unsigned>(t);
 }
+
+// How a popover hangs from its view (View::popover).
+struct PopoverOptions {
+  Edge arrowEdge = Edge::bottom;
+  std::optional<Color> background;
+};
 
 namespace detail {
 // Runs a component's body for the builder; defined with the builder.
@@ -163,6 +170,19 @@ class View {
   // The menu a right click on the view opens at the pointer, built when it
   // opens. An empty menu opens nothing.
   View contextMenu(std::function<Menu()> build) const;
+
+  // Presentations, shown by the window in popups of their own (Popup.hpp)
+  // while `presented` holds; `dismissed` runs when the user closes them from
+  // outside (a click elsewhere, Escape) or answers them, and should make
+  // `presented` false.
+  //
+  // A popover hangs from the view, outside the anchor's `arrowEdge` (bottom:
+  // below the view), on the given background (the window's otherwise).
+  View popover(bool presented, std::function<void()> dismissed, View content, PopoverOptions options = {}) const;
+  // A modal alert over the window.
+  View alert(bool presented, std::function<void()> dismissed, const Alert& alert) const;
+  // The same, with a "Cancel" button added when no button cancels.
+  View confirmationDialog(bool presented, std::function<void()> dismissed, const Alert& alert) const;
 
   // Life cycle. These need a host with a run loop.
   //
