@@ -1,8 +1,11 @@
 #include "UI/Host.hpp"
 
+#include <utility>
+
 #include "UI/Animator.hpp"
 #include "UI/Build.hpp"
 #include "UI/Interaction.hpp"
+#include "UI/LayoutAnimation.hpp"
 #include "UI/Painter.hpp"
 #include "UI/Presenter.hpp"
 
@@ -12,14 +15,21 @@ Host::Host(base::RunLoop* loop, TextEngine& text, View root, base::Size size)
     : loop_(loop),
       text_(text),
       animator_(std::make_unique<Animator>(loop)),
+      layoutAnimation_(std::make_unique<LayoutAnimation>(*animator_)),
       presenter_(std::make_unique<Presenter>(text)),
       interaction_(std::make_unique<Interaction>(*this)),
       view_(std::move(root)),
       size_(size) {
   states_.setOnChange([this] { invalidate(); });
+  frames_ = animator_->frame().connect([this] {
+    if (!layoutAnimation_->active() || !root_) return;
+    layoutAnimation_->apply(animator_->now());
+    redrawn_.emit();
+  });
 }
 
 Host::~Host() {
+  frames_.reset();
   tasks_.clear();
   states_.setOnChange(nullptr);
   observation_.reset();
@@ -37,6 +47,7 @@ void Host::setSize(base::Size size) {
 }
 
 void Host::invalidate() {
+  if (const Transaction* t = currentTransaction()) pendingTransaction_ = *t;
   dirty_ = true;
   if (!loop_ || scheduled_) return;
   scheduled_ = true;
@@ -51,7 +62,11 @@ void Host::invalidate() {
 }
 
 const Node& Host::layout() {
-  if (needsLayout()) build();
+  if (needsLayout()) {
+    build();
+  } else if (layoutAnimation_->active()) {
+    layoutAnimation_->apply(animator_->now());
+  }
   return *root_;
 }
 
@@ -63,7 +78,11 @@ void Host::build() {
   dirty_ = false;
   ++builds_;
   observation_.reset();
-  root_.reset();  // nodes hold nothing the next build needs
+  const std::optional<Transaction> transaction = std::exchange(pendingTransaction_, std::nullopt);
+  // The tree as shown now stays until the new one is laid out, for
+  // animations to start from.
+  if (root_) layoutAnimation_->apply(animator_->now());
+  NodePtr before = std::move(root_);
 
   base::ObservationScope reads;
   states_.beginPass();
@@ -78,6 +97,8 @@ void Host::build() {
   root_->place(base::Rect{alignedOffset(size_, size, Alignment::center()), size}, offer, window);
   states_.endPass();
   lastBodies_ = builder.bodies();
+  layoutAnimation_->update(before.get(), *root_, transaction, builder.animatedScopes(), animator_->now());
+  before.reset();
 
   observation_ = reads.subscribe([this] { invalidate(); });
   interaction_->afterBuild();

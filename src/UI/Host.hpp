@@ -1,7 +1,10 @@
 #pragma once
 
 // Holds one window's view tree: builds it from the root view, lays it out at
-// the window's size and paints it. View-local state lives here between
+// the window's size and paints it. A build asked for by a change inside
+// withAnimation (or one that changes an `.animation` value) animates from
+// what was shown to the new layout (LayoutAnimation.hpp); while anything
+// animates, `redrawn` fires on every frame. View-local state lives here between
 // builds. While building, the host records every observed model field that
 // the bodies read (base::ObservationScope); when one of them changes, or a
 // view's State is set, it rebuilds on the next run-loop turn, once however
@@ -12,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -37,6 +41,7 @@ namespace ui {
 class Animator;
 class DragSession;
 class Interaction;
+class LayoutAnimation;
 class Presenter;
 class TextEngine;
 
@@ -132,6 +137,9 @@ class Host {
   base::RunLoop* loop_;
   TextEngine& text_;
   std::unique_ptr<Animator> animator_;
+  std::unique_ptr<LayoutAnimation> layoutAnimation_;
+  std::optional<Transaction> pendingTransaction_;  // the change that asked for the next build, when animated
+  base::Subscription frames_;
   std::unique_ptr<Presenter> presenter_;
   std::unique_ptr<Interaction> interaction_;
   View view_;

@@ -27,6 +27,7 @@ std::string Interaction::keyOf(const std::vector<const Node*>& chain, std::size_
 namespace {
 
 const Node* findFrom(const Node& node, int depth, const std::string& key) {
+  if (node.isGhost()) return nullptr;  // on its way out: not the view of that identity any more
   const std::string mine = node.path() + "@" + std::to_string(depth);
   if (mine == key) return &node;
   // Only nodes whose path begins the key's can lead to it.
@@ -129,6 +130,7 @@ void Interaction::afterBuild() {
 namespace {
 
 void collectFields(const Node& node, std::vector<const TextFieldNode*>& out) {
+  if (node.isGhost()) return;
   if (const TextFieldNode* f = node.asTextField()) out.push_back(f);
   for (const NodePtr& child : node.children()) collectFields(*child, out);
 }
@@ -351,6 +353,7 @@ bool Interaction::key(const KeyEvent& event) {
   // drawing order, so walk the tree backwards.
   std::vector<std::function<bool(const KeyEvent&)>> handlers;
   std::function<void(const Node&)> collect = [&](const Node& node) {
+    if (node.isGhost()) return;
     for (auto it = node.children().rbegin(); it != node.children().rend(); ++it) collect(**it);
     if (node.handlers() && node.handlers()->key && !node.hidden()) handlers.push_back(node.handlers()->key);
   };

@@ -48,7 +48,35 @@ class ChangeModifier final : public ViewNode {
   std::function<void(const std::any&, const std::any&)> action_;
 };
 
+class AnimationModifier final : public ViewNode {
+ public:
+  AnimationModifier(View content, Animation animation, std::any value,
+                    std::function<bool(const std::any&, const std::any&)> equal)
+      : content_(std::move(content)), animation_(animation), value_(std::move(value)), equal_(std::move(equal)) {}
+
+  void resolve(Builder& builder, const BuildScope& scope, std::vector<NodePtr>& out) const override {
+    const std::string name = "value" + std::to_string(builder.ordinal(scope.path, "animation"));
+    auto slot = builder.states().slot(scope.path + "/|animation", "animation", name);
+    if (slot->value.has_value() && slot->value.type() == value_.type() && !equal_(slot->value, value_)) {
+      builder.addAnimatedScope(scope.path, animation_);
+    }
+    slot->value = value_;  // remembered without a redraw
+    builder.resolve(content_, scope, out);
+  }
+
+ private:
+  View content_;
+  Animation animation_;
+  std::any value_;
+  std::function<bool(const std::any&, const std::any&)> equal_;
+};
+
 }  // namespace
+
+View View::animationOf(const Animation& animation, std::any value,
+                       std::function<bool(const std::any&, const std::any&)> equal) const {
+  return View(std::make_shared<AnimationModifier>(*this, animation, std::move(value), std::move(equal)));
+}
 
 View View::task(std::string id, double delay, std::function<void()> action) const {
   return View(std::make_shared<TaskModifier>(*this, std::move(id), delay, std::move(action)));

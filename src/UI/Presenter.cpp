@@ -51,7 +51,7 @@ void Presenter::closeMenu() {
 namespace {
 
 void collectFrom(const Node& node, int depth, base::Size window, std::vector<std::pair<std::string, Popup>>& out) {
-  if (node.hidden()) return;
+  if (node.hidden() || node.isGhost()) return;
   if (const Handlers* h = node.handlers()) {
     for (std::size_t i = 0; i < h->popups.size(); ++i) {
       const Handlers::PopupSpec& spec = h->popups[i];

@@ -27,6 +27,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "UI/Animation.hpp"
 #include "UI/Color.hpp"
 #include "UI/Drop.hpp"
 #include "UI/Environment.hpp"
@@ -184,6 +185,19 @@ class View {
   // The same, with a "Cancel" button added when no button cancels.
   View confirmationDialog(bool presented, std::function<void()> dismissed, const Alert& alert) const;
 
+  // Animation (Animation.hpp). How the view comes in and goes out when it
+  // appears or disappears in an animated change; a fade when not given.
+  View transition(Transition transition) const;
+  // Changes inside this view animate with `animation` in a build in which
+  // `value` differs from the build before (withAnimation animates a change
+  // wherever it shows).
+  template <class T>
+  View animation(const Animation& animation, T value) const {
+    return animationOf(
+        animation, std::any(std::move(value)),
+        [](const std::any& a, const std::any& b) { return *std::any_cast<T>(&a) == *std::any_cast<T>(&b); });
+  }
+
   // Life cycle. These need a host with a run loop.
   //
   // Runs `action` `delay` seconds after the view first appears, and again
@@ -213,6 +227,8 @@ class View {
   View hidden(bool hidden = true) const;
 
  private:
+  View animationOf(const Animation& animation, std::any value,
+                   std::function<bool(const std::any&, const std::any&)> equal) const;
   View onChangeOf(std::any value, std::function<bool(const std::any&, const std::any&)> equal,
                   std::function<void(const std::any&, const std::any&)> action) const;
 
