@@ -56,6 +56,7 @@ class Host {
   void setRoot(View root);
   void setSize(base::Size size);
   base::Size size() const { return size_; }
+  base::RunLoop* loop() const { return loop_; }
 
   // The laid-out tree, built first when anything changed since the last build.
   const Node& layout();
