@@ -198,6 +198,10 @@ class View {
         [](const std::any& a, const std::any& b) { return *std::any_cast<T>(&a) == *std::any_cast<T>(&b); });
   }
 
+  // Runs `action` with the view's size after each build in which it differs
+  // from the size of the build before (the first time too).
+  View onSizeChange(std::function<void(base::Size size)> action) const;
+
   // Life cycle. These need a host with a run loop.
   //
   // Runs `action` `delay` seconds after the view first appears, and again

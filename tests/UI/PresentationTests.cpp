@@ -70,7 +70,7 @@ TEST(Popover, IsShownWhileItsViewSaysSoAndClosesFromItsOwnContentOrFromOutside) 
   EXPECT_FALSE(popover.modal);
 
   TestHost& panel = host.popup(0);
-  EXPECT_EQ(panel.host().size(), base::Size(180, 30));
+  EXPECT_EQ(panel.host().size(), (base::Size{180, 30}));
   panel.click(panel.frameOfText("New Space").center());
   host.root();
   EXPECT_TRUE(host.popups().empty());
