@@ -1,15 +1,18 @@
 #pragma once
 
 // Holds one window's view tree: builds it from the root view, lays it out at
-// the window's size and paints it. A build asked for by a change inside
-// withAnimation (or one that changes an `.animation` value) animates from
-// what was shown to the new layout (LayoutAnimation.hpp); while anything
-// animates, `redrawn` fires on every frame. View-local state lives here between
+// the window's size and paints it. View-local state lives here between
 // builds. While building, the host records every observed model field that
 // the bodies read (base::ObservationScope); when one of them changes, or a
 // view's State is set, it rebuilds on the next run-loop turn, once however
 // many changes arrive in the meantime, and then fires `redrawn` so the
 // window repaints.
+//
+// A build asked for by a change inside withAnimation (or one that changes an
+// `.animation` value) animates from what was shown to the new layout
+// (LayoutAnimation.hpp); while anything animates, `redrawn` fires on every
+// frame. The host also takes the window's input (Interaction.hpp) and
+// publishes what the window should show outside itself (Popup.hpp).
 //
 // The root view is offered the whole window and centred in it.
 

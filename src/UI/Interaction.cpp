@@ -7,10 +7,10 @@
 #include <functional>
 
 #include "UI/DragSession.hpp"
-#include "UI/Painter.hpp"
 #include "UI/Handlers.hpp"
 #include "UI/Host.hpp"
 #include "UI/Node.hpp"
+#include "UI/Painter.hpp"
 #include "UI/Presenter.hpp"
 #include "UI/TextFieldNode.hpp"
 

@@ -76,7 +76,8 @@ TEST(Popover, IsShownWhileItsViewSaysSoAndClosesFromItsOwnContentOrFromOutside) 
   EXPECT_TRUE(host.popups().empty());
   EXPECT_EQ(bar.log, std::vector<std::string>{"new space"});
 
-  // Dismissed from outside (a click elsewhere): the view hears of it.
+  // Dismissed from outside: the window host turns a click elsewhere into
+  // the popup's dismiss, and the view hears of it.
   host.click(host.frameOfLabel("New").center());
   host.root();
   host.popups()[0].dismiss();
