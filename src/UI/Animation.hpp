@@ -65,6 +65,21 @@ class Animation {
 
 std::ostream& operator<<(std::ostream& out, const Animation& animation);
 
+// How a view comes in or goes out when it appears or disappears in an
+// animated change: it comes in from (and goes out to) this opacity and
+// scale about its centre. The default for views without one is a fade.
+struct Transition {
+  double opacity = 0;
+  double scale = 1;
+  bool operator==(const Transition&) const = default;
+
+  static Transition fade() { return {0, 1}; }
+  static Transition scaled(double scale) { return {1, scale}; }
+  static Transition identity() { return {1, 1}; }
+  // Both at once: a scale combined with a fade.
+  Transition combined(const Transition& other) const { return {opacity * other.opacity, scale * other.scale}; }
+};
+
 // Runs its function when the last holder lets go: an animation that adopts
 // a transaction's completion holds it until it ends.
 class AnimationCompletion {

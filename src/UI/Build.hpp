@@ -90,6 +90,17 @@ class Builder {
   std::vector<TaskRequest>& tasks() { return tasks_; }
   void afterBuild(std::function<void()> call) { afterBuild_.push_back(std::move(call)); }
   std::vector<std::function<void()>>& afterBuildCalls() { return afterBuild_; }
+  // Views whose changes animate in this build (`.animation` whose value
+  // changed), by path.
+  struct AnimatedScope {
+    std::string path;
+    Animation animation;
+  };
+  void addAnimatedScope(std::string path, const Animation& animation) {
+    animatedScopes_.push_back(AnimatedScope{std::move(path), animation});
+  }
+  const std::vector<AnimatedScope>& animatedScopes() const { return animatedScopes_; }
+
   // A number for the next modifier of `kind` at `path` in this build, so
   // that several of one kind on one view stay apart.
   int ordinal(const std::string& path, std::string_view kind);
@@ -108,6 +119,7 @@ class Builder {
   std::vector<TaskRequest> tasks_;
   std::vector<std::function<void()>> afterBuild_;
   std::unordered_map<std::string, int> ordinals_;
+  std::vector<AnimatedScope> animatedScopes_;
 };
 
 // What a component's body sees: its view-local state and the environment.

@@ -42,6 +42,7 @@ struct Handlers {
     Edge edge = Edge::bottom;
     View content;
     bool modal = false;
+    std::function<bool(const KeyEvent&)> key;
     std::function<void()> dismiss;
   };
   std::vector<PopupSpec> popups;

@@ -1,8 +1,11 @@
 #include "UI/Host.hpp"
 
+#include <utility>
+
 #include "UI/Animator.hpp"
 #include "UI/Build.hpp"
 #include "UI/Interaction.hpp"
+#include "UI/LayoutAnimation.hpp"
 #include "UI/Painter.hpp"
 #include "UI/Presenter.hpp"
 
@@ -12,14 +15,21 @@ Host::Host(base::RunLoop* loop, TextEngine& text, View root, base::Size size)
     : loop_(loop),
       text_(text),
       animator_(std::make_unique<Animator>(loop)),
+      layoutAnimation_(std::make_unique<LayoutAnimation>(*animator_)),
       presenter_(std::make_unique<Presenter>(text)),
       interaction_(std::make_unique<Interaction>(*this)),
       view_(std::move(root)),
       size_(size) {
   states_.setOnChange([this] { invalidate(); });
+  frames_ = animator_->frame().connect([this] {
+    if (!layoutAnimation_->active() || !root_) return;
+    layoutAnimation_->apply(animator_->now());
+    redrawn_.emit();
+  });
 }
 
 Host::~Host() {
+  frames_.reset();
   tasks_.clear();
   states_.setOnChange(nullptr);
   observation_.reset();
@@ -37,6 +47,7 @@ void Host::setSize(base::Size size) {
 }
 
 void Host::invalidate() {
+  if (const Transaction* t = currentTransaction()) pendingTransaction_ = *t;
   dirty_ = true;
   if (!loop_ || scheduled_) return;
   scheduled_ = true;
@@ -51,7 +62,11 @@ void Host::invalidate() {
 }
 
 const Node& Host::layout() {
-  if (needsLayout()) build();
+  if (needsLayout()) {
+    build();
+  } else if (layoutAnimation_->active()) {
+    layoutAnimation_->apply(animator_->now());
+  }
   return *root_;
 }
 
@@ -63,7 +78,11 @@ void Host::build() {
   dirty_ = false;
   ++builds_;
   observation_.reset();
-  root_.reset();  // nodes hold nothing the next build needs
+  const std::optional<Transaction> transaction = std::exchange(pendingTransaction_, std::nullopt);
+  // The tree as shown now stays until the new one is laid out, for
+  // animations to start from.
+  if (root_) layoutAnimation_->apply(animator_->now());
+  NodePtr before = std::move(root_);
 
   base::ObservationScope reads;
   states_.beginPass();
@@ -78,10 +97,12 @@ void Host::build() {
   root_->place(base::Rect{alignedOffset(size_, size, Alignment::center()), size}, offer, window);
   states_.endPass();
   lastBodies_ = builder.bodies();
+  layoutAnimation_->update(before.get(), *root_, transaction, builder.animatedScopes(), animator_->now());
+  before.reset();
 
   observation_ = reads.subscribe([this] { invalidate(); });
   interaction_->afterBuild();
-  presenter_->collect(*root_);
+  presenter_->collect(*root_, size_);
   updateTasks(builder.tasks());
   for (const auto& call : builder.afterBuildCalls()) call();
 }
@@ -102,6 +123,7 @@ void Host::updateTasks(std::vector<TaskRequest>& requests) {
 }
 
 bool Host::handle(const PointerEvent& event) {
+  if (presenter_->modal() && event.kind != PointerEvent::Kind::leave) return true;  // the alert has the window
   if (event.kind == PointerEvent::Kind::down && presenter_->menu()) {
     presenter_->closeMenu();  // the press only closes the menu
     return true;
@@ -110,6 +132,11 @@ bool Host::handle(const PointerEvent& event) {
 }
 
 bool Host::handle(const KeyEvent& event) {
+  if (const Popup* modal = presenter_->modal()) {
+    std::function<bool(const KeyEvent&)> key = modal->key;
+    if (key) key(event);
+    return true;  // the alert has the keyboard
+  }
   if (const auto& menu = presenter_->menu()) return menu->key(event);
   return interaction_->key(event);
 }
@@ -131,6 +158,8 @@ bool Host::reduceMotion() const { return animator_->reduceMotion(); }
 const std::vector<Popup>& Host::popups() const { return presenter_->popups(); }
 
 base::Signal<>& Host::popupsChanged() { return presenter_->changed(); }
+
+void Host::present(const Alert& alert) { presenter_->presentAlert(alert); }
 
 void Host::showMenu(const Menu& menu, base::Rect anchor, Edge edge) { presenter_->showMenu(menu, anchor, edge); }
 

@@ -8,10 +8,17 @@
 // many changes arrive in the meantime, and then fires `redrawn` so the
 // window repaints.
 //
+// A build asked for by a change inside withAnimation (or one that changes an
+// `.animation` value) animates from what was shown to the new layout
+// (LayoutAnimation.hpp); while anything animates, `redrawn` fires on every
+// frame. The host also takes the window's input (Interaction.hpp) and
+// publishes what the window should show outside itself (Popup.hpp).
+//
 // The root view is offered the whole window and centred in it.
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -21,6 +28,7 @@
 #include "Base/Observed.hpp"
 #include "Base/RunLoop.hpp"
 #include "Base/Signal.hpp"
+#include "UI/Alert.hpp"
 #include "UI/Build.hpp"
 #include "UI/Event.hpp"
 #include "UI/Menu.hpp"
@@ -36,6 +44,7 @@ namespace ui {
 class Animator;
 class DragSession;
 class Interaction;
+class LayoutAnimation;
 class Presenter;
 class TextEngine;
 
@@ -50,6 +59,7 @@ class Host {
   void setRoot(View root);
   void setSize(base::Size size);
   base::Size size() const { return size_; }
+  base::RunLoop* loop() const { return loop_; }
 
   // The laid-out tree, built first when anything changed since the last build.
   const Node& layout();
@@ -89,6 +99,8 @@ class Host {
   // While it is open, a press in the window closes it and does nothing
   // else, and keys go to it.
   void showMenu(const Menu& menu, base::Rect anchor, Edge edge = Edge::bottom);
+  // An alert the application presents over the window, not from a view.
+  void present(const Alert& alert);
   Presenter& presenter() { return *presenter_; }
 
   // Animations run on the loop's clock; with reduced motion they end as they
@@ -129,6 +141,9 @@ class Host {
   base::RunLoop* loop_;
   TextEngine& text_;
   std::unique_ptr<Animator> animator_;
+  std::unique_ptr<LayoutAnimation> layoutAnimation_;
+  std::optional<Transaction> pendingTransaction_;  // the change that asked for the next build, when animated
+  base::Subscription frames_;
   std::unique_ptr<Presenter> presenter_;
   std::unique_ptr<Interaction> interaction_;
   View view_;

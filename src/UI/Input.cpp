@@ -44,6 +44,10 @@ View View::onDrop(std::function<bool(const DropInfo&)> perform) const {
   return onDrop(std::move(delegate));
 }
 
+View View::transition(Transition transition) const {
+  return detail::attributed(*this, [transition](Node& node) { node.setTransition(transition); });
+}
+
 View View::contextMenu(std::function<Menu()> build) const {
   return detail::attributed(*this, [build = std::move(build)](Node& node) { node.editHandlers().contextMenu = build; });
 }

@@ -7,10 +7,10 @@
 #include <functional>
 
 #include "UI/DragSession.hpp"
-#include "UI/Painter.hpp"
 #include "UI/Handlers.hpp"
 #include "UI/Host.hpp"
 #include "UI/Node.hpp"
+#include "UI/Painter.hpp"
 #include "UI/Presenter.hpp"
 #include "UI/TextFieldNode.hpp"
 
@@ -27,6 +27,7 @@ std::string Interaction::keyOf(const std::vector<const Node*>& chain, std::size_
 namespace {
 
 const Node* findFrom(const Node& node, int depth, const std::string& key) {
+  if (node.isGhost()) return nullptr;  // on its way out: not the view of that identity any more
   const std::string mine = node.path() + "@" + std::to_string(depth);
   if (mine == key) return &node;
   // Only nodes whose path begins the key's can lead to it.
@@ -78,6 +79,9 @@ bool Interaction::pointer(const PointerEvent& event) {
   if (event.kind == PointerEvent::Kind::leave) {
     location_.reset();
     leaveAll();
+    hideTooltip(false);
+    tipKey_.clear();
+    tipSuppressed_.clear();
     return false;
   }
   location_ = event.location;
@@ -90,6 +94,11 @@ bool Interaction::pointer(const PointerEvent& event) {
   }
   const std::vector<const Node*> chain = chainAt(event.location);
   updateHover(chain);
+  if (event.kind == PointerEvent::Kind::down) {
+    hideTooltip(true);
+  } else if (!leftDown_) {
+    updateTooltip(chain, event.location);
+  }
   if (selecting_ && event.kind == PointerEvent::Kind::move) {
     if (const TextFieldNode* f = field(focused_)) {
       const std::size_t offset = f->offsetAt(event.location.x);
@@ -114,6 +123,7 @@ bool Interaction::scroll(const ScrollEvent& event) {
   host_.layout();
   const std::vector<const Node*> chain = chainAt(event.location);
   updateHover(chain);
+  hideTooltip(true);
   for (std::size_t i = chain.size(); i-- > 0;) {
     if (chain[i]->scrollBy(event)) return true;
   }
@@ -129,6 +139,7 @@ void Interaction::afterBuild() {
 namespace {
 
 void collectFields(const Node& node, std::vector<const TextFieldNode*>& out) {
+  if (node.isGhost()) return;
   if (const TextFieldNode* f = node.asTextField()) out.push_back(f);
   for (const NodePtr& child : node.children()) collectFields(*child, out);
 }
@@ -335,6 +346,7 @@ void Interaction::up(const PointerEvent& event, const std::vector<const Node*>& 
 
 bool Interaction::key(const KeyEvent& event) {
   if (event.kind != KeyEvent::Kind::down) return false;
+  hideTooltip(true);
   if (drag_ && event.key == Key::escape) {
     std::shared_ptr<DragSession> drag = drag_;
     drag->cancel();
@@ -351,6 +363,7 @@ bool Interaction::key(const KeyEvent& event) {
   // drawing order, so walk the tree backwards.
   std::vector<std::function<bool(const KeyEvent&)>> handlers;
   std::function<void(const Node&)> collect = [&](const Node& node) {
+    if (node.isGhost()) return;
     for (auto it = node.children().rbegin(); it != node.children().rend(); ++it) collect(**it);
     if (node.handlers() && node.handlers()->key && !node.hidden()) handlers.push_back(node.handlers()->key);
   };
@@ -364,6 +377,34 @@ bool Interaction::key(const KeyEvent& event) {
 }  // namespace ui
 
 namespace ui {
+
+void Interaction::updateTooltip(const std::vector<const Node*>& chain, base::Point location) {
+  std::string key;
+  std::string text;
+  for (std::size_t i = chain.size(); i-- > 0;) {
+    if (!chain[i]->help().empty()) {
+      key = keyOf(chain, i);
+      text = chain[i]->help();
+      break;
+    }
+  }
+  if (key == tipKey_) return;  // still over the same view: the tooltip (or its timer) stays
+  hideTooltip(false);
+  tipKey_ = key;
+  if (key != tipSuppressed_) tipSuppressed_.clear();
+  if (key.empty() || key == tipSuppressed_ || !host_.loop()) return;
+  // It hangs below the pointer, clear of the cursor.
+  const base::Rect anchor{location, base::Size{0, 16}};
+  tipTimer_ = host_.loop()->schedule(kTooltipDelay, [this, key, text, anchor] {
+    if (key == tipKey_) host_.presenter().showTooltip(text, anchor);
+  });
+}
+
+void Interaction::hideTooltip(bool suppress) {
+  tipTimer_.cancel();
+  if (suppress) tipSuppressed_ = tipKey_;
+  host_.presenter().hideTooltip();
+}
 
 void Interaction::startDrag(base::Point location) {
   const DragCandidate candidate = *dragCandidate_;

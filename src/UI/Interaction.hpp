@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Base/Geometry.hpp"
+#include "Base/RunLoop.hpp"
 #include "Base/Signal.hpp"
 #include "UI/Event.hpp"
 
@@ -26,6 +27,9 @@ class TextFieldNode;
 
 class Interaction {
  public:
+  // How long the pointer stays over a view before its help shows.
+  static constexpr double kTooltipDelay = 1.0;
+
   explicit Interaction(Host& host) : host_(host) {}
 
   bool pointer(const PointerEvent& event);
@@ -79,6 +83,10 @@ class Interaction {
   std::optional<std::size_t> dropTarget(const std::vector<const Node*>& chain, const DragSession& session,
                                         base::Point location);
   void startDrag(base::Point location);
+  // Tooltips: the innermost view with help text under the pointer shows it
+  // after the pointer has been over it for a while.
+  void updateTooltip(const std::vector<const Node*>& chain, base::Point location);
+  void hideTooltip(bool suppress);
   // A right press: the innermost view's context menu, built now.
   void openContextMenu(const PointerEvent& event, const std::vector<const Node*>& chain);
   // A press in a text field: focus, caret, selection.
@@ -99,6 +107,9 @@ class Interaction {
   base::Subscription dragEnded_;
   std::string dropTarget_;  // the view of this window a drag is over
   base::Point dragLocation_;  // where that drag last was
+  std::string tipKey_;         // the view whose help the pointer is over
+  std::string tipSuppressed_;  // a press hid its tooltip: not again until the pointer leaves it
+  base::Timer tipTimer_;
   bool selecting_ = false;  // a press in the focused field extends its selection as it moves
   bool dispatching_ = false;
 };

@@ -92,6 +92,9 @@ constexpr Edges operator|(Edges a, Edges b) {
 }
 EdgeInsets insets(Edges edges, double length);
 
+// One side of a rectangle.
+enum class Edge { top, leading, bottom, trailing };
+
 // What a layout algorithm knows of a child: its answer to a proposal.
 class Measurable {
  public:

@@ -171,6 +171,7 @@ class MaskNode final : public Node {
     addChild(std::move(mask));
   }
   std::string_view kind() const override { return "mask"; }
+  bool acceptsGhosts() const override { return false; }  // its two children are content and mask
 
  protected:
   Size measure(const Proposal& proposal) override { return children_[0]->sizeThatFits(proposal); }
@@ -199,28 +200,19 @@ class MaskNode final : public Node {
   Alignment alignment_;
 };
 
+// Draws its content with an opacity: the node's own appearance opacity
+// (Node::paint), so that animations move it like any other.
 class OpacityNode final : public PassThroughNode {
  public:
   OpacityNode(std::string path, NodePtr child, double opacity)
-      : PassThroughNode(std::move(path), std::move(child)), opacity_(std::clamp(opacity, 0.0, 1.0)) {}
-  std::string_view kind() const override { return "opacity"; }
-  void describe(std::ostream& out) const override { out << " " << opacity_; }
-
- protected:
-  void draw(PaintContext& context) const override {
-    if (opacity_ <= 0) return;
-    if (opacity_ >= 1) {
-      Node::draw(context);
-      return;
-    }
-    cairo_push_group(context.cr);
-    Node::draw(context);
-    cairo_pop_group_to_source(context.cr);
-    cairo_paint_with_alpha(context.cr, opacity_);
+      : PassThroughNode(std::move(path), std::move(child)), value_(std::clamp(opacity, 0.0, 1.0)) {
+    setAppearance(value_, 1);
   }
+  std::string_view kind() const override { return "opacity"; }
+  void describe(std::ostream& out) const override { out << " " << value_; }
 
  private:
-  double opacity_;
+  double value_;
 };
 
 // Gaussian blur of the alpha of an ARGB32 image into an A8 image.

@@ -1,5 +1,8 @@
 #include "UI/Node.hpp"
 
+#include <cairo.h>
+
+#include <algorithm>
 #include <ostream>
 #include <sstream>
 
@@ -37,8 +40,50 @@ void Node::place(const base::Rect& frame, const Proposal& proposal, const base::
 void Node::arrange(const base::Rect&) {}
 
 void Node::paint(PaintContext& context) const {
-  if (hidden_) return;
-  draw(context);
+  if (hidden_ || opacity_ <= 0 || scale_ <= 0) return;
+  if (opacity_ >= 1 && scale_ == 1) {
+    draw(context);
+    return;
+  }
+  cairo_t* cr = context.cr;
+  cairo_save(cr);
+  if (scale_ != 1) {
+    const base::Point c = frame_.center();
+    cairo_translate(cr, c.x, c.y);
+    cairo_scale(cr, scale_, scale_);
+    cairo_translate(cr, -c.x, -c.y);
+  }
+  if (opacity_ < 1) {
+    cairo_push_group(cr);
+    draw(context);
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, opacity_);
+  } else {
+    draw(context);
+  }
+  cairo_restore(cr);
+}
+
+void Node::show(const Look& look) {
+  frame_ = look.frame;
+  opacity_ = look.opacity;
+  scale_ = look.scale;
+}
+
+NodePtr Node::takeChild(const Node* child) {
+  for (auto it = children_.begin(); it != children_.end(); ++it) {
+    if (it->get() == child) {
+      NodePtr taken = std::move(*it);
+      children_.erase(it);
+      return taken;
+    }
+  }
+  return nullptr;
+}
+
+void Node::insertChild(std::size_t index, NodePtr child) {
+  index = std::min(index, children_.size());
+  children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), std::move(child));
 }
 
 void Node::draw(PaintContext& context) const {
@@ -56,7 +101,7 @@ const Node* Node::hitTest(base::Point point) const {
 }
 
 bool Node::hitChain(base::Point point, std::vector<const Node*>& chain) const {
-  if (hidden_ || !hitTesting_) return false;
+  if (hidden_ || !hitTesting_ || opacity_ <= 0) return false;
   if (contentShape_ && !contentShape_->contains(frame_, point)) return false;
   chain.push_back(this);
   if (childrenReach(point)) {
@@ -90,6 +135,7 @@ void dumpInto(const Node& node, int depth, std::ostream& out) {
   if (node.hidden()) out << " hidden";
   if (node.disabled()) out << " disabled";
   if (!node.allowsHitTesting()) out << " no-hit";
+  if (node.isGhost()) out << " ghost";
   const base::Rect& f = node.frame();
   out << " [" << f.x() << ", " << f.y() << ", " << f.width() << " x " << f.height() << "]\n";
   for (const NodePtr& child : node.children()) dumpInto(*child, depth + 1, out);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Base/Geometry.hpp"
+#include "UI/Animation.hpp"
 #include "UI/Layout.hpp"
 #include "UI/Shape.hpp"
 #include "UI/View.hpp"
@@ -24,6 +25,16 @@ namespace ui {
 
 struct PaintContext;
 struct Handlers;
+
+// How a node is shown: its frame, and the opacity and scale (about its
+// centre) it is drawn with, over its whole subtree. Animations move these
+// between two layouts.
+struct Look {
+  base::Rect frame;
+  double opacity = 1;
+  double scale = 1;
+  bool operator==(const Look&) const = default;
+};
 class TextFieldNode;
 
 class Node : public Measurable {
@@ -48,14 +59,19 @@ class Node : public Measurable {
   // Draws the node and everything in it, unless it is hidden.
   void paint(PaintContext& context) const;
   // The deepest, topmost node under `point` that takes the pointer: one that
-  // draws there or has a content shape there, and is not hidden, nor inside
-  // a view that ignores the pointer, nor clipped away.
+  // draws there or has a content shape there, and is not hidden, nor fully
+  // transparent, nor inside a view that ignores the pointer, nor clipped away.
   const Node* hitTest(base::Point point) const;
   // The same, with every node on the way: appends the nodes from this one down
   // to the hit, outermost first; appends nothing and answers false on a miss.
   bool hitChain(base::Point point, std::vector<const Node*>& chain) const;
 
+  // The frame as shown: during an animation, where the node stands now.
   const base::Rect& frame() const { return frame_; }
+  Look look() const { return Look{frame_, opacity_, scale_}; }
+  // Shows the node with `look` (animations only; layout sets the frame).
+  void show(const Look& look);
+  double opacity() const { return opacity_; }
   const std::vector<NodePtr>& children() const { return children_; }
   // The identity path (see StateStore.hpp).
   const std::string& path() const { return path_; }
@@ -96,9 +112,24 @@ class Node : public Measurable {
   void setAllowsHitTesting(bool enabled) { hitTesting_ = enabled; }
   void setContentShape(Shape shape) { contentShape_ = shape; }
   void setLayoutPriority(double priority) { priority_ = priority; }
+  void setTransition(Transition transition) { transition_ = transition; }
+  const std::optional<Transition>& transition() const { return transition_; }
   // The node's handlers, made on first use.
   Handlers& editHandlers();
   void addChild(NodePtr child) { children_.push_back(std::move(child)); }
+
+  // For animations: a view that left the layout stays on screen as a ghost
+  // (it takes no input) inside its old parent while it goes out.
+  bool isGhost() const { return ghost_; }
+  void makeGhost() {
+    ghost_ = true;
+    hitTesting_ = false;
+  }
+  // Whether ghosts may stand among the node's children.
+  virtual bool acceptsGhosts() const { return true; }
+  NodePtr takeChild(const Node* child);
+  void insertChild(std::size_t index, NodePtr child);
+  void removeChild(const Node* child) { takeChild(child); }
 
  protected:
   virtual base::Size measure(const Proposal& proposal) = 0;
@@ -113,6 +144,11 @@ class Node : public Measurable {
   virtual bool drawsAt(base::Point point) const;
   // Whether children can be hit at `point` (false outside a clip).
   virtual bool childrenReach(base::Point point) const;
+  // The opacity and scale the node is drawn with, over its subtree.
+  void setAppearance(double opacity, double scale) {
+    opacity_ = opacity;
+    scale_ = scale;
+  }
 
   std::vector<NodePtr> children_;
   base::Rect frame_;
@@ -134,6 +170,10 @@ class Node : public Measurable {
   AccessibilityTraits traits_ = AccessibilityTraits::none;
   std::optional<Shape> contentShape_;
   std::unique_ptr<Handlers> handlers_;
+  std::optional<Transition> transition_;
+  double opacity_ = 1;
+  double scale_ = 1;
+  bool ghost_ = false;
   double priority_ = 0;
   bool hidden_ = false;
   bool disabled_ = false;

@@ -14,11 +14,10 @@
 #include <vector>
 
 #include "Base/Geometry.hpp"
+#include "UI/Event.hpp"
 #include "UI/View.hpp"
 
 namespace ui {
-
-enum class Edge { top, leading, bottom, trailing };
 
 struct Popup {
   enum class Kind { menu, popover, alert, tooltip };
@@ -32,8 +31,10 @@ struct Popup {
   base::Rect anchor;
   Edge edge = Edge::bottom;
   View content;
-  // Modal popups (alerts) take the window's input until they close.
+  // Modal popups (alerts) take the window's input until they close: the
+  // presenting host passes its keys to `key` and ignores presses.
   bool modal = false;
+  std::function<bool(const KeyEvent&)> key;
   std::function<void()> dismiss;
 };
 

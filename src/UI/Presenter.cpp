@@ -50,29 +50,33 @@ void Presenter::closeMenu() {
 
 namespace {
 
-void collectFrom(const Node& node, int depth, std::vector<std::pair<std::string, Popup>>& out) {
-  if (node.hidden()) return;
+void collectFrom(const Node& node, int depth, base::Size window, std::vector<std::pair<std::string, Popup>>& out) {
+  if (node.hidden() || node.isGhost()) return;
   if (const Handlers* h = node.handlers()) {
     for (std::size_t i = 0; i < h->popups.size(); ++i) {
       const Handlers::PopupSpec& spec = h->popups[i];
       Popup popup;
       popup.kind = spec.kind;
-      popup.anchor = node.frame();
+      popup.anchor = spec.kind == Popup::Kind::alert ? base::Rect{{}, window} : node.frame();
       popup.edge = spec.edge;
       popup.content = spec.content;
       popup.modal = spec.modal;
+      popup.key = spec.key;
       popup.dismiss = spec.dismiss;
       out.emplace_back(node.path() + "@" + std::to_string(depth) + "#" + std::to_string(i), std::move(popup));
     }
   }
-  for (const NodePtr& child : node.children()) collectFrom(*child, child->path() == node.path() ? depth + 1 : 0, out);
+  for (const NodePtr& child : node.children()) {
+    collectFrom(*child, child->path() == node.path() ? depth + 1 : 0, window, out);
+  }
 }
 
 }  // namespace
 
-void Presenter::collect(const Node& root) {
+void Presenter::collect(const Node& root, base::Size window) {
+  window_ = window;
   std::vector<std::pair<std::string, Popup>> found;
-  collectFrom(root, 0, found);
+  collectFrom(root, 0, window, found);
   std::unordered_map<std::string, std::uint64_t> kept;
   declared_.clear();
   for (auto& [key, popup] : found) {
@@ -83,6 +87,34 @@ void Presenter::collect(const Node& root) {
   declaredIds_ = std::move(kept);  // a popup that closes and opens again is a new one
   if (declared_.empty() && popups_.empty()) return;
   publish();
+}
+
+void Presenter::presentAlert(const Alert& alert) {
+  auto shared = std::make_shared<const Alert>(alert);
+  const std::uint64_t id = nextId_++;
+  std::weak_ptr<bool> alive = alive_;
+  AlertResponder respond = alertResponder(shared, [this, alive, id] {
+    if (alive.expired()) return;
+    std::erase_if(alerts_, [id](const Popup& p) { return p.id == id; });
+    publish();
+  });
+  Popup popup;
+  popup.id = id;
+  popup.kind = Popup::Kind::alert;
+  popup.anchor = base::Rect{{}, window_};
+  popup.content = AlertPanel(shared, respond);
+  popup.modal = true;
+  popup.key = [shared, respond](const KeyEvent& e) { return alertKey(*shared, respond, e); };
+  popup.dismiss = [shared, respond] { respond(shared->cancelIndex()); };
+  alerts_.push_back(std::move(popup));
+  publish();
+}
+
+const Popup* Presenter::modal() const {
+  for (const Popup& popup : popups_) {
+    if (popup.modal) return &popup;
+  }
+  return nullptr;
 }
 
 void Presenter::showTooltip(std::string text, base::Rect anchor) {
@@ -101,6 +133,7 @@ void Presenter::hideTooltip() {
 
 void Presenter::publish() {
   std::vector<Popup> popups = declared_;
+  popups.insert(popups.end(), alerts_.begin(), alerts_.end());
   if (menu_) {
     // Read the session inside a scope, so that a submenu opening or closing
     // publishes again.
@@ -132,7 +165,7 @@ void Presenter::publish() {
       parentSize = size;
     }
     menuIds_.resize(static_cast<std::size_t>(depth));
-    menuWatch_ = reads.subscribe([this] { publish(); });
+    menuWatch_ = reads.subscribe([this] { publish(); });  // ends with the presenter
   }
   if (!tooltip_.empty()) {
     Popup popup;
@@ -141,7 +174,10 @@ void Presenter::publish() {
     popup.anchor = tooltipAnchor_;
     popup.edge = Edge::bottom;
     popup.content = Tooltip(tooltip_);
-    popup.dismiss = [this] { hideTooltip(); };
+    std::weak_ptr<bool> alive = alive_;
+    popup.dismiss = [this, alive] {
+      if (!alive.expired()) hideTooltip();
+    };
     popups.push_back(std::move(popup));
   }
   popups_ = std::move(popups);

@@ -14,6 +14,7 @@
 
 #include "Base/Geometry.hpp"
 #include "Base/Signal.hpp"
+#include "UI/Alert.hpp"
 #include "UI/Menu.hpp"
 #include "UI/MenuSession.hpp"
 #include "UI/Popup.hpp"
@@ -37,8 +38,14 @@ class Presenter {
   const std::shared_ptr<MenuSession>& menu() const { return menu_; }
   void closeMenu();
 
-  // The popovers and alerts the tree under `root` presents now.
-  void collect(const Node& root);
+  // The popovers and alerts the tree under `root` presents now, in a window
+  // of `window` size.
+  void collect(const Node& root, base::Size window);
+  // An alert the application presents over the window, not from a view; it
+  // goes when answered.
+  void presentAlert(const Alert& alert);
+  // The modal popup shown now (an alert); null when none.
+  const Popup* modal() const;
 
   void showTooltip(std::string text, base::Rect anchor);
   void hideTooltip();
@@ -49,6 +56,8 @@ class Presenter {
   std::uint64_t idFor(const std::string& key);
 
   TextEngine& text_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for closures the window may keep
+  base::Size window_;
   std::uint64_t nextId_ = 1;
   std::vector<Popup> popups_;
   base::Signal<> changed_;
@@ -61,6 +70,7 @@ class Presenter {
   base::Subscription menuClosed_;
 
   std::vector<Popup> declared_;
+  std::vector<Popup> alerts_;
   std::unordered_map<std::string, std::uint64_t> declaredIds_;
 
   std::string tooltip_;

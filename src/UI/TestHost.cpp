@@ -120,6 +120,17 @@ void TestHost::click(base::Point point, int clickCount, Modifiers modifiers) {
   release(point, MouseButton::left, clickCount, modifiers);
 }
 
+void TestHost::drag(base::Point from, base::Point to, int steps) {
+  moveTo(from);
+  press(from);
+  steps = std::max(1, steps);
+  for (int i = 1; i <= steps; ++i) {
+    const double f = static_cast<double>(i) / steps;
+    moveTo({from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
+  }
+  release(to);
+}
+
 void TestHost::doubleClick(base::Point point) {
   click(point, 1);
   click(point, 2);

@@ -70,6 +70,9 @@ class TestHost {
   bool release(base::Point point, MouseButton button = MouseButton::left, int clickCount = 1,
                Modifiers modifiers = Modifiers::none());
   void click(base::Point point, int clickCount = 1, Modifiers modifiers = Modifiers::none());
+  // A press at `from`, moves in `steps` even steps to `to`, and the release
+  // there: a drag when something there can be dragged.
+  void drag(base::Point from, base::Point to, int steps = 4);
   // Two clicks at one place: counts 1 and 2.
   void doubleClick(base::Point point);
   void rightClick(base::Point point);

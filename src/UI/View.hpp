@@ -27,6 +27,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "UI/Animation.hpp"
 #include "UI/Color.hpp"
 #include "UI/Drop.hpp"
 #include "UI/Environment.hpp"
@@ -40,6 +41,7 @@ namespace ui {
 
 class Builder;
 class Ctx;
+struct Alert;
 class Node;
 class View;
 struct BuildScope;
@@ -75,6 +77,12 @@ constexpr AccessibilityTraits operator|(AccessibilityTraits a, AccessibilityTrai
 constexpr bool contains(AccessibilityTraits set, AccessibilityTraits t) {
   return (static_cast<unsigned>(set) & static_cast<unsigned>(t)) == static_cast<unsigned>(t);
 }
+
+// How a popover hangs from its view (View::popover).
+struct PopoverOptions {
+  Edge arrowEdge = Edge::bottom;
+  std::optional<Color> background;
+};
 
 namespace detail {
 // Runs a component's body for the builder; defined with the builder.
@@ -164,6 +172,36 @@ class View {
   // opens. An empty menu opens nothing.
   View contextMenu(std::function<Menu()> build) const;
 
+  // Presentations, shown by the window in popups of their own (Popup.hpp)
+  // while `presented` holds; `dismissed` runs when the user closes them from
+  // outside (a click elsewhere, Escape) or answers them, and should make
+  // `presented` false.
+  //
+  // A popover hangs from the view, outside the anchor's `arrowEdge` (bottom:
+  // below the view), on the given background (the window's otherwise).
+  View popover(bool presented, std::function<void()> dismissed, View content, PopoverOptions options = {}) const;
+  // A modal alert over the window.
+  View alert(bool presented, std::function<void()> dismissed, const Alert& alert) const;
+  // The same, with a "Cancel" button added when no button cancels.
+  View confirmationDialog(bool presented, std::function<void()> dismissed, const Alert& alert) const;
+
+  // Animation (Animation.hpp). How the view comes in and goes out when it
+  // appears or disappears in an animated change; a fade when not given.
+  View transition(Transition transition) const;
+  // Changes inside this view animate with `animation` in a build in which
+  // `value` differs from the build before (withAnimation animates a change
+  // wherever it shows).
+  template <class T>
+  View animation(const Animation& animation, T value) const {
+    return animationOf(
+        animation, std::any(std::move(value)),
+        [](const std::any& a, const std::any& b) { return *std::any_cast<T>(&a) == *std::any_cast<T>(&b); });
+  }
+
+  // Runs `action` with the view's size after each build in which it differs
+  // from the size of the build before (the first time too).
+  View onSizeChange(std::function<void(base::Size size)> action) const;
+
   // Life cycle. These need a host with a run loop.
   //
   // Runs `action` `delay` seconds after the view first appears, and again
@@ -193,6 +231,8 @@ class View {
   View hidden(bool hidden = true) const;
 
  private:
+  View animationOf(const Animation& animation, std::any value,
+                   std::function<bool(const std::any&, const std::any&)> equal) const;
   View onChangeOf(std::any value, std::function<bool(const std::any&, const std::any&)> equal,
                   std::function<void(const std::any&, const std::any&)> action) const;
 

@@ -2,6 +2,7 @@
 
 // Everything a view body is written with.
 
+#include "UI/Alert.hpp"
 #include "UI/Animation.hpp"
 #include "UI/Animator.hpp"
 #include "UI/Build.hpp"
@@ -14,6 +15,7 @@
 #include "UI/Layout.hpp"
 #include "UI/Menu.hpp"
 #include "UI/Paint.hpp"
+#include "UI/Popup.hpp"
 #include "UI/ScrollView.hpp"
 #include "UI/ShapeView.hpp"
 #include "UI/Stacks.hpp"

@@ -87,7 +87,7 @@ TEST(DragAndDrop, DragsARowFromOneListToAnotherWithDropLocations) {
   ASSERT_NE(started, nullptr);
   EXPECT_EQ(started->text(), "a1");
   EXPECT_EQ(started->preview()->width(), 100);
-  EXPECT_EQ(started->grab(), Point(50, 20));
+  EXPECT_EQ(started->grab(), (Point{50, 20}));
 
   host.moveTo({b2.midX(), b2.minY() + 5});
   host.moveTo({b2.midX(), b2.minY() + 20});

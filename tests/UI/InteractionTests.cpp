@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Base/RunLoop.hpp"
+#include "UI/Interaction.hpp"
 #include "UI/TestHost.hpp"
 #include "UI/Views.hpp"
 
@@ -223,4 +224,39 @@ TEST(Interaction, KeysGoToTheTopmostHandlerThatTakesThem) {
   EXPECT_TRUE(host.key(Key::b));
   EXPECT_FALSE(host.key(Key::c));
   EXPECT_EQ(log.lines, (std::vector<std::string>{"inner a", "outer B", "outer C"}));
+}
+
+TEST(Tooltip, ShowsTheHelpOfTheViewUnderThePointerAfterTheDelay) {
+  base::ManualRunLoop loop;
+  Log log;
+  TestHost host(rows({"A"}, &log), {257, 100}, {.loop = &loop});
+  host.moveTo(host.frameOfId("A").center());
+  loop.runPending();
+  const Point close = host.frameOfLabel("Close tab").center();
+  host.moveTo(close);
+  loop.advance(Interaction::kTooltipDelay - 0.01);
+  EXPECT_TRUE(host.popups().empty());
+  host.moveTo({close.x + 1, close.y});  // moving within the same view keeps the timer
+  loop.advance(0.01);
+  ASSERT_EQ(host.popups().size(), 1u);
+  EXPECT_EQ(host.popups()[0].kind, Popup::Kind::tooltip);
+  EXPECT_EQ(host.popups()[0].anchor, Rect(close.x, close.y, 0, 16));
+  EXPECT_NE(host.popup(0).findText("Close tab"), nullptr);
+
+  host.moveTo(host.frameOfText("A").center());  // off the button: it goes
+  EXPECT_TRUE(host.popups().empty());
+  loop.advance(5);
+  EXPECT_TRUE(host.popups().empty());  // the row has no help
+
+  // A press hides it, and it does not come back while the pointer stays.
+  host.moveTo(close);
+  loop.advance(Interaction::kTooltipDelay);
+  ASSERT_EQ(host.popups().size(), 1u);
+  host.press(close);
+  EXPECT_TRUE(host.popups().empty());
+  host.release(close);
+  loop.runPending();
+  host.moveTo({close.x + 1, close.y});
+  loop.advance(5);
+  EXPECT_TRUE(host.popups().empty());
 }

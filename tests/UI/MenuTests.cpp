@@ -185,3 +185,27 @@ TEST(ContextMenu, APressInTheWindowOnlyClosesTheMenuAndKeysGoToTheMenu) {
   host.rightClick({100, 150});  // no view with a menu there
   EXPECT_TRUE(host.popups().empty());
 }
+
+TEST(MenuPanel, DrawsTheLitRowInTheAccentColourAndDisabledRowsGreyed) {
+  Log log;
+  TestHost host(Text("window"), {300, 300});
+  host.host().showMenu(tabMenu(log), Rect(10, 10, 0, 0));
+  host.key(Key::down);  // lights "Copy Link"
+  TestHost& panel = host.popup(0);
+  const Bitmap image = panel.render(Color::clear());
+  const Rect lit = panel.frameOfLabel("Copy Link");
+  const Color accent = image.pixel(7, static_cast<int>(lit.midY()));
+  EXPECT_NEAR(accent.red, 0.2, 0.01);
+  EXPECT_NEAR(accent.blue, 0.95, 0.01);
+  const Rect plain = panel.frameOfLabel("Rename…");
+  EXPECT_NEAR(image.pixel(7, static_cast<int>(plain.midY())).blue, 0.97, 0.01);  // the panel's own background
+  // The disabled item's text is drawn fainter than an enabled one's.
+  auto darkest = [&](const Rect& r) {
+    double least = 1;
+    for (int x = static_cast<int>(r.x()) + 30; x < static_cast<int>(r.x()) + 60; ++x) {
+      least = std::min(least, image.pixel(x, static_cast<int>(r.midY())).red);
+    }
+    return least;
+  };
+  EXPECT_GT(darkest(panel.frameOfLabel("Change Icon…")), darkest(plain) + 0.3);
+}

@@ -58,17 +58,17 @@ TEST(ScrollView, ScrollEventsMoveTheContentWithinItsBoundsAndReportTheGeometry) 
   host.root();
   ASSERT_EQ(changes.size(), 1u);  // the first layout, from all zero
   EXPECT_EQ(changes[0].first, ScrollGeometry{});
-  EXPECT_EQ(changes[0].second.visibleSize, base::Size(257, 400));
+  EXPECT_EQ(changes[0].second.visibleSize, (base::Size{257, 400}));
   // Rows not built yet count with the height of the rows built: the 1-point
   // end marker stands in as a 40-point row until it is built.
-  EXPECT_EQ(changes[0].second.contentSize, base::Size(257, 101 * 40 + 100));
+  EXPECT_EQ(changes[0].second.contentSize, (base::Size{257, 101 * 40 + 100}));
 
   EXPECT_TRUE(host.scroll({100, 200}, 0, -100));  // fingers up: the content goes up
   EXPECT_EQ(offsetOf(host), 100);
   EXPECT_TRUE(host.scroll({100, 200}, 0, -1, false));  // one wheel click
   EXPECT_EQ(offsetOf(host), 140);
-  EXPECT_EQ(changes.back().first.offset, Point(0, 100));
-  EXPECT_EQ(changes.back().second.offset, Point(0, 140));
+  EXPECT_EQ(changes.back().first.offset, (Point{0, 100}));
+  EXPECT_EQ(changes.back().second.offset, (Point{0, 140}));
 
   host.scroll({100, 200}, 0, -100000);
   EXPECT_EQ(offsetOf(host), 4101 - 400);  // the end marker was built on the way
@@ -183,4 +183,27 @@ TEST(ScrollView, WithReducedMotionAnAnimatedScrollEndsAtOnce) {
   loop.runPending();
   EXPECT_EQ(host.frameOfText("r60").midY(), 200);
   EXPECT_TRUE(done);
+}
+
+TEST(Geometry, AViewReportsItsSizeWhenItChanges) {
+  State<double> width;
+  std::vector<base::Size> sizes;
+  struct Grid {
+    State<double>* width;
+    std::vector<base::Size>* sizes;
+    View body(Ctx& ctx) const {
+      *width = ctx.state("width", 241.0);
+      auto* log = sizes;
+      return Rectangle().fill(Color::black()).frame({.width = **width, .height = 8}).onSizeChange([log](base::Size s) {
+        log->push_back(s);
+      });
+    }
+  };
+  TestHost host(Grid{&width, &sizes}, {257, 100});
+  host.root();
+  host.host().invalidate();
+  host.root();  // the same size: not reported again
+  width.set(200);
+  host.root();
+  EXPECT_EQ(sizes, (std::vector<base::Size>{{241, 8}, {200, 8}}));
 }

@@ -1,0 +1,63 @@
+#pragma once
+
+// Animates a host's tree between two builds. Views are matched by identity
+// (their path, and their place among the wrappers of that path); a view
+// whose path changed but whose `.id` is the same is matched too, and so is
+// everything inside it. For every view animated in a build (a withAnimation
+// change, or inside an `.animation` whose value changed) whose look differs
+// between the layouts, a track moves its frame, opacity and scale from what
+// was shown to the new layout. A view that appears comes in through its
+// transition; one that leaves stays as a ghost in its old parent while it
+// goes out, then is removed. A build that does not animate a view lets a
+// running track go on when the view's target did not change, and ends it
+// otherwise. Looks are set when asked (`apply`), so a paint or a test at any
+// moment sees the curve's value for that moment.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "UI/Animation.hpp"
+#include "UI/Build.hpp"
+#include "UI/Node.hpp"
+
+namespace ui {
+
+class Animator;
+
+class LayoutAnimation {
+ public:
+  explicit LayoutAnimation(Animator& animator) : animator_(animator) {}
+
+  bool active() const { return !tracks_.empty(); }
+  // Shows every tracked view as it stands at `now`; ends the tracks that are
+  // over (their ghosts go, their completions are let go).
+  void apply(double now);
+  // After a build: starts, keeps or ends tracks between `before` (shown as
+  // it stood, may be null) and `after`, and moves the ghosts over.
+  void update(Node* before, Node& after, const std::optional<Transaction>& transaction,
+              const std::vector<Builder::AnimatedScope>& scopes, double now);
+  // The tree is going away: everything ends where it stands.
+  void clear();
+
+ private:
+  struct Track {
+    Look from;
+    Look to;
+    Animation animation;
+    double start = 0;
+    std::shared_ptr<AnimationCompletion> completion;
+    Node* node = nullptr;
+    Node* ghostParent = nullptr;  // for a ghost: the parent it stands in
+  };
+
+  void index(Node& root);
+
+  Animator& animator_;
+  Node* root_ = nullptr;
+  std::unordered_map<std::string, Track> tracks_;
+};
+
+}  // namespace ui
