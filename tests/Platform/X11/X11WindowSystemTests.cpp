@@ -219,8 +219,10 @@ TEST_F(X11WindowSystemTest, TheWindowManagersCloseAndMinimiseArriveAsRequestsAnd
 
   // openbox iconifies the window; it is shown again and the application asked.
   driver.askToMinimise(window->id());
-  ASSERT_TRUE(driver.waitUntil([&] { return minimises == 1; }));
+  ASSERT_TRUE(driver.waitUntil([&] { return minimises > 0; }));
   EXPECT_TRUE(driver.waitUntil([&] { return driver.managed(window->id()); }));
+  driver.settle();
+  EXPECT_EQ(minimises, 1) << "one request for one iconification";
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(closes, 1);
 }
