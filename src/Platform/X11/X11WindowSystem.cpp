@@ -311,9 +311,11 @@ void X11WindowSystem::handle(XEvent& event) {
         if (event.xclient.message_type == atoms.WM_PROTOCOLS &&
             static_cast<Atom>(event.xclient.data.l[0]) == atoms.WM_DELETE_WINDOW) {
           window->closeRequested.emit();
-        } else if (event.xclient.message_type == atoms.WM_CHANGE_STATE && event.xclient.data.l[0] == IconicState) {
-          window->minimizeRequested.emit();
         }
+        // A request to iconify one of our windows (WM_CHANGE_STATE) is the
+        // window manager's to carry out: it arrives here only as a copy of
+        // what was sent to the root, and the iconification is noticed by
+        // its WM_STATE.
       }
       break;
     case SelectionRequest:

@@ -188,20 +188,24 @@ TEST_F(X11WindowSystemTest, TypingIntoAKeyPanelArrivesAsKeyEvents) {
 }
 
 TEST_F(X11WindowSystemTest, TheFrontApplicationFollowsTheActiveWindow) {
-  int changes = 0;
-  auto s = system.frontApplicationChanged.connect([&] { ++changes; });
+  // What the application was told at each notice. Each step waits for its
+  // notice before the next activation: two quick ones may rightly make one.
+  std::vector<std::optional<Application>> noticed;
+  auto s = system.frontApplicationChanged.connect([&] { noticed.push_back(system.frontApplication()); });
+  auto lastNoticed = [&](const Application& application) {
+    return driver.waitUntil([&] { return !noticed.empty() && noticed.back() == application; });
+  };
   WindowId first = driver.addForeignWindow({100, 100, 300, 300}, 5101, "google-chrome", "Google-chrome");
   WindowId second = driver.addForeignWindow({500, 100, 300, 300}, 5102, "xterm", "XTerm");
   Application chrome{5101, "com.google.Chrome"};
   Application xterm{5102, "XTerm"};
   // The window manager gives a new window the focus; let that settle first.
-  ASSERT_TRUE(driver.waitUntil([&] { return system.frontApplication() == xterm; }));
+  ASSERT_TRUE(lastNoticed(xterm));
   driver.raiseForeignWindow(first);
-  ASSERT_TRUE(driver.waitUntil([&] { return system.frontApplication() == chrome; }));
-  int before = changes;
+  ASSERT_TRUE(lastNoticed(chrome));
+  EXPECT_EQ(system.frontApplication(), chrome);
   driver.raiseForeignWindow(second);
-  EXPECT_TRUE(driver.waitUntil([&] { return system.frontApplication() == xterm; }));
-  EXPECT_TRUE(driver.waitUntil([&] { return changes > before; }));
+  EXPECT_TRUE(lastNoticed(xterm));
 }
 
 TEST_F(X11WindowSystemTest, TheWindowManagersCloseAndMinimiseArriveAsRequestsAndTheWindowStays) {
@@ -219,8 +223,10 @@ TEST_F(X11WindowSystemTest, TheWindowManagersCloseAndMinimiseArriveAsRequestsAnd
 
   // openbox iconifies the window; it is shown again and the application asked.
   driver.askToMinimise(window->id());
-  ASSERT_TRUE(driver.waitUntil([&] { return minimises == 1; }));
+  ASSERT_TRUE(driver.waitUntil([&] { return minimises > 0; }));
   EXPECT_TRUE(driver.waitUntil([&] { return driver.managed(window->id()); }));
+  driver.settle();
+  EXPECT_EQ(minimises, 1) << "one request for one iconification";
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(closes, 1);
 }
