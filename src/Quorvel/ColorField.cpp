@@ -81,4 +81,30 @@ ColorField::Pick ColorField::pick(base::Point pointer, base::Size size) {
   return Pick{dot, hex(fx, fy)};
 }
 
+ui::View ColorField::body(ui::Ctx& ctx) const {
+  auto dot = ctx.state<std::optional<base::Point>>("dot");
+  const std::optional<Swatch::Value> chosen = swatch.get();
+  const auto& h = hues();
+  std::vector<ui::GradientStop> hueStops;
+  for (std::size_t i = 0; i < h.size(); ++i) hueStops.push_back({h[i], static_cast<double>(i) / (h.size() - 1)});
+  const ui::LinearGradient across{hueStops, ui::UnitPoint::leading(), ui::UnitPoint::trailing()};
+  const ui::LinearGradient lighter{{{ui::Color::gray(1, 0.9), 0}, {ui::Color::gray(1, 0), 0.5}}};
+  const ui::LinearGradient darker{{{ui::Color::gray(0, 0), 0.5}, {ui::Color::gray(0, 0.85), 1}}};
+
+  ui::View knob;
+  if (dot.get()) {
+    const base::Point at = *dot.get();
+    knob = ui::Circle()
+               .fill(chosen ? Swatch::uiColor(*chosen) : ui::Color::clear())
+               .overlay(ui::Circle().strokeBorder(ui::Color::white(), {.lineWidth = 3}))
+               .frame(22, 22)
+               .shadow(ui::Color::gray(0, 0.35), 3)
+               .offset(at.x - 11, at.y - 11)
+               .allowsHitTesting(false);
+  }
+  return ui::ZStack(ui::Alignment::topLeading(), {ui::View(across), ui::View(lighter), ui::View(darker), knob})
+      .clipShape(ui::RoundedRectangle(12))
+      .accessibilityLabel("Theme colour");
+}
+
 }  // namespace app

@@ -9,14 +9,13 @@
 #include <optional>
 
 #include "Base/Geometry.hpp"
-#include "Quorvel/Binding.hpp"
 #include "Quorvel/Swatch.hpp"
 #include "UI/Views.hpp"
 
 namespace app {
 
 struct ColorField {
-  Binding<std::optional<Swatch::Value>> swatch;
+  ui::Binding<std::optional<Swatch::Value>> swatch;
 
   // The 13 colours of the hue gradient: hue i/12, saturation 0.8, brightness
   // 0.95 (the first and the last the same red). Made once.

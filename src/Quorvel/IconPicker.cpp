@@ -3,6 +3,7 @@
 #include <array>
 
 #include "Base/Text.hpp"
+#include "Quorvel/SpaceIcon.hpp"
 
 namespace app {
 
@@ -196,6 +197,52 @@ constexpr std::array<IconPicker::Category, 8> kEmojiSets = {{
 
 }  // namespace
 
+namespace {
+
+using ui::Color;
+using ui::Font;
+using ui::View;
+
+constexpr Color kSegmentOn = Color::rgb255(75, 151, 250);
+constexpr Color kSegmentOff = Color::rgb255(71, 71, 83);
+constexpr Color kCurrentCell = Color::rgb255(106, 113, 131);
+constexpr Color kCategoryOff = Color::gray(0.5);
+constexpr double kCell = 30;
+
+View segment(const std::string& title, bool on, std::function<void()> action) {
+  return ui::Text(title)
+      .font(Font::system(13, Font::Weight::semibold))
+      .foreground(on ? Color::white() : Color::gray(1, 0.8))
+      .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity})
+      .background(on ? kSegmentOn : kSegmentOff)
+      .contentShape(ui::Shape::rectangle())
+      .onTap(std::move(action))
+      .accessibilityLabel(title);
+}
+
+// The icon grid: 8 columns of 30-point cells, each the icon as SpaceIcon
+// draws it, lit when it is the current icon.
+template <class Values>
+View grid(const Values& values, double fontSize, const std::optional<std::string>& current,
+          const std::function<void(std::optional<std::string>)>& pick) {
+  std::vector<View> cells;
+  for (std::string_view v : values) {
+    const std::string value(v);
+    cells.push_back(View(SpaceIcon{value})
+                        .font(Font::system(fontSize))
+                        .frame(kCell, kCell)
+                        .background(ui::RoundedRectangle(6).fill(current == value ? kCurrentCell : Color::clear()))
+                        .contentShape(ui::Shape::rectangle())
+                        .onTap([pick, value] {
+                          if (pick) pick(value);
+                        })
+                        .id(value));
+  }
+  return ui::Grid(std::vector<ui::GridItem>(8, ui::GridItem::fixed(kCell)), 1, 3, std::move(cells));
+}
+
+}  // namespace
+
 std::span<const std::string_view> IconPicker::glyphs() { return kGlyphs; }
 
 std::span<const IconPicker::Category> IconPicker::emojiSets() { return kEmojiSets; }
@@ -217,6 +264,67 @@ std::vector<std::string_view> IconPicker::emojis(std::string_view query, int cat
     }
   }
   return out;
+}
+
+ui::View IconPicker::body(ui::Ctx& ctx) const {
+  auto emojiTab = ctx.state<bool>("emojiTab", true);
+  auto query = ctx.state<std::string>("query");
+  auto category = ctx.state<int>("category", 0);
+  auto searchFocused = ctx.state<bool>("searchFocused", false);
+
+  View header = ui::HStack(ui::VerticalAlignment::center, 8,
+                           {
+                               ui::HStack(0, {segment("Emoji", emojiTab.get(), [emojiTab] { emojiTab.set(true); }),
+                                              segment("Icon", !emojiTab.get(), [emojiTab] { emojiTab.set(false); })})
+                                   .frame(106, 24)
+                                   .clipShape(ui::RoundedRectangle(6)),
+                               ui::If(canRemove, ui::Button(ui::Symbol("trash")
+                                                                .font(Font::system(12))
+                                                                .frame(24, 24)
+                                                                .contentShape(ui::Shape::rectangle()),
+                                                            [pick = pick] {
+                                                              if (pick) pick(std::nullopt);
+                                                            })
+                                                     .help("Remove icon")
+                                                     .accessibilityLabel("Remove icon")),
+                           });
+
+  View content;
+  if (emojiTab.get()) {
+    std::vector<View> bar;
+    for (int i = 0; i < categoryCount; ++i) {
+      const bool lit = i == category.get() && query.get().empty();
+      bar.push_back(ui::Symbol(std::string(kEmojiSets[static_cast<std::size_t>(i)].symbol))
+                        .font(Font::system(13))
+                        .foreground(lit ? Color::white() : kCategoryOff)
+                        .frame(31, 30)
+                        .contentShape(ui::Shape::rectangle())
+                        .onTap([category, query, i] {
+                          category.set(i);
+                          query.set("");
+                        })
+                        .accessibilityLabel("Category " + std::to_string(i + 1)));
+    }
+    content = ui::Group({
+        ui::TextField("Search", query)
+            .focused(searchFocused)
+            .padding(ui::EdgeInsets{3, 6, 3, 6})
+            .background(ui::RoundedRectangle(5).fill(Color::gray(1, 0.08)))
+            .overlay(ui::RoundedRectangle(5).strokeBorder(Color::gray(1, 0.22), {.lineWidth = 1}))
+            .frame({.width = 252}),
+        ui::ScrollView(grid(emojis(query.get(), category.get()), 22, current, pick)).frame({.width = 264}),
+        ui::HStack(0, std::move(bar)),
+    });
+  } else {
+    content = ui::ScrollView(grid(glyphs(), 15, current, pick)).frame({.width = 264});
+  }
+
+  return ui::VStack(ui::HorizontalAlignment::center, 10, {header, content})
+      .padding(ui::EdgeInsets{15, 0, 8, 0})
+      .frame(298, 298)
+      .foreground(Color::white())
+      .colorScheme(ui::ColorScheme::dark)
+      .task(0.1, [searchFocused] { searchFocused.set(true); });
 }
 
 }  // namespace app

@@ -1,6 +1,9 @@
 #include "Quorvel/NewSpaceDraft.hpp"
 
 #include "Base/Text.hpp"
+#include "Quorvel/IconPicker.hpp"
+#include "Quorvel/SpaceIcon.hpp"
+#include "Quorvel/ThemePicker.hpp"
 
 namespace app {
 

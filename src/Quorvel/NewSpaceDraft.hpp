@@ -14,6 +14,7 @@
 
 #include "Quorvel/Swatch.hpp"
 #include "SidebarCore/SidebarState.hpp"
+#include "UI/Views.hpp"
 
 namespace app {
 

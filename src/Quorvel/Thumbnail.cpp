@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <memory>
 #include <system_error>
 
 #include "Platform/DesktopServices.hpp"
@@ -13,12 +12,6 @@ namespace app {
 namespace {
 
 constexpr double kPixelsPerPoint = 2;
-
-// The path this view last asked a thumbnail for. Changed without a redraw:
-// asking is a side effect of showing, like starting a task.
-struct Asked {
-  std::string path;
-};
 
 std::string contentTypeOfPath(const std::string& path) {
   std::error_code error;
@@ -44,13 +37,6 @@ std::string_view Thumbnail::iconFor(std::string_view type) {
 ui::View Thumbnail::body(ui::Ctx& ctx) const {
   Thumbnailer* thumbnailer = ctx.environment<ThumbnailerKey>();
   Thumbnailer::Image image = thumbnailer ? thumbnailer->cached(path) : nullptr;
-  if (thumbnailer && !image) {
-    auto asked = ctx.state<std::shared_ptr<Asked>>("asked", std::make_shared<Asked>());
-    if (asked.get()->path != path) {
-      asked.get()->path = path;
-      thumbnailer->request(path, static_cast<int>(std::ceil(size * kPixelsPerPoint)));
-    }
-  }
   ui::View content;
   if (image) {
     content = ui::Image(image).scaledToFill().frame(size, size).clipped();
@@ -62,7 +48,11 @@ ui::View Thumbnail::body(ui::Ctx& ctx) const {
             .foreground(ui::Color::gray(0.45)),
     });
   }
-  return content.frame(size, size).clipShape(ui::RoundedRectangle(6)).accessibilityLabel("Thumbnail");
+  ui::View shown = content.frame(size, size).clipShape(ui::RoundedRectangle(6)).accessibilityLabel("Thumbnail");
+  if (!thumbnailer || image) return shown;
+  // Asked for when the view first shows a path, and again for another path.
+  const int pixels = static_cast<int>(std::ceil(size * kPixelsPerPoint));
+  return shown.task(path, 0, [thumbnailer, path = path, pixels] { thumbnailer->request(path, pixels); });
 }
 
 }  // namespace app

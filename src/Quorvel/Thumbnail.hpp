@@ -3,8 +3,9 @@
 // A square preview of a file: its thumbnail once the thumbnailer of the
 // environment has made one, scaled to fill the square; until then, and for
 // files that have none, an icon for the kind of file. Corners rounded by 6.
-// The first time it is shown for a path it asks the thumbnailer for one, at
-// twice its size in pixels so that it stays sharp on a dense screen.
+// When it is first shown for a path it asks the thumbnailer for one (on the
+// next turn of the host's loop), at twice its size in pixels so that it
+// stays sharp on a dense screen.
 
 #include <string>
 #include <string_view>

@@ -4,8 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "Base/RunLoop.hpp"
 #include "Quorvel/IconPicker.hpp"
 #include "Quorvel/SpaceIcon.hpp"
+#include "UI/PangoTextEngine.hpp"
+#include "UI/TestHost.hpp"
+#include "ViewSupport.hpp"
 
 using app::IconPicker;
 using app::SpaceIcon;
@@ -82,4 +86,88 @@ TEST(IconPickerSearch, AnEmptyOrBlankQueryShowsTheCategory) {
   EXPECT_EQ(strings(IconPicker::emojis("", 0)).front(), "\U0001F600");
   EXPECT_TRUE(IconPicker::emojis("", 8).empty());
   EXPECT_TRUE(IconPicker::emojis("", -1).empty());
+}
+
+// --- The picker as a view ---
+
+namespace {
+
+struct PickerFixture {
+  explicit PickerFixture(std::optional<std::string> current, bool canRemove, ui::TextEngine* text = nullptr)
+      : host(IconPicker{std::move(current), canRemove,
+                        [this](std::optional<std::string> icon) { picks.push_back(std::move(icon)); }},
+             {298, 298}, {.text = text, .loop = &loop}) {
+    host.root();
+  }
+  base::ManualRunLoop loop;
+  std::vector<std::optional<std::string>> picks;
+  ui::TestHost host;
+
+  int cells() {
+    return static_cast<int>(host.findAll([](const ui::Node& n) {
+                                  return !n.explicitId().empty() && n.frame().size == base::Size{30, 30};
+                                })
+                                .size());
+  }
+  ui::Color pixel(base::Point p) {
+    ui::Bitmap image = host.render(ui::Color::rgb255(38, 37, 46));
+    return image.pixel(static_cast<int>(p.x), static_cast<int>(p.y));
+  }
+};
+
+const ui::Color kCurrentCell = ui::Color::rgb255(106, 113, 131);
+
+}  // namespace
+
+TEST(IconPickerView, OpensOnTheFirstCategoryAndSearchesWhatIsTypedAfterTheFieldTakesFocus) {
+  PickerFixture f(std::nullopt, false);
+  EXPECT_EQ(f.cells(), 24);
+  f.loop.advance(0.1);  // the search field takes the keyboard
+  f.host.type("Heart");
+  f.loop.runPending();
+  EXPECT_EQ(f.cells(), 7);
+  f.host.click(f.host.frameOfLabel("Category 3").center());
+  f.loop.runPending();
+  EXPECT_EQ(f.cells(), 16);  // the query is cleared and the category shown
+  f.host.click(f.host.frameOfId("\u2615\uFE0F").center());
+  EXPECT_EQ(f.picks, (std::vector<std::optional<std::string>>{"\u2615\uFE0F"}));
+}
+
+TEST(IconPickerView, TheRemoveButtonIsOfferedOnlyWhenAllowedAndPicksNothing) {
+  PickerFixture without(std::nullopt, false);
+  EXPECT_EQ(without.host.findLabel("Remove icon"), nullptr);
+  PickerFixture with(std::nullopt, true);
+  const ui::Node* trash = with.host.findLabel("Remove icon");
+  ASSERT_NE(trash, nullptr);
+  EXPECT_EQ(trash->help(), "Remove icon");
+  with.host.click(trash->frame().center());
+  EXPECT_EQ(with.picks, (std::vector<std::optional<std::string>>{std::nullopt}));
+}
+
+TEST(IconPickerView, TheCurrentIconIsLitOnItsTabAndLegacyNamesArePickedAsStored) {
+  PickerFixture f("planet", false);
+  f.host.click(f.host.frameOfLabel("Icon").center());
+  f.loop.runPending();
+  EXPECT_EQ(f.cells(), 56);
+  const base::Rect planet = f.host.frameOfId("planet");
+  EXPECT_NE(f.host.findSymbol("globe.americas.fill"), nullptr);
+  EXPECT_COLOR_NEAR(f.pixel({planet.minX() + 2, planet.midY()}), kCurrentCell, "the current icon");
+  const base::Rect star = f.host.frameOfId("star.fill");
+  EXPECT_COLOR_NEAR(f.pixel({star.minX() + 2, star.midY()}), ui::Color::rgb255(38, 37, 46), "another icon");
+  f.host.click(planet.center());
+  EXPECT_EQ(f.picks, (std::vector<std::optional<std::string>>{"planet"}));
+}
+
+TEST(IconPickerView, DrawsTheEmojiTab) {
+  ui::PangoTextEngine text;
+  PickerFixture f("\U0001F60E", true, &text);
+  ASSERT_TRUE(f.host.writePng(viewsupport::pngPath("icon-picker.png"), ui::Color::rgb255(38, 37, 46)).ok());
+  const base::Rect cool = f.host.frameOfId("\U0001F60E");
+  EXPECT_COLOR_NEAR(f.pixel({cool.minX() + 2, cool.midY()}), kCurrentCell, "the current emoji's cell");
+  const base::Rect emojiSegment = f.host.frameOfLabel("Emoji");
+  EXPECT_COLOR_NEAR(f.pixel({emojiSegment.minX() + 3, emojiSegment.midY()}), ui::Color::rgb255(75, 151, 250),
+                    "the chosen segment");
+  const base::Rect iconSegment = f.host.frameOfLabel("Icon");
+  EXPECT_COLOR_NEAR(f.pixel({iconSegment.maxX() - 3, iconSegment.midY()}), ui::Color::rgb255(71, 71, 83),
+                    "the other segment");
 }

@@ -104,6 +104,7 @@ TEST(Thumbnail, ShowsAnIconUntilTheThumbnailArrivesThenFillsTheRoundedSquare) {
   ui::TestHost host(ui::View(Thumbnail{(folder / "photo.png").string(), 40}).environment<app::ThumbnailerKey>(&c.thumbnailer),
                     {40, 40}, {.loop = &c.loop});
   EXPECT_NE(host.findSymbol("photo.fill"), nullptr);
+  c.loop.runPending();  // the view asks for its thumbnail
   c.loop.runPending();  // the thumbnail arrives, and the view is drawn again
   EXPECT_EQ(host.findSymbol("photo.fill"), nullptr);
   ui::Bitmap image = host.render(kBackground);
