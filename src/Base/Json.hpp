@@ -1,8 +1,10 @@
 #pragma once
 
 // JSON for records and messages: read with simdjson (Base/JsonReader.hpp),
-// write with nlohmann::json (Base/JsonWriter.hpp). Nothing here throws; every
-// fault comes back as a base::Result.
+// write with nlohmann::json (Base/JsonWriter.hpp), or, for compact text, straight
+// into a base::JsonStream (Base/JsonStream.hpp) when the type has the stream
+// form of writeJson. Nothing here throws; every fault comes back as a
+// base::Result.
 //
 // A record is read and written by two free functions beside it, found by
 // argument-dependent lookup, so records nest in each other and in vectors,

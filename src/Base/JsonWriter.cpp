@@ -13,6 +13,10 @@ nlohmann::json writeJson(const char* text) { return nlohmann::json(std::string(t
 nlohmann::json writeJson(double number) { return nlohmann::json(number); }
 nlohmann::json writeJson(Date date) { return nlohmann::json(date.sinceReference); }
 
+void writeJson(JsonStream& out, std::string_view text) { out.value(text); }
+void writeJson(JsonStream& out, double number) { out.value(number); }
+void writeJson(JsonStream& out, Date date) { out.value(date.sinceReference); }
+
 namespace {
 
 // Finds the first number that is not finite, depth first, and leaves its path

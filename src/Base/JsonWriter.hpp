@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Base/Clock.hpp"
+#include "Base/JsonStream.hpp"
 #include "Base/Result.hpp"
 
 namespace base {
@@ -96,9 +97,93 @@ enum class JsonStyle {
 // infinity). Bytes that are not UTF-8 inside strings are written as U+FFFD.
 Result<std::string> dumpJson(const nlohmann::json& json, JsonStyle style = JsonStyle::compact);
 
-// writeJson, then dumpJson.
+// --- writeJson into a JsonStream: the fast path for compact text. ---
+//
+// A type of your own can also write itself straight into a stream, by a free
+// function in its namespace beside its tree form:
+//
+//   void writeJson(base::JsonStream& out, const MyType& value);
+//
+// Both forms must write the same members. A type without the stream form is
+// written through its tree.
+
+void writeJson(JsonStream& out, std::string_view text);
+void writeJson(JsonStream& out, double number);
+void writeJson(JsonStream& out, Date date);
+template <class B>
+  requires std::same_as<B, bool>
+void writeJson(JsonStream& out, B value) {
+  out.value(value);
+}
+template <class J>
+  requires std::same_as<J, nlohmann::json>
+void writeJson(JsonStream& out, const J& json) {
+  out.value(json);
+}
+template <std::integral I>
+  requires(!std::same_as<I, bool>)
+void writeJson(JsonStream& out, I number) {
+  if constexpr (std::is_signed_v<I>) {
+    out.value(static_cast<std::int64_t>(number));
+  } else {
+    out.value(static_cast<std::uint64_t>(number));
+  }
+}
+template <class T>
+void writeJson(JsonStream& out, const std::optional<T>& value);
+template <class T>
+void writeJson(JsonStream& out, const std::vector<T>& values);
+template <class T>
+void writeJson(JsonStream& out, const std::map<std::string, T>& values);
+template <class T>
+void writeJson(JsonStream& out, const std::set<T>& values);
+
+// Writes `value` into `out` by its stream form, or else by its tree.
+template <class T>
+void streamJson(JsonStream& out, const T& value) {
+  if constexpr (requires { writeJson(out, value); }) {
+    writeJson(out, value);
+  } else {
+    out.value(writeJson(value));
+  }
+}
+
+// The stream form of JsonFieldWriter, with the same rules (an absent
+// optional is left out):
+//
+//   base::JsonStreamFields(out).write("id", node.id).write("url", node.url).end();
+class JsonStreamFields {
+ public:
+  explicit JsonStreamFields(JsonStream& out) : out_(out) { out_.beginObject(); }
+
+  template <class T>
+  JsonStreamFields& write(std::string_view key, const T& value) {
+    out_.key(key);
+    streamJson(out_, value);
+    return *this;
+  }
+  template <class T>
+  JsonStreamFields& write(std::string_view key, const std::optional<T>& value) {
+    if (value) write(key, *value);
+    return *this;
+  }
+  void end() { out_.endObject(); }
+
+ private:
+  JsonStream& out_;
+};
+
+// The text of `value`. Compact text is streamed, in the order the value
+// writes its members; pretty text goes through dumpJson and has sorted keys.
+// Fails, as dumpJson does, on a number that is not finite.
 template <class T>
 Result<std::string> encodeJson(const T& value, JsonStyle style = JsonStyle::compact) {
+  if (style == JsonStyle::compact) {
+    JsonStream out;
+    streamJson(out, value);
+    if (!out.failed()) return std::move(out).text();
+    // Rare: the tree says where the bad number is.
+  }
   return dumpJson(writeJson(value), style);
 }
 
@@ -148,6 +233,39 @@ nlohmann::json writeJson(const std::set<T>& values) {
   nlohmann::json array = nlohmann::json::array();
   for (const T& value : values) array.push_back(writeJson(value));
   return array;
+}
+
+template <class T>
+void writeJson(JsonStream& out, const std::optional<T>& value) {
+  if (value) {
+    streamJson(out, *value);
+  } else {
+    out.null();
+  }
+}
+
+template <class T>
+void writeJson(JsonStream& out, const std::vector<T>& values) {
+  out.beginArray();
+  for (const T& value : values) streamJson(out, value);
+  out.endArray();
+}
+
+template <class T>
+void writeJson(JsonStream& out, const std::map<std::string, T>& values) {
+  out.beginObject();
+  for (const auto& [key, value] : values) {
+    out.key(key);
+    streamJson(out, value);
+  }
+  out.endObject();
+}
+
+template <class T>
+void writeJson(JsonStream& out, const std::set<T>& values) {
+  out.beginArray();
+  for (const T& value : values) streamJson(out, value);
+  out.endArray();
 }
 
 template <class T>

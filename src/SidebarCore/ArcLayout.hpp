@@ -18,6 +18,7 @@
 #include "SidebarCore/Space.hpp"
 
 namespace base {
+class JsonStream;
 class JsonValue;
 }  // namespace base
 
@@ -40,5 +41,6 @@ struct ArcLayout {
 // saved state, the export and the demonstration data.
 base::Status readJson(const base::JsonValue& json, ArcLayout& layout);
 nlohmann::json writeJson(const ArcLayout& layout);
+void writeJson(base::JsonStream& out, const ArcLayout& layout);
 
 }  // namespace sidebar

@@ -12,6 +12,7 @@
 #include "SidebarCore/Node.hpp"
 
 namespace base {
+class JsonStream;
 class JsonValue;
 }  // namespace base
 
@@ -34,5 +35,6 @@ struct Closed {
 // (seconds since 2001-01-01 UTC), both optional.
 base::Status readJson(const base::JsonValue& json, Closed& entry);
 nlohmann::json writeJson(const Closed& entry);
+void writeJson(base::JsonStream& out, const Closed& entry);
 
 }  // namespace sidebar

@@ -41,6 +41,7 @@ base::Status readJson(const base::JsonValue& json, Node::Kind& kind) {
 }
 
 nlohmann::json writeJson(Node::Kind kind) { return base::writeJson(rawValue(kind)); }
+void writeJson(base::JsonStream& out, Node::Kind kind) { out.value(rawValue(kind)); }
 
 base::Status readJson(const base::JsonValue& json, Node& node) {
   return json.fields()
@@ -52,14 +53,32 @@ base::Status readJson(const base::JsonValue& json, Node& node) {
       .status();
 }
 
-nlohmann::json writeJson(const Node& node) {
-  return base::JsonFieldWriter()
+namespace {
+
+// The members, once for both the tree and the stream form.
+template <class Writer>
+void writeNodeFields(Writer& writer, const Node& node) {
+  writer
       .write("id", node.id)
       .write("kind", node.kind)
       .write("title", node.title)
       .write("url", node.url)
       .write("children", node.children)
-      .json();
+      ;
+}
+
+}  // namespace
+
+nlohmann::json writeJson(const Node& node) {
+  base::JsonFieldWriter writer;
+  writeNodeFields(writer, node);
+  return std::move(writer).json();
+}
+
+void writeJson(base::JsonStream& out, const Node& node) {
+  base::JsonStreamFields writer(out);
+  writeNodeFields(writer, node);
+  writer.end();
 }
 
 }  // namespace sidebar

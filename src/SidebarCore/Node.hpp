@@ -15,6 +15,7 @@
 #include "Base/Result.hpp"
 
 namespace base {
+class JsonStream;
 class JsonValue;
 }  // namespace base
 
@@ -50,8 +51,10 @@ std::optional<Node::Kind> kindFromRawValue(std::string_view text);
 // written, required when read). Other members are ignored.
 base::Status readJson(const base::JsonValue& json, Node::Kind& kind);
 nlohmann::json writeJson(Node::Kind kind);
+void writeJson(base::JsonStream& out, Node::Kind kind);
 base::Status readJson(const base::JsonValue& json, Node& node);
 nlohmann::json writeJson(const Node& node);
+void writeJson(base::JsonStream& out, const Node& node);
 
 }  // namespace sidebar
 

@@ -25,14 +25,32 @@ base::Status readJson(const base::JsonValue& json, Profile& profile) {
       .status();
 }
 
-nlohmann::json writeJson(const Profile& profile) {
-  return base::JsonFieldWriter()
+namespace {
+
+// The members, once for both the tree and the stream form.
+template <class Writer>
+void writeProfileFields(Writer& writer, const Profile& profile) {
+  writer
       .write("key", profile.key)
       .write("name", profile.name)
       .write("browser", profile.browser)
       .write("extensionID", profile.extensionID)
       .write("chromeFolder", profile.chromeFolder)
-      .json();
+      ;
+}
+
+}  // namespace
+
+nlohmann::json writeJson(const Profile& profile) {
+  base::JsonFieldWriter writer;
+  writeProfileFields(writer, profile);
+  return std::move(writer).json();
+}
+
+void writeJson(base::JsonStream& out, const Profile& profile) {
+  base::JsonStreamFields writer(out);
+  writeProfileFields(writer, profile);
+  writer.end();
 }
 
 }  // namespace sidebar

@@ -12,6 +12,7 @@
 #include "Base/Result.hpp"
 
 namespace base {
+class JsonStream;
 class JsonValue;
 }  // namespace base
 
@@ -37,6 +38,7 @@ struct Profile {
 // (optional).
 base::Status readJson(const base::JsonValue& json, Profile& profile);
 nlohmann::json writeJson(const Profile& profile);
+void writeJson(base::JsonStream& out, const Profile& profile);
 
 }  // namespace sidebar
 

@@ -17,8 +17,26 @@ base::Status readJson(const base::JsonValue& json, RGB& color) {
   return json.fields().read("r", color.r).read("g", color.g).read("b", color.b).status();
 }
 
+namespace {
+
+// The members, once for both the tree and the stream form.
+template <class Writer>
+void writeRGBFields(Writer& writer, const RGB& color) {
+  writer.write("r", color.r).write("g", color.g).write("b", color.b);
+}
+
+}  // namespace
+
 nlohmann::json writeJson(const RGB& color) {
-  return base::JsonFieldWriter().write("r", color.r).write("g", color.g).write("b", color.b).json();
+  base::JsonFieldWriter writer;
+  writeRGBFields(writer, color);
+  return std::move(writer).json();
+}
+
+void writeJson(base::JsonStream& out, const RGB& color) {
+  base::JsonStreamFields writer(out);
+  writeRGBFields(writer, color);
+  writer.end();
 }
 
 }  // namespace sidebar

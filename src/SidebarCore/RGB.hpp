@@ -10,6 +10,7 @@
 #include "Base/Result.hpp"
 
 namespace base {
+class JsonStream;
 class JsonValue;
 }  // namespace base
 
@@ -26,6 +27,7 @@ struct RGB {
 // JSON: {"r": number, "g": number, "b": number}, all required.
 base::Status readJson(const base::JsonValue& json, RGB& color);
 nlohmann::json writeJson(const RGB& color);
+void writeJson(base::JsonStream& out, const RGB& color);
 
 }  // namespace sidebar
 

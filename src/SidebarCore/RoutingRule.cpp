@@ -23,13 +23,31 @@ base::Status readJson(const base::JsonValue& json, RoutingRule& rule) {
       .status();
 }
 
-nlohmann::json writeJson(const RoutingRule& rule) {
-  return base::JsonFieldWriter()
+namespace {
+
+// The members, once for both the tree and the stream form.
+template <class Writer>
+void writeRoutingRuleFields(Writer& writer, const RoutingRule& rule) {
+  writer
       .write("hosts", rule.hosts)
       .write("toSpace", rule.toSpace)
       .write("spaceID", rule.spaceID)
       .write("exact", rule.exact)
-      .json();
+      ;
+}
+
+}  // namespace
+
+nlohmann::json writeJson(const RoutingRule& rule) {
+  base::JsonFieldWriter writer;
+  writeRoutingRuleFields(writer, rule);
+  return std::move(writer).json();
+}
+
+void writeJson(base::JsonStream& out, const RoutingRule& rule) {
+  base::JsonStreamFields writer(out);
+  writeRoutingRuleFields(writer, rule);
+  writer.end();
 }
 
 }  // namespace sidebar

@@ -14,6 +14,7 @@
 #include "Base/Result.hpp"
 
 namespace base {
+class JsonStream;
 class JsonValue;
 }  // namespace base
 
@@ -37,6 +38,7 @@ struct RoutingRule {
 // JSON: "hosts", "toSpace", "spaceID" (optional), "exact" (optional).
 base::Status readJson(const base::JsonValue& json, RoutingRule& rule);
 nlohmann::json writeJson(const RoutingRule& rule);
+void writeJson(base::JsonStream& out, const RoutingRule& rule);
 
 }  // namespace sidebar
 

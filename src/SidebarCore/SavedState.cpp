@@ -16,8 +16,12 @@ base::Status readJson(const base::JsonValue& json, SavedState& saved) {
       .status();
 }
 
-nlohmann::json writeJson(const SavedState& saved) {
-  return base::JsonFieldWriter()
+namespace {
+
+// The members, once for both the tree and the stream form.
+template <class Writer>
+void writeSavedStateFields(Writer& writer, const SavedState& saved) {
+  writer
       .write("version", saved.version)
       .write("layout", saved.layout)
       .write("archive", saved.archive)
@@ -25,7 +29,21 @@ nlohmann::json writeJson(const SavedState& saved) {
       .write("collapsed", saved.collapsed)
       .write("selectedTab", saved.selectedTab)
       .write("lastActive", saved.lastActive)
-      .json();
+      ;
+}
+
+}  // namespace
+
+nlohmann::json writeJson(const SavedState& saved) {
+  base::JsonFieldWriter writer;
+  writeSavedStateFields(writer, saved);
+  return std::move(writer).json();
+}
+
+void writeJson(base::JsonStream& out, const SavedState& saved) {
+  base::JsonStreamFields writer(out);
+  writeSavedStateFields(writer, saved);
+  writer.end();
 }
 
 }  // namespace sidebar

@@ -17,6 +17,7 @@
 #include "SidebarCore/Closed.hpp"
 
 namespace base {
+class JsonStream;
 class JsonValue;
 }  // namespace base
 
@@ -40,5 +41,6 @@ struct SavedState {
 // are optional.
 base::Status readJson(const base::JsonValue& json, SavedState& saved);
 nlohmann::json writeJson(const SavedState& saved);
+void writeJson(base::JsonStream& out, const SavedState& saved);
 
 }  // namespace sidebar

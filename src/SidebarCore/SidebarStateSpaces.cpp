@@ -106,7 +106,8 @@ void SidebarState::deleteSpace(int index) {
   data_->setArchive(std::move(archive));
 
   const std::vector<Space>& spaces = layout().spaces;
-  std::optional<int> next = currentId ? indexOfSpace(*currentId) : std::nullopt;
+  std::optional<int> next;
+  if (currentId) next = indexOfSpace(*currentId);
   if (!next) {
     // The nearest Space of the same profile before the deleted one, else the
     // first one after it.

@@ -31,8 +31,12 @@ base::Status readJson(const base::JsonValue& json, Space& space) {
       .status();
 }
 
-nlohmann::json writeJson(const Space& space) {
-  return base::JsonFieldWriter()
+namespace {
+
+// The members, once for both the tree and the stream form.
+template <class Writer>
+void writeSpaceFields(Writer& writer, const Space& space) {
+  writer
       .write("id", space.id)
       .write("title", space.title)
       .write("icon", space.icon)
@@ -41,7 +45,21 @@ nlohmann::json writeJson(const Space& space) {
       .write("profile", space.profile)
       .write("pinned", space.pinned)
       .write("today", space.today)
-      .json();
+      ;
+}
+
+}  // namespace
+
+nlohmann::json writeJson(const Space& space) {
+  base::JsonFieldWriter writer;
+  writeSpaceFields(writer, space);
+  return std::move(writer).json();
+}
+
+void writeJson(base::JsonStream& out, const Space& space) {
+  base::JsonStreamFields writer(out);
+  writeSpaceFields(writer, space);
+  writer.end();
 }
 
 }  // namespace sidebar

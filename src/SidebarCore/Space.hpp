@@ -16,6 +16,7 @@
 #include "SidebarCore/RGB.hpp"
 
 namespace base {
+class JsonStream;
 class JsonValue;
 }  // namespace base
 
@@ -42,6 +43,7 @@ struct Space {
 // "profile", "pinned", "today"; every non-optional member is required.
 base::Status readJson(const base::JsonValue& json, Space& space);
 nlohmann::json writeJson(const Space& space);
+void writeJson(base::JsonStream& out, const Space& space);
 
 }  // namespace sidebar
 

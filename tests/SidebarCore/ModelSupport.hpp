@@ -33,10 +33,12 @@ std::string shape(const std::vector<Node>& nodes);
 // The text of tests/SidebarCore/fixtures/<name>.
 std::string fixture(const std::string& name);
 
-// Compact JSON text of a value, with sorted keys.
+// Compact JSON text of a value, with sorted keys (through the tree form, since
+// streamed text keeps the order the members are written in).
 template <class T>
 std::string compactJson(const T& value) {
-  return base::encodeJson(value).value();
+  using base::writeJson;
+  return base::dumpJson(writeJson(value)).value();
 }
 
 // Reads what `read` reads inside an observation scope, then records whether

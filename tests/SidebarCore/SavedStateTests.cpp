@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,41 @@ TEST(ClosedJson, AnEntryWithoutADateOrWithANullOneHasNone) {
     EXPECT_EQ(entry->closedAt, std::nullopt);
     EXPECT_EQ(entry->todayBefore, std::nullopt);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A state that uses every member: profiles, rules, colors, archive dates.
+SavedState fullState() {
+  SavedState saved = base::decodeJson<SavedState>(fixture("saved-state.json")).value();
+  Space colored = space("S9", {tab("P9", "https://p.example/", "Pinned \"quoted\"\n")},
+                        {folder("F9", {tab("T9", std::nullopt, "caf\xC3\xA9")})});
+  colored.color = RGB{0.25, 0.5, 1};
+  colored.icon = "star";
+  saved.layout.spaces.push_back(colored);
+  saved.layout.profiles = std::vector<Profile>{{.key = "Default", .name = "Person 1"}};
+  saved.layout.rules.push_back(RoutingRule{.hosts = {"a.example"}, .toSpace = true, .spaceID = "S9"});
+  return saved;
+}
+
+TEST(SavedStateJson, CompactTextHasTheSameMembersAsTheTreeAndRoundTrips) {
+  const SavedState saved = fullState();
+  const base::Result<std::string> text = base::encodeJson(saved);
+  ASSERT_TRUE(text.ok()) << text.message();
+  EXPECT_EQ(nlohmann::json::parse(*text), writeJson(saved));
+  const base::Result<SavedState> back = base::decodeJson<SavedState>(*text);
+  ASSERT_TRUE(back.ok()) << back.message();
+  EXPECT_EQ(*back, saved);
+}
+
+TEST(SavedStateJson, RefusesAColorThatIsNotANumberAndSaysWhere) {
+  SavedState saved = fullState();
+  saved.layout.spaces.back().color->g = std::nan("");
+  EXPECT_EQ(base::encodeJson(saved).message(),
+            "layout.spaces[" + std::to_string(saved.layout.spaces.size() - 1) +
+                "].color.g: a number that is not finite has no JSON form");
 }
 
 }  // namespace
