@@ -16,6 +16,7 @@
 #include "Quorvel/SafariApp.hpp"
 #include "Quorvel/ScriptRunner.hpp"
 #include "Quorvel/TerminationSignals.hpp"
+#include "UI/FixedTextEngine.hpp"
 #include "UI/PangoTextEngine.hpp"
 
 namespace {
@@ -52,7 +53,14 @@ int main() {
     windowSystem = std::move(opened).value();
   }
 
-  ui::PangoTextEngine text;
+  // Headless panels are never seen: text is measured by the fixed-advance
+  // engine, which spares the start the loading of the system's fonts.
+  std::unique_ptr<ui::TextEngine> text;
+  if (environment.headless) {
+    text = std::make_unique<ui::FixedTextEngine>();
+  } else {
+    text = std::make_unique<ui::PangoTextEngine>();
+  }
   base::Defaults defaults(preferenceDomain);
   std::unique_ptr<app::ScriptRunner> scripts = app::ScriptRunner::system();
   std::unique_ptr<app::SafariApp> safariApp = app::SafariApp::system();
@@ -60,7 +68,7 @@ int main() {
                             app::AppDelegate::Services{
                                 .loop = loop,
                                 .windowSystem = *windowSystem,
-                                .text = text,
+                                .text = *text,
                                 .defaults = defaults,
                                 .secrets = std::make_shared<platform::LibsecretStore>(),
                                 .scripts = *scripts,
