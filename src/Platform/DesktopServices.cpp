@@ -290,17 +290,12 @@ std::string iconNameOf(const std::string& contentType) {
 
 bool isImageType(const std::string& contentType) { return contentType.starts_with("image/"); }
 
-base::Result<ImageBuffer> thumbnail(const std::filesystem::path& path, int maxSize) {
-  if (maxSize <= 0) return base::Error{"a thumbnail needs a size"};
-  GError* error = nullptr;
-  GdkPixbuf* loaded = gdk_pixbuf_new_from_file_at_scale(path.c_str(), maxSize, maxSize, TRUE, &error);
-  if (!loaded) {
-    std::string message = error ? error->message : "cannot read the image";
-    if (error) g_error_free(error);
-    return base::Error{"no thumbnail for " + path.string() + ": " + message};
-  }
+namespace {
+
+// The pixbuf turned upright by its embedded orientation, in the window
+// surface's pixel format.
+ImageBuffer bufferFrom(GdkPixbuf* loaded) {
   GObjectPtr<GdkPixbuf> oriented(gdk_pixbuf_apply_embedded_orientation(loaded));
-  g_object_unref(loaded);
   GdkPixbuf* pixbuf = oriented.get();
   int width = gdk_pixbuf_get_width(pixbuf);
   int height = gdk_pixbuf_get_height(pixbuf);
@@ -319,5 +314,44 @@ base::Result<ImageBuffer> thumbnail(const std::filesystem::path& path, int maxSi
   }
   return image;
 }
+
+base::Error loadError(const std::filesystem::path& path, GError* error) {
+  std::string message = error ? error->message : "cannot read the image";
+  if (error) g_error_free(error);
+  return base::Error{"no image in " + path.string() + ": " + message};
+}
+
+}  // namespace
+
+base::Result<ImageBuffer> thumbnail(const std::filesystem::path& path, int maxSize) {
+  if (maxSize <= 0) return base::Error{"a thumbnail needs a size"};
+  GError* error = nullptr;
+  GObjectPtr<GdkPixbuf> loaded(gdk_pixbuf_new_from_file_at_scale(path.c_str(), maxSize, maxSize, TRUE, &error));
+  if (!loaded) return loadError(path, error);
+  return bufferFrom(loaded.get());
+}
+
+base::Result<ImageBuffer> loadImage(const std::filesystem::path& path, int maxSize) {
+  if (maxSize <= 0) return base::Error{"an image needs a size"};
+  int width = 0;
+  int height = 0;
+  if (!gdk_pixbuf_get_file_info(path.c_str(), &width, &height)) return loadError(path, nullptr);
+  GError* error = nullptr;
+  GObjectPtr<GdkPixbuf> loaded(width > maxSize || height > maxSize
+                                   ? gdk_pixbuf_new_from_file_at_scale(path.c_str(), maxSize, maxSize, TRUE, &error)
+                                   : gdk_pixbuf_new_from_file(path.c_str(), &error));
+  if (!loaded) return loadError(path, error);
+  return bufferFrom(loaded.get());
+}
+
+std::string contentTypeForName(std::string_view fileName) {
+  const std::string name(fileName);
+  gboolean uncertain = FALSE;
+  GString_ guessed(g_content_type_guess(name.c_str(), nullptr, 0, &uncertain));
+  GString_ mime(guessed ? g_content_type_get_mime_type(guessed.get()) : nullptr);
+  return mime ? mime.get() : "application/octet-stream";
+}
+
+bool isMovieType(const std::string& contentType) { return contentType.starts_with("video/"); }
 
 }  // namespace platform

@@ -82,8 +82,16 @@ std::string describeContentType(const std::string& contentType);
 // The name of the icon that stands for a content type ("image-x-generic").
 std::string iconNameOf(const std::string& contentType);
 bool isImageType(const std::string& contentType);
+bool isMovieType(const std::string& contentType);
+// The content type a file's name suggests, without reading the file: quick
+// enough for listing a whole folder.
+std::string contentTypeForName(std::string_view fileName);
 // An image file scaled to fit `maxSize` (keeping its proportions), in the
 // window surface's pixel format. Fails for files that are not images.
 base::Result<ImageBuffer> thumbnail(const std::filesystem::path& path, int maxSize);
+// An image file at its own size, or scaled down to fit `maxSize` when it is
+// larger (keeping its proportions), upright, in the window surface's pixel
+// format. Fails for files that are missing, unreadable or not images.
+base::Result<ImageBuffer> loadImage(const std::filesystem::path& path, int maxSize);
 
 }  // namespace platform

@@ -54,6 +54,9 @@ std::vector<WindowInfo> FakeWindowSystem::windowList() {
 base::Status FakeWindowSystem::orderAbove(Window& panel, WindowId other) {
   record({.kind = Kind::orderAbove, .window = panel.id(), .other = other});
   if (!ours_.contains(panel.id())) return base::Status::failure("the panel is not one of this window system's");
+  if (panel.kind() == WindowKind::window) {
+    return base::Status::failure("only a panel or popup can be kept above another application's window");
+  }
   if (!panel.isVisible()) return base::Status::failure("the panel is not on screen");
   if (other == panel.id() || (!foreign_.contains(other) && !ours_.contains(other))) {
     return base::Status::failure("no window " + std::to_string(other));

@@ -69,8 +69,9 @@ class WindowSystem {
   // Orders `panel` (on screen) directly above another application's window
   // and keeps it there when that window is raised or lowered, until the panel
   // is ordered otherwise (orderFront, orderOut, another orderAbove) or the
-  // window goes away. Fails when the window is unknown or the order could not
-  // be reached.
+  // window goes away. Fails when the window is unknown, the order could not
+  // be reached, or `panel` is of kind `window`: the window manager decides
+  // where those stand.
   virtual base::Status orderAbove(Window& panel, WindowId other) = 0;
 
   // The application whose window is active; none when no window is.

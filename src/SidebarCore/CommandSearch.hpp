@@ -1,17 +1,115 @@
 #pragma once
 
-// The command bar's search over the sidebar's tabs.
+// The command bar's search: the rows for the text typed into it. Tabs and
+// favorites that match, a row that opens the text as an address when it looks
+// like one, and a row that searches the web with the engine the user chose.
+//
+//   auto rows = CommandSearch::results(text, state.layout(), state.favorites(), state.spaceIndex(), 8,
+//                                      CommandSearch::BrowserPages::on, CommandSearch::preferencesOf(defaults));
+//
+// Pure functions over their arguments: nothing is indexed or cached between
+// calls, the rows are computed anew from the whole layout for every keystroke.
+// The only outside state is the chosen engine, read through `Preferences` at
+// every use, so a new choice takes effect at the next keystroke.
 
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "SidebarCore/ArcLayout.hpp"
+#include "SidebarCore/CommandResult.hpp"
 #include "SidebarCore/Node.hpp"
 
+namespace base {
+class Defaults;
+}  // namespace base
+
 namespace sidebar::CommandSearch {
+
+// A web search engine: its name as shown and stored, and its search address
+// (an https address on the engine's own host, without a query).
+struct Engine {
+  std::string_view name;
+  std::string_view url;
+  bool operator==(const Engine&) const = default;
+};
+
+// The engines the user can choose from, in the order the pickers list them.
+inline constexpr std::array<Engine, 6> engines = {{
+    {"Google", "https://www.google.com/search"},
+    {"Bing", "https://www.bing.com/search"},
+    {"DuckDuckGo", "https://duckduckgo.com/"},
+    {"Ecosia", "https://www.ecosia.org/search"},
+    {"Brave", "https://search.brave.com/search"},
+    {"Perplexity", "https://www.perplexity.ai/search"},
+}};
+
+// The user default that holds the chosen engine's name.
+inline constexpr std::string_view engineKey = "searchEngine";
+
+// Schemes of browser-internal pages that count as addresses in Spaces shown
+// by Chrome.
+inline constexpr std::array<std::string_view, 5> browserPageSchemes = {"chrome", "chrome-extension", "about",
+                                                                       "view-source", "file"};
+
+// Whether browser-internal pages ("chrome://settings", "about:blank") count
+// as addresses: on unless the current Space belongs to the Safari profile.
+enum class BrowserPages { off, on };
+
+// Reads the string stored under a user-defaults key; absent when the key is
+// unset or holds no string. An empty function reads every key as absent.
+using Preferences = std::function<std::optional<std::string>(std::string_view key)>;
+
+// Reads from `defaults`, which must outlive the returned function.
+Preferences preferencesOf(const base::Defaults& defaults);
 
 // The tab nodes inside `nodes`, whole, in pre-order: a tab is taken itself
 // (its own children are not looked at); a folder or split contributes the
 // tabs of its children.
 std::vector<Node> flat(std::span<const Node> nodes);
+
+// The chosen engine: the one whose name equals, exactly, the stored
+// "searchEngine"; the first ("Google") when none is stored or it names none.
+Engine engine(const Preferences& preferences);
+
+// The chosen engine's address with the single query item "q": `text` trimmed
+// of white space and newlines, percent-encoded except A-Z a-z 0-9 - . _ ~.
+std::string searchURL(std::string_view text, const Preferences& preferences);
+
+// The address to open when `text` is one, else nothing: an http or https URL
+// as typed; a bare host with at least two labels whose last is two or more
+// letters (or "localhost"), with "https://" put in front; with browser pages
+// on, a page of `browserPageSchemes` as typed, and an "edge://" or "brave://"
+// page as the same "chrome://" page. Text containing a space is never one.
+std::optional<std::string> url(std::string_view text, BrowserPages browserPages);
+
+// How well `node` matches `text` (trimmed and lower-cased here), lower is
+// better: 0 its title begins with the text, 1 a word of its title does (words
+// are runs of letters and numbers), 2 its URL's host does, also after "www.",
+// 3 its title or host contains the text; nothing when none of these holds.
+// Empty text scores 0.
+std::optional<int> score(const Node& node, std::string_view text);
+
+// The rows for `text`, at most `limit`.
+//
+// Empty text (after trimming) gives the current Space's Today tabs in order,
+// nothing else; none when `spaceIndex` is outside the Spaces.
+//
+// Otherwise every favorite (not opened up) and every tab of every Space
+// (pinned, then Today, folders and splits opened up) is scored (`score`).
+// The matches are ordered by score, the current Space's first among equals,
+// and those with an address (or, without one, an id) already listed are
+// dropped. The rows are: the address row when the text is an address; then a
+// score-0 tab, if the best match is one; the web-search row; the other tabs.
+//
+// `layout` supplies the Spaces only; `favorites` are the current profile's.
+std::vector<CommandResult> results(std::string_view text, const ArcLayout& layout, std::span<const Node> favorites,
+                                   int spaceIndex, std::size_t limit, BrowserPages browserPages,
+                                   const Preferences& preferences);
 
 }  // namespace sidebar::CommandSearch

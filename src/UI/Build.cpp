@@ -44,6 +44,18 @@ std::string idElement(std::string_view id) {
 
 Builder::Builder(StateStore& states, TextEngine& text) : states_(states), text_(text) {}
 
+int Builder::ordinal(const std::string& path, std::string_view kind) {
+  std::string key = path;
+  key += '|';
+  key += kind;
+  return ordinals_[key]++;
+}
+
+void Builder::addTask(const std::string& path, std::string id, double delay, std::function<void()> action) {
+  std::string key = path + "|task" + std::to_string(ordinal(path, "task"));
+  tasks_.push_back(TaskRequest{std::move(key), std::move(id), delay, std::move(action)});
+}
+
 void Builder::resolve(const View& view, const BuildScope& scope, std::vector<NodePtr>& out) {
   if (view.isEmpty()) return;
   view.node()->resolve(*this, scope, out);

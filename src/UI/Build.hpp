@@ -8,7 +8,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <functional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "UI/Environment.hpp"
@@ -18,7 +20,16 @@
 
 namespace ui {
 
+class Animator;
 class TextEngine;
+
+// A `.task` seen in a build: the host starts, keeps or cancels its timer.
+struct TaskRequest {
+  std::string key;  // the view's path and the task's place among that path's tasks
+  std::string id;
+  double delay = 0;
+  std::function<void()> action;
+};
 
 // Where a view stands while it is built.
 struct BuildScope {
@@ -60,6 +71,29 @@ class Builder {
   StateStore& states() { return states_; }
   TextEngine& text() { return text_; }
 
+  // The host's animator, for scroll views that animate their offsets.
+  void setAnimator(Animator* animator) { animator_ = animator; }
+  Animator* animator() const { return animator_; }
+
+  // The path of the focused text field (empty: none), and whether the
+  // window is the key window: fields show their caret from these.
+  void setFocus(std::string focusedPath, bool keyWindow) {
+    focusedPath_ = std::move(focusedPath);
+    keyWindow_ = keyWindow;
+  }
+  const std::string& focusedPath() const { return focusedPath_; }
+  bool keyWindow() const { return keyWindow_; }
+
+  // Tasks seen in this build, and calls to make once it is done (changes
+  // seen by `.onChange`).
+  void addTask(const std::string& path, std::string id, double delay, std::function<void()> action);
+  std::vector<TaskRequest>& tasks() { return tasks_; }
+  void afterBuild(std::function<void()> call) { afterBuild_.push_back(std::move(call)); }
+  std::vector<std::function<void()>>& afterBuildCalls() { return afterBuild_; }
+  // A number for the next modifier of `kind` at `path` in this build, so
+  // that several of one kind on one view stay apart.
+  int ordinal(const std::string& path, std::string_view kind);
+
   // How many component bodies ran in this build (for tests and benchmarks).
   int bodies() const { return bodies_; }
   void countBody() { ++bodies_; }
@@ -68,6 +102,12 @@ class Builder {
   StateStore& states_;
   TextEngine& text_;
   int bodies_ = 0;
+  std::string focusedPath_;
+  bool keyWindow_ = true;
+  Animator* animator_ = nullptr;
+  std::vector<TaskRequest> tasks_;
+  std::vector<std::function<void()>> afterBuild_;
+  std::unordered_map<std::string, int> ordinals_;
 };
 
 // What a component's body sees: its view-local state and the environment.

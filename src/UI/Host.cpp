@@ -1,16 +1,26 @@
 #include "UI/Host.hpp"
 
+#include "UI/Animator.hpp"
 #include "UI/Build.hpp"
+#include "UI/Interaction.hpp"
 #include "UI/Painter.hpp"
+#include "UI/Presenter.hpp"
 
 namespace ui {
 
 Host::Host(base::RunLoop* loop, TextEngine& text, View root, base::Size size)
-    : loop_(loop), text_(text), view_(std::move(root)), size_(size) {
+    : loop_(loop),
+      text_(text),
+      animator_(std::make_unique<Animator>(loop)),
+      presenter_(std::make_unique<Presenter>(text)),
+      interaction_(std::make_unique<Interaction>(*this)),
+      view_(std::move(root)),
+      size_(size) {
   states_.setOnChange([this] { invalidate(); });
 }
 
 Host::~Host() {
+  tasks_.clear();
   states_.setOnChange(nullptr);
   observation_.reset();
 }
@@ -45,6 +55,8 @@ const Node& Host::layout() {
   return *root_;
 }
 
+base::Size Host::idealSize() { return const_cast<Node&>(layout()).sizeThatFits(Proposal::unspecified()); }
+
 void Host::paint(cairo_t* cr) { ui::paint(layout(), cr, text_); }
 
 void Host::build() {
@@ -56,6 +68,8 @@ void Host::build() {
   base::ObservationScope reads;
   states_.beginPass();
   Builder builder(states_, text_);
+  builder.setFocus(interaction_->focusedField(), keyWindow_);
+  builder.setAnimator(animator_.get());
   const BuildScope scope{"", std::make_shared<const Environment>(), std::nullopt};
   root_ = builder.resolveOne(view_, scope);
   const base::Rect window{0, 0, size_.width, size_.height};
@@ -66,6 +80,68 @@ void Host::build() {
   lastBodies_ = builder.bodies();
 
   observation_ = reads.subscribe([this] { invalidate(); });
+  interaction_->afterBuild();
+  presenter_->collect(*root_);
+  updateTasks(builder.tasks());
+  for (const auto& call : builder.afterBuildCalls()) call();
+}
+
+void Host::updateTasks(std::vector<TaskRequest>& requests) {
+  std::unordered_map<std::string, RunningTask> next;
+  for (TaskRequest& request : requests) {
+    auto it = tasks_.find(request.key);
+    if (it != tasks_.end() && it->second.id == request.id) {
+      next.emplace(request.key, std::move(it->second));
+      continue;
+    }
+    RunningTask task{request.id, {}};
+    if (loop_) task.timer = loop_->schedule(request.delay, std::move(request.action));
+    next.emplace(request.key, std::move(task));
+  }
+  tasks_ = std::move(next);  // the tasks of views that have gone are cancelled here
+}
+
+bool Host::handle(const PointerEvent& event) {
+  if (event.kind == PointerEvent::Kind::down && presenter_->menu()) {
+    presenter_->closeMenu();  // the press only closes the menu
+    return true;
+  }
+  return interaction_->pointer(event);
+}
+
+bool Host::handle(const KeyEvent& event) {
+  if (const auto& menu = presenter_->menu()) return menu->key(event);
+  return interaction_->key(event);
+}
+
+void Host::dragMoved(DragSession& session, base::Point location) { interaction_->dragOver(session, location); }
+
+void Host::dragExited(DragSession& session) { interaction_->dragLeave(session); }
+
+bool Host::dragDropped(DragSession& session, base::Point location) {
+  return interaction_->dragPerform(session, location);
+}
+
+bool Host::handle(const ScrollEvent& event) { return interaction_->scroll(event); }
+
+void Host::setReduceMotion(bool reduce) { animator_->setReduceMotion(reduce); }
+
+bool Host::reduceMotion() const { return animator_->reduceMotion(); }
+
+const std::vector<Popup>& Host::popups() const { return presenter_->popups(); }
+
+base::Signal<>& Host::popupsChanged() { return presenter_->changed(); }
+
+void Host::showMenu(const Menu& menu, base::Rect anchor, Edge edge) { presenter_->showMenu(menu, anchor, edge); }
+
+bool Host::insertText(std::string_view text) { return interaction_->insertText(text); }
+
+const std::string& Host::focusedField() const { return interaction_->focusedField(); }
+
+void Host::setKeyWindow(bool key) {
+  if (key == keyWindow_) return;
+  keyWindow_ = key;
+  invalidate();
 }
 
 }  // namespace ui

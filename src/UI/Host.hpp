@@ -12,12 +12,20 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "Base/Geometry.hpp"
 #include "Base/Observed.hpp"
 #include "Base/RunLoop.hpp"
 #include "Base/Signal.hpp"
+#include "UI/Build.hpp"
+#include "UI/Event.hpp"
+#include "UI/Menu.hpp"
 #include "UI/Node.hpp"
+#include "UI/Popup.hpp"
 #include "UI/StateStore.hpp"
 #include "UI/View.hpp"
 
@@ -25,6 +33,10 @@ typedef struct _cairo cairo_t;
 
 namespace ui {
 
+class Animator;
+class DragSession;
+class Interaction;
+class Presenter;
 class TextEngine;
 
 class Host {
@@ -41,6 +53,12 @@ class Host {
 
   // The laid-out tree, built first when anything changed since the last build.
   const Node& layout();
+  // The size the root view wants when nothing is proposed: a popup window
+  // takes its content's ideal size.
+  base::Size idealSize();
+  // The tree of the last build as it stands, without building; null before
+  // the first build.
+  const Node* tree() const { return root_.get(); }
   // Lays out when needed and paints the tree onto `cr` (window coordinates).
   void paint(cairo_t* cr);
 
@@ -51,6 +69,45 @@ class Host {
   // Fires after a scheduled rebuild: the window should repaint.
   base::Signal<>& redrawn() { return redrawn_; }
 
+  // Input from the window, in window coordinates. Each answers whether a
+  // view took the event; the window host may use what is left (a scroll no
+  // scroll view took is a swipe, a key no view took may be a menu's key
+  // equivalent).
+  bool handle(const PointerEvent& event);
+  bool handle(const KeyEvent& event);
+  bool handle(const ScrollEvent& event);
+  // Text from an input method or a paste, typed into the focused field.
+  bool insertText(std::string_view text);
+  // The identity path of the focused text field; empty when none.
+  const std::string& focusedField() const;
+  // What the window should show outside itself (Popup.hpp), and a signal
+  // that fires when that changes (after builds that present popups, and when
+  // a menu, a submenu or a tooltip opens or closes).
+  const std::vector<Popup>& popups() const;
+  base::Signal<>& popupsChanged();
+  // Opens a menu hanging from `anchor` (a menu button's frame, or a point).
+  // While it is open, a press in the window closes it and does nothing
+  // else, and keys go to it.
+  void showMenu(const Menu& menu, base::Rect anchor, Edge edge = Edge::bottom);
+  Presenter& presenter() { return *presenter_; }
+
+  // Animations run on the loop's clock; with reduced motion they end as they
+  // start (a setting of the desktop the window host passes on).
+  void setReduceMotion(bool reduce);
+  bool reduceMotion() const;
+  Animator& animator() { return *animator_; }
+
+  // Fires when a drag begins in this window (DragSession.hpp): the window
+  // host sets the session's router and shows its preview under the pointer.
+  base::Signal<std::shared_ptr<DragSession>>& dragStarted() { return dragStarted_; }
+  // A token that expires when the host goes, for those that keep a pointer to it.
+  std::weak_ptr<bool> lifetime() const { return alive_; }
+
+  // Whether the window is the key window (it takes the keyboard). Hover does
+  // not depend on it.
+  void setKeyWindow(bool key);
+  bool isKeyWindow() const { return keyWindow_; }
+
   std::uint64_t builds() const { return builds_; }
   // How many component bodies ran in the last build.
   int lastBodies() const { return lastBodies_; }
@@ -58,10 +115,22 @@ class Host {
   TextEngine& text() { return text_; }
 
  private:
+  friend class DragSession;
+  // A drag over this window, as its session reports it.
+  void dragMoved(DragSession& session, base::Point location);
+  void dragExited(DragSession& session);
+  bool dragDropped(DragSession& session, base::Point location);
+
   void build();
+  // Starts the tasks new in this build, restarts those whose id changed and
+  // cancels those whose view has gone.
+  void updateTasks(std::vector<TaskRequest>& requests);
 
   base::RunLoop* loop_;
   TextEngine& text_;
+  std::unique_ptr<Animator> animator_;
+  std::unique_ptr<Presenter> presenter_;
+  std::unique_ptr<Interaction> interaction_;
   View view_;
   base::Size size_;
   StateStore states_;
@@ -70,8 +139,15 @@ class Host {
   bool scheduled_ = false;
   std::uint64_t builds_ = 0;
   int lastBodies_ = 0;
+  bool keyWindow_ = true;
+  struct RunningTask {
+    std::string id;
+    base::Timer timer;
+  };
+  std::unordered_map<std::string, RunningTask> tasks_;
   base::Subscription observation_;
   base::Signal<> redrawn_;
+  base::Signal<std::shared_ptr<DragSession>> dragStarted_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -2,11 +2,45 @@
 
 // Shared between the view kinds' sources; not for view code.
 
+#include <memory>
 #include <vector>
 
 #include "UI/Build.hpp"
 
 namespace ui::detail {
+
+// A modifier that wraps or changes each node its content stands for.
+template <class Wrap>
+class WrapModifier final : public ViewNode {
+ public:
+  WrapModifier(View content, Wrap wrap) : content_(std::move(content)), wrap_(std::move(wrap)) {}
+  void resolve(Builder& builder, const BuildScope& scope, std::vector<NodePtr>& out) const override {
+    const std::size_t first = out.size();
+    builder.resolve(content_, scope, out);
+    for (std::size_t i = first; i < out.size(); ++i) out[i] = wrap_(builder, scope, std::move(out[i]));
+  }
+
+ private:
+  View content_;
+  Wrap wrap_;
+};
+
+template <class Wrap>
+View wrapped(const View& content, Wrap wrap) {
+  return View(std::make_shared<WrapModifier<Wrap>>(content, std::move(wrap)));
+}
+
+// Sets an attribute on each node its content stands for.
+template <class Set>
+View attributed(const View& content, Set set) {
+  return wrapped(content, [set = std::move(set)](Builder&, const BuildScope&, NodePtr node) {
+    set(*node);
+    return node;
+  });
+}
+
+// The identity a view declares with `.id`, outermost first; empty when none.
+std::string declaredId(const View& view);
 
 // A node that stands for nothing: no size, no drawing.
 NodePtr makeEmptyNode(const BuildScope& scope);
@@ -14,6 +48,8 @@ NodePtr makeEmptyNode(const BuildScope& scope);
 NodePtr makeLayers(const BuildScope& scope, std::vector<NodePtr> layers);
 // Nodes one below the other, centred across, `spacing` apart.
 NodePtr makeColumn(const BuildScope& scope, double spacing, std::vector<NodePtr> rows);
+// Nodes one after the other along `axis`, centred across, `spacing` apart.
+NodePtr makeLine(const BuildScope& scope, Axis axis, double spacing, std::vector<NodePtr> nodes);
 
 // The children of a node as the layout algorithms take them.
 std::vector<Measurable*> measurables(const std::vector<NodePtr>& nodes);

@@ -29,6 +29,7 @@ class LazyVStackNode final : public Node {
     const detail::ForEachItems* items = nullptr;  // within `source`, for an item of a ForEach
     std::size_t index = 0;
     std::string element;  // the item's path below the stack
+    std::string id;       // the `.id` of an item that is not of a ForEach
   };
 
   LazyVStackNode(std::string path, Builder& builder, BuildScope scope, double spacing, HorizontalAlignment alignment,
@@ -66,15 +67,29 @@ class LazyVStackNode final : public Node {
     return Size{width, height};
   }
 
+  // Items of a ForEach that were not built answer with the place they
+  // stand in for.
+  std::optional<Rect> frameOfId(std::string_view id) const override {
+    if (auto built = Node::frameOfId(id)) return built;
+    for (std::size_t i = 0; i < items_.size() && i < places_.size(); ++i) {
+      const Item& item = items_[i];
+      if (places_[i].height < 0) continue;
+      if (item.items ? item.items->key(item.index) == id : item.id == id) return Rect{frame_.x(), places_[i].top, frame_.width(), places_[i].height};
+    }
+    return std::nullopt;
+  }
+
   void arrange(const Rect& visible) override {
     const double width = frame_.width();
     forgetOtherWidths(width);
+    places_.assign(items_.size(), Place{0, -1});
     double y = frame_.y();
     bool first = true;
     for (std::size_t i = 0; i < items_.size(); ++i) {
       const double estimate = heightOf(i);
       if (estimate < 0) continue;
       const double top = first ? y : y + spacing_;
+      places_[i] = Place{top, estimate};
       const bool shown = built_[i].has_value() || (top < visible.maxY() && top + estimate > visible.minY()) ||
                          (estimate == 0 && top >= visible.minY() && top < visible.maxY());
       if (!shown) {
@@ -84,7 +99,10 @@ class LazyVStackNode final : public Node {
         continue;
       }
       std::vector<NodePtr>& nodes = build(i);
-      if (nodes.empty()) continue;  // remembered as empty by build()
+      if (nodes.empty()) {  // remembered as empty by build()
+        places_[i].height = -1;
+        continue;
+      }
       y = top;
       first = false;
       for (std::size_t k = 0; k < nodes.size(); ++k) {
@@ -95,7 +113,10 @@ class LazyVStackNode final : public Node {
         nodes[k]->place(Rect{Point{frame_.x() + x, y}, size}, offer, visible);
         y += size.height;
       }
+      places_[i].height = y - top;
     }
+    if (learnt_) forgetSizes();  // measured again, the stack answers with what it learnt
+    learnt_ = false;
     children_.clear();
     for (auto& item : built_) {
       if (!item) continue;
@@ -128,7 +149,9 @@ class LazyVStackNode final : public Node {
         if (k > 0) height += spacing_;
         height += nodes[k]->sizeThatFits(Proposal{memory().width, std::nullopt}).height;
       }
-      memory().heights[item.element] = height;
+      auto [known, made] = memory().heights.try_emplace(item.element, height);
+      if (made || known->second != height) learnt_ = true;
+      known->second = height;
       built_[i] = std::move(nodes);
     }
     return *built_[i];
@@ -165,6 +188,12 @@ class LazyVStackNode final : public Node {
   std::vector<std::optional<std::vector<NodePtr>>> built_;
   std::optional<double> estimate_;
   int builtCount_ = 0;
+  bool learnt_ = false;  // an item's height became known or changed while placing
+  struct Place {
+    double top;
+    double height;  // < 0: the item stands for nothing
+  };
+  std::vector<Place> places_;  // where each item stands, built or not
 };
 
 class LazyVStackView final : public ViewNode {
@@ -184,7 +213,7 @@ class LazyVStackView final : public ViewNode {
           items.push_back({source, each, i, position + "/" + elements[i]});
         }
       } else {
-        items.push_back({source, nullptr, 0, position});
+        items.push_back({source, nullptr, 0, position, detail::declaredId(children_[c])});
       }
     }
     auto slot = builder.states().slot(scope.path, "LazyVStack", "memory");

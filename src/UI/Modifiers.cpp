@@ -20,6 +20,9 @@ using base::Point;
 using base::Rect;
 using base::Size;
 
+using detail::attributed;
+using detail::wrapped;
+
 namespace {
 
 // A node that lays out like its one child and changes only how it is drawn.
@@ -332,36 +335,6 @@ class ShadowNode final : public PassThroughNode {
   double radius_, x_, y_;
 };
 
-// A modifier that wraps or changes each node its content stands for.
-template <class Wrap>
-class WrapModifier final : public ViewNode {
- public:
-  WrapModifier(View content, Wrap wrap) : content_(std::move(content)), wrap_(std::move(wrap)) {}
-  void resolve(Builder& builder, const BuildScope& scope, std::vector<NodePtr>& out) const override {
-    const std::size_t first = out.size();
-    builder.resolve(content_, scope, out);
-    for (std::size_t i = first; i < out.size(); ++i) out[i] = wrap_(builder, scope, std::move(out[i]));
-  }
-
- private:
-  View content_;
-  Wrap wrap_;
-};
-
-template <class Wrap>
-View wrapped(const View& content, Wrap wrap) {
-  return View(std::make_shared<WrapModifier<Wrap>>(content, std::move(wrap)));
-}
-
-// Sets an attribute on each node its content stands for.
-template <class Set>
-View attributed(const View& content, Set set) {
-  return wrapped(content, [set = std::move(set)](Builder&, const BuildScope&, NodePtr node) {
-    set(*node);
-    return node;
-  });
-}
-
 // A modifier that changes the environment for its content.
 class EnvironmentModifier final : public ViewNode {
  public:
@@ -381,6 +354,7 @@ class EnvironmentModifier final : public ViewNode {
 class IdModifier final : public ViewNode {
  public:
   IdModifier(View content, std::string id) : content_(std::move(content)), id_(std::move(id)) {}
+  const std::string& id() const { return id_; }
   void resolve(Builder& builder, const BuildScope& scope, std::vector<NodePtr>& out) const override {
     const std::size_t first = out.size();
     builder.resolve(content_, scope.renamed(idElement(id_)), out);
@@ -393,6 +367,11 @@ class IdModifier final : public ViewNode {
 };
 
 }  // namespace
+
+std::string detail::declaredId(const View& view) {
+  if (const auto* modifier = dynamic_cast<const IdModifier*>(view.node().get())) return modifier->id();
+  return {};
+}
 
 View View::frame(double width, double height, Alignment alignment) const {
   return frame(Frame{.width = width, .height = height, .alignment = alignment});

@@ -3,9 +3,19 @@
 #include <ostream>
 #include <sstream>
 
+#include "UI/Handlers.hpp"
 #include "UI/Painter.hpp"
 
 namespace ui {
+
+Node::Node(std::string path) : path_(std::move(path)) {}
+
+Node::~Node() = default;
+
+Handlers& Node::editHandlers() {
+  if (!handlers_) handlers_ = std::make_unique<Handlers>();
+  return *handlers_;
+}
 
 base::Size Node::sizeThatFits(const Proposal& proposal) {
   for (unsigned i = 0; i < answerCount_; ++i) {
@@ -40,20 +50,34 @@ bool Node::drawsAt(base::Point) const { return false; }
 bool Node::childrenReach(base::Point) const { return true; }
 
 const Node* Node::hitTest(base::Point point) const {
-  if (hidden_ || !hitTesting_) return nullptr;
-  if (contentShape_) {
-    if (!contentShape_->contains(frame_, point)) return nullptr;
-  }
+  std::vector<const Node*> chain;
+  if (!hitChain(point, chain)) return nullptr;
+  return chain.back();
+}
+
+bool Node::hitChain(base::Point point, std::vector<const Node*>& chain) const {
+  if (hidden_ || !hitTesting_) return false;
+  if (contentShape_ && !contentShape_->contains(frame_, point)) return false;
+  chain.push_back(this);
   if (childrenReach(point)) {
     for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
-      if (const Node* hit = (*it)->hitTest(point)) return hit;
+      if ((*it)->hitChain(point, chain)) return true;
     }
   }
-  if (contentShape_ || drawsAt(point)) return this;
-  return nullptr;
+  if (contentShape_ || drawsAt(point)) return true;
+  chain.pop_back();
+  return false;
 }
 
 void Node::describe(std::ostream&) const {}
+
+std::optional<base::Rect> Node::frameOfId(std::string_view id) const {
+  if (!id_.empty() && id_ == id) return frame_;
+  for (const NodePtr& child : children_) {
+    if (auto frame = child->frameOfId(id)) return frame;
+  }
+  return std::nullopt;
+}
 
 namespace {
 

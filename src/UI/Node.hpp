@@ -23,11 +23,13 @@
 namespace ui {
 
 struct PaintContext;
+struct Handlers;
+class TextFieldNode;
 
 class Node : public Measurable {
  public:
-  explicit Node(std::string path) : path_(std::move(path)) {}
-  virtual ~Node() = default;
+  explicit Node(std::string path);
+  virtual ~Node();
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
 
@@ -49,6 +51,9 @@ class Node : public Measurable {
   // draws there or has a content shape there, and is not hidden, nor inside
   // a view that ignores the pointer, nor clipped away.
   const Node* hitTest(base::Point point) const;
+  // The same, with every node on the way: appends the nodes from this one down
+  // to the hit, outermost first; appends nothing and answers false on a miss.
+  bool hitChain(base::Point point, std::vector<const Node*>& chain) const;
 
   const base::Rect& frame() const { return frame_; }
   const std::vector<NodePtr>& children() const { return children_; }
@@ -60,6 +65,14 @@ class Node : public Measurable {
   virtual std::string_view symbolName() const { return {}; }
   // Details for dumps, after the kind.
   virtual void describe(std::ostream& out) const;
+  // The node as a text field, when it is one.
+  virtual const TextFieldNode* asTextField() const { return nullptr; }
+  // The frame of the view with this identity (an `.id`) at or under this
+  // node; lazy stacks also answer for items they did not build, with the
+  // frame they stand in for.
+  virtual std::optional<base::Rect> frameOfId(std::string_view id) const;
+  // A scroll over the node; answers whether the node took it.
+  virtual bool scrollBy(const ScrollEvent&) const { return false; }
 
   const std::string& explicitId() const { return id_; }
   const std::string& help() const { return help_; }
@@ -69,6 +82,9 @@ class Node : public Measurable {
   bool disabled() const { return disabled_; }
   bool allowsHitTesting() const { return hitTesting_; }
   const std::optional<Shape>& contentShape() const { return contentShape_; }
+  // What the node does with input (hover, taps, menus, drags, keys); null
+  // when nothing was attached.
+  const Handlers* handlers() const { return handlers_.get(); }
 
   // Set while building, by modifiers.
   void setExplicitId(std::string id) { id_ = std::move(id); }
@@ -80,10 +96,15 @@ class Node : public Measurable {
   void setAllowsHitTesting(bool enabled) { hitTesting_ = enabled; }
   void setContentShape(Shape shape) { contentShape_ = shape; }
   void setLayoutPriority(double priority) { priority_ = priority; }
+  // The node's handlers, made on first use.
+  Handlers& editHandlers();
   void addChild(NodePtr child) { children_.push_back(std::move(child)); }
 
  protected:
   virtual base::Size measure(const Proposal& proposal) = 0;
+  // Forgets the answers remembered by sizeThatFits: for a node that learnt
+  // its true size while it was placed (a lazy stack building its rows).
+  void forgetSizes() { answerCount_ = 0; }
   // Places the children once the frame is known.
   virtual void arrange(const base::Rect& visible);
   // Draws the node; by default, its children in order.
@@ -112,6 +133,7 @@ class Node : public Measurable {
   std::string label_;
   AccessibilityTraits traits_ = AccessibilityTraits::none;
   std::optional<Shape> contentShape_;
+  std::unique_ptr<Handlers> handlers_;
   double priority_ = 0;
   bool hidden_ = false;
   bool disabled_ = false;

@@ -61,9 +61,15 @@ class ShapeNode final : public Node {
     }
   }
 
+  // A filled shape takes the pointer inside its outline; a shape that is
+  // only stroked, on its line alone.
   bool drawsAt(base::Point point) const override {
-    const bool drawn = (fill_ && !fill_->isClear()) || (stroke_ && !stroke_->paint.isClear());
-    return drawn && shape_.contains(frame_, point);
+    if (fill_ && !fill_->isClear()) return shape_.contains(frame_, point);
+    if (!stroke_ || stroke_->paint.isClear()) return false;
+    const double w = stroke_->style.lineWidth;
+    const Rect outer = stroke_->inside ? frame_ : frame_.insetBy(-w / 2, -w / 2);
+    const Rect inner = stroke_->inside ? frame_.insetBy(w, w) : frame_.insetBy(w / 2, w / 2);
+    return shape_.contains(outer, point) && !(inner.width() > 0 && inner.height() > 0 && shape_.contains(inner, point));
   }
 
  private:

@@ -184,8 +184,12 @@ NodePtr makeLayers(const BuildScope& scope, std::vector<NodePtr> layers) {
 }
 
 NodePtr makeColumn(const BuildScope& scope, double spacing, std::vector<NodePtr> rows) {
-  auto node = std::make_unique<StackNode>(scope.path, Axis::vertical, spacing, Alignment::center());
-  for (NodePtr& row : rows) node->addChild(std::move(row));
+  return makeLine(scope, Axis::vertical, spacing, std::move(rows));
+}
+
+NodePtr makeLine(const BuildScope& scope, Axis axis, double spacing, std::vector<NodePtr> nodes) {
+  auto node = std::make_unique<StackNode>(scope.path, axis, spacing, Alignment::center());
+  for (NodePtr& n : nodes) node->addChild(std::move(n));
   return node;
 }
 

@@ -58,4 +58,25 @@ class State {
   std::shared_ptr<detail::StateSlot> slot_;
 };
 
+// A value that a control reads and writes without owning it: a view's State,
+// or a model field through a getter and a setter.
+//
+//   TextField("", text)                                           // a State<std::string>
+//   TextField("", Binding<std::string>([&] { return model.query(); },
+//                                      [&](std::string q) { model.setQuery(std::move(q)); }))
+template <class T>
+class Binding {
+ public:
+  Binding(std::function<T()> get, std::function<void(T)> set) : get_(std::move(get)), set_(std::move(set)) {}
+  Binding(State<T> state)  // NOLINT: a State is a binding to itself
+      : get_([state] { return state.get(); }), set_([state](T value) { state.set(std::move(value)); }) {}
+
+  T get() const { return get_(); }
+  void set(T value) const { set_(std::move(value)); }
+
+ private:
+  std::function<T()> get_;
+  std::function<void(T)> set_;
+};
+
 }  // namespace ui

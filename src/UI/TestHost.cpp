@@ -1,5 +1,7 @@
 #include "UI/TestHost.hpp"
 
+#include <algorithm>
+
 #include "Base/Check.hpp"
 #include "UI/Painter.hpp"
 
@@ -10,10 +12,34 @@ TestHost::TestHost(View root, base::Size size) : TestHost(std::move(root), size,
 TestHost::TestHost(View root, base::Size size, Options options) {
   if (!options.text) fixed_ = std::make_unique<FixedTextEngine>();
   TextEngine& text = options.text ? *options.text : *fixed_;
+  loop_ = options.loop;
   host_ = std::make_unique<Host>(options.loop, text, std::move(root), size);
 }
 
-TestHost::~TestHost() { host_.reset(); }
+TestHost::~TestHost() {
+  popupHosts_.clear();
+  host_.reset();
+}
+
+TestHost& TestHost::popup(std::size_t index) {
+  const std::vector<Popup>& popups = host_->popups();
+  QV_CHECK(index < popups.size());
+  const Popup& popup = popups[index];
+  for (auto it = popupHosts_.begin(); it != popupHosts_.end();) {
+    const bool open = std::any_of(popups.begin(), popups.end(), [&](const Popup& p) { return p.id == it->first; });
+    it = open ? std::next(it) : popupHosts_.erase(it);
+  }
+  PopupHost& entry = popupHosts_[popup.id];
+  if (!entry.host) {
+    entry.host = std::make_unique<TestHost>(popup.content, base::Size{1, 1}, Options{&host_->text(), loop_});
+    entry.content = popup.content.node();
+  } else if (entry.content != popup.content.node()) {
+    entry.host->host().setRoot(popup.content);
+    entry.content = popup.content.node();
+  }
+  entry.host->host().setSize(entry.host->host().idealSize());
+  return *entry.host;
+}
 
 const Node& TestHost::root() { return host_->layout(); }
 
@@ -68,7 +94,65 @@ base::Rect TestHost::frameOfId(std::string_view id) {
   return node->frame();
 }
 
+base::Rect TestHost::frameOfLabel(std::string_view label) {
+  const Node* node = findLabel(label);
+  QV_CHECK(node != nullptr);
+  return node->frame();
+}
+
 const Node* TestHost::hit(base::Point point) { return root().hitTest(point); }
+
+bool TestHost::moveTo(base::Point point) {
+  return host_->handle(PointerEvent{.kind = PointerEvent::Kind::move, .location = point});
+}
+
+bool TestHost::press(base::Point point, MouseButton button, int clickCount, Modifiers modifiers) {
+  return host_->handle(PointerEvent{PointerEvent::Kind::down, point, button, modifiers, clickCount});
+}
+
+bool TestHost::release(base::Point point, MouseButton button, int clickCount, Modifiers modifiers) {
+  return host_->handle(PointerEvent{PointerEvent::Kind::up, point, button, modifiers, clickCount});
+}
+
+void TestHost::click(base::Point point, int clickCount, Modifiers modifiers) {
+  moveTo(point);
+  press(point, MouseButton::left, clickCount, modifiers);
+  release(point, MouseButton::left, clickCount, modifiers);
+}
+
+void TestHost::doubleClick(base::Point point) {
+  click(point, 1);
+  click(point, 2);
+}
+
+void TestHost::rightClick(base::Point point) {
+  moveTo(point);
+  press(point, MouseButton::right);
+  release(point, MouseButton::right);
+}
+
+bool TestHost::scroll(base::Point point, double dx, double dy, bool precise, ScrollEvent::Phase phase) {
+  return host_->handle(ScrollEvent{point, dx, dy, precise, precise ? phase : ScrollEvent::Phase::none});
+}
+
+void TestHost::leaveWindow() { host_->handle(PointerEvent{.kind = PointerEvent::Kind::leave}); }
+
+bool TestHost::key(Key key, Modifiers modifiers, std::string text) {
+  const bool taken = host_->handle(KeyEvent{KeyEvent::Kind::down, key, modifiers, text});
+  host_->handle(KeyEvent{KeyEvent::Kind::up, key, modifiers, {}});
+  return taken;
+}
+
+void TestHost::type(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    // One key per UTF-8 sequence.
+    std::size_t n = 1;
+    while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+    key(Key::unknown, Modifiers::none(), std::string(text.substr(i, n)));
+    i += n;
+  }
+}
 
 std::string TestHost::dump() { return ui::dump(root()); }
 

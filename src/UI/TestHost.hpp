@@ -9,6 +9,12 @@
 //   model.setTitle("Other");
 //   host.findText("Other");              // rebuilt, since a field it read changed
 //
+// Input goes in as the window would send it, at coordinates, so that hit
+// testing, the topmost target and the order of hover changes all take part:
+//
+//   host.moveTo(host.frameOfId("row").center());
+//   host.click(host.frameOfLabel("Close tab").center());
+//
 // Without a loop it rebuilds whenever it is read after a change; with one
 // (a base::ManualRunLoop) it schedules its redraws on the loop like the
 // application's hosts, and `loop.runPending()` runs them. Text is measured
@@ -18,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Base/RunLoop.hpp"
@@ -51,16 +58,52 @@ class TestHost {
   // The frame of the node showing `text`; QV_CHECKs that there is one.
   base::Rect frameOfText(std::string_view text);
   base::Rect frameOfId(std::string_view id);
+  base::Rect frameOfLabel(std::string_view label);
   // The topmost node taking the pointer at `point`.
   const Node* hit(base::Point point);
+
+  // Pointer input. `click` moves there, presses and releases; the click
+  // count says which click of a double click this is.
+  bool moveTo(base::Point point);
+  bool press(base::Point point, MouseButton button = MouseButton::left, int clickCount = 1,
+             Modifiers modifiers = Modifiers::none());
+  bool release(base::Point point, MouseButton button = MouseButton::left, int clickCount = 1,
+               Modifiers modifiers = Modifiers::none());
+  void click(base::Point point, int clickCount = 1, Modifiers modifiers = Modifiers::none());
+  // Two clicks at one place: counts 1 and 2.
+  void doubleClick(base::Point point);
+  void rightClick(base::Point point);
+  // A scroll at `point`: touchpad deltas in points, or wheel clicks.
+  bool scroll(base::Point point, double dx, double dy, bool precise = true,
+              ScrollEvent::Phase phase = ScrollEvent::Phase::changed);
+  // The pointer leaves the window.
+  void leaveWindow();
+  // Keyboard input: a key press (down and up) and typed text, one key per
+  // character.
+  bool key(Key key, Modifiers modifiers = Modifiers::none(), std::string text = {});
+  void type(std::string_view text);
+
+  // The popups the host shows (menus, popovers, alerts, tooltips), and a
+  // host showing popup `index` at its content's ideal size, with the same
+  // loop and text engine, kept while that popup stays open; input to it is
+  // input to the popup's window.
+  const std::vector<Popup>& popups() { return host_->popups(); }
+  TestHost& popup(std::size_t index);
 
   std::string dump();
   Bitmap render(Color background = Color::white());
   base::Status writePng(const std::string& path, Color background = Color::white());
 
  private:
+  struct PopupHost {
+    std::shared_ptr<const ViewNode> content;
+    std::unique_ptr<TestHost> host;
+  };
+
   std::unique_ptr<FixedTextEngine> fixed_;
+  base::RunLoop* loop_ = nullptr;
   std::unique_ptr<Host> host_;
+  std::unordered_map<std::uint64_t, PopupHost> popupHosts_;
 };
 
 }  // namespace ui

@@ -18,6 +18,7 @@
 // View, and its body runs each time the host builds, with view-local state
 // and the environment in the Ctx.
 
+#include <any>
 #include <concepts>
 #include <functional>
 #include <memory>
@@ -27,8 +28,11 @@
 #include <vector>
 
 #include "UI/Color.hpp"
+#include "UI/Drop.hpp"
 #include "UI/Environment.hpp"
+#include "UI/Event.hpp"
 #include "UI/Layout.hpp"
+#include "UI/Menu.hpp"
 #include "UI/Paint.hpp"
 #include "UI/Shape.hpp"
 
@@ -129,6 +133,56 @@ class View {
   // The area that takes the pointer, in place of what is drawn.
   View contentShape(const Shape& shape) const;
 
+  // Input. The host sends pointer events to the topmost node under the
+  // pointer that takes it (one that draws there or has a content shape there)
+  // and to the views around it.
+  //
+  // Runs with true when the pointer comes over the view, false when it
+  // leaves; whether the window is the key window does not matter. When the
+  // pointer moves from a view to one inside it, the outer view stays hovered.
+  View onHover(std::function<void(bool hovering)> action) const;
+  // Runs when a click goes down and up on the view and no view inside it
+  // takes the click: a button inside a row takes its click alone. `count` 2
+  // is a double click (its first click is a single one). A disabled view
+  // takes its clicks and does nothing.
+  View onTap(std::function<void()> action) const { return onTap(1, std::move(action)); }
+  View onTap(int count, std::function<void()> action) const;
+  // Key presses that the focused text field does not take, tried from the
+  // topmost view with a handler outwards; the handler answers whether it took
+  // the key.
+  View onKey(std::function<bool(const KeyEvent&)> handler) const;
+  // A drag source: when the pointer moves a few points with the button held
+  // on the view, a drag inside the application begins (DragSession.hpp);
+  // `begin` runs then and answers the plain text the drag carries. A press
+  // that does not move is still a click.
+  View onDrag(std::function<std::string()> begin) const;
+  // A drop target for drags inside the application (Drop.hpp).
+  View onDrop(DropDelegate delegate) const;
+  // A drop target that takes every drag and runs `perform` on a drop.
+  View onDrop(std::function<bool(const DropInfo&)> perform) const;
+  // The menu a right click on the view opens at the pointer, built when it
+  // opens. An empty menu opens nothing.
+  View contextMenu(std::function<Menu()> build) const;
+
+  // Life cycle. These need a host with a run loop.
+  //
+  // Runs `action` `delay` seconds after the view first appears, and again
+  // after every change of `id`; a change of `id` or the view leaving first
+  // cancels the pending run.
+  View task(double delay, std::function<void()> action) const { return task({}, delay, std::move(action)); }
+  View task(std::string id, double delay, std::function<void()> action) const;
+  // Runs `action(old, new)` after a build in which `value` differs from the
+  // value of the build before; not for the first value.
+  template <class T>
+  View onChange(T value, std::function<void(const T& old, const T& now)> action) const {
+    return onChangeOf(
+        std::any(std::move(value)),
+        [](const std::any& a, const std::any& b) { return *std::any_cast<T>(&a) == *std::any_cast<T>(&b); },
+        [action = std::move(action)](const std::any& a, const std::any& b) {
+          action(*std::any_cast<T>(&a), *std::any_cast<T>(&b));
+        });
+  }
+
   // Identity and description.
   // An explicit identity: view state follows it when siblings are reordered.
   View id(std::string id) const;
@@ -139,6 +193,9 @@ class View {
   View hidden(bool hidden = true) const;
 
  private:
+  View onChangeOf(std::any value, std::function<bool(const std::any&, const std::any&)> equal,
+                  std::function<void(const std::any&, const std::any&)> action) const;
+
   std::shared_ptr<const ViewNode> node_;
 };
 

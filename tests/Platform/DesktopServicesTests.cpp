@@ -145,5 +145,36 @@ TEST(Files, AnImageIsRecognisedAndScaledIntoAThumbnail) {
   fs::remove_all(folder);
 }
 
+TEST(Files, AnImageIsLoadedAtItsOwnSizeAndOnlyLargeOnesAreScaledDown) {
+  fs::path folder = freshFolder();
+  fs::path png = folder / "small.png";
+  GdkPixbuf* blue = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 16, 8);
+  gdk_pixbuf_fill(blue, 0x0000ff80);
+  ASSERT_TRUE(gdk_pixbuf_save(blue, png.c_str(), "png", nullptr, nullptr));
+  g_object_unref(blue);
+  std::ofstream(folder / "not-an-image.png") << "plain words\n";
+
+  auto natural = loadImage(png, 64);
+  ASSERT_TRUE(natural.ok()) << natural.message();
+  EXPECT_EQ(natural->width(), 16);
+  EXPECT_EQ(natural->height(), 8);
+  EXPECT_EQ(natural->pixel(3, 3), 0x80000080u);  // half-transparent blue, premultiplied
+  auto smaller = loadImage(png, 4);
+  ASSERT_TRUE(smaller.ok());
+  EXPECT_EQ(smaller->width(), 4);
+  EXPECT_EQ(smaller->height(), 2);
+  EXPECT_FALSE(loadImage(folder / "not-an-image.png", 64).ok());
+  EXPECT_FALSE(loadImage(folder / "missing.png", 64).ok());
+  fs::remove_all(folder);
+}
+
+TEST(Files, ContentTypesFollowTheNameAlone) {
+  EXPECT_EQ(contentTypeForName("Screenshot 2024.png"), "image/png");
+  EXPECT_EQ(contentTypeForName("clip.mp4"), "video/mp4");
+  EXPECT_TRUE(isMovieType(contentTypeForName("Recording.webm")));
+  EXPECT_FALSE(isImageType(contentTypeForName("notes.txt")));
+  EXPECT_FALSE(isMovieType(contentTypeForName("no-extension")));
+}
+
 }  // namespace
 }  // namespace platform

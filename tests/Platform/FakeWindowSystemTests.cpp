@@ -39,6 +39,9 @@ TEST_F(FakeWindowSystemContract, APanelIsKeptDirectlyAboveAnotherClientsWindow) 
 TEST_F(FakeWindowSystemContract, OrderingAboveAnUnknownWindowFails) {
   contract::orderingAboveAnUnknownWindowFails(driver);
 }
+TEST_F(FakeWindowSystemContract, OrderingAnOrdinaryWindowAboveAnotherFails) {
+  contract::orderingAnOrdinaryWindowAboveAnotherFails(driver);
+}
 TEST_F(FakeWindowSystemContract, TheWindowListNamesAnotherClientsWindow) {
   contract::windowListNamesAnotherClientsWindow(driver);
 }

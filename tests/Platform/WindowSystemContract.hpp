@@ -80,6 +80,15 @@ inline void orderingAboveAnUnknownWindowFails(Driver& driver) {
   EXPECT_FALSE(driver.system().orderAbove(*panel, 0x7ffffff0).ok());
 }
 
+inline void orderingAnOrdinaryWindowAboveAnotherFails(Driver& driver) {
+  WindowId page = driver.addForeignWindow({400, 200, 600, 400}, 4103, "page", "Page");
+  auto window = driver.system().createWindow({.kind = WindowKind::window, .frame = {139, 200, 257, 400}});
+  window->orderFront();
+  auto ordered = driver.system().orderAbove(*window, page);
+  ASSERT_FALSE(ordered.ok());
+  EXPECT_NE(ordered.message().find("panel"), std::string::npos) << ordered.message();
+}
+
 inline void windowListNamesAnotherClientsWindow(Driver& driver) {
   WindowSystem& system = driver.system();
   WindowId id = driver.addForeignWindow({300, 300, 500, 350}, 4242, "chromium", "Chromium");

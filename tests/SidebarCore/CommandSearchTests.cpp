@@ -1,8 +1,18 @@
 #include "SidebarCore/CommandSearch.hpp"
 
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
+#include "Base/Defaults.hpp"
+#include "Base/Text.hpp"
+#include "Base/Url.hpp"
 #include "ModelSupport.hpp"
+#include "Support/TempFolder.hpp"
 
 using namespace sidebar;
 using namespace sidebar::testing;
@@ -33,6 +43,366 @@ TEST(CommandSearchFlat, AnEmptyFolderGivesNothingAndATabWithChildrenGivesOnlyIts
   ASSERT_EQ(tabs.size(), 1u);
   EXPECT_EQ(tabs[0], odd);  // its children come along inside it, not beside it
   EXPECT_TRUE(CommandSearch::flat({}).empty());
+}
+
+// --- Ranking ---
+
+// Favorites, a Space "Home" and the current Space "Work":
+//
+//   favorites  fav-mail "Mail" mail.example.com/inbox, fav-docs "Docs" docs.example.com
+//   Home       pinned: home-garden "Garden"
+//              today:  folder[home-notes "My garden notes"],
+//                      split[home-sugar "Sugar", home-weather "Weather" www.gardenweather.example]
+//   Work       pinned: work-docs "Docs" (the favorite's address)
+//              today:  work-plan "Garden plans", work-note1 and work-note2 "Note" (no address),
+//                      work-mail "Inbox" (the favorite's address)
+class CommandSearchResults : public ::testing::Test {
+ protected:
+  CommandSearchResults() {
+    favorites = {tab("fav-mail", "https://mail.example.com/inbox", "Mail"),
+                 tab("fav-docs", "https://docs.example.com/", "Docs")};
+    Space home = space("Home", {tab("home-garden", "https://garden.example.org/", "Garden")},
+                       {folder("F", {tab("home-notes", "https://notes.example.org/", "My garden notes")}),
+                        split("S", {tab("home-sugar", "https://sugar.example.org/", "Sugar"),
+                                    tab("home-weather", "https://www.gardenweather.example/", "Weather")})});
+    Space work = space("Work", {tab("work-docs", "https://docs.example.com/", "Docs")},
+                       {tab("work-plan", "https://plans.example.com/", "Garden plans"), tab("work-note1", {}, "Note"),
+                        tab("work-note2", {}, "Note"), tab("work-mail", "https://mail.example.com/inbox", "Inbox")});
+    layout.spaces = {home, work};
+  }
+
+  std::vector<CommandResult> rows(std::string_view text, int spaceIndex = 1, std::size_t limit = 8) const {
+    return CommandSearch::results(text, layout, favorites, spaceIndex, limit, CommandSearch::BrowserPages::on,
+                                  preferences);
+  }
+
+  ArcLayout layout;
+  std::vector<Node> favorites;
+  CommandSearch::Preferences preferences = [](std::string_view) { return std::nullopt; };
+};
+
+// A row as short text: "tab:<id>" with " @<Space>" for a label, "url:<address>", or "search".
+std::string brief(const CommandResult& row) {
+  if (const auto* tab = row.kind.asTab()) return "tab:" + tab->nodeID + (tab->space ? " @" + *tab->space : "");
+  if (row.kind.isUrl()) return "url:" + row.url;
+  return "search";
+}
+
+std::vector<std::string> briefs(const std::vector<CommandResult>& rows) {
+  std::vector<std::string> result;
+  for (const auto& row : rows) result.push_back(brief(row));
+  return result;
+}
+
+TEST_F(CommandSearchResults, QueriesGiveTheRankedRows) {
+  struct Case {
+    std::string text;
+    int spaceIndex;
+    std::size_t limit;
+    std::vector<std::string> rows;
+  };
+  const std::vector<Case> cases = {
+      // A title beginning (0) before a word (1), a host after "www." (2) and
+      // a title containing the text (3); the best is a score-0 tab, so it
+      // stands before the search row. The current Space wins the tie of the
+      // two "Garden" titles.
+      {"gar", 1, 8,
+       {"tab:work-plan", "search", "tab:home-garden @Home", "tab:home-notes @Home", "tab:home-weather @Home",
+        "tab:home-sugar @Home"}},
+      {"  GARDEN\n", 1, 8,
+       {"tab:work-plan", "search", "tab:home-garden @Home", "tab:home-notes @Home", "tab:home-weather @Home"}},
+      // Seen from Home, the labels move to Work's tabs.
+      {"gar", 0, 8,
+       {"tab:home-garden", "search", "tab:work-plan @Work", "tab:home-notes", "tab:home-weather", "tab:home-sugar"}},
+      // No score-0 tab: the search row comes first.
+      {"notes", 1, 8, {"search", "tab:home-notes @Home"}},
+      {"weather.e", 1, 8, {"search", "tab:home-weather @Home"}},
+      // The favorite and the current Space's pinned tab share an address and
+      // a score: the pinned tab stays.
+      {"docs", 1, 8, {"tab:work-docs", "search"}},
+      // Without a current Space the favorite is first and stays.
+      {"docs", -1, 8, {"tab:fav-docs", "search"}},
+      // A lower score beats the current Space: the favorite (title) stays,
+      // the Work tab with its address (host) goes.
+      {"mail", 1, 8, {"tab:fav-mail", "search"}},
+      // Tabs without an address are never merged.
+      {"note", 1, 8, {"tab:work-note1", "search", "tab:work-note2", "tab:home-notes @Home"}},
+      // Hosts containing the text (3) in order: the current Space, then the
+      // favorites and the other Spaces as listed; duplicates dropped.
+      {"example", 1, 8,
+       {"search", "tab:work-docs", "tab:work-plan", "tab:work-mail", "tab:home-garden @Home", "tab:home-notes @Home",
+        "tab:home-sugar @Home", "tab:home-weather @Home"}},
+      {"example", 1, 3, {"search", "tab:work-docs", "tab:work-plan"}},
+      // An address comes first, before a score-0 tab and the search row.
+      {"garden.example.org", 1, 8, {"url:https://garden.example.org", "search", "tab:home-garden @Home"}},
+      {"garden.example.org", 1, 1, {"url:https://garden.example.org"}},
+      {"zzz", 1, 8, {"search"}},
+      {"gar", 1, 0, {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(briefs(rows(c.text, c.spaceIndex, c.limit)), c.rows)
+        << "text \"" << c.text << "\", Space " << c.spaceIndex << ", limit " << c.limit;
+  }
+}
+
+TEST_F(CommandSearchResults, EmptyTextGivesTheCurrentSpacesTodayTabsOnly) {
+  const std::vector<std::string> workToday = {"tab:work-plan", "tab:work-note1", "tab:work-note2", "tab:work-mail"};
+  EXPECT_EQ(briefs(rows("")), workToday);
+  EXPECT_EQ(briefs(rows(" \n\t ")), workToday);
+  EXPECT_EQ(briefs(rows("", 1, 2)), (std::vector<std::string>{"tab:work-plan", "tab:work-note1"}));
+  // Folders and splits are opened up; pinned tabs and favorites stay out.
+  EXPECT_EQ(briefs(rows("", 0)), (std::vector<std::string>{"tab:home-notes", "tab:home-sugar", "tab:home-weather"}));
+  EXPECT_TRUE(rows("", 2).empty());
+  EXPECT_TRUE(rows("", -1).empty());
+  EXPECT_TRUE(rows("", 1, 0).empty());
+}
+
+TEST_F(CommandSearchResults, FavoritesAreTakenAsTheyStandNotOpenedUp) {
+  favorites = {folder("fav-folder", {tab("fav-inner", "https://inner.example/", "Reading list")}, "Saved")};
+  EXPECT_EQ(briefs(rows("reading")), (std::vector<std::string>{"search"}));
+  EXPECT_EQ(briefs(rows("saved")), (std::vector<std::string>{"tab:fav-folder", "search"}));
+}
+
+TEST_F(CommandSearchResults, TabRowsCarryTheStoredTitleAndAddress) {
+  const auto found = rows("NOTE");
+  ASSERT_EQ(found.size(), 4u);
+  EXPECT_EQ(found[0], (CommandResult{CommandResult::Kind::tab("work-note1"), "Note", ""}));
+  EXPECT_EQ(found[3], (CommandResult{CommandResult::Kind::tab("home-notes", "Home"), "My garden notes",
+                                     "https://notes.example.org/"}));
+  EXPECT_EQ(rows("")[0], (CommandResult{CommandResult::Kind::tab("work-plan"), "Garden plans",
+                                        "https://plans.example.com/"}));
+}
+
+TEST_F(CommandSearchResults, AddressAndSearchRowsHaveTheirTitles) {
+  auto found = rows("  https://garden.example.org/https://x  ");
+  ASSERT_GE(found.size(), 2u);
+  EXPECT_EQ(found[0].title, "garden.example.org/x") << "every \"https://\" is left out";
+  EXPECT_EQ(found[0].url, "https://garden.example.org/https://x");
+  EXPECT_EQ(found[0].id(), "url:https://garden.example.org/https://x");
+  EXPECT_EQ(found[1].title, "Search Google for \u201Chttps://garden.example.org/https://x\u201D");
+
+  found = rows("http://garden.example.org");
+  EXPECT_EQ(found[0].title, "http://garden.example.org");
+  found = rows("garden.example.org/a?b=1");
+  EXPECT_EQ(found[0].title, "garden.example.org/a?b=1");
+  EXPECT_EQ(found[0].url, "https://garden.example.org/a?b=1");
+}
+
+// Titles and text outside ASCII, compared as a user reads them.
+TEST(CommandSearchScore, FollowsUnicodeCaseAndCanonicalEquivalence) {
+  struct Case {
+    std::string title;
+    std::optional<std::string> url;
+    std::string text;
+    std::optional<int> score;
+  };
+  const std::vector<Case> cases = {
+      {"Café Müller – Gartenführung", {}, "café", 0},
+      {"Cafe\u0301 Mu\u0308ller", {}, "CAFÉ", 0},  // stored decomposed, typed composed
+      {"Café Müller", {}, "cafe\u0301", 0},         // and the other way round
+      {"Café Müller", {}, "cafe", std::nullopt},    // an "e" is not the start of an "é"
+      {"Café Müller – Gartenführung", {}, "müll", 1},
+      {"Café Müller – Gartenführung", {}, "gart", 1},
+      {"Café Müller – Gartenführung", {}, "führung", 3},
+      {"\u212Aelvin scale", {}, "kel", 0},  // the Kelvin sign lower-cases to "k"
+      {"ÜBER UNS", {}, "über", 0},
+      {"ÜBER UNS", {}, "uns", 1},
+      {"İstanbul", {}, "i", std::nullopt},  // "İ" lower-cases to "i" and a combining dot
+      {"İstanbul", {}, "stan", 3},
+      {"Report-2024 (final)", {}, "2024", 1},
+      {"Report-2024 (final)", {}, "(fin", 3},
+      {"Report-2024 (final)", {}, "ort", 3},
+      {"x;y", {}, "\u037Ey", 3},  // the Greek question mark is a ";"
+      {"Shop", "https://WWW.Garden.EXAMPLE/", "gar", 2},
+      {"Shop", "https://www.garden.example/", "www.gar", 2},
+      {"Shop", "https://shop.garden.example/", "gar", 3},
+      {"Shop", "https://a;b.example/", "a\u037Eb", 2},
+      {"Shop", "https://shop.example/garden", "gar", std::nullopt},  // a path is no host
+      {"Shop", "not a url garden", "gar", std::nullopt},
+      {"Shop", "https://garden.example/", "gärden", std::nullopt},
+      {"Garden", "https://garden.example/", "garden", 0},  // the title decides first
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CommandSearch::score(tab("t", c.url, c.title), c.text), c.score)
+        << c.title << " / " << c.url.value_or("-") << " / " << c.text;
+  }
+}
+
+// The scoring rule written out plainly, with no shortcut, to hold the fast
+// paths to.
+std::optional<int> plainScore(const Node& node, std::string_view text) {
+  const std::string q = base::lowercased(base::trimmedWhitespaceAndNewlines(text));
+  const std::string t = base::lowercased(node.title);
+  std::string h;
+  if (node.url) h = base::lowercased(base::Url::hostOf(*node.url).value_or(""));
+  if (base::hasPrefix(t, q)) return 0;
+  for (const auto& word : base::words(t)) {
+    if (base::hasPrefix(word, q)) return 1;
+  }
+  if (base::hasPrefix(h, q) || base::hasPrefix(h, "www." + q)) return 2;
+  if (base::contains(t, q) || base::contains(h, q)) return 3;
+  return std::nullopt;
+}
+
+TEST(CommandSearchScore, AgreesWithThePlainRuleOverMixedTitlesAndTexts) {
+  const std::vector<std::string> titles = {
+      "Garden", "My garden notes", "Sugar", "GARDEN-party", "garden\r\nnotes", "a;b", "x`y", "",
+      "Café Müller – Gartenführung", "Cafe\u0301", "\u212Aelvin", "İstanbul", "日本語のページ", "naïve café",
+      "e\u0301t\u00E9", "Σίσυφος", "ΣΊΣΥΦΟΣ", "x\u037Ey", "2024 Report", "re:port", "the www.garden site",
+      "gar\u00ADden notes", "\u200Egarden\u200F", "👩\u200D🌾 garden", "🇩🇪 garten", "한국어 gar", "gar\u0308den",
+      "\u0600garden", "½ gar", "٣gar", "über-garden", "Straße GARDEN", "ǅgar", "a\xFFgarden",
+      "CAFÉ MÜLLER", "\u212Aélvin", "x;é garden"};
+  const std::vector<std::optional<std::string>> urls = {
+      std::nullopt, "https://www.garden.example/", "https://GARDEN.example:8080/x", "about:blank",
+      "https://bücher.de/", "not a url", "https://a;b.example/", "https://[::1]/", "file:///tmp/garden",
+      "http://user:garden@www.example:80/", "http://[v7.garden]/", "http://", "https://:80/garden",
+      "https://www.garden example/", "https://www.garden.example:99999/", "mailto:garden@example.com",
+      "garden.example", "https://%67arden.example/"};
+  const std::vector<std::string> texts = {
+      "g",  "gar", "GARDEN", "garden notes", "www.gar", "notes", "\r", "a;", ";b", "`", "x;y", "café",
+      "cafe", "e\u0301", "é", "kel", "K", "i", "İ", "stan", "日本", "σίσ", "ς", "2024", "port", "re:", ":",
+      "bücher", "[::1]", "::1", "8080", "tmp", "ample", "example:8080", "ß", "SS", "über", "ber", "den",
+      "한국", "\u00AD", "ǆ", "garten", "e\u0308", "👩", "½", "-garden", "müller", "ké", ";é", "é garden",
+      "ca\u0301"};
+  for (const auto& title : titles) {
+    for (const auto& url : urls) {
+      const Node node = tab("t", url, title);
+      for (const auto& text : texts) {
+        EXPECT_EQ(CommandSearch::score(node, text), plainScore(node, text))
+            << title << " / " << url.value_or("-") << " / " << text;
+      }
+    }
+  }
+}
+
+// --- Addresses ---
+
+TEST(CommandSearchUrl, TypedTextsGiveTheirAddressOrNone) {
+  using BrowserPages = CommandSearch::BrowserPages;
+  struct Case {
+    std::string text;
+    std::optional<std::string> withBrowserPages;
+    std::optional<std::string> withoutBrowserPages;
+  };
+  const std::vector<Case> cases = {
+      {"example.com/path?x=1", "https://example.com/path?x=1", "https://example.com/path?x=1"},
+      {"  example.com\n", "https://example.com", "https://example.com"},
+      {"https://example.com", "https://example.com", "https://example.com"},
+      {"http://example.com/a b", std::nullopt, std::nullopt},  // a space: never an address
+      {"example.com search", std::nullopt, std::nullopt},
+      {"http://example.com", "http://example.com", "http://example.com"},
+      {"HTTPS://Example.com/X", "HTTPS://Example.com/X", "HTTPS://Example.com/X"},
+      {"http://192.168.0.1:8080", "http://192.168.0.1:8080", "http://192.168.0.1:8080"},
+      {"bücher.de", "https://bücher.de", "https://bücher.de"},  // letters outside ASCII count
+      {"example.рф", "https://example.рф", "https://example.рф"},
+      {"example.c", std::nullopt, std::nullopt},
+      {"example.c0m", std::nullopt, std::nullopt},
+      {"192.168.0.1", std::nullopt, std::nullopt},
+      {"example", std::nullopt, std::nullopt},
+      {"example.", std::nullopt, std::nullopt},
+      {"..com", std::nullopt, std::nullopt},
+      {"localhost", "https://localhost", "https://localhost"},
+      {"localhost:3000", "https://localhost:3000", "https://localhost:3000"},
+      {"localhost:3000/api/v1", "https://localhost:3000/api/v1", "https://localhost:3000/api/v1"},
+      {"Localhost", std::nullopt, std::nullopt},
+      {"example.com:8080/x", "https://example.com:8080/x", "https://example.com:8080/x"},
+      {"https://", std::nullopt, std::nullopt},
+      {"edge://settings", "chrome://settings", std::nullopt},
+      {"Brave://Flags/#x", "chrome://Flags/#x", std::nullopt},
+      {"edge:settings", std::nullopt, std::nullopt},
+      {"chrome://settings", "chrome://settings", std::nullopt},
+      {"CHROME://history", "CHROME://history", std::nullopt},
+      {"chrome-extension://abcdef/options.html", "chrome-extension://abcdef/options.html", std::nullopt},
+      {"view-source:https://example.com", "view-source:https://example.com", std::nullopt},
+      {"about:blank", "about:blank", std::nullopt},
+      {"about:", std::nullopt, std::nullopt},
+      {"file:///tmp/a.txt", "file:///tmp/a.txt", std::nullopt},
+      {"javascript:alert(1)", std::nullopt, std::nullopt},
+      {"mailto:someone@example.com", std::nullopt, std::nullopt},
+      {"", std::nullopt, std::nullopt},
+      {" \n", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CommandSearch::url(c.text, BrowserPages::on), c.withBrowserPages) << "\"" << c.text << "\"";
+    EXPECT_EQ(CommandSearch::url(c.text, BrowserPages::off), c.withoutBrowserPages) << "\"" << c.text << "\"";
+  }
+}
+
+// --- Web search ---
+
+CommandSearch::Preferences storing(std::optional<std::string> engineName) {
+  return [engineName](std::string_view key) {
+    return key == CommandSearch::engineKey ? engineName : std::optional<std::string>();
+  };
+}
+
+TEST(CommandSearchEngine, EveryEngineGivesAnHttpsAddressWithTheSingleQueryItem) {
+  const std::vector<std::pair<std::string, std::string>> table = {
+      {"Google", "/search"}, {"Bing", "/search"},  {"DuckDuckGo", "/"},
+      {"Ecosia", "/search"}, {"Brave", "/search"}, {"Perplexity", "/search"}};
+  ASSERT_EQ(CommandSearch::engines.size(), table.size());
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const auto& [name, path] = table[i];
+    EXPECT_EQ(CommandSearch::engines[i].name, name);
+    EXPECT_EQ(CommandSearch::engine(storing(name)), CommandSearch::engines[i]);
+
+    const auto address = base::Url::parse(CommandSearch::searchURL("  rust  borrow \n", storing(name)));
+    ASSERT_TRUE(address) << name;
+    EXPECT_EQ(address->scheme(), "https") << name;
+    EXPECT_TRUE(address->host() && !address->host()->empty()) << name;
+    EXPECT_EQ(address->path(), path) << name;
+    EXPECT_EQ(address->queryItems(), (std::vector<base::QueryItem>{{"q", "rust  borrow"}})) << name;
+    EXPECT_FALSE(address->fragment()) << name;
+  }
+}
+
+TEST(CommandSearchEngine, AnUnknownOrMiscasedNameFallsBackToGoogle) {
+  for (const auto& stored : std::vector<std::optional<std::string>>{std::nullopt, "", "Nope", "duckduckgo", "BING"}) {
+    EXPECT_EQ(CommandSearch::engine(storing(stored)).name, "Google") << stored.value_or("(absent)");
+  }
+  EXPECT_EQ(CommandSearch::engine({}).name, "Google") << "no reader at all";
+}
+
+TEST(CommandSearchEngine, TheQueryIsEncodedExceptUnreservedCharacters) {
+  const std::string address = CommandSearch::searchURL("a+b&c=d/é ~x#y?%", storing("Google"));
+  EXPECT_EQ(address, "https://www.google.com/search?q=a%2Bb%26c%3Dd%2F%C3%A9%20~x%23y%3F%25");
+  const auto parsed = base::Url::parse(address);
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->queryItems(), (std::vector<base::QueryItem>{{"q", "a+b&c=d/é ~x#y?%"}}));
+}
+
+TEST_F(CommandSearchResults, TheSearchRowTrimsSpacesKeepsInnerSpacingAndNamesTheEngine) {
+  const auto found = rows("  two  words  ");
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_TRUE(found[0].kind.isSearch());
+  EXPECT_EQ(found[0].title, "Search Google for \u201Ctwo  words\u201D");
+  const auto address = base::Url::parse(found[0].url);
+  ASSERT_TRUE(address);
+  EXPECT_EQ(address->queryItems(), (std::vector<base::QueryItem>{{"q", "two  words"}}));
+  EXPECT_EQ(found[0].id(), "search:" + found[0].url);
+}
+
+TEST_F(CommandSearchResults, AChangedEngineTakesEffectAtTheNextKeystroke) {
+  std::optional<std::string> stored;
+  preferences = [&stored](std::string_view key) {
+    return key == CommandSearch::engineKey ? stored : std::optional<std::string>();
+  };
+  EXPECT_EQ(rows("zzz")[0].title, "Search Google for \u201Czzz\u201D");
+  stored = "DuckDuckGo";
+  const auto found = rows("zzz");
+  EXPECT_EQ(found[0].title, "Search DuckDuckGo for \u201Czzz\u201D");
+  EXPECT_EQ(base::Url::parse(found[0].url)->path(), "/");
+}
+
+TEST(CommandSearchEngine, IsReadFromTheUserDefaults) {
+  testsupport::TempFolder folder;
+  base::Defaults defaults("dev.drennick.quorvel", folder.path());
+  const auto preferences = CommandSearch::preferencesOf(defaults);
+  EXPECT_EQ(CommandSearch::engine(preferences).name, "Google");
+  defaults.set("searchEngine", "Ecosia");
+  EXPECT_EQ(CommandSearch::engine(preferences).name, "Ecosia");
+  defaults.set("searchEngine", 3);  // not a string: absent
+  EXPECT_EQ(CommandSearch::engine(preferences).name, "Google");
 }
 
 }  // namespace

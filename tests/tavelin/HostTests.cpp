@@ -2,6 +2,7 @@
 // pipes for Chrome and a Unix socket for the application.
 
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -124,8 +125,14 @@ TEST_F(HostTest, DropsChromesFramesWhileTheAppIsAway) {
   ASSERT_EQ(host->receive(), appGone);
 
   // The host tries again at once, fails, and then waits a second: this frame
-  // arrives while it has no application and is not kept for later.
+  // arrives while it has no application and is not kept for later. The app
+  // listens again only once the host has taken the frame from its input, so
+  // a slow machine cannot let the host reconnect before it reads the frame.
   ASSERT_TRUE(host->send("{\"n\":2}"));
+  ASSERT_TRUE(waitUntil([&host = host] {
+    int unread = 0;
+    return ::ioctl(host->input(), FIONREAD, &unread) == 0 && unread == 0;
+  }));
   ASSERT_TRUE(fakeApp.listen());
   auto again = fakeApp.accept();
   ASSERT_TRUE(again.has_value());

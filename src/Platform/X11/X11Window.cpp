@@ -26,7 +26,10 @@ struct MotifHints {
 }  // namespace
 
 X11Window::X11Window(X11WindowSystem& system, const WindowOptions& options)
-    : system_(&system), options_(options), frame_(options.frame) {
+    : system_(&system),
+      options_(options),
+      frame_(options.frame),
+      scrollGesture_(system.loop_, [this](const ScrollEvent& event) { input.emit(event); }) {
   options_.alpha = std::isnan(options_.alpha) ? 1.0 : std::clamp(options_.alpha, 0.0, 1.0);
   Connection& c = system.connection();
   Display* d = c.display();
@@ -262,24 +265,5 @@ void X11Window::mapped() {
 }
 
 void X11Window::exposed(int x, int y, int width, int height) { put(x, y, width, height); }
-
-void X11Window::scrolled(ScrollEvent event) {
-  if (!event.precise) {
-    input.emit(event);
-    return;
-  }
-  event.phase = scrolling_ ? ScrollEvent::Phase::changed : ScrollEvent::Phase::began;
-  scrolling_ = true;
-  lastScroll_ = event;
-  scrollEnd_ = system_->loop_.schedule(scrollRest, [this] {
-    scrolling_ = false;
-    ScrollEvent end = lastScroll_;
-    end.dx = 0;
-    end.dy = 0;
-    end.phase = ScrollEvent::Phase::ended;
-    input.emit(end);
-  });
-  input.emit(event);
-}
 
 }  // namespace platform::x11

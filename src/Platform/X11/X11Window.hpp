@@ -7,6 +7,7 @@
 // changes or the size does.
 
 #include "Base/RunLoop.hpp"
+#include "Platform/ScrollGesture.hpp"
 #include "Platform/Window.hpp"
 
 namespace platform::x11 {
@@ -44,10 +45,8 @@ class X11Window final : public Window {
   void mapped();
   void exposed(int x, int y, int width, int height);
   void put(int x, int y, int width, int height);
-  // Precise scrolling has no phases on X11: the first delta after a rest
-  // begins a gesture, and a rest of `scrollRest` seconds ends it.
-  void scrolled(ScrollEvent event);
-  static constexpr double scrollRest = 0.15;
+  // Precise scrolling has no phases on X11: the gesture gives them.
+  void scrolled(const ScrollEvent& event) { scrollGesture_.scrolled(event); }
 
   X11WindowSystem* system_;
   unsigned long xid_ = 0;
@@ -57,9 +56,7 @@ class X11Window final : public Window {
   bool visible_ = false;
   bool keyWhenMapped_ = false;
   ImageBuffer surface_;
-  bool scrolling_ = false;
-  ScrollEvent lastScroll_;
-  base::Timer scrollEnd_;
+  ScrollGesture scrollGesture_;
 };
 
 }  // namespace platform::x11

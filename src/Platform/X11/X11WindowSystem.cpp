@@ -19,8 +19,6 @@ namespace platform::x11 {
 
 namespace {
 
-// A smooth-scroll increment (one wheel click's worth) in points.
-constexpr double pointsPerScrollIncrement = 10;
 // How long another program may take to hand over the clipboard.
 constexpr double clipboardWait = 1.0;
 // Two presses of one button within this time and distance make a double click.
@@ -95,12 +93,6 @@ struct X11WindowSystem::HotKey {
   int keycode = 0;
   unsigned int mask = 0;
   std::function<void()> action;
-};
-
-struct X11WindowSystem::ScrollValuator {
-  int number = 0;
-  bool horizontal = false;
-  double increment = 1;
 };
 
 base::Result<std::unique_ptr<X11WindowSystem>> X11WindowSystem::open(base::RunLoop& loop, const char* display) {
@@ -351,8 +343,7 @@ void X11WindowSystem::handleInput(XEvent& event) {
   int type = event.xcookie.evtype;
   if (type == XI_DeviceChanged) {
     auto* changed = static_cast<XIDeviceChangedEvent*>(event.xcookie.data);
-    valuators_.erase(changed->sourceid);
-    std::erase_if(lastValuatorValues_, [&](const auto& entry) { return entry.first.first == changed->sourceid; });
+    scrollAxes_.forget(changed->sourceid);
     return;
   }
   if (type == XI_Enter || type == XI_Leave) {
@@ -360,7 +351,7 @@ void X11WindowSystem::handleInput(XEvent& event) {
     noteTime(crossing->time);
     X11Window* window = ours(crossing->event);
     if (!window) return;
-    lastValuatorValues_.clear();  // scroll positions restart when the pointer comes back
+    scrollAxes_.restart();  // the axes kept counting while the pointer was away
     PointerEvent pointer{.kind = type == XI_Enter ? PointerEvent::Kind::enter : PointerEvent::Kind::leave,
                          .location = {crossing->event_x, crossing->event_y},
                          .screenLocation = flipped(base::Point{crossing->root_x, crossing->root_y}, rootHeight_),
@@ -381,42 +372,28 @@ void X11WindowSystem::handleInput(XEvent& event) {
 
   if (type == XI_Motion) {
     // Smooth scrolling: the scroll valuators that moved since the last event.
-    auto& classes = valuators_[device->sourceid];
-    if (classes.empty()) {
+    if (!scrollAxes_.knows(device->sourceid)) {
+      std::vector<ScrollAxes::Axis> axes;
       int count = 0;
       if (XIDeviceInfo* info = XIQueryDevice(d, device->sourceid, &count)) {
         for (int i = 0; i < info->num_classes; ++i) {
           if (info->classes[i]->type != XIScrollClass) continue;
           auto* scroll = reinterpret_cast<XIScrollClassInfo*>(info->classes[i]);
-          if (scroll->increment == 0) continue;
-          classes.push_back({scroll->number, scroll->scroll_type == XIScrollTypeHorizontal, scroll->increment});
+          axes.push_back({scroll->number, scroll->scroll_type == XIScrollTypeHorizontal, scroll->increment});
         }
         XIFreeDeviceInfo(info);
       }
-      if (classes.empty()) classes.push_back({-1, false, 1});  // remembered: this device has none
+      scrollAxes_.describe(device->sourceid, axes);
     }
-    double dx = 0, dy = 0;
-    bool scrolled = false;
+    std::vector<std::pair<int, double>> positions;
     const double* value = device->valuators.values;
     for (int n = 0; n < device->valuators.mask_len * 8; ++n) {
-      if (!XIMaskIsSet(device->valuators.mask, n)) continue;
-      double current = *value++;
-      for (const auto& valuator : classes) {
-        if (valuator.number != n) continue;
-        auto key = std::make_pair(device->sourceid, n);
-        auto last = lastValuatorValues_.find(key);
-        if (last != lastValuatorValues_.end()) {
-          // Scrolling right or down raises the valuator; the content moves the other way.
-          double moved = -(current - last->second) / valuator.increment * pointsPerScrollIncrement;
-          (valuator.horizontal ? dx : dy) += moved;
-          scrolled = scrolled || moved != 0;
-        }
-        lastValuatorValues_[key] = current;
-      }
+      if (XIMaskIsSet(device->valuators.mask, n)) positions.emplace_back(n, *value++);
     }
-    if (scrolled) {
-      window->scrolled(ScrollEvent{.location = location, .screenLocation = screen, .dx = dx, .dy = dy,
-                                   .precise = true, .modifiers = modifiers});
+    auto movement = scrollAxes_.moved(device->sourceid, positions);
+    if (movement.any()) {
+      window->scrolled(ScrollEvent{.location = location, .screenLocation = screen, .dx = movement.dx,
+                                   .dy = movement.dy, .precise = true, .modifiers = modifiers});
       return;
     }
     window->input.emit(PointerEvent{.kind = PointerEvent::Kind::move, .location = location,
@@ -723,42 +700,37 @@ base::Status X11WindowSystem::restackAbove(X11Window& panel, unsigned long other
   Display* d = connection_->display();
   auto top = connection_->topLevel(other);
   if (!top || *top == panel.xid_) return base::Status::failure("no window " + std::to_string(other));
-  if (panel.overrideRedirect()) {
-    XWindowChanges changes{};
-    changes.sibling = *top;
-    changes.stack_mode = Above;
-    ErrorTrap trap(d);
-    XConfigureWindow(d, panel.xid_, CWSibling | CWStackMode, &changes);
-    if (trap.finish() != 0) return base::Status::failure("the window " + std::to_string(other) + " went away");
-  } else {
-    // A managed window asks the window manager.
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = panel.xid_;
-    event.xclient.message_type = connection_->atoms()._NET_RESTACK_WINDOW;
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = 2;
-    event.xclient.data.l[1] = static_cast<long>(other);
-    event.xclient.data.l[2] = Above;
-    XSendEvent(d, connection_->root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    XSync(d, False);
-  }
+  XWindowChanges changes{};
+  changes.sibling = *top;
+  changes.stack_mode = Above;
+  ErrorTrap trap(d);
+  XConfigureWindow(d, panel.xid_, CWSibling | CWStackMode, &changes);
+  if (trap.finish() != 0) return base::Status::failure("the window " + std::to_string(other) + " went away");
   return base::success();
 }
 
 base::Status X11WindowSystem::orderAbove(Window& panel, WindowId other) {
   X11Window* window = ours(panel.id());
   if (!window) return base::Status::failure("the panel is not one of this window system's");
+  // Only a window outside the window manager's control stands exactly where
+  // it is put. Asked to restack a managed window above another's
+  // (_NET_RESTACK_WINDOW), openbox raised it to the top instead, every time;
+  // asked for it below the window above, or through a configure request, it
+  // left it where it was.
+  if (!window->overrideRedirect()) {
+    return base::Status::failure("only a panel or popup can be kept above another application's window");
+  }
   if (!window->isVisible()) return base::Status::failure("the panel is not on screen");
   keptAbove_.erase(window->xid_);
   if (auto done = restackAbove(*window, other); !done) return done;
   keptAbove_[window->xid_] = other;
-  // Read the order back: the request may have been refused or overtaken.
+  // Read the order back: the request may have been overtaken.
   auto top = connection_->topLevel(other);
   auto children = rootChildren(connection_->display(), connection_->root());
   drainSoon();
   if (!top || !standsDirectlyAbove(window->xid_, *top, children)) {
-    return base::Status::failure("the window manager did not keep the panel above window " + std::to_string(other));
+    keptAbove_.erase(window->xid_);  // a failed order is not kept up either
+    return base::Status::failure("the panel did not stay above window " + std::to_string(other));
   }
   return base::success();
 }

@@ -10,7 +10,8 @@
 //   the frame of another application's window with XConfigureWindow (read
 //   back with XQueryTree, which also gives the true order of our panels,
 //   absent from _NET_CLIENT_LIST_STACKING). A panel kept above a window is
-//   restacked whenever the stacking changes.
+//   restacked whenever the stacking changes. Managed windows are never
+//   ordered so: the window manager does not place them exactly.
 // - Other applications' windows come from _NET_CLIENT_LIST_STACKING with
 //   _NET_WM_PID, WM_CLASS and _NET_FRAME_EXTENTS; the front application
 //   follows _NET_ACTIVE_WINDOW.
@@ -33,6 +34,7 @@
 #include <vector>
 
 #include "Base/RunLoop.hpp"
+#include "Platform/ScrollAxes.hpp"
 #include "Platform/WindowSystem.hpp"
 
 union _XEvent;
@@ -72,7 +74,6 @@ class X11WindowSystem final : public WindowSystem {
  private:
   friend class X11Window;
   struct HotKey;
-  struct ScrollValuator;
   struct ClipboardRead;
 
   X11WindowSystem(base::RunLoop& loop, std::unique_ptr<Connection> connection);
@@ -144,8 +145,7 @@ class X11WindowSystem final : public WindowSystem {
   base::Timer clipboardTimeout_;
 
   std::set<unsigned int> keysDown_;  // key codes held, to tell repeats from presses
-  std::map<int, std::vector<ScrollValuator>> valuators_;  // by source device
-  std::map<std::pair<int, int>, double> lastValuatorValues_;
+  ScrollAxes scrollAxes_;
   struct Click {
     unsigned long time = 0;
     int button = 0;

@@ -40,6 +40,12 @@ class X11Driver final : public contract::Driver {
   void xdotool(const std::vector<std::string>& arguments);
   // A window of the other client that reserves `strut` (_NET_WM_STRUT_PARTIAL, 12 values) as a dock.
   WindowId addDock(const base::Rect& frame, const std::vector<long>& strut);
+  // Whether the window manager has taken the window in and shows it (not iconified).
+  bool managed(unsigned long id);
+  // What a taskbar or the title bar's buttons ask of the window manager for
+  // a window: to close it (_NET_CLOSE_WINDOW) and to iconify it (WM_CHANGE_STATE).
+  void askToClose(WindowId id);
+  void askToMinimise(WindowId id);
   // Button presses the other client's window received (window-local, top-left).
   int pressesReceived(WindowId id);
   // The pixel of the root window at a point in root coordinates (0xRRGGBB).
@@ -48,7 +54,7 @@ class X11Driver final : public contract::Driver {
  private:
   WindowId makeWindow(const base::Rect& frame, int pid, const std::string& instance, const std::string& className,
                       bool dock, const std::vector<long>& strut);
-  bool managed(unsigned long id);
+  void sendToWindowManager(WindowId id, const char* message, long first, long second);
 
   base::ManualRunLoop loop_;
   std::unique_ptr<X11WindowSystem> system_;

@@ -91,19 +91,28 @@ bool X11Driver::managed(unsigned long id) {
   auto clients = c.windows(c.root(), c.atoms()._NET_CLIENT_LIST_STACKING);
   if (std::ranges::find(clients, id) == clients.end()) return false;
   XWindowAttributes attributes{};
-  return XGetWindowAttributes(c.display(), id, &attributes) && attributes.map_state == IsViewable;
+  if (!XGetWindowAttributes(c.display(), id, &attributes) || attributes.map_state != IsViewable) return false;
+  // Mapped is not enough: an iconified window is unmapped only after its state says so.
+  auto state = c.cardinals(id, c.atoms().WM_STATE, c.atoms().WM_STATE);
+  return !state.empty() && state[0] == NormalState;
 }
 
-void X11Driver::raiseForeignWindow(WindowId id) {
+void X11Driver::sendToWindowManager(WindowId id, const char* message, long first, long second) {
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = id;
-  event.xclient.message_type = XInternAtom(other_, "_NET_ACTIVE_WINDOW", False);
+  event.xclient.message_type = XInternAtom(other_, message, False);
   event.xclient.format = 32;
-  event.xclient.data.l[0] = 2;  // as a pager would: the user asked for it
+  event.xclient.data.l[0] = first;
+  event.xclient.data.l[1] = second;
   XSendEvent(other_, DefaultRootWindow(other_), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
   XSync(other_, False);
 }
+
+// As a pager would: the user asked for it (source indication 2).
+void X11Driver::raiseForeignWindow(WindowId id) { sendToWindowManager(id, "_NET_ACTIVE_WINDOW", 2, 0); }
+void X11Driver::askToClose(WindowId id) { sendToWindowManager(id, "_NET_CLOSE_WINDOW", CurrentTime, 2); }
+void X11Driver::askToMinimise(WindowId id) { sendToWindowManager(id, "WM_CHANGE_STATE", IconicState, 0); }
 
 void X11Driver::xdotool(const std::vector<std::string>& arguments) {
   std::vector<std::string> argv{"xdotool"};

@@ -24,6 +24,9 @@ TEST_F(X11WindowSystemTest, APanelIsKeptDirectlyAboveAnotherClientsWindow) {
   contract::panelKeptDirectlyAboveAnotherClientsWindow(driver);
 }
 TEST_F(X11WindowSystemTest, OrderingAboveAnUnknownWindowFails) { contract::orderingAboveAnUnknownWindowFails(driver); }
+TEST_F(X11WindowSystemTest, OrderingAnOrdinaryWindowAboveAnotherFails) {
+  contract::orderingAnOrdinaryWindowAboveAnotherFails(driver);
+}
 TEST_F(X11WindowSystemTest, TheWindowListNamesAnotherClientsWindow) {
   contract::windowListNamesAnotherClientsWindow(driver);
 }
@@ -199,6 +202,27 @@ TEST_F(X11WindowSystemTest, TheFrontApplicationFollowsTheActiveWindow) {
   driver.raiseForeignWindow(second);
   EXPECT_TRUE(driver.waitUntil([&] { return system.frontApplication() == xterm; }));
   EXPECT_TRUE(driver.waitUntil([&] { return changes > before; }));
+}
+
+TEST_F(X11WindowSystemTest, TheWindowManagersCloseAndMinimiseArriveAsRequestsAndTheWindowStays) {
+  auto window = system.createWindow({.kind = WindowKind::window, .frame = {300, 300, 400, 300}, .title = "Library"});
+  int closes = 0;
+  int minimises = 0;
+  auto c = window->closeRequested.connect([&] { ++closes; });
+  auto m = window->minimizeRequested.connect([&] { ++minimises; });
+  window->orderFront();
+  ASSERT_TRUE(driver.waitUntil([&] { return driver.managed(window->id()); }));
+
+  driver.askToClose(window->id());
+  ASSERT_TRUE(driver.waitUntil([&] { return closes == 1; }));
+  EXPECT_TRUE(driver.managed(window->id())) << "closing is the application's decision";
+
+  // openbox iconifies the window; it is shown again and the application asked.
+  driver.askToMinimise(window->id());
+  ASSERT_TRUE(driver.waitUntil([&] { return minimises == 1; }));
+  EXPECT_TRUE(driver.waitUntil([&] { return driver.managed(window->id()); }));
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(closes, 1);
 }
 
 TEST_F(X11WindowSystemTest, AHiddenPanelIsListedOffScreenAndShowsAgainWhenOrderedFront) {

@@ -1,0 +1,29 @@
+#pragma once
+
+// What the window host hands down to the sidebar's views besides their
+// inputs: the clock they date things by and the way they open files. Tests
+// set their own.
+
+#include <functional>
+#include <string>
+
+#include "Base/Clock.hpp"
+
+namespace app {
+
+struct ClockKey {
+  using Value = const base::Clock*;
+  static Value defaultValue() {
+    static const base::SystemClock clock;
+    return &clock;
+  }
+};
+
+// Opens a file the application listed itself with the user's default
+// program; failures are the opener's to report.
+struct OpenFileKey {
+  using Value = std::function<void(const std::string& path)>;
+  static Value defaultValue() { return [](const std::string&) {}; }
+};
+
+}  // namespace app

@@ -1,0 +1,38 @@
+#pragma once
+
+// What a drop target sees of a drag inside the application (see
+// DragSession.hpp), and how it answers.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Base/Geometry.hpp"
+
+namespace ui {
+
+struct DropInfo {
+  // The pointer in the drop target's own coordinates: origin at its top
+  // leading corner, y down.
+  base::Point location;
+  // The plain-text items the drag carries (one for drags of our views).
+  std::vector<std::string> items;
+
+  // The first item; empty when there is none.
+  const std::string& text() const;
+};
+
+// A drop target's answers. The innermost view under the pointer whose
+// `validate` accepts the drag is its target; the target sees `entered`, then
+// `updated` on every move over it, then `exited` when the drag leaves it or
+// ends elsewhere, or `perform` when it is dropped on it (no `exited` then).
+struct DropDelegate {
+  std::function<bool(const DropInfo&)> validate;  // absent: every drag
+  std::function<void(const DropInfo&)> entered;
+  std::function<void(const DropInfo&)> updated;
+  std::function<void(const DropInfo&)> exited;
+  // Answers whether the drop was taken.
+  std::function<bool(const DropInfo&)> perform;
+};
+
+}  // namespace ui

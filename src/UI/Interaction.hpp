@@ -1,0 +1,106 @@
+#pragma once
+
+// The pointer and keyboard side of a host: which views are hovered, which
+// one a click went down on, which text field has focus. It keeps views by
+// identity (their path, and their place among the wrappers of that path),
+// never by node, since every build makes new nodes; after each build it looks
+// again at what lies under the pointer, so that views moving under a still
+// pointer are entered and left as they pass.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Base/Geometry.hpp"
+#include "Base/Signal.hpp"
+#include "UI/Event.hpp"
+
+namespace ui {
+
+class DragSession;
+class Host;
+class Node;
+class TextFieldNode;
+
+class Interaction {
+ public:
+  explicit Interaction(Host& host) : host_(host) {}
+
+  bool pointer(const PointerEvent& event);
+  bool key(const KeyEvent& event);
+  // A scroll goes to the innermost view under the pointer that takes it.
+  bool scroll(const ScrollEvent& event);
+  // Text from an input method or a paste, for the focused field.
+  bool insertText(std::string_view text);
+  // After every build: focus follows the fields' focus bindings (and is
+  // dropped without a word when its field has gone), and hover follows what
+  // now lies under the pointer.
+  void afterBuild();
+
+  // The identity path of the focused text field; empty when none.
+  const std::string& focusedField() const { return focused_; }
+
+  // A drag over this host's window (this host as a drop target).
+  void dragOver(DragSession& session, base::Point location);
+  void dragLeave(DragSession& session);
+  bool dragPerform(DragSession& session, base::Point location);
+
+  // The identity of the node at `index` of a hit chain (outermost first).
+  static std::string keyOf(const std::vector<const Node*>& chain, std::size_t index);
+  // The node of the tree under `root` with that identity; null when gone.
+  static const Node* find(const Node& root, const std::string& key);
+
+ private:
+  struct Press {
+    std::string tapKey;  // the view that takes the click; empty when none
+    int count = 1;
+  };
+
+  const Node* tree() const;
+  std::vector<const Node*> chainAt(base::Point point);
+  void updateHover(const std::vector<const Node*>& chain);
+  void leaveAll();
+  void down(const PointerEvent& event, const std::vector<const Node*>& chain);
+  void up(const PointerEvent& event, const std::vector<const Node*>& chain);
+  // The innermost node of the chain with a tap for a click of `count`, as
+  // its place in the chain.
+  static std::optional<std::size_t> tapTarget(const std::vector<const Node*>& chain, int count);
+
+  enum class Selecting { none, all };
+  // Moves the focus to the field at `path` (empty: none), telling both
+  // fields and their bindings.
+  void changeFocus(const std::string& path, Selecting selecting);
+  void reconcileFocus();
+  const TextFieldNode* field(const std::string& path);
+  // The drop target under `location`: the innermost view whose delegate
+  // accepts the drag, as its place in the chain.
+  std::optional<std::size_t> dropTarget(const std::vector<const Node*>& chain, const DragSession& session,
+                                        base::Point location);
+  void startDrag(base::Point location);
+  // A right press: the innermost view's context menu, built now.
+  void openContextMenu(const PointerEvent& event, const std::vector<const Node*>& chain);
+  // A press in a text field: focus, caret, selection.
+  void pressField(const TextFieldNode& field, const PointerEvent& event);
+
+  Host& host_;
+  std::optional<base::Point> location_;
+  std::vector<std::string> hovered_;  // outermost first
+  std::optional<Press> press_;
+  std::string focused_;
+  bool leftDown_ = false;
+  struct DragCandidate {
+    std::string key;
+    base::Point start;
+  };
+  std::optional<DragCandidate> dragCandidate_;
+  std::shared_ptr<DragSession> drag_;  // a drag this window began, while it lasts
+  base::Subscription dragEnded_;
+  std::string dropTarget_;  // the view of this window a drag is over
+  base::Point dragLocation_;  // where that drag last was
+  bool selecting_ = false;  // a press in the focused field extends its selection as it moves
+  bool dispatching_ = false;
+};
+
+}  // namespace ui

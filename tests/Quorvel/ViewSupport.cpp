@@ -1,0 +1,49 @@
+#include "ViewSupport.hpp"
+
+#include <cmath>
+#include <vector>
+
+namespace viewsupport {
+
+void writeSolidPng(const std::filesystem::path& path, ui::Color color, int width, int height) {
+  std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * height * 4);
+  for (std::size_t i = 0; i < rgba.size(); i += 4) {
+    rgba[i] = static_cast<unsigned char>(std::lround(color.red * 255));
+    rgba[i + 1] = static_cast<unsigned char>(std::lround(color.green * 255));
+    rgba[i + 2] = static_cast<unsigned char>(std::lround(color.blue * 255));
+    rgba[i + 3] = static_cast<unsigned char>(std::lround(color.alpha * 255));
+  }
+  std::filesystem::create_directories(path.parent_path());
+  (void)ui::Bitmap::fromRgba(width, height, rgba.data()).writePng(path.string());
+}
+
+std::string pngPath(const std::string& name) { return std::string(QUORVEL_BINARY_DIR) + "/" + name; }
+
+ui::Color composite(ui::Color over, double opacity, ui::Color under) {
+  const double a = over.alpha * opacity;
+  auto mix = [&](double top, double bottom) { return top * a + bottom * (1 - a); };
+  return ui::Color::rgb(mix(over.red, under.red), mix(over.green, under.green), mix(over.blue, under.blue));
+}
+
+bool near(ui::Color a, ui::Color b, double tolerance) {
+  return std::fabs(a.red - b.red) <= tolerance && std::fabs(a.green - b.green) <= tolerance &&
+         std::fabs(a.blue - b.blue) <= tolerance;
+}
+
+sidebar::Space space(std::string id, std::string title, std::string profile) {
+  sidebar::Space s;
+  s.id = std::move(id);
+  s.title = std::move(title);
+  s.profile = std::move(profile);
+  return s;
+}
+
+std::unique_ptr<sidebar::SidebarState> stateWith(std::vector<sidebar::Space> spaces,
+                                                 std::optional<std::vector<sidebar::Profile>> profiles) {
+  sidebar::ArcLayout layout;
+  layout.spaces = std::move(spaces);
+  layout.profiles = std::move(profiles);
+  return std::make_unique<sidebar::SidebarState>(std::make_shared<sidebar::SidebarData>(std::move(layout)));
+}
+
+}  // namespace viewsupport

@@ -1,0 +1,39 @@
+#pragma once
+
+// Helpers for the tests of the sidebar's views: solid images on disk, PNGs
+// of views in the build folder, and colours read back from them.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "SidebarCore/SidebarState.hpp"
+
+#include "UI/Bitmap.hpp"
+#include "UI/Color.hpp"
+
+namespace viewsupport {
+
+// Writes a PNG of `width` × `height` pixels of one colour.
+void writeSolidPng(const std::filesystem::path& path, ui::Color color, int width, int height);
+// Where a test writes the PNG of a view: the build folder.
+std::string pngPath(const std::string& name);
+// `over` at `opacity` on an opaque `under`.
+ui::Color composite(ui::Color over, double opacity, ui::Color under);
+// Whether two colours agree within `tolerance` per channel (opacity ignored).
+bool near(ui::Color a, ui::Color b, double tolerance = 0.02);
+
+// A Space with an id, a title and a profile.
+sidebar::Space space(std::string id, std::string title, std::string profile = "Default");
+// A sidebar state over new data holding the Spaces and, when given, stored
+// profiles; the first Space is current.
+std::unique_ptr<sidebar::SidebarState> stateWith(std::vector<sidebar::Space> spaces,
+                                                 std::optional<std::vector<sidebar::Profile>> profiles = std::nullopt);
+
+}  // namespace viewsupport
+
+// Prints colours in failure messages.
+#define EXPECT_COLOR_NEAR(actual, expected, where) \
+  EXPECT_TRUE(::viewsupport::near((actual), (expected))) << (where) << ": " << (actual) << " vs " << (expected)

@@ -1,0 +1,226 @@
+// Pointer input through a host: hit testing picks the topmost view that
+// takes the pointer, hover enters and leaves views in order, and a click
+// runs the action of the innermost view that takes clicks, alone.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Base/RunLoop.hpp"
+#include "UI/TestHost.hpp"
+#include "UI/Views.hpp"
+
+using namespace ui;
+using base::Point;
+using base::Rect;
+
+namespace {
+
+struct Log {
+  std::vector<std::string> lines;
+  void add(std::string line) { lines.push_back(std::move(line)); }
+};
+
+struct CloseButton {
+  std::function<void()> action;
+  View body(Ctx& ctx) const {
+    State<bool> over = ctx.state("over", false);
+    return Symbol("xmark")
+        .frame(24, 24)
+        .background(RoundedRectangle(6).fill(*over ? Color::gray(0, 0.1) : Color::clear()))
+        .contentShape(Shape::rectangle())
+        .onHover([over](bool h) { over.set(h); })
+        .onTap(action)
+        .help("Close tab")
+        .accessibilityLabel("Close tab");
+  }
+};
+
+// A tab row as the sidebar draws it: the close button shows while hovered.
+struct TabRow {
+  std::string id;
+  Log* log;
+  View body(Ctx& ctx) const {
+    State<bool> hovered = ctx.state("hovered", false);
+    Log* l = log;
+    const std::string name = id;
+    return HStack(8, {Text(id).lineLimit(1), Spacer(),
+                      If(*hovered, View(CloseButton{[l, name] { l->add("close " + name); }}))})
+        .padding(Edges::leading, 9)
+        .padding(Edges::trailing, 7)
+        .frame({.height = 40})
+        .background(RoundedRectangle(10).fill(*hovered ? Color::gray(0, 0.05) : Color::clear()))
+        .contentShape(Shape::rectangle())
+        .onHover([hovered](bool h) { hovered.set(h); })
+        .onTap([l, name] { l->add("activate " + name); })
+        .id(id);
+  }
+};
+
+View rows(std::vector<std::string> ids, Log* log) {
+  return VStack(0, {ForEach(ids, [](const std::string& s) { return s; },
+                            [log](const std::string& s) { return TabRow{s, log}; }),
+                    Spacer()});
+}
+
+}  // namespace
+
+TEST(Interaction, HoveringARowShowsItsCloseButtonWhoseClickClosesWithoutActivating) {
+  Log log;
+  TestHost host(rows({"A", "B"}, &log), {257, 200});
+  EXPECT_EQ(host.findLabel("Close tab"), nullptr);
+
+  const Rect rowA = host.frameOfId("A");
+  host.moveTo(rowA.center());
+  const Node* close = host.findLabel("Close tab");
+  ASSERT_NE(close, nullptr);
+  EXPECT_TRUE(rowA.contains(close->frame().center()));
+
+  host.click(close->frame().center());
+  EXPECT_EQ(log.lines, std::vector<std::string>{"close A"});
+
+  host.click(host.frameOfText("A").center());
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"close A", "activate A"}));
+
+  // Moving to the other row moves the close button with the pointer.
+  host.moveTo(host.frameOfId("B").center());
+  ASSERT_NE(host.findLabel("Close tab"), nullptr);
+  EXPECT_TRUE(host.frameOfId("B").contains(host.frameOfLabel("Close tab").center()));
+  host.leaveWindow();
+  EXPECT_EQ(host.findLabel("Close tab"), nullptr);
+}
+
+TEST(Interaction, HoverEntersOuterViewsFirstAndLeavesInnerViewsFirst) {
+  Log log;
+  View view = VStack(0, {View(Color::gray(0.5))
+                             .frame(20, 20)
+                             .onHover([&](bool h) { log.add(std::string(h ? "enter" : "leave") + " inner"); }),
+                         Spacer()})
+                  .frame(100, 100)
+                  .contentShape(Shape::rectangle())
+                  .onHover([&](bool h) { log.add(std::string(h ? "enter" : "leave") + " outer"); });
+  TestHost host(view, {100, 100});
+  const Rect inner = host.findAll([](const Node& n) { return n.kind() == "shape"; }).front()->frame();
+
+  host.moveTo(inner.center());      // from outside straight into both
+  host.moveTo({inner.center().x + 1, inner.center().y});  // within: nothing changes
+  host.moveTo({50, 80});            // out of the inner one only
+  host.moveTo(inner.center());
+  host.leaveWindow();
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"enter outer", "enter inner", "leave inner", "enter inner",
+                                                 "leave inner", "leave outer"}));
+}
+
+TEST(Interaction, HoverDoesNotNeedTheKeyWindow) {
+  Log log;
+  TestHost host(rows({"A"}, &log), {257, 100});
+  host.host().setKeyWindow(false);
+  host.moveTo(host.frameOfId("A").center());
+  EXPECT_NE(host.findLabel("Close tab"), nullptr);
+}
+
+TEST(Interaction, ViewsMovingUnderAStillPointerAreEnteredAndLeft) {
+  Log log;
+  TestHost host(rows({"A", "B"}, &log), {257, 200});
+  host.moveTo({100, 60});  // over B, the second row
+  ASSERT_TRUE(host.frameOfId("B").contains(host.frameOfLabel("Close tab").center()));
+
+  host.host().setRoot(rows({"B"}, &log));  // B moves up, away from the pointer
+  host.root();
+  host.root();  // the hover change redraws once more
+  EXPECT_EQ(host.findLabel("Close tab"), nullptr);
+
+  host.host().setRoot(rows({"C", "B"}, &log));  // and back under it
+  host.root();
+  host.root();
+  ASSERT_NE(host.findLabel("Close tab"), nullptr);
+  EXPECT_TRUE(host.frameOfId("B").contains(host.frameOfLabel("Close tab").center()));
+}
+
+TEST(Interaction, AClickRunsOnlyWhenItGoesDownAndUpOnTheSameView) {
+  Log log;
+  TestHost host(rows({"A", "B"}, &log), {257, 200});
+  host.moveTo(host.frameOfId("A").center());
+  const Point close = host.frameOfLabel("Close tab").center();
+  host.press(close);
+  host.release(host.frameOfText("A").center());  // slid off the button onto the row
+  host.press(host.frameOfId("A").center());
+  host.release(host.frameOfId("B").center());
+  EXPECT_TRUE(log.lines.empty());
+}
+
+TEST(Interaction, HitTestingSkipsViewsThatIgnoreThePointerAndTakesTheTopmost) {
+  Log log;
+  auto tapper = [&](std::string name) { return [&log, name] { log.add(name); }; };
+  View view = ZStack({
+      View(Color::gray(0.2)).onTap(tapper("bottom")),
+      View(Color::gray(0.4)).onTap(tapper("middle")),
+      View(Color::gray(0.6)).onTap(tapper("ignored")).allowsHitTesting(false),
+      View(Color::gray(0.8)).onTap(tapper("hidden")).hidden(),
+      View(Color::clear()).onTap(tapper("clear")),  // draws nothing, so takes nothing
+  });
+  TestHost host(view.frame(50, 50), {50, 50});
+  host.click({25, 25});
+
+  // A content shape makes an undrawn area take the pointer; a clip cuts it off.
+  TestHost shaped(VStack(0, {Spacer()}).frame(50, 50).contentShape(Shape::rectangle()).onTap(tapper("shape")),
+                  {50, 50});
+  shaped.click({5, 5});
+  TestHost clipped(View(Color::gray(0.5)).frame(50, 50).onTap(tapper("outside")).frame(20, 20).clipped(), {20, 20});
+  clipped.click({10, 10});
+  // A shape that is only stroked takes the pointer on its line, not inside it.
+  TestHost ringed(ZStack({View(Color::gray(0.5)).onTap(tapper("under")),
+                          Rectangle().strokeBorder(Color::black(), {.lineWidth = 2}).onTap(tapper("ring"))})
+                      .frame(50, 50),
+                  {50, 50});
+  ringed.click({25, 25});
+  ringed.click({1, 25});
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"middle", "shape", "outside", "under", "ring"}));
+  EXPECT_EQ(clipped.hit({-10, -10}), nullptr);
+}
+
+TEST(Interaction, ADoubleClickIsASingleClickFirstAndOnlyViewsThatTakeSingleClicksGetBoth) {
+  Log log;
+  View header = View(Color::gray(0.5))
+                    .frame(100, 40)
+                    .onTap(2, [&] { log.add("double"); })
+                    .onTap([&] { log.add("single"); });
+  TestHost host(VStack(0, {header, View(Color::gray(0.3)).frame(100, 40).onTap([&] { log.add("plain"); })}),
+                {100, 80});
+  host.doubleClick({50, 20});
+  host.doubleClick({50, 60});
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"single", "double", "plain", "plain"}));
+}
+
+TEST(Interaction, ADisabledButtonTakesItsClickAndDoesNothing) {
+  Log log;
+  View row = HStack({Text("Row"), Button("Go", [&] { log.add("go"); }).disabled()})
+                 .frame(200, 40)
+                 .contentShape(Shape::rectangle())
+                 .onTap([&] { log.add("row"); });
+  TestHost host(row, {200, 40});
+  host.click(host.frameOfText("Go").center());
+  EXPECT_TRUE(log.lines.empty());
+  host.click(host.frameOfText("Row").center());
+  EXPECT_EQ(log.lines, std::vector<std::string>{"row"});
+}
+
+TEST(Interaction, KeysGoToTheTopmostHandlerThatTakesThem) {
+  Log log;
+  View view = VStack({Text("a").onKey([&](const KeyEvent& e) {
+                        if (e.key != Key::a) return false;
+                        log.add("inner a");
+                        return true;
+                      }),
+                      Text("b")})
+                  .onKey([&](const KeyEvent& e) {
+                    log.add("outer " + keyName(e.key));
+                    return e.key == Key::b;
+                  });
+  TestHost host(view, {100, 100});
+  EXPECT_TRUE(host.key(Key::a));
+  EXPECT_TRUE(host.key(Key::b));
+  EXPECT_FALSE(host.key(Key::c));
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"inner a", "outer B", "outer C"}));
+}

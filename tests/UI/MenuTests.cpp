@@ -1,0 +1,187 @@
+// Menus as data, a menu session's logic without windows, and a context menu
+// opened, browsed and chosen from with pointer events.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "UI/MenuSession.hpp"
+#include "UI/TestHost.hpp"
+#include "UI/Views.hpp"
+
+using namespace ui;
+using base::Point;
+using base::Rect;
+
+namespace {
+
+struct Log {
+  std::vector<std::string> lines;
+  std::function<void()> note(std::string line) {
+    return [this, line] { lines.push_back(line); };
+  }
+};
+
+Menu tabMenu(Log& log) {
+  return Menu{{
+      MenuItem::command("Copy Link", log.note("copy")).withShortcut({Key::c, Modifiers::control()}),
+      MenuItem::divider(),
+      MenuItem::command("Change Icon…").disabled(),
+      MenuItem::command("Rename…", log.note("rename")),
+      MenuItem::submenu("Move to",
+                        {
+                            MenuItem::command("✓ Home").disabled(),
+                            MenuItem::command("Work", log.note("move to Work")).withSymbol("briefcase.fill"),
+                            MenuItem::divider(),
+                            MenuItem::submenu("Deeper", {MenuItem::command("Deepest", log.note("deepest"))}),
+                        }),
+      MenuItem::divider(),
+      MenuItem::divider(),
+      MenuItem::command("Archive Tab", log.note("archive")).destructive(),
+      MenuItem::divider(),
+  }};
+}
+
+std::vector<std::string> titles(const std::vector<MenuItem>& items) {
+  std::vector<std::string> out;
+  for (const MenuItem& item : items) out.push_back(item.kind == MenuItem::Kind::divider ? "---" : item.title);
+  return out;
+}
+
+}  // namespace
+
+TEST(Menu, IsPlainDataThatCanBeSearchedAndTidied) {
+  Log log;
+  const Menu menu = tabMenu(log);
+  ASSERT_NE(menu.find({"Move to", "Deeper", "Deepest"}), nullptr);
+  EXPECT_EQ(menu.find({"Move to", "Nowhere"}), nullptr);
+  EXPECT_FALSE(menu.find({"Change Icon…"})->isActionable());
+  EXPECT_FALSE(menu.find({"Move to", "✓ Home"})->isActionable());
+  EXPECT_EQ(menu.find({"Archive Tab"})->role, MenuItem::Role::destructive);
+
+  ASSERT_NE(menu.itemFor({Key::c, Modifiers::control()}), nullptr);
+  EXPECT_EQ(menu.itemFor({Key::c, Modifiers::control()})->title, "Copy Link");
+  EXPECT_EQ(menu.itemFor({Key::c, Modifiers::none()}), nullptr);
+
+  EXPECT_EQ(titles(menu.normalized().items),
+            (std::vector<std::string>{"Copy Link", "---", "Change Icon…", "Rename…", "Move to", "---", "Archive Tab"}));
+  EXPECT_TRUE((Menu{{MenuItem::divider(), MenuItem::divider()}}.empty()));
+}
+
+TEST(MenuSession, KeysMoveAmongChoosableItemsAndIntoSubmenus) {
+  Log log;
+  MenuSession session(tabMenu(log));
+  bool closed = false;
+  base::Subscription s = session.closed().connect([&] { closed = true; });
+
+  session.key({.key = Key::down});
+  EXPECT_EQ(session.highlighted(0), 0u);  // Copy Link
+  session.key({.key = Key::down});
+  EXPECT_EQ(session.highlighted(0), 3u);  // over the divider and the disabled item
+  session.key({.key = Key::down});
+  session.key({.key = Key::right});
+  EXPECT_EQ(session.depth(), 2);
+  EXPECT_EQ(session.highlighted(1), 1u);  // the first choosable item, "Work"
+  session.key({.key = Key::left});
+  EXPECT_EQ(session.depth(), 1);
+  EXPECT_EQ(session.highlighted(0), 4u);
+  session.key({.key = Key::up});
+  session.key({.key = Key::returnKey});
+  EXPECT_TRUE(closed);
+  EXPECT_FALSE(session.isOpen());
+  EXPECT_EQ(log.lines, std::vector<std::string>{"rename"});
+}
+
+TEST(MenuSession, HoverOpensSubmenusAndLeavingTowardThemKeepsThemOpen) {
+  Log log;
+  MenuSession session(tabMenu(log));
+  session.hover(0, 4);  // Move to
+  ASSERT_EQ(session.depth(), 2);
+  session.hover(0, std::nullopt);  // off the rows, toward the submenu
+  EXPECT_EQ(session.depth(), 2);
+  EXPECT_EQ(session.highlighted(0), 4u);
+  session.hover(1, 3);  // Deeper
+  EXPECT_EQ(session.depth(), 3);
+  session.hover(0, 4);  // back on Move to: Deeper closes
+  EXPECT_EQ(session.depth(), 2);
+  session.hover(0, 2);  // a disabled item: nothing lit, the submenu closes
+  EXPECT_EQ(session.depth(), 1);
+  EXPECT_EQ(session.highlighted(0), std::nullopt);
+  session.choose(0, 2);
+  EXPECT_TRUE(session.isOpen());
+  EXPECT_TRUE(log.lines.empty());
+}
+
+namespace {
+
+struct TabRow {
+  Log* log;
+  int* builds;
+  View body(Ctx&) const {
+    Log* l = log;
+    int* b = builds;
+    return Text("Tab")
+        .frame({.maxWidth = infinity, .minHeight = 40})
+        .contentShape(Shape::rectangle())
+        .onTap(l->note("activate"))
+        .contextMenu([l, b] {
+          ++*b;
+          return tabMenu(*l);
+        });
+  }
+};
+
+}  // namespace
+
+TEST(ContextMenu, OpensWhereTheRightClickWasWithASubmenuAndADisabledItem) {
+  Log log;
+  int builds = 0;
+  TestHost host(VStack(0, {TabRow{&log, &builds}, Spacer()}), {257, 200});
+  EXPECT_EQ(builds, 0);  // built only when it opens
+
+  host.rightClick({100, 20});
+  EXPECT_EQ(builds, 1);
+  ASSERT_EQ(host.popups().size(), 1u);
+  EXPECT_EQ(host.popups()[0].kind, Popup::Kind::menu);
+  EXPECT_EQ(host.popups()[0].anchor, Rect(100, 20, 0, 0));
+  EXPECT_TRUE(log.lines.empty());  // the right click does not activate the row
+
+  TestHost& panel = host.popup(0);
+  const Rect moveTo = panel.frameOfLabel("Move to");
+  panel.moveTo(moveTo.center());
+  ASSERT_EQ(host.popups().size(), 2u);
+  const Popup& submenu = host.popups()[1];
+  EXPECT_EQ(submenu.parent, host.popups()[0].id);
+  EXPECT_EQ(submenu.edge, Edge::trailing);
+  EXPECT_EQ(submenu.anchor, moveTo);  // beside its row
+
+  panel.click(panel.frameOfLabel("Change Icon…").center());  // disabled: nothing, and the menu stays
+  EXPECT_EQ(host.popups().size(), 1u);  // hovering it closed the submenu
+  panel.moveTo(moveTo.center());
+  TestHost& sub = host.popup(1);
+  sub.click(sub.frameOfLabel("✓ Home").center());
+  EXPECT_TRUE(log.lines.empty());
+  sub.click(sub.frameOfLabel("Work").center());
+  EXPECT_EQ(log.lines, std::vector<std::string>{"move to Work"});
+  EXPECT_TRUE(host.popups().empty());
+}
+
+TEST(ContextMenu, APressInTheWindowOnlyClosesTheMenuAndKeysGoToTheMenu) {
+  Log log;
+  int builds = 0;
+  TestHost host(VStack(0, {TabRow{&log, &builds}, Spacer()}), {257, 200});
+  host.rightClick({100, 20});
+  ASSERT_FALSE(host.popups().empty());
+  host.click({100, 20});
+  EXPECT_TRUE(host.popups().empty());
+  EXPECT_TRUE(log.lines.empty());
+
+  host.rightClick({100, 20});
+  EXPECT_TRUE(host.key(Key::down));
+  EXPECT_TRUE(host.key(Key::returnKey));
+  EXPECT_EQ(log.lines, std::vector<std::string>{"copy"});
+  EXPECT_TRUE(host.popups().empty());
+  host.rightClick({100, 150});  // no view with a menu there
+  EXPECT_TRUE(host.popups().empty());
+}

@@ -1,0 +1,186 @@
+// Scroll views: scroll events at coordinates, geometry read back, offsets
+// restored, rows scrolled to by identity (built or not), and animated
+// scrolling stepped through frames on virtual time.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Base/RunLoop.hpp"
+#include "UI/TestHost.hpp"
+#include "UI/Views.hpp"
+
+using namespace ui;
+using base::Point;
+using base::Rect;
+
+namespace {
+
+std::vector<std::string> names(int count) {
+  std::vector<std::string> out;
+  for (int i = 0; i < count; ++i) out.push_back("r" + std::to_string(i));
+  return out;
+}
+
+// A sidebar list: rows 40 high, 1 apart, and an end marker; 100 rows make
+// 100 × 40 + 100 × 1 + 1 = 4101 points of content.
+struct List {
+  std::vector<std::string> rows;
+  ScrollPosition position;
+  std::vector<std::pair<ScrollGeometry, ScrollGeometry>>* changes;
+  View body(Ctx& ctx) const {
+    State<double> offset = ctx.state("offset", 0.0);
+    auto* log = changes;
+    return ScrollView(offset, LazyVStack(1, {ForEach(rows, [](const std::string& s) { return s; },
+                                                     [](const std::string& s) {
+                                                       return Text(s).frame({.maxWidth = infinity, .minHeight = 40});
+                                                     }),
+                                             Rectangle().fill(Color::clear()).frame({.height = 1}).id("end")}))
+        .position(position)
+        .onGeometryChange([log](const ScrollGeometry& old, const ScrollGeometry& now) {
+          if (log) log->emplace_back(old, now);
+        });
+  }
+};
+
+double offsetOf(TestHost& host) {
+  const Node* scroll = host.findAll([](const Node& n) { return n.kind() == "scroll"; }).front();
+  return -(scroll->children().front()->frame().y() - scroll->frame().y());
+}
+
+}  // namespace
+
+TEST(ScrollView, ScrollEventsMoveTheContentWithinItsBoundsAndReportTheGeometry) {
+  std::vector<std::pair<ScrollGeometry, ScrollGeometry>> changes;
+  TestHost host(List{names(100), {}, &changes}, {257, 400});
+  host.root();
+  ASSERT_EQ(changes.size(), 1u);  // the first layout, from all zero
+  EXPECT_EQ(changes[0].first, ScrollGeometry{});
+  EXPECT_EQ(changes[0].second.visibleSize, base::Size(257, 400));
+  // Rows not built yet count with the height of the rows built: the 1-point
+  // end marker stands in as a 40-point row until it is built.
+  EXPECT_EQ(changes[0].second.contentSize, base::Size(257, 101 * 40 + 100));
+
+  EXPECT_TRUE(host.scroll({100, 200}, 0, -100));  // fingers up: the content goes up
+  EXPECT_EQ(offsetOf(host), 100);
+  EXPECT_TRUE(host.scroll({100, 200}, 0, -1, false));  // one wheel click
+  EXPECT_EQ(offsetOf(host), 140);
+  EXPECT_EQ(changes.back().first.offset, Point(0, 100));
+  EXPECT_EQ(changes.back().second.offset, Point(0, 140));
+
+  host.scroll({100, 200}, 0, -100000);
+  EXPECT_EQ(offsetOf(host), 4101 - 400);  // the end marker was built on the way
+  host.scroll({100, 200}, 0, 100000);
+  EXPECT_EQ(offsetOf(host), 0);
+  EXPECT_FALSE(host.scroll({100, 200}, -30, 0));  // sideways: left to the window, as a swipe
+}
+
+TEST(ScrollView, AListThatFitsDoesNotScrollAndLeavesTheEvent) {
+  TestHost host(List{names(3), {}, nullptr}, {257, 400});
+  EXPECT_FALSE(host.scroll({100, 50}, 0, -50));
+  EXPECT_EQ(offsetOf(host), 0);
+}
+
+TEST(ScrollView, ALazyStackInsideBuildsOnlyTheVisibleRows) {
+  TestHost host(List{names(1000), {}, nullptr}, {257, 400});
+  const auto built = [&] { return host.findAll([](const Node& n) { return n.kind() == "text"; }).size(); };
+  EXPECT_EQ(built(), 10u);  // 400 / 41, rounded up
+  host.scroll({100, 200}, 0, -20500);  // 500 rows down
+  EXPECT_EQ(built(), 10u);
+  EXPECT_NE(host.findText("r500"), nullptr);
+  EXPECT_EQ(host.findText("r0"), nullptr);
+}
+
+TEST(ScrollView, RestoresAnOffsetSetThroughItsState) {
+  struct Restored {
+    State<double>* out;
+    View body(Ctx& ctx) const {
+      *out = ctx.state("offset", 0.0);
+      return ScrollView(*out, VStack(0, {Rectangle().fill(Color::black()).frame(100, 1000)}));
+    }
+  };
+  State<double> offset;
+  TestHost host(Restored{&offset}, {100, 300});
+  host.root();
+  offset.set(250);
+  EXPECT_EQ(offsetOf(host), 250);
+  offset.set(5000);  // beyond the end: held at the end
+  EXPECT_EQ(offsetOf(host), 700);
+}
+
+TEST(ScrollView, ScrollsARowNotYetBuiltToTheCentreAndTheEndMarkerToTheBottom) {
+  ScrollPosition position;
+  TestHost host(List{names(100), position, nullptr}, {257, 400});
+  host.root();
+  EXPECT_EQ(host.findText("r60"), nullptr);
+
+  position.scrollTo("r60", ScrollAnchor::center);
+  const Rect row = host.frameOfText("r60");
+  EXPECT_EQ(row.midY(), 200);
+  EXPECT_EQ(offsetOf(host), 60 * 41 + 20 - 200);
+
+  position.scrollTo("end", ScrollAnchor::end);
+  EXPECT_EQ(host.frameOfId("end").maxY(), 400);
+
+  position.scrollTo("r1", ScrollAnchor::center);  // near the top: held at 0
+  EXPECT_EQ(offsetOf(host), 0);
+  position.scrollTo("nothing", ScrollAnchor::center);  // no such row: nothing moves
+  EXPECT_EQ(offsetOf(host), 0);
+}
+
+TEST(ScrollView, ScrollsHorizontallyWhenTheItemsOverflowAndTakesWheelTurns) {
+  auto strip = [](bool disabled) {
+    std::vector<View> items;
+    for (int i = 0; i < 20; ++i) items.push_back(Rectangle().fill(Color::black()).frame(14, 34));
+    return ScrollView(Axis::horizontal, HStack(0, items)).scrollDisabled(disabled);
+  };
+  TestHost host(strip(false), {200, 34});
+  EXPECT_FALSE(host.scroll({100, 17}, 0, -10));  // a touchpad moving up and down: not ours
+  EXPECT_TRUE(host.scroll({100, 17}, -30, 0));
+  const Node* scroll = host.findAll([](const Node& n) { return n.kind() == "scroll"; }).front();
+  EXPECT_EQ(scroll->children().front()->frame().x(), -30);
+  EXPECT_TRUE(host.scroll({100, 17}, 0, -1, false));  // a wheel turn scrolls across
+  scroll = host.findAll([](const Node& n) { return n.kind() == "scroll"; }).front();
+  EXPECT_EQ(scroll->children().front()->frame().x(), -70);
+
+  TestHost disabled(strip(true), {200, 34});
+  EXPECT_FALSE(disabled.scroll({100, 17}, -30, 0));
+}
+
+TEST(ScrollView, AnimatedScrollFollowsTheCurveFrameByFrameAndCompletesAtTheEnd) {
+  base::ManualRunLoop loop;
+  ScrollPosition position;
+  TestHost host(List{names(100), position, nullptr}, {257, 400}, {.loop = &loop});
+  host.root();
+  bool done = false;
+  const Animation curve = Animation::easeInOut(0.3);
+  withAnimation(curve, [&] { position.scrollTo("r60", ScrollAnchor::center); }, [&] { done = true; });
+  loop.runPending();  // the build that starts the animation
+  const double target = 60 * 41 + 20 - 200;
+  EXPECT_EQ(offsetOf(host), 0);
+  for (int frame = 1; frame <= 17; ++frame) {
+    loop.advance(Animator::kFrameInterval);
+    const double t = loop.clock().monotonic();
+    EXPECT_NEAR(offsetOf(host), target * curve.value(t), 1e-6) << "frame " << frame;
+    EXPECT_FALSE(done);
+  }
+  loop.advance(0.1);
+  EXPECT_EQ(offsetOf(host), target);
+  EXPECT_TRUE(done);
+  EXPECT_EQ(host.frameOfText("r60").midY(), 200);
+}
+
+TEST(ScrollView, WithReducedMotionAnAnimatedScrollEndsAtOnce) {
+  base::ManualRunLoop loop;
+  ScrollPosition position;
+  TestHost host(List{names(100), position, nullptr}, {257, 400}, {.loop = &loop});
+  host.host().setReduceMotion(true);
+  host.root();
+  bool done = false;
+  withAnimation(Animation::easeInOut(0.3), [&] { position.scrollTo("r60"); }, [&] { done = true; });
+  loop.runPending();
+  EXPECT_EQ(host.frameOfText("r60").midY(), 200);
+  EXPECT_TRUE(done);
+}
