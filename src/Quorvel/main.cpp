@@ -8,6 +8,7 @@
 #include "Base/Defaults.hpp"
 #include "Base/Log.hpp"
 #include "Base/RunLoop.hpp"
+#include "Platform/DesktopServices.hpp"
 #include "Platform/FakeWindowSystem.hpp"
 #include "Platform/LibsecretStore.hpp"
 #include "Platform/X11/X11WindowSystem.hpp"
@@ -62,6 +63,8 @@ int main() {
     text = std::make_unique<ui::PangoTextEngine>();
   }
   base::Defaults defaults(preferenceDomain);
+  // Headless panels are never seen, so the desktop's setting is not asked.
+  const bool reduceMotion = !environment.headless && platform::DesktopServices::reduceMotion();
   std::unique_ptr<app::ScriptRunner> scripts = app::ScriptRunner::system();
   std::unique_ptr<app::SafariApp> safariApp = app::SafariApp::system();
   app::AppDelegate delegate(std::move(environment),
@@ -73,6 +76,7 @@ int main() {
                                 .secrets = std::make_shared<platform::LibsecretStore>(),
                                 .scripts = *scripts,
                                 .safariApp = *safariApp,
+                                .reduceMotion = reduceMotion ? app::ReduceMotion::yes : app::ReduceMotion::no,
                             });
   running = &delegate;
   delegate.willFinishLaunching();
