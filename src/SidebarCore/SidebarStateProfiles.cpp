@@ -61,7 +61,8 @@ std::vector<Profile> SidebarState::profiles() const {
   if (layout.profiles) {
     for (const Profile& profile : *layout.profiles) collect(profile.key);
   }
-  std::ranges::stable_partition(keys, [](const std::string& key) { return key != safariProfile; });
+  std::stable_partition(keys.begin(), keys.end(),
+                        [](const std::string& key) { return key != safariProfile; });
 
   std::vector<Profile> listed;
   listed.reserve(keys.size());
