@@ -8,6 +8,7 @@
 #include "Quorvel/SidebarViewStandIn.hpp"
 #include "Quorvel/WindowHost.hpp"
 #include "UI/FixedTextEngine.hpp"
+#include "UI/Presenter.hpp"
 #include "UI/TextField.hpp"
 #include "UI/Views.hpp"
 
@@ -309,6 +310,40 @@ TEST_F(WindowInputTest, AContextMenuOpensInAPopupWindowBelowTheClickAndClosesWhe
   EXPECT_EQ(log.lines, std::vector<std::string>{"paste"});
   EXPECT_TRUE(host.popupWindows().empty());
   loop.runPending();
+}
+
+TEST_F(WindowInputTest, ATooltipShowsInAPopupWindowBelowItsViewUntilItIsHidden) {
+  WindowHost host(context, {.frame = Rect(100, 500, 257, 300)}, tappable("Row", log));
+  host.window().orderFront();
+  loop.runPending();
+
+  // What the views' hover asks for once its delay has passed.
+  host.host().presenter().showTooltip("Close Tab", Rect(10, 20, 40, 30));
+  ASSERT_EQ(host.popupWindows().size(), 1u);
+  WindowHost& tip = *host.popupWindows()[0];
+  EXPECT_TRUE(tip.window().isVisible());
+  EXPECT_EQ(tip.frame().minX(), 110);
+  EXPECT_EQ(tip.frame().maxY(), 750);  // its top at the view's bottom edge
+  loop.runPending();
+  EXPECT_EQ(tip.repaints(), 1);
+
+  host.host().presenter().hideTooltip();
+  EXPECT_TRUE(host.popupWindows().empty());
+  loop.runPending();
+}
+
+TEST_F(WindowInputTest, APopupThatWouldLeaveTheScreenIsKeptOnIt) {
+  // A window at the bottom right of the 1440 x 900 screen: the menu opens
+  // above and left of where it would hang.
+  ui::View root = ui::VStack(0, {ui::Spacer(), tappable("Row", log).contextMenu([this] {
+                                   return ui::Menu{{ui::MenuItem::command("Copy", log.note("copy"))}};
+                                 })});
+  WindowHost host(context, {.frame = Rect(1340, 0, 100, 100)}, root);
+  host.window().orderFront();
+  loop.runPending();
+  click(host, {90, 90}, platform::MouseButton::right);
+  ASSERT_EQ(host.popupWindows().size(), 1u);
+  EXPECT_TRUE(Rect(0, 0, 1440, 875).contains(host.popupWindows()[0]->frame())) << host.popupWindows()[0]->frame();
 }
 
 TEST_F(WindowInputTest, APressInAnotherOfOurWindowsClosesTheMenu) {
