@@ -83,7 +83,7 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
       defaults_(services.defaults),
       scripts_(services.scripts),
       safariApp_(services.safariApp),
-      windowContext_(services.windowSystem, services.loop, services.text),
+      windowContext_(services.windowSystem, services.loop, services.text, services.reduceMotion),
       screens_(services.windowSystem, environment_.testScreens),
       store_(environment_.folder, keysFor(environment_, services.secrets, clockHandle())),
       launchedAt_(services.loop.clock().now()) {

@@ -75,6 +75,8 @@ class AppDelegate {
     std::shared_ptr<base::SecretStore> secrets;
     ScriptRunner& scripts;
     SafariApp& safariApp;
+    // The desktop asks for less motion: animations end as they start.
+    ReduceMotion reduceMotion = ReduceMotion::no;
   };
 
   // A command kept while Chrome starts (filled by the second part).

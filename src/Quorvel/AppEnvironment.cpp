@@ -52,8 +52,8 @@ AppEnvironment AppEnvironment::from(const Lookup& lookup, const fs::path& home,
   environment.testing = dataDir.has_value();
   if (dataDir) {
     std::error_code error;
-    fs::path absolute = fs::absolute(fs::path(*dataDir), error);
-    environment.folder = error ? fs::path(*dataDir) : absolute.lexically_normal();
+    fs::path absolute = dataDir->empty() ? fs::current_path(error) : fs::absolute(fs::path(*dataDir), error);
+    environment.folder = error ? fs::path(*dataDir) : absolute;
   } else {
     environment.folder = xdgFolder(lookup, "XDG_DATA_HOME", home / ".local" / "share") / "Drennick";
   }

@@ -1,9 +1,14 @@
 #pragma once
 
 // What every window of the application is made with: the window system, the
-// run loop its view trees rebuild on, the text engine they measure with, and
-// the one place that hears of every window about to close (test mode logs
+// run loop its view trees rebuild on, the text engine they measure with,
+// the desktop's reduce-motion setting, and the one place that knows every
+// window host (a drag crosses between them; a press in one closes the menus
+// of the others) and hears of every window about to close (test mode logs
 // it). The application delegate owns one; each WindowHost keeps a reference.
+
+#include <algorithm>
+#include <vector>
 
 #include "Base/RunLoop.hpp"
 #include "Base/Signal.hpp"
@@ -14,20 +19,36 @@ namespace app {
 
 class WindowHost;
 
+enum class ReduceMotion : bool { no, yes };
+
 class WindowContext {
  public:
-  WindowContext(platform::WindowSystem& system, base::RunLoop& loop, ui::TextEngine& text)
-      : system(system), loop(loop), text(text) {}
+  WindowContext(platform::WindowSystem& system, base::RunLoop& loop, ui::TextEngine& text,
+                ReduceMotion reduceMotion = ReduceMotion::no)
+      : system(system), loop(loop), text(text), reduceMotion(reduceMotion) {}
   WindowContext(const WindowContext&) = delete;
   WindowContext& operator=(const WindowContext&) = delete;
 
   platform::WindowSystem& system;
   base::RunLoop& loop;
   ui::TextEngine& text;
+  const ReduceMotion reduceMotion;
 
   // Fires when a window is about to close, while its frame and title still
   // stand.
   base::Signal<const WindowHost&> windowWillClose;
+  // Fires when a mouse button goes down in one of our windows.
+  base::Signal<const WindowHost&> pressed;
+
+  // Every window host alive, in the order they were made.
+  const std::vector<WindowHost*>& hosts() const { return hosts_; }
+
+ private:
+  friend class WindowHost;
+  void add(WindowHost* host) { hosts_.push_back(host); }
+  void remove(WindowHost* host) { std::erase(hosts_, host); }
+
+  std::vector<WindowHost*> hosts_;
 };
 
 }  // namespace app

@@ -2,20 +2,101 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <variant>
 
+#include "UI/Event.hpp"
+#include "UI/ImageView.hpp"
+
 namespace app {
+
+namespace {
+
+// The view layer names keys, buttons, phases and kinds one for one as the
+// platform does; these guard that promise where the casts below rely on it.
+static_assert(static_cast<int>(ui::Key::f12) == static_cast<int>(platform::Key::f12));
+static_assert(static_cast<int>(ui::Key::z) == static_cast<int>(platform::Key::z));
+static_assert(static_cast<int>(ui::MouseButton::forward) == static_cast<int>(platform::MouseButton::forward));
+static_assert(static_cast<int>(ui::PointerEvent::Kind::leave) ==
+              static_cast<int>(platform::PointerEvent::Kind::leave));
+static_assert(static_cast<int>(ui::ScrollEvent::Phase::cancelled) ==
+              static_cast<int>(platform::ScrollEvent::Phase::cancelled));
+
+ui::Modifiers modifiers(platform::Modifiers in) {
+  ui::Modifiers out;
+  if (in.contains(platform::Modifiers::shift())) out = out | ui::Modifiers::shift();
+  if (in.contains(platform::Modifiers::control())) out = out | ui::Modifiers::control();
+  if (in.contains(platform::Modifiers::alt())) out = out | ui::Modifiers::alt();
+  if (in.contains(platform::Modifiers::super())) out = out | ui::Modifiers::super();
+  return out;
+}
+
+ui::PointerEvent pointer(const platform::PointerEvent& in) {
+  return ui::PointerEvent{.kind = static_cast<ui::PointerEvent::Kind>(in.kind),
+                          .location = in.location,
+                          .button = static_cast<ui::MouseButton>(in.button),
+                          .modifiers = modifiers(in.modifiers),
+                          .clickCount = in.clickCount};
+}
+
+ui::KeyEvent key(const platform::KeyEvent& in) {
+  return ui::KeyEvent{.kind = static_cast<ui::KeyEvent::Kind>(in.kind),
+                      .key = static_cast<ui::Key>(in.key),
+                      .modifiers = modifiers(in.modifiers),
+                      .text = in.text,
+                      .repeat = in.repeat};
+}
+
+ui::ScrollEvent scroll(const platform::ScrollEvent& in) {
+  return ui::ScrollEvent{.location = in.location,
+                         .dx = in.dx,
+                         .dy = in.dy,
+                         .precise = in.precise,
+                         .phase = static_cast<ui::ScrollEvent::Phase>(in.phase),
+                         .modifiers = modifiers(in.modifiers)};
+}
+
+// `frame` moved, as little as it takes, into `area` (its top kept in view
+// when it is taller).
+base::Rect keptInside(base::Rect frame, const base::Rect& area) {
+  if (area.isEmpty()) return frame;
+  double x = std::min(frame.x(), area.maxX() - frame.width());
+  x = std::max(x, area.minX());
+  double y = std::max(frame.y(), area.minY());
+  y = std::min(y, area.maxY() - frame.height());
+  return base::Rect{x, y, frame.width(), frame.height()};
+}
+
+}  // namespace
 
 WindowHost::WindowHost(WindowContext& context, const platform::WindowOptions& options, ui::View root)
     : context_(context), window_(context.system.createWindow(options)), title_(options.title) {
   host_ = std::make_unique<ui::Host>(&context.loop, context.text, std::move(root), window_->frame().size);
+  host_->setReduceMotion(context.reduceMotion == ReduceMotion::yes);
+  host_->setKeyWindow(window_->isKey());
   subscriptions_.push_back(host_->redrawn().connect([this] { repaint(); }));
+  subscriptions_.push_back(host_->popupsChanged().connect([this] { syncPopups(); }));
+  subscriptions_.push_back(host_->dragStarted().connect(
+      [this](std::shared_ptr<ui::DragSession> session) { startDrag(session); }));
   subscriptions_.push_back(window_->needsDisplay.connect([this] { scheduleRepaint(); }));
   subscriptions_.push_back(window_->input.connect([this](const platform::InputEvent& event) { handle(event); }));
+  subscriptions_.push_back(window_->keyChanged.connect([this](bool isKey) {
+    host_->setKeyWindow(isKey);
+    if (!isKey) dismissPopups();
+  }));
+  subscriptions_.push_back(context.pressed.connect([this](const WindowHost& where) {
+    if (&where != this && !owns(&where)) dismissPopups();
+  }));
+  context_.add(this);
   scheduleRepaint();
 }
 
 WindowHost::~WindowHost() {
+  context_.remove(this);
+  dragEnded_.reset();
+  preview_.reset();
+  popups_.clear();
+  retired_.clear();
   subscriptions_.clear();
   host_.reset();
   window_.reset();
@@ -33,8 +114,11 @@ void WindowHost::setFrame(const base::Rect& frame) {
 
 void WindowHost::close() {
   context_.windowWillClose.emit(*this);
+  for (PopupWindow& popup : popups_) popup.window->window().orderOut();
   window_->orderOut();
 }
+
+// --- Painting -------------------------------------------------------------------
 
 void WindowHost::scheduleRepaint() {
   repaintWanted_ = true;
@@ -67,20 +151,194 @@ void WindowHost::repaint() {
   ++repaints_;
 }
 
-bool WindowHost::editingText() const {
-  // The view tree's text fields arrive with the UI layer's input; until
-  // then no field is ever being edited.
+// --- Input ------------------------------------------------------------------------
+
+bool WindowHost::editingText() const { return !host_->focusedField().empty(); }
+
+void WindowHost::handle(const platform::InputEvent& event) {
+  if (const auto* keyEvent = std::get_if<platform::KeyEvent>(&event)) {
+    if (onKey && onKey(*keyEvent)) return;
+    host_->handle(key(*keyEvent));
+  } else if (const auto* pointerEvent = std::get_if<platform::PointerEvent>(&event)) {
+    if (pointerEvent->kind == platform::PointerEvent::Kind::down) context_.pressed.emit(*this);
+    if (onPointer) onPointer(*pointerEvent);
+    host_->handle(pointer(*pointerEvent));
+  } else if (const auto* scrollEvent = std::get_if<platform::ScrollEvent>(&event)) {
+    host_->handle(scroll(*scrollEvent));
+  }
+}
+
+// --- Coordinates ----------------------------------------------------------------------
+
+base::Point WindowHost::toScreen(base::Point local) const {
+  base::Rect frame = window_->frame();
+  return base::Point{frame.x() + local.x, frame.maxY() - local.y};
+}
+
+base::Rect WindowHost::toScreen(const base::Rect& local) const {
+  base::Rect frame = window_->frame();
+  return base::Rect{frame.x() + local.x(), frame.maxY() - local.maxY(), local.width(), local.height()};
+}
+
+base::Point WindowHost::fromScreen(base::Point screen) const {
+  base::Rect frame = window_->frame();
+  return base::Point{screen.x - frame.x(), frame.maxY() - screen.y};
+}
+
+// --- Popups -----------------------------------------------------------------------------
+
+std::vector<WindowHost*> WindowHost::popupWindows() const {
+  std::vector<WindowHost*> windows;
+  for (const PopupWindow& popup : popups_) windows.push_back(popup.window.get());
+  return windows;
+}
+
+WindowHost* WindowHost::popupWindow(std::uint64_t id) const {
+  for (const PopupWindow& popup : popups_) {
+    if (popup.id == id) return popup.window.get();
+  }
+  return nullptr;
+}
+
+bool WindowHost::owns(const WindowHost* other) const {
+  for (const PopupWindow& popup : popups_) {
+    if (popup.window.get() == other || popup.window->owns(other)) return true;
+  }
   return false;
 }
 
-void WindowHost::handle(const platform::InputEvent& event) {
-  if (const auto* key = std::get_if<platform::KeyEvent>(&event)) {
-    if (onKey && onKey(*key)) return;
-  } else if (const auto* pointer = std::get_if<platform::PointerEvent>(&event)) {
-    if (onPointer) onPointer(*pointer);
+base::Rect WindowHost::placePopup(const ui::Popup& popup, base::Size size) const {
+  const WindowHost* parent = popup.parent == 0 ? this : popupWindow(popup.parent);
+  if (!parent) parent = this;
+  base::Rect anchor = parent->toScreen(popup.anchor);
+  double w = size.width;
+  double h = size.height;
+  base::Rect frame;
+  if (popup.kind == ui::Popup::Kind::alert) {
+    frame = base::Rect{anchor.midX() - w / 2, anchor.midY() - h / 2, w, h};
+  } else {
+    switch (popup.edge) {
+      case ui::Edge::bottom: frame = base::Rect{anchor.minX(), anchor.minY() - h, w, h}; break;
+      case ui::Edge::top: frame = base::Rect{anchor.minX(), anchor.maxY(), w, h}; break;
+      case ui::Edge::trailing: frame = base::Rect{anchor.maxX(), anchor.maxY() - h, w, h}; break;
+      case ui::Edge::leading: frame = base::Rect{anchor.minX() - w, anchor.maxY() - h, w, h}; break;
+    }
   }
-  // The view tree takes pointer, scroll and key events once the UI layer
-  // handles input.
+  // Kept on the screen that holds the anchor (the first one otherwise).
+  std::vector<platform::Screen> screens = context_.system.screens();
+  const platform::Screen* chosen = screens.empty() ? nullptr : &screens.front();
+  for (const platform::Screen& screen : screens) {
+    if (screen.frame.contains(anchor.center())) chosen = &screen;
+  }
+  return chosen ? keptInside(frame, chosen->visibleFrame) : frame;
+}
+
+void WindowHost::syncPopups() {
+  const std::vector<ui::Popup>& wanted = host_->popups();
+  std::vector<PopupWindow> next;
+  next.reserve(wanted.size());
+  for (const ui::Popup& popup : wanted) {
+    auto existing = std::find_if(popups_.begin(), popups_.end(), [&](const PopupWindow& p) { return p.id == popup.id; });
+    PopupWindow entry;
+    if (existing != popups_.end()) {
+      entry = std::move(*existing);
+      if (entry.content != popup.content.node().get()) {
+        entry.window->host().setRoot(popup.content);
+        entry.content = popup.content.node().get();
+      }
+    } else {
+      platform::WindowOptions options{.kind = platform::WindowKind::popup,
+                                      .frame = base::Rect{0, 0, 1, 1},
+                                      .level = platform::WindowLevel::floating};
+      entry.id = popup.id;
+      entry.content = popup.content.node().get();
+      entry.window = std::make_unique<WindowHost>(context_, options, popup.content);
+    }
+    entry.modal = popup.modal;
+    entry.dismiss = popup.dismiss;
+    next.push_back(std::move(entry));
+  }
+  for (PopupWindow& gone : popups_) {
+    if (gone.window) retire(std::move(gone.window));
+  }
+  popups_ = std::move(next);
+  // In the views' order, so that each parent stands where it will before
+  // its children are placed beside it.
+  for (std::size_t i = 0; i < popups_.size(); ++i) {
+    WindowHost& window = *popups_[i].window;
+    window.setFrame(placePopup(wanted[i], window.host().idealSize()));
+    if (!window.window().isVisible()) window.window().orderFront();
+  }
+}
+
+// A window that goes may be the one whose input is being handled right now
+// (a menu item chosen in its popup): it leaves the screen at once and is
+// freed on the next turn.
+void WindowHost::retire(std::unique_ptr<WindowHost> window) {
+  window->window().orderOut();
+  retired_.push_back(std::move(window));
+  std::weak_ptr<bool> alive = alive_;
+  context_.loop.post([this, alive] {
+    if (!alive.expired()) retired_.clear();
+  });
+}
+
+void WindowHost::dismissPopups() {
+  // A copy: dismissing makes the views publish their popups again.
+  std::vector<std::function<void()>> dismissals;
+  for (const PopupWindow& popup : popups_) {
+    if (!popup.modal && popup.dismiss) dismissals.push_back(popup.dismiss);
+  }
+  for (const auto& dismiss : dismissals) dismiss();
+}
+
+// --- Drags ------------------------------------------------------------------------------
+
+void WindowHost::startDrag(const std::shared_ptr<ui::DragSession>& session) {
+  std::weak_ptr<bool> alive = alive_;
+  session->setRouter([this, alive](base::Point inSource) -> std::pair<ui::Host*, base::Point> {
+    if (alive.expired()) return {nullptr, inSource};
+    return route(inSource);
+  });
+  previewImage_ = session->preview();
+  previewGrab_ = session->grab();
+  if (preview_) retire(std::move(preview_));
+  if (previewImage_ && previewImage_->width() > 0 && previewImage_->height() > 0) {
+    platform::WindowOptions options{
+        .kind = platform::WindowKind::popup,
+        .frame = base::Rect{0, 0, static_cast<double>(previewImage_->width()),
+                            static_cast<double>(previewImage_->height())},
+        .level = platform::WindowLevel::floating,
+        .clickThrough = platform::ClickThrough::yes,
+        .alpha = 0.8,
+    };
+    preview_ = std::make_unique<WindowHost>(context_, options, ui::Image(previewImage_));
+    preview_->dropTarget_ = false;
+  }
+  dragEnded_ = session->ended().connect([this, alive](bool) {
+    if (!alive.expired() && preview_) retire(std::move(preview_));
+  });
+}
+
+std::pair<ui::Host*, base::Point> WindowHost::route(base::Point inSource) {
+  base::Point screen = toScreen(inSource);
+  if (preview_) {
+    base::Rect frame = preview_->frame();
+    preview_->setFrame(base::Rect{screen.x - previewGrab_.x, screen.y + previewGrab_.y - frame.height(),
+                                  frame.width(), frame.height()});
+    if (!preview_->window().isVisible()) preview_->window().orderFront();
+  }
+  // Front to back, the first of our windows under the pointer takes it.
+  for (const platform::WindowInfo& info : context_.system.windowList()) {
+    if (!info.ours || !info.onScreen) continue;
+    for (WindowHost* candidate : context_.hosts()) {
+      if (candidate->window().id() != info.id) continue;
+      if (!candidate->dropTarget_ || !candidate->window().isVisible()) break;
+      if (!candidate->frame().contains(screen)) break;
+      return {&candidate->host(), candidate->fromScreen(screen)};
+    }
+  }
+  return {nullptr, inSource};
 }
 
 }  // namespace app

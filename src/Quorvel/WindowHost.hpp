@@ -8,20 +8,36 @@
 //
 // Input: key events go to `onKey` first (a window's own shortcuts; returning
 // true consumes the event), pointer events are shown to `onPointer`, and
-// what is left goes on to the view tree.
+// everything goes on to the view tree. Pointer movement reaches the views
+// whether or not the window is key, so hover works in an inactive window.
+//
+// Popups: every menu, popover, alert and tooltip the views present opens a
+// popup window of its own (itself a WindowHost, so a popover's views work
+// like any window's), sized to its content and placed outside the edge of
+// its anchor, kept on the screen. A press in another of our windows, or
+// this window ceasing to be key, dismisses the popups that are not modal.
+//
+// Drags: a drag that begins in this window is carried to whichever of our
+// windows the pointer is over (the topmost at that point), with its preview
+// in a small window under the pointer until it ends.
 //
 // Every window of the application (sidebar panels, command bar, Library,
 // settings, onboarding, overlays) is one of these. Main thread only.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Base/Geometry.hpp"
 #include "Base/Signal.hpp"
 #include "Platform/Window.hpp"
 #include "Quorvel/WindowContext.hpp"
+#include "UI/DragSession.hpp"
 #include "UI/Host.hpp"
+#include "UI/Popup.hpp"
 #include "UI/View.hpp"
 
 namespace app {
@@ -64,9 +80,37 @@ class WindowHost {
   // keys it types and edits with).
   bool editingText() const;
 
+  // The popup windows open for this window's views, in the order the views
+  // list them; null for an id that is not open.
+  std::vector<WindowHost*> popupWindows() const;
+  WindowHost* popupWindow(std::uint64_t id) const;
+  // The window that shows a drag's preview while a drag from here goes on.
+  WindowHost* dragPreview() const { return preview_.get(); }
+
+  // A point or rectangle of the window's content (top left, y down) on the
+  // screen (model coordinates), and back.
+  base::Point toScreen(base::Point local) const;
+  base::Rect toScreen(const base::Rect& local) const;
+  base::Point fromScreen(base::Point screen) const;
+
  private:
+  struct PopupWindow {
+    std::uint64_t id = 0;
+    const ui::ViewNode* content = nullptr;
+    bool modal = false;
+    std::function<void()> dismiss;
+    std::unique_ptr<WindowHost> window;
+  };
+
   void handle(const platform::InputEvent& event);
   void scheduleRepaint();
+  void syncPopups();
+  void retire(std::unique_ptr<WindowHost> window);
+  void dismissPopups();
+  bool owns(const WindowHost* other) const;
+  base::Rect placePopup(const ui::Popup& popup, base::Size size) const;
+  void startDrag(const std::shared_ptr<ui::DragSession>& session);
+  std::pair<ui::Host*, base::Point> route(base::Point inSource);
 
   WindowContext& context_;
   std::unique_ptr<platform::Window> window_;
@@ -75,6 +119,14 @@ class WindowHost {
   int repaints_ = 0;
   bool repaintWanted_ = false;
   bool repaintPosted_ = false;
+  // Whether a drag may be dropped here (not on a drag's own preview).
+  bool dropTarget_ = true;
+  std::vector<PopupWindow> popups_;
+  std::unique_ptr<WindowHost> preview_;
+  std::vector<std::unique_ptr<WindowHost>> retired_;
+  std::shared_ptr<const ui::Bitmap> previewImage_;
+  base::Point previewGrab_;
+  base::Subscription dragEnded_;
   std::vector<base::Subscription> subscriptions_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

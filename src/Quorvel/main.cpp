@@ -8,6 +8,7 @@
 #include "Base/Defaults.hpp"
 #include "Base/Log.hpp"
 #include "Base/RunLoop.hpp"
+#include "Platform/DesktopServices.hpp"
 #include "Platform/FakeWindowSystem.hpp"
 #include "Platform/LibsecretStore.hpp"
 #include "Platform/X11/X11WindowSystem.hpp"
@@ -16,6 +17,7 @@
 #include "Quorvel/SafariApp.hpp"
 #include "Quorvel/ScriptRunner.hpp"
 #include "Quorvel/TerminationSignals.hpp"
+#include "UI/FixedTextEngine.hpp"
 #include "UI/PangoTextEngine.hpp"
 
 namespace {
@@ -52,19 +54,29 @@ int main() {
     windowSystem = std::move(opened).value();
   }
 
-  ui::PangoTextEngine text;
+  // Headless panels are never seen: text is measured by the fixed-advance
+  // engine, which spares the start the loading of the system's fonts.
+  std::unique_ptr<ui::TextEngine> text;
+  if (environment.headless) {
+    text = std::make_unique<ui::FixedTextEngine>();
+  } else {
+    text = std::make_unique<ui::PangoTextEngine>();
+  }
   base::Defaults defaults(preferenceDomain);
+  // Headless panels are never seen, so the desktop's setting is not asked.
+  const bool reduceMotion = !environment.headless && platform::DesktopServices::reduceMotion();
   std::unique_ptr<app::ScriptRunner> scripts = app::ScriptRunner::system();
   std::unique_ptr<app::SafariApp> safariApp = app::SafariApp::system();
   app::AppDelegate delegate(std::move(environment),
                             app::AppDelegate::Services{
                                 .loop = loop,
                                 .windowSystem = *windowSystem,
-                                .text = text,
+                                .text = *text,
                                 .defaults = defaults,
                                 .secrets = std::make_shared<platform::LibsecretStore>(),
                                 .scripts = *scripts,
                                 .safariApp = *safariApp,
+                                .reduceMotion = reduceMotion ? app::ReduceMotion::yes : app::ReduceMotion::no,
                             });
   running = &delegate;
   delegate.willFinishLaunching();

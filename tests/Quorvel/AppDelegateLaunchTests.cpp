@@ -267,3 +267,71 @@ TEST(AppLaunchTest, ClosingEveryWindowLeavesTheApplicationRunning) {
 }
 
 }  // namespace
+
+namespace {
+
+using testsupport::AppHarness;
+
+TEST(AppStartTest, OutsideTestModeTheManifestGoesToTheBrowsersThatWereRunHere) {
+  AppHarness harness({.testMode = false, .executable = std::filesystem::path()});
+  // The installed layout: the host beside the application.
+  harness.options.executable = harness.root / "bin" / "Quorvel";
+  std::filesystem::create_directories(harness.root / "bin");
+  std::ofstream(harness.root / "bin" / "tavelin") << "#!/bin/sh\n";
+  std::filesystem::permissions(harness.root / "bin" / "tavelin", std::filesystem::perms::owner_all);
+  std::filesystem::create_directories(harness.config() / "google-chrome");
+  LogLines log;
+  app::AppDelegate& app = harness.launch();
+
+  EXPECT_FALSE(app.testing());
+  std::string manifest =
+      testsupport::contentOf(harness.config() / "google-chrome" / "NativeMessagingHosts" / "dev.drennick.bridge.json");
+  EXPECT_NE(manifest.find((harness.root / "bin" / "tavelin").string()), std::string::npos) << manifest;
+  EXPECT_FALSE(std::filesystem::exists(harness.config() / "chromium"));
+  EXPECT_EQ(log.count("Sidebar: couldn't register"), 0);
+  // The key went to the key store, not to a file.
+  EXPECT_FALSE(std::filesystem::exists(harness.data() / "dev.key"));
+  EXPECT_EQ(harness.secrets->secrets.size(), 1u);
+  EXPECT_TRUE(harness.saved());
+}
+
+TEST(AppStartTest, WithoutTheHostBesideItOrInTestModeNoManifestIsWritten) {
+  for (bool testMode : {true, false}) {
+    AppHarness harness({.testMode = testMode});
+    if (testMode) {
+      harness.options.executable = harness.root / "bin" / "Quorvel";
+      std::filesystem::create_directories(harness.root / "bin");
+      std::ofstream(harness.root / "bin" / "tavelin") << "#!/bin/sh\n";
+      std::filesystem::permissions(harness.root / "bin" / "tavelin", std::filesystem::perms::owner_all);
+    }
+    std::filesystem::create_directories(harness.config() / "google-chrome");
+    LogLines log;
+    harness.launch();
+    EXPECT_FALSE(std::filesystem::exists(harness.config() / "google-chrome" / "NativeMessagingHosts")) << testMode;
+    EXPECT_EQ(log.count("Sidebar: couldn't register"), 0);
+  }
+}
+
+TEST(AppStartTest, TheEarlierBuildsPreferencesAreCopiedOnceOutsideTestModeOnly) {
+  for (bool testMode : {true, false}) {
+    AppHarness harness({.testMode = testMode});
+    {
+      base::Defaults old("dev.drennick.dev", harness.config());
+      old.set("archiveAfterHours", 12);
+    }
+    harness.launch();
+    EXPECT_EQ(harness.defaults().intValue("archiveAfterHours"), testMode ? std::nullopt : std::optional<std::int64_t>(12))
+        << testMode;
+  }
+}
+
+TEST(AppStartTest, AnExistingDataFolderIsMadeOwnerOnlyBeforeTheBridgeStarts) {
+  AppHarness harness;
+  harness.writeSaved(testsupport::stateWithSpaces({{"Work", "Default"}}));
+  std::filesystem::permissions(harness.data(), std::filesystem::perms(0755));
+  harness.launch();
+  EXPECT_EQ(testsupport::modeOf(harness.data()), 0700u);
+  EXPECT_TRUE(std::filesystem::exists(harness.data() / "bridge.sock"));
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 
 #include "Quorvel/AppEnvironment.hpp"
 #include "SidebarCore/FileKeys.hpp"
+#include "SidebarCore/KeychainKeys.hpp"
 
 namespace testsupport {
 
@@ -31,10 +32,11 @@ AppHarness::~AppHarness() {
 
 app::AppDelegate& AppHarness::launch() {
   std::map<std::string, std::string> variables{
-      {"SIDEBAR_DATA_DIR", data().string()},
       {"SIDEBAR_IMPORT_DIR", arc().string()},
       {"XDG_CONFIG_HOME", config().string()},
+      {"XDG_DATA_HOME", (root / "xdg-data").string()},
   };
+  if (options.testMode) variables["SIDEBAR_DATA_DIR"] = data().string();
   if (options.headless) variables["SIDEBAR_HEADLESS"] = "1";
   if (options.screens) variables["SIDEBAR_SCREENS"] = *options.screens;
   auto lookup = [variables](std::string_view name) -> std::optional<std::string> {
@@ -44,13 +46,13 @@ app::AppDelegate& AppHarness::launch() {
   };
   // Preferences as a new process reads them.
   defaults_ = std::make_unique<base::Defaults>("dev.drennick.quorvel", config());
-  app = std::make_unique<app::AppDelegate>(app::AppEnvironment::from(lookup, root.path(), std::nullopt),
+  app = std::make_unique<app::AppDelegate>(app::AppEnvironment::from(lookup, root.path(), options.executable),
                                            app::AppDelegate::Services{
                                                .loop = loop,
                                                .windowSystem = system,
                                                .text = text,
                                                .defaults = *defaults_,
-                                               .secrets = nullptr,
+                                               .secrets = secrets,
                                                .scripts = *scripts_,
                                                .safariApp = *safariApp_,
                                            });
@@ -68,6 +70,9 @@ void AppHarness::quit() {
 }
 
 sidebar::Store AppHarness::store() const {
+  if (!options.testMode) {
+    return sidebar::Store(data(), std::make_shared<sidebar::KeychainKeys>(secrets, "Drennick", std::nullopt));
+  }
   return sidebar::Store(data(), std::make_shared<sidebar::FileKeys>(data() / "dev.key"));
 }
 

@@ -28,6 +28,7 @@
 #include "Quorvel/ScriptRunner.hpp"
 #include "SidebarCore/SavedState.hpp"
 #include "SidebarCore/Store.hpp"
+#include "Support/MemorySecretStore.hpp"
 #include "Support/TempFolder.hpp"
 #include "UI/FixedTextEngine.hpp"
 
@@ -39,6 +40,11 @@ class AppHarness {
     bool headless = true;
     std::optional<std::string> screens;               // SIDEBAR_SCREENS
     std::vector<platform::Screen> systemScreens = {platform::FakeWindowSystem::defaultScreen()};
+    // Outside test mode the data folder is "Drennick" in a temporary
+    // XDG_DATA_HOME and the key lives in `secrets`.
+    bool testMode = true;
+    // Where the running executable stands (the host is looked for beside it).
+    std::optional<std::filesystem::path> executable;
   };
 
   // 1 March 2026, 12:00 UTC: where virtual time starts.
@@ -48,7 +54,9 @@ class AppHarness {
   explicit AppHarness(Options options);
   ~AppHarness();
 
-  std::filesystem::path data() const { return root / "data"; }
+  std::filesystem::path data() const {
+    return options.testMode ? root / "data" : root / "xdg-data" / "Drennick";
+  }
   std::filesystem::path config() const { return root / "config"; }
   std::filesystem::path arc() const { return root / "arc"; }
 
@@ -70,6 +78,8 @@ class AppHarness {
   base::Defaults& defaults() { return *defaults_; }
 
   TempFolder root;
+  // The key store outside test mode.
+  std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
   Options options;
   base::ManualRunLoop loop{start()};
   platform::FakeWindowSystem system;

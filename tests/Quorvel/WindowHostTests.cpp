@@ -8,6 +8,8 @@
 #include "Quorvel/SidebarViewStandIn.hpp"
 #include "Quorvel/WindowHost.hpp"
 #include "UI/FixedTextEngine.hpp"
+#include "UI/Presenter.hpp"
+#include "UI/TextField.hpp"
 #include "UI/Views.hpp"
 
 namespace {
@@ -138,6 +140,36 @@ TEST_F(SidebarPanelTest, UndoAndSettingsKeysReachTheirHooksAndOtherChordsDoNot) 
   EXPECT_EQ(undos, 0);
 }
 
+TEST_F(WindowHostTest, UndoKeysGoToATextFieldBeingEditedAndToTheSidebarOtherwise) {
+  auto text = std::make_shared<std::string>("title");
+  auto focused = std::make_shared<bool>(false);
+  ui::View field = ui::TextField("", ui::Binding<std::string>([text] { return *text; },
+                                                              [text](std::string v) { *text = std::move(v); }))
+                       .focused(ui::Binding<bool>([focused] { return *focused; },
+                                                  [focused](bool v) { *focused = v; }));
+  SidebarPanel panel(context, ui::VStack(0, {field, ui::Spacer()}), app::Headless::no);
+  int undos = 0;
+  panel.onUndo = [&] { ++undos; };
+  panel.orderFront();
+  loop.runPending();
+  auto press = [&](Key key, Modifiers modifiers) {
+    system.send(panel.window(), KeyEvent{.kind = KeyEvent::Kind::down, .key = key, .modifiers = modifiers});
+  };
+
+  press(Key::z, Modifiers::control());
+  EXPECT_EQ(undos, 1);
+  // A click into the field gives it the keyboard.
+  system.send(panel.window(), platform::PointerEvent{.kind = platform::PointerEvent::Kind::down,
+                                                     .location = {20, 8}, .button = platform::MouseButton::left});
+  system.send(panel.window(), platform::PointerEvent{.kind = platform::PointerEvent::Kind::up,
+                                                     .location = {20, 8}, .button = platform::MouseButton::left});
+  ASSERT_TRUE(*focused);
+  ASSERT_TRUE(panel.host().editingText());
+  press(Key::z, Modifiers::control());
+  press(Key::z, Modifiers::super());
+  EXPECT_EQ(undos, 1);
+}
+
 TEST_F(SidebarPanelTest, KeysWithoutHooksAreTakenQuietly) {
   panel.onUndo = nullptr;
   panel.onSettings = nullptr;
@@ -185,6 +217,184 @@ TEST_F(WindowHostTest, TheSidebarColumnIsDrawnInTheSpacesBackgroundColours) {
   state->data().editLayout([](sidebar::ArcLayout& layout) { layout.spaces[0].color = sidebar::RGB{0, 0, 0}; });
   loop.runPending();
   EXPECT_EQ(system.window(panel.window().id())->presented().pixel(128, 0), argb(99, 100, 115));
+}
+
+// --- Input, popups and drags ---------------------------------------------------------
+
+using platform::PointerEvent;
+
+struct Log {
+  std::vector<std::string> lines;
+  std::function<void()> note(std::string line) {
+    return [this, line] { lines.push_back(line); };
+  }
+};
+
+// The frame of the first node that shows `text`, in its window's coordinates.
+std::optional<Rect> frameOfText(const ui::Node& node, std::string_view text) {
+  if (node.text() == text) return node.frame();
+  for (const auto& child : node.children()) {
+    if (auto found = frameOfText(*child, text)) return found;
+  }
+  return std::nullopt;
+}
+
+class WindowInputTest : public WindowHostTest {
+ protected:
+  void click(WindowHost& host, base::Point at, platform::MouseButton button = platform::MouseButton::left) {
+    system.send(host.window(), PointerEvent{.kind = PointerEvent::Kind::move, .location = at});
+    system.send(host.window(), PointerEvent{.kind = PointerEvent::Kind::down, .location = at, .button = button,
+                                            .buttons = platform::MouseButtons::of(button)});
+    system.send(host.window(), PointerEvent{.kind = PointerEvent::Kind::up, .location = at, .button = button});
+  }
+  void move(WindowHost& host, base::Point at, bool held = false) {
+    system.send(host.window(), PointerEvent{.kind = PointerEvent::Kind::move, .location = at,
+                                            .buttons = held ? platform::MouseButtons::of(platform::MouseButton::left)
+                                                            : platform::MouseButtons{}});
+  }
+  Rect frameOf(WindowHost& host, std::string_view text) {
+    auto frame = frameOfText(host.host().layout(), text);
+    EXPECT_TRUE(frame) << text;
+    return frame.value_or(Rect{});
+  }
+
+  Log log;
+};
+
+ui::View tappable(const std::string& name, Log& log) {
+  return ui::Text(name)
+      .frame({.maxWidth = ui::infinity, .minHeight = 40})
+      .contentShape(ui::Shape::rectangle())
+      .onTap(log.note("tap " + name));
+}
+
+TEST_F(WindowInputTest, APressReachesTheViewUnderThePointerAndHoverWorksWithoutKeyFocus) {
+  ui::View root = ui::VStack(0, {tappable("A", log), tappable("B", log).onHover([this](bool on) {
+                                   log.lines.push_back(on ? "hover B" : "leave B");
+                                 }),
+                                 ui::Spacer()});
+  WindowHost host(context, {.frame = Rect(0, 0, 200, 200)}, root);
+  host.window().orderFront();
+  loop.runPending();
+  ASSERT_FALSE(host.window().isKey());
+
+  move(host, frameOf(host, "B").center());
+  move(host, frameOf(host, "A").center());
+  click(host, frameOf(host, "B").center());
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"hover B", "leave B", "hover B", "tap B"}));
+}
+
+TEST_F(WindowInputTest, AContextMenuOpensInAPopupWindowBelowTheClickAndClosesWhenAnItemIsChosen) {
+  ui::View root = ui::VStack(0, {tappable("Row", log).contextMenu([this] {
+                                   return ui::Menu{{ui::MenuItem::command("Copy", log.note("copy")),
+                                                    ui::MenuItem::command("Paste", log.note("paste"))}};
+                                 }),
+                                 ui::Spacer()});
+  WindowHost host(context, {.frame = Rect(100, 500, 257, 300)}, root);
+  host.window().orderFront();
+  loop.runPending();
+
+  click(host, {50, 20}, platform::MouseButton::right);
+  ASSERT_EQ(host.popupWindows().size(), 1u);
+  WindowHost& menu = *host.popupWindows()[0];
+  EXPECT_EQ(menu.window().kind(), platform::WindowKind::popup);
+  EXPECT_TRUE(menu.window().isVisible());
+  // Hanging from the click: its top left corner at the pointer.
+  EXPECT_EQ(menu.frame().minX(), 150);
+  EXPECT_EQ(menu.frame().maxY(), 780);
+  EXPECT_EQ(menu.frame().size, menu.host().idealSize());
+  EXPECT_TRUE(log.lines.empty());
+
+  loop.runPending();
+  click(menu, frameOf(menu, "Paste").center());
+  EXPECT_EQ(log.lines, std::vector<std::string>{"paste"});
+  EXPECT_TRUE(host.popupWindows().empty());
+  loop.runPending();
+}
+
+TEST_F(WindowInputTest, ATooltipShowsInAPopupWindowBelowItsViewUntilItIsHidden) {
+  WindowHost host(context, {.frame = Rect(100, 500, 257, 300)}, tappable("Row", log));
+  host.window().orderFront();
+  loop.runPending();
+
+  // What the views' hover asks for once its delay has passed.
+  host.host().presenter().showTooltip("Close Tab", Rect(10, 20, 40, 30));
+  ASSERT_EQ(host.popupWindows().size(), 1u);
+  WindowHost& tip = *host.popupWindows()[0];
+  EXPECT_TRUE(tip.window().isVisible());
+  EXPECT_EQ(tip.frame().minX(), 110);
+  EXPECT_EQ(tip.frame().maxY(), 750);  // its top at the view's bottom edge
+  loop.runPending();
+  EXPECT_EQ(tip.repaints(), 1);
+
+  host.host().presenter().hideTooltip();
+  EXPECT_TRUE(host.popupWindows().empty());
+  loop.runPending();
+}
+
+TEST_F(WindowInputTest, APopupThatWouldLeaveTheScreenIsKeptOnIt) {
+  // A window at the bottom right of the 1440 x 900 screen: the menu opens
+  // above and left of where it would hang.
+  ui::View root = ui::VStack(0, {ui::Spacer(), tappable("Row", log).contextMenu([this] {
+                                   return ui::Menu{{ui::MenuItem::command("Copy", log.note("copy"))}};
+                                 })});
+  WindowHost host(context, {.frame = Rect(1340, 0, 100, 100)}, root);
+  host.window().orderFront();
+  loop.runPending();
+  click(host, {90, 90}, platform::MouseButton::right);
+  ASSERT_EQ(host.popupWindows().size(), 1u);
+  EXPECT_TRUE(Rect(0, 0, 1440, 875).contains(host.popupWindows()[0]->frame())) << host.popupWindows()[0]->frame();
+}
+
+TEST_F(WindowInputTest, APressInAnotherOfOurWindowsClosesTheMenu) {
+  ui::View root = ui::VStack(0, {tappable("Row", log).contextMenu([this] {
+                                   return ui::Menu{{ui::MenuItem::command("Copy", log.note("copy"))}};
+                                 }),
+                                 ui::Spacer()});
+  WindowHost host(context, {.frame = Rect(0, 500, 257, 300)}, root);
+  WindowHost other(context, {.frame = Rect(600, 500, 200, 200)}, tappable("Other", log));
+  host.window().orderFront();
+  other.window().orderFront();
+  loop.runPending();
+
+  click(host, {50, 20}, platform::MouseButton::right);
+  ASSERT_EQ(host.popupWindows().size(), 1u);
+  click(other, frameOf(other, "Other").center());
+  EXPECT_TRUE(host.popupWindows().empty());
+  EXPECT_EQ(log.lines, std::vector<std::string>{"tap Other"});
+}
+
+TEST_F(WindowInputTest, ADragIsCarriedFromOneWindowToAnotherWithItsPreviewUnderThePointer) {
+  ui::DropDelegate drop;
+  drop.perform = [this](const ui::DropInfo& info) {
+    log.lines.push_back("drop " + info.text());
+    return true;
+  };
+  ui::View source = ui::VStack(0, {tappable("tab", log).onDrag([] { return std::string("TAB-ID"); }), ui::Spacer()});
+  ui::View target = ui::VStack(0, {tappable("slot", log).onDrop(drop), ui::Spacer()});
+  WindowHost sidebar(context, {.frame = Rect(0, 700, 257, 200)}, source);
+  WindowHost library(context, {.frame = Rect(300, 700, 200, 200)}, target);
+  sidebar.window().orderFront();
+  library.window().orderFront();
+  loop.runPending();
+
+  base::Point start = frameOf(sidebar, "tab").center();
+  move(sidebar, start);
+  system.send(sidebar.window(), PointerEvent{.kind = PointerEvent::Kind::down, .location = start,
+                                             .button = platform::MouseButton::left,
+                                             .buttons = platform::MouseButtons::of(platform::MouseButton::left)});
+  move(sidebar, {start.x + 20, start.y}, true);
+  ASSERT_NE(sidebar.dragPreview(), nullptr);
+  // Over the other window's row, in the sidebar's own coordinates.
+  base::Point over = library.toScreen(frameOf(library, "slot").center());
+  base::Point inSidebar = sidebar.fromScreen(over);
+  move(sidebar, inSidebar, true);
+  EXPECT_TRUE(sidebar.dragPreview()->window().isVisible());
+  EXPECT_TRUE(sidebar.dragPreview()->frame().contains(over));
+  system.send(sidebar.window(), PointerEvent{.kind = PointerEvent::Kind::up, .location = inSidebar,
+                                             .button = platform::MouseButton::left});
+  EXPECT_EQ(log.lines, std::vector<std::string>{"drop TAB-ID"});
+  EXPECT_EQ(sidebar.dragPreview(), nullptr);
 }
 
 }  // namespace
