@@ -275,6 +275,21 @@ class AppDelegate {
   void profileLeft(const std::optional<std::string>& profile);
   // Shows the onboarding or the What's New card when due. Stand-in: nothing.
   void showWelcomeIfNeeded(sidebar::SidebarState& state);
+  // Reads Chrome's profile folders again and records them in `state`.
+  // Stand-in: nothing.
+  void rescanFolders(sidebar::SidebarState& state);
+  // Links a sidebar profile to a Chrome profile folder once that profile's
+  // extension connects. Stand-in: nothing.
+  void linkChrome(const std::string& profileKey, const std::string& folder);
+  // Keeps `command` and launches Chrome for `profile` (in `folder`).
+  // Stand-in: nothing.
+  void launchBrowser(const sidebar::BridgeCommand& command, const std::optional<std::string>& profile,
+                     const std::optional<std::string>& folder);
+  // Sends the kept command when `profile` is the one it waits for.
+  // Stand-in: nothing.
+  void flushPending(const std::optional<std::string>& profile);
+  // The command that tells a browser the pause state. Stand-in: resume.
+  sidebar::BridgeCommand pauseCommand(sidebar::SidebarState& state);
 
   // --- Fields others read ---------------------------------------------------
 

@@ -35,4 +35,15 @@ void AppDelegate::profileLeft(const std::optional<std::string>&) {}
 
 void AppDelegate::showWelcomeIfNeeded(sidebar::SidebarState&) {}
 
+void AppDelegate::rescanFolders(sidebar::SidebarState&) {}
+
+void AppDelegate::linkChrome(const std::string&, const std::string&) {}
+
+void AppDelegate::launchBrowser(const sidebar::BridgeCommand&, const std::optional<std::string>&,
+                                const std::optional<std::string>&) {}
+
+void AppDelegate::flushPending(const std::optional<std::string>&) {}
+
+sidebar::BridgeCommand AppDelegate::pauseCommand(sidebar::SidebarState&) { return sidebar::BridgeCommand{}; }
+
 }  // namespace app
