@@ -12,6 +12,9 @@
 //   AppDelegateScreens.cpp   screens, coordinates, the refit after screen changes
 //   AppDelegateFrames.cpp    where browser pages go beside their panels
 //   AppDelegateChanges.cpp   carrying out the window model's changes, settling
+//   AppDelegateStacking.cpp  keeping panels just above their browser windows
+//   AppDelegateVisibility.cpp  showing and hiding panels, the edge reveal, the
+//                            sidebar toggle, the choice of shortcut set
 //   AppDelegateBridge.cpp    starting and stopping the bridge, the Safari driver
 //   AppDelegateStandIns.cpp  operations of the controller's second part, not yet built
 //
@@ -23,7 +26,9 @@
 // Timers and deferred work hold the delegate through a token that dies with
 // it, so nothing fires after it is gone. Main thread only.
 
+#include <array>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -42,6 +47,7 @@
 #include "Quorvel/AppEnvironment.hpp"
 #include "Quorvel/CurrentSidebar.hpp"
 #include "Quorvel/Display.hpp"
+#include "Quorvel/HotKeys.hpp"
 #include "Quorvel/SafariApp.hpp"
 #include "Quorvel/SafariDriver.hpp"
 #include "Quorvel/Screens.hpp"
@@ -55,6 +61,7 @@
 #include "SidebarCore/SidebarState.hpp"
 #include "SidebarCore/SidebarWindows.hpp"
 #include "SidebarCore/Store.hpp"
+#include "UI/Animator.hpp"
 #include "UI/TextEngine.hpp"
 
 namespace app {
@@ -241,6 +248,79 @@ class AppDelegate {
   // Settles the reported moves 0.35 s after the last one.
   void scheduleSettle();
 
+  // --- Stacking and visibility (AppDelegateStacking.cpp / AppDelegateVisibility.cpp)
+
+  // When the attempts of one restack run, seconds after the call.
+  static constexpr std::array<double, 4> restackDelays{0, 0.05, 0.15, 0.4};
+  // How far a browser window may stand out of its page area and still count
+  // as the page's window, points.
+  static constexpr double stackingMargin = 4;
+  // The edge poll of a hidden sidebar, and the fades, seconds.
+  static constexpr double edgePollInterval = 1.0 / 30;
+  static constexpr double fadeInDuration = 0.15;
+  static constexpr double fadeOutDuration = 0.12;
+  // Toggles from two different sources within this time count once, seconds.
+  static constexpr double toggleDebounce = 0.3;
+
+  // Keeps each visible panel of `windows` just above the browser window that
+  // shows its page: at once, and again 0.05, 0.15 and 0.4 s later (windows
+  // closed by then are left out). With `onlyIfCovered`, a panel already in
+  // front of its browser window stays where it is. `since` (monotonic
+  // seconds) is when the triggering event was noticed, for the test log.
+  void restack(const WindowList& windows, bool onlyIfCovered, std::optional<double> since);
+  // One attempt of restack(): pairs each visible panel with the frontmost
+  // browser window that lies within its page area grown by 4 points, and
+  // orders it just above that window. Returns how many panels were ordered.
+  int orderAbovePage(const WindowList& windows, bool onlyIfCovered);
+  // The frame of the process's frontmost ordinary on-screen window wider than
+  // 100 points; none without screens or such a window.
+  std::optional<base::Rect> frontWindowFrame(int pid);
+
+  // The one place that recomputes every window's visibility, fades panels in
+  // and out, arms the edge polls and chooses the shortcut set. It does not
+  // re-enter: a call made while it runs asks for one more pass afterwards.
+  void refresh();
+  // One tick of a hidden window's edge poll: reveals the panel while the
+  // pointer rests at the sidebar's edge, and hides it once the pointer goes
+  // well past it.
+  void checkEdge(SidebarWindow& window);
+  // Places the panel beside its page, orders it in above its browser window
+  // and fades it in.
+  void slideIn(SidebarWindow& window);
+  // Fades the panel out; it leaves the screen at the end unless it is to be
+  // shown again by then.
+  void slideOut(SidebarWindow& window);
+  // Hides or shows a sidebar by hand (the keyboard window's when none is
+  // given); `source` is "key", "menu" or "button". Two requests from
+  // different sources within 0.3 s are one press: the second is ignored.
+  void toggleSidebar(SidebarWindow* window, std::string_view source);
+  // Sends the selected page to its browser again at its current frame.
+  void refocusCurrentTab(SidebarWindow& window);
+
+  // The shortcut sets: none, the sidebar's full table, or ⌘T alone.
+  enum class HotKeySet { none = 0, sidebar = 1, newTab = 2 };
+  struct HotKeyFacts {
+    bool paused = false;
+    bool panelIsKey = false;              // some sidebar panel is the key window
+    std::optional<std::string> front;     // the front application's identity
+    bool headless = false;
+    bool browserWindowFocused = false;    // some state reports a browser window of ours focused
+  };
+  // Which set is to be registered: the full table while a panel is key, or
+  // while one of our browser windows has focus in a browser in front (in
+  // headless runs whatever is in front); ⌘T alone with Safari in front;
+  // nothing while paused, except ⌘T for Safari.
+  static HotKeySet chooseHotKeys(const HotKeyFacts& facts);
+  HotKeySet hotKeySet() const { return static_cast<HotKeySet>(hotKeyMode_); }
+  // The state the registered set acts on; none before the first choice.
+  std::shared_ptr<sidebar::SidebarState> hotKeyState() const { return hotKeyState_.lock(); }
+  // The sidebar's shortcut table acting on `state`. STAND-IN until the hot
+  // keys are built: no keys.
+  std::vector<HotKeys::Key> shortcuts(const std::shared_ptr<sidebar::SidebarState>& state);
+  // Opens the active window's command bar for a new tab, or on the current
+  // one. STAND-IN until the command bar is built: nothing.
+  void showCommandBar(bool inCurrentTab);
+
   // --- Browser bridge (AppDelegateBridge.cpp) ------------------------------
 
   // Starts the Safari driver's and the socket server's event routing; the
@@ -254,12 +334,6 @@ class AppDelegate {
   // STAND-INS until that part lands; each is named for the operation it
   // stands for and does the least the first part needs.
 
-  // Keeps each panel just above its browser window. Stand-in: nothing.
-  void restack(const WindowList& windows, bool onlyIfCovered, std::optional<double> since);
-  // Recomputes every window's visibility. Stand-in: nothing.
-  void refresh();
-  // Shows a panel. Stand-in: orders it in at once.
-  void slideIn(SidebarWindow& window);
   // Connects a window's hooks. Stand-in: nothing.
   void wire(SidebarWindow& window);
   // Installs the observers of the front application, screens, focus and
@@ -375,6 +449,24 @@ class AppDelegate {
   base::Subscription frontObserver_;
   base::Subscription screensObserver_;
   base::Subscription closingLogger_;
+
+  // Stacking and visibility (AppDelegateStacking.cpp / AppDelegateVisibility.cpp).
+  std::shared_ptr<SidebarWindow> held(const SidebarWindow& window) const;
+  void refreshOnce(std::vector<base::Rect>& safariFramesHandled);
+  void restackAttempt(const std::vector<std::weak_ptr<SidebarWindow>>& given, bool onlyIfCovered,
+                      std::optional<double> since, bool immediate);
+  void registerHotKeys(const std::optional<platform::Application>& front);
+  bool onScreen(const SidebarWindow& window) const;
+  void fade(SidebarWindow& window, double to, double duration, std::function<void()> finished);
+
+  // The later attempts of restack() calls, kept until they ran.
+  std::vector<base::Timer> restackAttempts_;
+  bool refreshing_ = false;
+  bool refreshAgain_ = false;
+  // Windows whose panel is fading out: still on screen, on its way off.
+  std::set<WindowID> fadingOut_;
+  HotKeys hotKeys_;
+  ui::Animator fades_{&loop_};
 };
 
 }  // namespace app

@@ -1,18 +1,11 @@
-// STAND-INS for the operations of the controller's second part (stacking,
-// visibility, sending commands, browser events, a window's hooks) and of the
-// issues after it (observers, pause, onboarding). Each is named for the
+// STAND-INS for the operations of the controller's second part (sending
+// commands, browser events, a window's hooks) and of the issues after it
+// (observers, pause, onboarding, hot keys, the command bar). Each is named for the
 // operation it stands for; the issue that builds one moves it out of here.
 
 #include "Quorvel/AppDelegate.hpp"
 
 namespace app {
-
-void AppDelegate::restack(const WindowList&, bool, std::optional<double>) {}
-
-void AppDelegate::refresh() {}
-
-// Until visibility is built, a panel that is to slide in is simply shown.
-void AppDelegate::slideIn(SidebarWindow& window) { window.panel().orderFront(); }
 
 void AppDelegate::wire(SidebarWindow&) {}
 
@@ -45,5 +38,9 @@ void AppDelegate::launchBrowser(const sidebar::BridgeCommand&, const std::option
 void AppDelegate::flushPending(const std::optional<std::string>&) {}
 
 sidebar::BridgeCommand AppDelegate::pauseCommand(sidebar::SidebarState&) { return sidebar::BridgeCommand{}; }
+
+std::vector<HotKeys::Key> AppDelegate::shortcuts(const std::shared_ptr<sidebar::SidebarState>&) { return {}; }
+
+void AppDelegate::showCommandBar(bool) {}
 
 }  // namespace app
