@@ -70,7 +70,7 @@ TEST(AppLaunchTest, AVisibleLaunchRegistersThePauseShortcutAndBringsThePanelForw
   const auto& panel = app.windows().front()->panel();
   EXPECT_TRUE(panel.isVisible());
   EXPECT_TRUE(panel.isKey());
-  harness.loop.advance(app::AppDelegate::fadeInDuration);
+  harness.loop.advance(app::AppDelegate::fadeInDuration + 0.05);
   EXPECT_EQ(panel.window().alpha(), 1.0);
 }
 

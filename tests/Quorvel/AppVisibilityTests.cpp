@@ -1,0 +1,313 @@
+// Whether panels are on screen: sliding in and out with their pages, hiding
+// and showing by hand, the reveal at the screen edge, pause, Safari in front,
+// and the choice of the shortcut set.
+
+#include <gtest/gtest.h>
+
+#include "Quorvel/AppSupport.hpp"
+
+namespace {
+
+using app::AppDelegate;
+using base::Point;
+using base::Rect;
+using platform::FakeWindowSystem;
+using platform::WindowInfo;
+using testsupport::AppHarness;
+using testsupport::stateWithSpaces;
+using HotKeySet = AppDelegate::HotKeySet;
+using Kind = FakeWindowSystem::Request::Kind;
+
+const std::string testBrowser = "com.google.chrome.for.testing";
+const std::string safari = "com.apple.Safari";
+
+// The first window's page on the default screen; its sidebar's left edge
+// stands at x 0.
+const Rect page{261, 0, 1179, 875};
+
+class AppVisibilityTest : public ::testing::Test {
+ protected:
+  AppDelegate& launch() {
+    harness.writeSaved(stateWithSpaces({{"Work", "Default"}}, {"T1"}));
+    // Away from the screen's edge, where a hidden sidebar would be revealed.
+    harness.system.setPointer(Point{600, 400});
+    AppDelegate& app = harness.launch();
+    harness.loop.advance(1);
+    return app;
+  }
+  app::SidebarWindow& window() { return *harness.app->windows()[0]; }
+  double alpha() { return window().panel().window().alpha(); }
+  bool visible() { return window().panel().isVisible(); }
+
+  AppHarness harness{AppHarness::Options{.headless = false}};
+};
+
+TEST_F(AppVisibilityTest, HidingByHandFadesThePanelOutWidensThePageAndStartsTheEdgePoll) {
+  AppDelegate& app = launch();
+  ASSERT_TRUE(visible());
+  ASSERT_EQ(alpha(), 1);
+  EXPECT_FALSE(window().edgeTimer.active());
+
+  app.toggleSidebar(&window(), "button");
+  EXPECT_TRUE(window().visibility.manuallyHidden);
+  EXPECT_EQ(app.browserFrame(&window()), Rect(0, 25, 1440, 875));
+  EXPECT_TRUE(window().edgeTimer.active());
+  harness.loop.advance(0.06);
+  EXPECT_TRUE(visible()) << "still fading";
+  EXPECT_GT(alpha(), 0.2);
+  EXPECT_LT(alpha(), 0.8);
+  harness.loop.advance(0.1);
+  EXPECT_FALSE(visible());
+  EXPECT_EQ(alpha(), 0);
+
+  // Showing it again: the same source may toggle at once.
+  app.toggleSidebar(&window(), "button");
+  EXPECT_TRUE(visible());
+  EXPECT_FALSE(window().edgeTimer.active());
+  EXPECT_EQ(app.browserFrame(&window()), Rect(261, 25, 1179, 875));
+  harness.loop.advance(0.2);
+  EXPECT_EQ(alpha(), 1);
+  EXPECT_EQ(window().panel().frame(), Rect(0, 0, 257, 875));
+}
+
+TEST_F(AppVisibilityTest, ShowingAPanelPutsItBesideItsPageAndAboveItsBrowserWindow) {
+  AppDelegate& app = launch();
+  app.toggleSidebar(nullptr, "key");
+  harness.loop.advance(1);
+  platform::WindowId browser =
+      harness.system.addForeignWindow(WindowInfo{.pid = 5, .application = testBrowser, .frame = page});
+  window().panel().setFrame(Rect{600, 600, 257, 100});
+  harness.system.clearRequests();
+
+  app.toggleSidebar(nullptr, "key");
+  EXPECT_EQ(window().panel().frame(), Rect(0, 0, 257, 875));
+  auto orders = harness.system.requests(Kind::orderAbove);
+  ASSERT_FALSE(orders.empty());
+  EXPECT_EQ(orders[0].other, browser);
+}
+
+TEST_F(AppVisibilityTest, ToggleRequestsFromTwoSourcesWithinThreeTenthsOfASecondCountOnce) {
+  struct Case {
+    const char* first;
+    const char* second;
+    double gap;
+    bool hiddenAfter;
+  };
+  const Case cases[] = {
+      {"key", "menu", 0.1, true},     // one key press reaching both
+      {"key", "key", 0.1, false},     // two presses
+      {"menu", "button", 0.29, true},
+      {"key", "menu", 0.3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " then " + c.second);
+    AppHarness fresh;
+    AppDelegate& app = fresh.launch();
+    app.toggleSidebar(nullptr, c.first);
+    fresh.loop.advance(c.gap);
+    app.toggleSidebar(nullptr, c.second);
+    EXPECT_EQ(app.windows()[0]->visibility.manuallyHidden, c.hiddenAfter);
+  }
+}
+
+TEST_F(AppVisibilityTest, TogglingAClosedWindowReopensIt) {
+  AppDelegate& app = launch();
+  app.closeSidebarWindow(nullptr);
+  harness.loop.advance(1);
+  EXPECT_TRUE(window().visibility.closed);
+  EXPECT_FALSE(visible());
+  EXPECT_FALSE(window().edgeTimer.active()) << "a closed sidebar cannot be revealed at the edge";
+
+  app.toggleSidebar(nullptr, "menu");
+  EXPECT_FALSE(window().visibility.closed);
+  EXPECT_FALSE(window().visibility.manuallyHidden);
+  EXPECT_TRUE(visible());
+}
+
+TEST_F(AppVisibilityTest, AMinimisedPageTakesItsPanelAwayAndBringsItBack) {
+  AppDelegate& app = launch();
+  window().visibility.pageMinimized = true;
+  app.refresh();
+  harness.loop.advance(1);
+  EXPECT_FALSE(visible());
+  EXPECT_TRUE(window().edgeTimer.active()) << "beside a minimised page the edge still reveals";
+  EXPECT_EQ(app.browserFrame(&window()), Rect(261, 25, 1179, 875)) << "a minimised page does not widen";
+
+  window().visibility.pageMinimized = false;
+  app.refresh();
+  harness.loop.advance(1);
+  EXPECT_TRUE(visible());
+  EXPECT_EQ(alpha(), 1);
+  EXPECT_FALSE(window().edgeTimer.active());
+}
+
+TEST_F(AppVisibilityTest, PointerRestingAtTheEdgeRevealsAHiddenSidebarAndLeavingFarHidesItAgain) {
+  AppDelegate& app = launch();
+  app.toggleSidebar(nullptr, "key");
+  harness.loop.advance(1);
+  ASSERT_FALSE(visible());
+
+  harness.system.setPointer(Point{3, 400});  // within the band right of the edge
+  harness.loop.advance(0.14);
+  EXPECT_FALSE(window().visibility.edgeReveal) << "not before the dwell";
+  harness.loop.advance(0.1);
+  EXPECT_TRUE(window().visibility.edgeReveal);
+  EXPECT_TRUE(visible());
+  EXPECT_TRUE(window().visibility.manuallyHidden) << "revealing is not showing";
+  harness.loop.advance(1);
+  EXPECT_EQ(alpha(), 1);
+
+  // Within the sidebar and 40 points beyond, it stays.
+  harness.system.setPointer(Point{297, 400});
+  harness.loop.advance(0.5);
+  EXPECT_TRUE(visible());
+  harness.system.setPointer(Point{298, 400});
+  harness.loop.advance(0.5);
+  EXPECT_FALSE(window().visibility.edgeReveal);
+  EXPECT_FALSE(visible());
+}
+
+TEST_F(AppVisibilityTest, OnlyAPointerAtTheSidebarsEdgeWithinThePagesHeightReveals) {
+  struct Case {
+    const char* name;
+    Point pointer;
+    bool reveals;
+  };
+  const Case cases[] = {
+      {"six points right of the edge", {6, 400}, true},
+      {"left of the screen", {-3, 400}, false},
+      {"seven points right of it", {7, 400}, false},
+      {"above the page", {2, 880}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AppHarness fresh;
+    AppDelegate& app = fresh.launch();
+    app.toggleSidebar(nullptr, "key");
+    fresh.system.setPointer(c.pointer);
+    fresh.loop.advance(1);
+    EXPECT_EQ(app.windows()[0]->visibility.edgeReveal, c.reveals);
+  }
+}
+
+TEST_F(AppVisibilityTest, ARevealDuringTheFadeOutKeepsThePanelFullyShown) {
+  AppDelegate& app = launch();
+  window().edge.dwell = 0;
+  harness.system.setPointer(Point{0, 400});
+  app.toggleSidebar(nullptr, "key");
+  // The first poll reveals the panel while it is still fading out.
+  harness.loop.advance(AppDelegate::edgePollInterval);
+  ASSERT_TRUE(window().visibility.edgeReveal);
+  harness.loop.advance(1);
+  EXPECT_TRUE(visible());
+  EXPECT_EQ(alpha(), 1);
+}
+
+TEST_F(AppVisibilityTest, PausingFadesEveryPanelOutAndStopsTheEdgePolls) {
+  AppHarness paused(AppHarness::Options{.headless = false});
+  paused.defaults().set("paused", true);
+  AppDelegate& app = paused.launch();
+  paused.loop.advance(1);
+  for (const auto& window : app.windows()) {
+    EXPECT_TRUE(window->visibility.paused);
+    EXPECT_FALSE(window->panel().isVisible());
+    EXPECT_FALSE(window->edgeTimer.active());
+  }
+  EXPECT_EQ(app.hotKeySet(), HotKeySet::none);
+  paused.system.setFrontApplication(platform::Application{9, safari});
+  app.refresh();
+  EXPECT_EQ(app.hotKeySet(), HotKeySet::newTab);
+  EXPECT_EQ(app.windows().size(), 1u) << "Safari in front opens nothing while paused";
+}
+
+TEST(AppVisibilityWithoutWindowsTest, RefreshChangesNothingWithoutAWindow) {
+  AppHarness harness({.screens = ""});
+  AppDelegate& app = harness.launch();
+  harness.system.setFrontApplication(platform::Application{9, safari});
+  app.refresh();
+  EXPECT_EQ(app.hotKeySet(), HotKeySet::none);
+  EXPECT_EQ(app.hotKeyState(), nullptr);
+}
+
+TEST(AppVisibilitySafariTest, SafariInFrontOnAnotherScreenOpensItsWindowThereOnce) {
+  AppHarness harness({.headless = false,
+                      .systemScreens = {FakeWindowSystem::defaultScreen(),
+                                        platform::Screen{.id = 2,
+                                                         .frame = {1440, 0, 1920, 1080},
+                                                         .visibleFrame = {1440, 0, 1920, 1055}}}});
+  AppDelegate& app = harness.launch();
+  harness.loop.advance(1);
+  ASSERT_EQ(app.windows().size(), 1u);
+  constexpr int safariPid = 31;
+  harness.system.addForeignWindow(
+      WindowInfo{.pid = safariPid, .application = safari, .frame = Rect{1801, 100, 1400, 900}});
+  harness.system.setFrontApplication(platform::Application{safariPid, safari});
+
+  app.refresh();
+  ASSERT_EQ(app.windows().size(), 2u);
+  const auto& made = *app.windows()[1];
+  EXPECT_EQ(made.profile, "Safari");
+  EXPECT_EQ(app.activeWindow(), &made);
+  EXPECT_GE(made.panel().frame().minX(), 1440);
+  EXPECT_TRUE(made.panel().isVisible());
+
+  // Again with the same window in front: nothing new.
+  app.refresh();
+  EXPECT_EQ(app.windows().size(), 2u);
+  EXPECT_EQ(app.activeWindow(), &made);
+}
+
+TEST(AppHotKeysTest, TheShortcutSetFollowsPauseFocusAndTheApplicationInFront) {
+  using Facts = AppDelegate::HotKeyFacts;
+  struct Case {
+    const char* name;
+    Facts facts;
+    HotKeySet set;
+  };
+  const std::string chrome = "com.google.Chrome";
+  const Case cases[] = {
+      {"a panel is key", {.panelIsKey = true}, HotKeySet::sidebar},
+      {"a panel is key while paused", {.paused = true, .panelIsKey = true}, HotKeySet::none},
+      {"our browser window has focus in Chrome", {.front = chrome, .browserWindowFocused = true}, HotKeySet::sidebar},
+      {"Chrome in front, another window of it focused", {.front = chrome}, HotKeySet::none},
+      {"our window focused, another program in front",
+       {.front = "org.example.Editor", .browserWindowFocused = true},
+       HotKeySet::none},
+      {"headless, our window focused", {.headless = true, .browserWindowFocused = true}, HotKeySet::sidebar},
+      {"Safari in front", {.front = safari}, HotKeySet::newTab},
+      {"Safari in front while paused", {.paused = true, .front = safari}, HotKeySet::newTab},
+      {"Safari with our window focused", {.front = safari, .browserWindowFocused = true}, HotKeySet::sidebar},
+      {"our window focused in Chrome while paused",
+       {.paused = true, .front = chrome, .browserWindowFocused = true},
+       HotKeySet::none},
+      {"nothing in front", {}, HotKeySet::none},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AppDelegate::chooseHotKeys(c.facts), c.set) << c.name;
+  }
+}
+
+TEST(AppHotKeysTest, RefreshRegistersTheSetForTheKeyboardWindowsState) {
+  AppHarness harness({.headless = false});
+  AppDelegate& app = harness.launch();
+  app.newSidebarWindow();
+  harness.loop.advance(1);
+  const auto& first = *app.windows()[0];
+  const auto& second = *app.windows()[1];
+
+  first.panel().window().makeKey();
+  app.refresh();
+  EXPECT_EQ(app.hotKeySet(), HotKeySet::sidebar);
+  EXPECT_EQ(app.hotKeyState(), first.state);
+
+  second.panel().window().makeKey();
+  app.refresh();
+  EXPECT_EQ(app.hotKeyState(), second.state);
+
+  // Another program in front takes the key window away.
+  harness.system.setFrontApplication(platform::Application{12, "org.example.Editor"});
+  app.refresh();
+  EXPECT_EQ(app.hotKeySet(), HotKeySet::none);
+}
+
+}  // namespace
