@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 
+#include "Platform/ApplicationIdentity.hpp"
 #include "Quorvel/AppDelegate.hpp"
 #include "Quorvel/TestRecorder.hpp"
 
@@ -81,7 +82,7 @@ int AppDelegate::orderAbovePage(const WindowList& windows, bool onlyIfCovered) {
   if (targets.empty()) return 0;
 
   // Test runs follow only the browser they start themselves.
-  static const std::set<std::string> testBrowsers{"com.google.chrome.for.testing"};
+  static const std::set<std::string> testBrowsers{std::string(platform::identity::chromeForTesting)};
   const std::set<std::string>& owners = testing() ? testBrowsers : browsers();
 
   std::vector<platform::WindowInfo> list = windowSystem_.windowList();

@@ -12,8 +12,6 @@ namespace app {
 
 namespace {
 
-constexpr std::string_view safariIdentity = "com.apple.Safari";
-
 std::string fadeKey(AppDelegate::WindowID id) { return "panel-alpha-" + std::to_string(id); }
 
 }  // namespace
@@ -40,7 +38,7 @@ void AppDelegate::refreshOnce(std::vector<base::Rect>& safariFramesHandled) {
   if (!activeWindow()) return;
   std::optional<platform::Application> front = windowSystem_.frontApplication();
 
-  if (front && front->identity == safariIdentity && !paused_) {
+  if (front && front->identity == SafariApp::bundleIdentifier && !paused_) {
     std::optional<base::Rect> frame = frontWindowFrame(front->pid);
     if (frame && std::ranges::find(safariFramesHandled, *frame) == safariFramesHandled.end()) {
       safariFramesHandled.push_back(*frame);
@@ -102,7 +100,7 @@ AppDelegate::HotKeySet AppDelegate::chooseHotKeys(const HotKeyFacts& facts) {
   if (!facts.paused && (facts.panelIsKey || ((inBrowser || facts.headless) && facts.browserWindowFocused))) {
     return HotKeySet::sidebar;
   }
-  if (facts.front == safariIdentity) return HotKeySet::newTab;
+  if (facts.front == SafariApp::bundleIdentifier) return HotKeySet::newTab;
   return HotKeySet::none;
 }
 
