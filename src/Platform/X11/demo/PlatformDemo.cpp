@@ -106,8 +106,8 @@ int main(int argc, char** argv) {
     system.dispatchPending();
     if (shown()) take();
   });
-  auto giveUp = loop.schedule(10, [&] {
-    std::fprintf(stderr, "platform-demo: the panel did not show within 10 seconds\n");
+  auto giveUp = loop.schedule(20, [&] {
+    std::fprintf(stderr, "platform-demo: the panel did not show within 20 seconds\n");
     status = 1;
     loop.quit();
   });
