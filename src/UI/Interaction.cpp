@@ -124,10 +124,35 @@ bool Interaction::scroll(const ScrollEvent& event) {
   const std::vector<const Node*> chain = chainAt(event.location);
   updateHover(chain);
   hideTooltip(true);
-  for (std::size_t i = chain.size(); i-- > 0;) {
-    if (chain[i]->scrollBy(event)) return true;
+  auto innermostTaking = [&](const ScrollEvent& e) -> std::optional<std::size_t> {
+    for (std::size_t i = chain.size(); i-- > 0;) {
+      if (chain[i]->scrollBy(e)) return i;
+    }
+    return std::nullopt;
+  };
+  using Phase = ScrollEvent::Phase;
+  if (event.phase == Phase::began) gesture_ = ScrollGesture{};
+  if (!gesture_ || event.phase == Phase::none) return innermostTaking(event).has_value();
+
+  const bool last = event.phase == Phase::ended || event.phase == Phase::cancelled;
+  bool taken = false;
+  if (!gesture_->decided) {
+    if (event.dx != 0 || event.dy != 0) {
+      ScrollEvent first = event;
+      first.phase = Phase::began;
+      const std::optional<std::size_t> target = innermostTaking(first);
+      gesture_->decided = true;
+      if (target) gesture_->target = keyOf(chain, *target);
+      taken = target.has_value();
+    }
+  } else if (!gesture_->target.empty()) {
+    // Wherever the pointer is now; a view that has gone takes the rest
+    // without moving, so that the gesture never turns into a swipe halfway.
+    if (const Node* node = tree() ? find(*tree(), gesture_->target) : nullptr) node->scrollBy(event);
+    taken = true;
   }
-  return false;
+  if (last) gesture_.reset();
+  return taken;
 }
 
 void Interaction::afterBuild() {

@@ -34,7 +34,10 @@ class Interaction {
 
   bool pointer(const PointerEvent& event);
   bool key(const KeyEvent& event);
-  // A scroll goes to the innermost view under the pointer that takes it.
+  // A scroll goes to the innermost view under the pointer that takes it. A
+  // touchpad gesture (began to ended or cancelled) is decided by its first
+  // event that moves: the view that takes it gets the whole gesture, and one
+  // that no view takes is the window's (a swipe) to its end.
   bool scroll(const ScrollEvent& event);
   // Text from an input method or a paste, for the focused field.
   bool insertText(std::string_view text);
@@ -110,6 +113,13 @@ class Interaction {
   std::string tipKey_;         // the view whose help the pointer is over
   std::string tipSuppressed_;  // a press hid its tooltip: not again until the pointer leaves it
   base::Timer tipTimer_;
+  // The touchpad gesture under way: whether its first move came yet, and
+  // the view that took it (empty: none, the window's).
+  struct ScrollGesture {
+    bool decided = false;
+    std::string target;
+  };
+  std::optional<ScrollGesture> gesture_;
   bool selecting_ = false;  // a press in the focused field extends its selection as it moves
   bool dispatching_ = false;
 };

@@ -83,6 +83,58 @@ TEST(ScrollView, AListThatFitsDoesNotScrollAndLeavesTheEvent) {
   EXPECT_EQ(offsetOf(host), 0);
 }
 
+TEST(ScrollView, ATouchpadGestureStaysWithWhatTookItsFirstMove) {
+  using Phase = ScrollEvent::Phase;
+  TestHost host(List{names(100), {}, nullptr}, {257, 400});
+  const Point at{100, 200};
+  // A swipe across the list: mostly sideways at first, so the list leaves it
+  // to the window (the pages) for its whole course, though the fingers
+  // wander up and down on the way.
+  EXPECT_FALSE(host.scroll(at, 0, 0, true, Phase::began));  // resting fingers decide nothing
+  EXPECT_FALSE(host.scroll(at, -6, -2, true, Phase::changed));
+  EXPECT_FALSE(host.scroll(at, -20, -8, true, Phase::changed));
+  EXPECT_FALSE(host.scroll(at, 0, -30, true, Phase::changed));
+  EXPECT_FALSE(host.scroll(at, 0, 0, true, Phase::ended));
+  EXPECT_EQ(offsetOf(host), 0);
+
+  // A scroll along the list: the list takes all of it, its sideways moments
+  // and its push past the top too, so none of it turns into a swipe.
+  EXPECT_TRUE(host.scroll(at, -1, -50, true, Phase::began));
+  EXPECT_EQ(offsetOf(host), 50);
+  EXPECT_TRUE(host.scroll(at, -40, -2, true, Phase::changed));
+  EXPECT_EQ(offsetOf(host), 52);
+  EXPECT_TRUE(host.scroll({100, 390}, 0, 80, true, Phase::changed));  // the pointer moved along
+  EXPECT_EQ(offsetOf(host), 0);
+  EXPECT_TRUE(host.scroll(at, -30, 0, true, Phase::changed));
+  EXPECT_TRUE(host.scroll(at, 0, 0, true, Phase::ended));
+
+  // The next gesture is judged afresh; one cancelled ends as well.
+  EXPECT_FALSE(host.scroll(at, -30, 0, true, Phase::began));
+  EXPECT_FALSE(host.scroll(at, 0, -30, true, Phase::cancelled));
+  EXPECT_TRUE(host.scroll(at, 0, -30, true, Phase::began));
+  EXPECT_EQ(offsetOf(host), 30);
+  EXPECT_TRUE(host.scroll(at, 0, 0, true, Phase::ended));
+}
+
+TEST(ScrollView, AGestureAcrossAnInnerStripScrollsTheListAroundIt) {
+  using Phase = ScrollEvent::Phase;
+  std::vector<View> items;
+  for (int i = 0; i < 20; ++i) items.push_back(Rectangle().fill(Color::black()).frame(14, 34));
+  std::vector<View> rows{ScrollView(Axis::horizontal, HStack(0, items)).frame({.height = 34}).id("strip")};
+  for (int i = 0; i < 30; ++i) rows.push_back(Rectangle().fill(Color::gray(0.5)).frame({.height = 40}));
+  TestHost host(ScrollView(VStack(0, rows)), {200, 300});
+  const Point strip = host.frameOfId("strip").center();
+  EXPECT_TRUE(host.scroll(strip, 0, -20, true, Phase::began));
+  EXPECT_TRUE(host.scroll(strip, -15, -1, true, Phase::changed));
+  EXPECT_TRUE(host.scroll(strip, 0, 0, true, Phase::ended));
+  EXPECT_EQ(offsetOf(host), 21);
+  EXPECT_EQ(host.findAll([](const Node& n) { return n.kind() == "scroll"; })[1]->children().front()->frame().x(), 0);
+
+  EXPECT_TRUE(host.scroll({100, 5}, -20, -3, true, Phase::began));  // the strip, now at the top
+  EXPECT_TRUE(host.scroll({100, 5}, 0, -30, true, Phase::changed));
+  EXPECT_EQ(offsetOf(host), 21);
+}
+
 TEST(ScrollView, ALazyStackInsideBuildsOnlyTheVisibleRows) {
   TestHost host(List{names(1000), {}, nullptr}, {257, 400});
   const auto built = [&] { return host.findAll([](const Node& n) { return n.kind() == "text"; }).size(); };
