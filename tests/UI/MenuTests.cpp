@@ -209,3 +209,27 @@ TEST(MenuPanel, DrawsTheLitRowInTheAccentColourAndDisabledRowsGreyed) {
   };
   EXPECT_GT(darkest(panel.frameOfLabel("Change Icon…")), darkest(plain) + 0.3);
 }
+
+TEST(MenuPanel, PutsCheckMarksAndSymbolsBeforeTitlesAndKeyEquivalentsAfterThem) {
+  Log log;
+  TestHost host(Text("window"), {300, 300});
+  host.host().showMenu(Menu{{MenuItem::command("Home", log.note("home")).withChecked(),
+                             MenuItem::command("Work", log.note("work")).withSymbol("briefcase.fill"),
+                             MenuItem::command("Copy Link", log.note("copy")).withShortcut({Key::c, Modifiers::control()})}},
+                       Rect(10, 10, 0, 0));
+  TestHost& panel = host.popup(0);
+  const Rect home = panel.frameOfText("Home");
+  const Rect check = panel.findSymbol("checkmark")->frame();
+  EXPECT_EQ(check.midY(), home.midY());
+  EXPECT_LT(check.maxX(), home.minX());
+  const Rect work = panel.frameOfText("Work");
+  const Rect briefcase = panel.findSymbol("briefcase.fill")->frame();
+  EXPECT_EQ(briefcase.midY(), work.midY());
+  EXPECT_EQ(briefcase.minX(), check.minX());  // one column for both
+  EXPECT_EQ(work.minX(), home.minX());
+  const Rect copy = panel.frameOfText("Copy Link");
+  const Rect chord = panel.frameOfText(describe(KeyChord{Key::c, Modifiers::control()}));
+  EXPECT_EQ(chord.midY(), copy.midY());
+  EXPECT_GT(chord.minX(), copy.maxX());
+  EXPECT_EQ(panel.findAll([](const Node& n) { return n.symbolName() == "checkmark"; }).size(), 1u);
+}
