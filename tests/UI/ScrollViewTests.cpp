@@ -237,6 +237,73 @@ TEST(ScrollView, WithReducedMotionAnAnimatedScrollEndsAtOnce) {
   EXPECT_TRUE(done);
 }
 
+TEST(ScrollView, AnOffsetAskedForAtTheFirstGeometryChangeIsRestoredOnce) {
+  // A list that remembers where it was: at its first geometry with content
+  // it scrolls back there, and from then on it saves what it reports.
+  struct Remembering {
+    std::vector<std::string> rows;
+    ScrollPosition position;
+    double saved;
+    std::vector<double>* reported;
+    View body(Ctx& ctx) const {
+      State<bool> restored = ctx.state("restored", false);
+      ScrollPosition p = position;
+      const double s = saved;
+      auto* log = reported;
+      return ScrollView(LazyVStack(1, {ForEach(rows, [](const std::string& r) { return r; },
+                                               [](const std::string& r) {
+                                                 return Text(r).frame({.maxWidth = infinity, .minHeight = 40});
+                                               })}))
+          .position(position)
+          .onGeometryChange([=](const ScrollGeometry&, const ScrollGeometry& now) mutable {
+            if (!*restored && now.contentSize.height > 0) {
+              restored.set(true);
+              if (s > 0) {
+                p.scrollTo(s);
+                return;
+              }
+            }
+            log->push_back(now.offset.y);
+          });
+    }
+  };
+  base::ManualRunLoop loop;
+  std::vector<double> reported;
+  TestHost host(Remembering{names(100), {}, 41 * 30, &reported}, {257, 400}, {.loop = &loop});
+  host.root();
+  loop.runPending();
+  EXPECT_EQ(offsetOf(host), 41 * 30);
+  EXPECT_EQ(host.frameOfText("r30").midY(), 20);
+  EXPECT_EQ(reported, std::vector<double>{41 * 30});
+  host.scroll({100, 200}, 0, -10);
+  loop.runPending();
+  EXPECT_EQ(reported, (std::vector<double>{41 * 30, 41 * 30 + 10}));
+}
+
+TEST(ScrollView, AnAnimatedRequestCentresAnItemOfAHorizontalStrip) {
+  base::ManualRunLoop loop;
+  ScrollPosition position;
+  std::vector<View> items;
+  for (int i = 0; i < 20; ++i) items.push_back(Circle().fill(Color::black()).frame(14, 34).id("s" + std::to_string(i)));
+  TestHost host(ScrollView(Axis::horizontal, HStack(0, items)).position(position), {200, 34}, {.loop = &loop});
+  host.root();
+  bool done = false;
+  const Animation easeOut = Animation::easeOut(0.2);
+  withAnimation(easeOut, [&] { position.scrollTo("s10", ScrollAnchor::center); }, [&] { done = true; });
+  loop.runPending();
+  const double target = 10 * 14 + 7 - 100;
+  const double start = loop.clock().monotonic();
+  loop.advance(0.1);
+  const Node* scroll = host.findAll([](const Node& n) { return n.kind() == "scroll"; }).front();
+  EXPECT_NEAR(-scroll->children().front()->frame().x(), target * easeOut.value(loop.clock().monotonic() - start), 1e-6);
+  EXPECT_FALSE(done);
+  loop.advance(0.1 + Animator::kFrameInterval);  // to the first frame at or after the end
+  EXPECT_TRUE(done);
+  EXPECT_EQ(host.frameOfId("s10").midX(), 100);
+  position.scrollTo("s19", ScrollAnchor::center);  // near the end: held at the end
+  EXPECT_EQ(host.frameOfId("s19").maxX(), 200);
+}
+
 TEST(Geometry, AViewReportsItsSizeWhenItChanges) {
   State<double> width;
   std::vector<base::Size> sizes;
