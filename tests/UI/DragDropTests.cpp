@@ -161,3 +161,80 @@ TEST(DragAndDrop, OneSessionCarriesADragFromOneWindowToAnother) {
   EXPECT_EQ(log.lines, (std::vector<std::string>{"begin tab", "enter slot above",
                                                  "drop tab below slot at 60,30"}));
 }
+
+namespace {
+
+// A strip of favourite tiles that can be reordered by dragging: while a drag
+// hovers, the dragged tile leaves its place and a placeholder stands where
+// it would land. The strip with its 8-point margins is the drop area.
+struct Favourites {
+  std::vector<std::string> ids;
+  Log* log;
+  View body(Ctx& ctx) const {
+    State<int> slot = ctx.state("slot", -1);
+    State<std::string> dragged = ctx.state<std::string>("dragged", "");
+    std::vector<std::string> shown;
+    for (const std::string& id : ids) {
+      if (*slot < 0 || id != *dragged) shown.push_back(id);
+    }
+    std::vector<View> tiles;
+    for (const std::string& id : shown) {
+      tiles.push_back(Rectangle()
+                          .fill(Color::gray(0.5))
+                          .frame(50, 40)
+                          .onDrag([dragged, id] {
+                            dragged.set(id);
+                            return id;
+                          })
+                          .id(id));
+    }
+    if (*slot >= 0) {
+      const auto at = static_cast<std::size_t>(std::min<int>(*slot, static_cast<int>(shown.size())));
+      tiles.insert(tiles.begin() + static_cast<std::ptrdiff_t>(at),
+                   Rectangle().strokeBorder(Color::black(), {.lineWidth = 1.5}).frame(50, 40).id("placeholder"));
+    }
+    Log* l = log;
+    // Tiles 50 wide, 8 apart: a slot for every 58 points after the margin.
+    auto slotAt = [](const DropInfo& info) { return std::max(0, static_cast<int>((info.location.x - 8) / 58)); };
+    DropDelegate drop;
+    drop.entered = [slot, slotAt, l](const DropInfo& info) {
+      l->add("enter " + at(info));
+      slot.set(slotAt(info));
+    };
+    drop.updated = [slot, slotAt](const DropInfo& info) { slot.set(slotAt(info)); };
+    drop.exited = [slot, l](const DropInfo&) {
+      l->add("exit");
+      slot.set(-1);
+    };
+    drop.perform = [slot, l](const DropInfo& info) {
+      l->add("drop " + info.text() + " at " + at(info) + " in slot " + std::to_string(*slot));
+      slot.set(-1);
+      return true;
+    };
+    return HStack(8, tiles).padding(8).frame({.width = 241, .alignment = Alignment::leading()}).contentShape(
+        Shape::rectangle()).onDrop(drop);
+  }
+};
+
+}  // namespace
+
+TEST(DragAndDrop, ADropAreaWithMarginsSeesLocationsInItsOwnCoordinatesWhileItsSourceMakesWay) {
+  Log log;
+  TestHost host(VStack(0, {View(Favourites{{"f1", "f2", "f3"}, &log}), Spacer()}), {241, 200});
+  const Rect f1 = host.frameOfId("f1");
+  EXPECT_EQ(f1, Rect(8, 8, 50, 40));
+  host.press(f1.center());
+  host.moveTo({f1.midX() + 10, f1.midY()});
+  // The dragged tile made way for the placeholder, in the first slot.
+  EXPECT_EQ(host.frameOfId("placeholder"), f1);
+  EXPECT_EQ(host.findId("f1"), nullptr);
+  host.moveTo({150, 20});  // over the third slot
+  EXPECT_EQ(host.frameOfId("placeholder").x(), 124);
+  host.moveTo({3, 3});  // in the margin: still the area's
+  EXPECT_EQ(host.frameOfId("placeholder").x(), 8);
+  host.moveTo({130.5, 51.25});  // between the tiles and below them
+  host.release({130.5, 51.25});
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"enter 43,28", "drop f1 at 130.5,51.25 in slot 2"}));
+  EXPECT_EQ(host.findId("placeholder"), nullptr);
+  EXPECT_NE(host.findId("f1"), nullptr);
+}
