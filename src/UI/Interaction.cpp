@@ -258,6 +258,23 @@ void Interaction::openContextMenu(const PointerEvent& event, const std::vector<c
   }
 }
 
+bool Interaction::openPullDownMenu(const std::vector<const Node*>& chain) {
+  for (std::size_t i = chain.size(); i-- > 0;) {
+    const Handlers* h = chain[i]->handlers();
+    if (!h || (h->taps.empty() && !h->pullDownMenu)) continue;
+    // The innermost view that takes the click decides: a button inside a
+    // menu button's label keeps its click.
+    if (!h->pullDownMenu) return false;
+    if (chain[i]->disabled()) return true;  // it takes the click and does nothing
+    std::function<Menu()> build = h->pullDownMenu;
+    const base::Rect anchor = chain[i]->frame();
+    const Menu menu = build();
+    host_.presenter().showMenu(menu, anchor, Edge::bottom);
+    return true;
+  }
+  return false;
+}
+
 bool Interaction::insertText(std::string_view text) {
   host_.layout();
   const TextFieldNode* f = field(focused_);
@@ -335,6 +352,7 @@ void Interaction::down(const PointerEvent& event, const std::vector<const Node*>
     return;  // a field takes its clicks
   }
   if (!focused_.empty()) changeFocus({}, Selecting::none);  // a click elsewhere ends editing
+  if (openPullDownMenu(chain)) return;
   leftDown_ = true;
   for (std::size_t i = chain.size(); i-- > 0;) {
     const Handlers* h = chain[i]->handlers();

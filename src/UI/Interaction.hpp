@@ -92,6 +92,9 @@ class Interaction {
   void hideTooltip(bool suppress);
   // A right press: the innermost view's context menu, built now.
   void openContextMenu(const PointerEvent& event, const std::vector<const Node*>& chain);
+  // A left press on a menu button (the innermost view taking the click):
+  // its menu, built now. Answers whether the press was the button's.
+  bool openPullDownMenu(const std::vector<const Node*>& chain);
   // A press in a text field: focus, caret, selection.
   void pressField(const TextFieldNode& field, const PointerEvent& event);
 

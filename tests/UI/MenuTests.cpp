@@ -233,3 +233,52 @@ TEST(MenuPanel, PutsCheckMarksAndSymbolsBeforeTitlesAndKeyEquivalentsAfterThem) 
   EXPECT_GT(chord.minX(), copy.maxX());
   EXPECT_EQ(panel.findAll([](const Node& n) { return n.symbolName() == "checkmark"; }).size(), 1u);
 }
+
+TEST(MenuButton, APressOpensItsMenuBelowItAndAPressWhileOpenOnlyClosesIt) {
+  Log log;
+  int builds = 0;
+  auto column = [&](bool disabled) {
+    View button = Symbol("ellipsis")
+                      .frame(30, 30)
+                      .contentShape(Shape::rectangle())
+                      .pullDownMenu([&] {
+                        ++builds;
+                        return tabMenu(log);
+                      })
+                      .disabled(disabled)
+                      .accessibilityLabel("More");
+    return VStack(0, {HStack(0, {Text("Home"), Spacer(), button}), Spacer()})
+        .contentShape(Shape::rectangle())
+        .onTap(log.note("column"));
+  };
+  TestHost host(column(false), {257, 200});
+  EXPECT_EQ(builds, 0);
+  const Rect button = host.frameOfLabel("More");
+  host.click(button.center());
+  EXPECT_EQ(builds, 1);
+  ASSERT_EQ(host.popups().size(), 1u);
+  EXPECT_EQ(host.popups()[0].kind, Popup::Kind::menu);
+  EXPECT_EQ(host.popups()[0].anchor, button);
+  EXPECT_EQ(host.popups()[0].edge, Edge::bottom);
+  EXPECT_TRUE(log.lines.empty());  // the column around it took no click
+
+  TestHost& panel = host.popup(0);
+  panel.click(panel.frameOfLabel("Rename…").center());
+  EXPECT_EQ(log.lines, std::vector<std::string>{"rename"});
+  EXPECT_TRUE(host.popups().empty());
+
+  host.click(button.center());
+  ASSERT_EQ(host.popups().size(), 1u);
+  host.click(button.center());  // closes it, and opens nothing anew
+  EXPECT_TRUE(host.popups().empty());
+  EXPECT_EQ(builds, 2);
+
+  host.click(host.frameOfText("Home").center());  // the rest of the column is the column's
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"rename", "column"}));
+
+  TestHost disabled(column(true), {257, 200});
+  disabled.click(disabled.frameOfLabel("More").center());
+  EXPECT_TRUE(disabled.popups().empty());
+  EXPECT_EQ(builds, 2);
+  EXPECT_EQ(log.lines.size(), 2u);  // nor did the column take it
+}
