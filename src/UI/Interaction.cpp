@@ -64,7 +64,9 @@ constexpr double kDragThreshold = 3;
 bool Interaction::pointer(const PointerEvent& event) {
   if (drag_) {
     // The drag follows the pointer wherever the router says it is; hover
-    // stays as it was until the drag ends.
+    // stays as it was until the drag ends, and then follows the pointer
+    // from where it is by then.
+    if (event.kind != PointerEvent::Kind::leave) location_ = event.location;
     if (event.kind == PointerEvent::Kind::move || event.kind == PointerEvent::Kind::enter) {
       auto [host, at] = drag_->route(event.location);
       drag_->moved(host, at);
@@ -157,7 +159,7 @@ bool Interaction::scroll(const ScrollEvent& event) {
 
 void Interaction::afterBuild() {
   reconcileFocus();
-  if (!location_ || dispatching_) return;
+  if (!location_ || dispatching_ || drag_) return;
   updateHover(chainAt(*location_));
 }
 
@@ -473,6 +475,8 @@ void Interaction::startDrag(base::Point location) {
   dragEnded_ = drag_->ended().connect([this](bool) {
     drag_.reset();
     dragEnded_.reset();
+    // When the drop changed what is shown, the next build looks instead.
+    if (location_ && !dispatching_ && !host_.needsLayout()) updateHover(chainAt(*location_));
   });
   std::shared_ptr<DragSession> drag = drag_;
   host_.dragStarted().emit(drag);

@@ -238,3 +238,74 @@ TEST(DragAndDrop, ADropAreaWithMarginsSeesLocationsInItsOwnCoordinatesWhileItsSo
   EXPECT_EQ(host.findId("placeholder"), nullptr);
   EXPECT_NE(host.findId("f1"), nullptr);
 }
+
+namespace {
+
+// Rows that mark themselves while hovered, and move a dropped row after the
+// one it is dropped on.
+struct Reorderable {
+  base::Observed<std::vector<std::string>>* order;
+  View body(Ctx&) const {
+    auto* o = order;
+    std::vector<View> rows;
+    for (const std::string& id : o->get()) {
+      struct HoverRow {
+        std::string id;
+        base::Observed<std::vector<std::string>>* order;
+        View body(Ctx& ctx) const {
+          State<bool> hovered = ctx.state("hovered", false);
+          auto* o = order;
+          const std::string me = id;
+          return Text(id + (*hovered ? " *" : ""))
+              .frame({.maxWidth = infinity, .minHeight = 40})
+              .contentShape(Shape::rectangle())
+              .onHover([hovered](bool h) { hovered.set(h); })
+              .onDrag([me] { return me; })
+              .onDrop([o, me](const DropInfo& info) {
+                std::vector<std::string> next;
+                for (const std::string& s : o->get()) {
+                  if (s != info.text()) next.push_back(s);
+                  if (s == me) next.push_back(info.text());
+                }
+                o->set(next);
+                return true;
+              });
+        }
+      };
+      rows.push_back(View(HoverRow{id, o}).id(id));
+    }
+    rows.push_back(Spacer());
+    return VStack(0, rows);
+  }
+};
+
+}  // namespace
+
+TEST(DragAndDrop, AfterADropTheRowUnderThePointerIsTheHoveredOne) {
+  base::Observed<std::vector<std::string>> order{std::vector<std::string>{"a", "b", "c"}};
+  TestHost host(Reorderable{&order}, {200, 200});
+  host.moveTo({50, 20});
+  EXPECT_NE(host.findText("a *"), nullptr);
+  host.press({50, 20});
+  host.moveTo({50, 60});
+  host.moveTo({50, 100});
+  EXPECT_NE(host.findText("a *"), nullptr);  // hover stays put while the drag lasts
+  host.release({50, 100});
+  host.root();
+  host.root();  // the hover change redraws once more
+  // a now stands last, under the pointer, where the drop was.
+  EXPECT_EQ(order.get(), (std::vector<std::string>{"b", "c", "a"}));
+  EXPECT_NE(host.findText("a *"), nullptr);
+  EXPECT_EQ(host.findText("b *"), nullptr);
+  EXPECT_NE(host.findText("c"), nullptr);
+
+  // A drag that ends where nothing takes it changes nothing but the hover.
+  host.press({50, 20});
+  host.moveTo({50, 30});
+  host.moveTo({50, 150});
+  EXPECT_NE(host.findText("b *"), nullptr);
+  host.release({50, 150});
+  host.root();
+  EXPECT_EQ(host.findText("b *"), nullptr);
+  EXPECT_EQ(order.get(), (std::vector<std::string>{"b", "c", "a"}));
+}
