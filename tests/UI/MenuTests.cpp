@@ -186,6 +186,28 @@ TEST(ContextMenu, APressInTheWindowOnlyClosesTheMenuAndKeysGoToTheMenu) {
   EXPECT_TRUE(host.popups().empty());
 }
 
+TEST(ContextMenu, WhileItIsOpenTheWindowBehindItDoesNotScroll) {
+  Log log;
+  int builds = 0;
+  std::vector<View> rows;
+  for (int i = 0; i < 20; ++i) rows.push_back(TabRow{&log, &builds});
+  TestHost host(ScrollView(VStack(0, rows)), {257, 200});
+  const auto offset = [&] {
+    const Node* scroll = host.findAll([](const Node& n) { return n.kind() == "scroll"; }).front();
+    return scroll->frame().y() - scroll->children().front()->frame().y();
+  };
+  host.rightClick({100, 20});
+  ASSERT_EQ(host.popups().size(), 1u);
+  EXPECT_TRUE(host.scroll({100, 100}, 0, -50, true, ScrollEvent::Phase::began));
+  EXPECT_TRUE(host.scroll({100, 100}, 0, -1, false));
+  EXPECT_EQ(offset(), 0);  // the menu still hangs from the row it was opened on
+  EXPECT_EQ(host.popups().size(), 1u);
+  host.key(Key::escape);
+  EXPECT_TRUE(host.popups().empty());
+  EXPECT_TRUE(host.scroll({100, 100}, 0, -50, true, ScrollEvent::Phase::began));
+  EXPECT_EQ(offset(), 50);
+}
+
 TEST(MenuPanel, DrawsTheLitRowInTheAccentColourAndDisabledRowsGreyed) {
   Log log;
   TestHost host(Text("window"), {300, 300});
