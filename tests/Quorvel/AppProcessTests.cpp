@@ -2,110 +2,32 @@
 // mode on temporary folders, it writes its files, listens on bridge.sock,
 // and ends cleanly on SIGTERM or SIGINT, saving and removing the socket.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "Base/Defaults.hpp"
 #include "SidebarCore/FileKeys.hpp"
 #include "SidebarCore/Store.hpp"
+#include "Support/AppProcess.hpp"
 #include "Support/TempFolder.hpp"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const fs::path application = fs::path(QUORVEL_BINARY_DIR) / "bin" / "Quorvel";
+using testsupport::AppProcess;
+
+const fs::path application = testsupport::builtApplication();
 constexpr auto patience = 20s;
-
-// Whether something accepts connections on the socket at `path`.
-bool accepts(const fs::path& path) {
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-  bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return connected;
-}
-
-// The application started with our environment plus `variables`; standard
-// error goes to `log`. Ended by its process id when the test leaves early.
-class AppProcess {
- public:
-  AppProcess(const std::vector<std::pair<std::string, std::string>>& variables, const fs::path& log) {
-    std::vector<std::string> entries;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      std::string text(*entry);
-      bool replaced = false;
-      for (const auto& [name, value] : variables) replaced = replaced || text.starts_with(name + "=");
-      if (!replaced && !text.starts_with("DISPLAY=") && !text.starts_with("SIDEBAR_")) entries.push_back(text);
-    }
-    for (const auto& [name, value] : variables) entries.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (auto& entry : entries) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::string program = application.string();
-    char* argv[] = {program.data(), nullptr};
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~AppProcess() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-  }
-
-  bool started() const { return pid_ > 0; }
-  bool running() {
-    if (pid_ <= 0) return false;
-    int status = 0;
-    pid_t done = ::waitpid(pid_, &status, WNOHANG);
-    if (done == 0) return true;
-    status_ = status;
-    pid_ = -1;
-    return false;
-  }
-  void signal(int number) { ::kill(pid_, number); }
-
-  // Waits (bounded) for the process to end; its wait status, or nothing when
-  // it did not end in time.
-  std::optional<int> waitForExit() {
-    auto deadline = std::chrono::steady_clock::now() + patience;
-    while (running()) {
-      if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
-      std::this_thread::sleep_for(10ms);
-    }
-    return status_;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int status_ = 0;
-};
 
 class AppProcessTest : public ::testing::Test {
  protected:
@@ -133,7 +55,7 @@ class AppProcessTest : public ::testing::Test {
     auto deadline = std::chrono::steady_clock::now() + patience;
     while (std::chrono::steady_clock::now() < deadline) {
       if (!process.running()) return false;
-      if (accepts(data / "bridge.sock")) return true;
+      if (testsupport::acceptsConnections(data / "bridge.sock")) return true;
       std::this_thread::sleep_for(10ms);
     }
     return false;
@@ -163,7 +85,7 @@ TEST_F(AppProcessTest, AHeadlessRunWritesItsFilesAndEndsCleanlyOnSigterm) {
   EXPECT_TRUE(preferences.dataValue("sidebarWindows").has_value());
 
   process->signal(SIGTERM);
-  std::optional<int> status = process->waitForExit();
+  std::optional<int> status = process->waitForExit(patience);
   ASSERT_TRUE(status) << "still running after SIGTERM";
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
   EXPECT_FALSE(fs::exists(data / "bridge.sock"));
@@ -178,7 +100,7 @@ TEST_F(AppProcessTest, ASecondRunKeepsTheStateAndSigintEndsItTheSameWay) {
     auto first = start();
     ASSERT_TRUE(listening(*first)) << testsupport::contentOf(log);
     first->signal(SIGTERM);
-    ASSERT_TRUE(first->waitForExit());
+    ASSERT_TRUE(first->waitForExit(patience));
   }
   sidebar::Store store(data, std::make_shared<sidebar::FileKeys>(data / "dev.key"));
   std::string firstSpace = store.load().value()->layout.spaces.at(0).id;
@@ -186,7 +108,7 @@ TEST_F(AppProcessTest, ASecondRunKeepsTheStateAndSigintEndsItTheSameWay) {
   auto second = start();
   ASSERT_TRUE(listening(*second)) << testsupport::contentOf(log);
   second->signal(SIGINT);
-  std::optional<int> status = second->waitForExit();
+  std::optional<int> status = second->waitForExit(patience);
   ASSERT_TRUE(status);
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
   EXPECT_EQ(store.load().value()->layout.spaces.at(0).id, firstSpace);
