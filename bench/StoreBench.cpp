@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -111,18 +112,25 @@ class BenchFolder {
 
 const base::Date saveDay = base::Date::fromUnix(1715342400);
 
-// Wall time and this thread's CPU time, in seconds.
+// Wall time and this thread's CPU time, in seconds, and its page faults
+// (fresh memory faults in every page; on a virtual machine each costs dearly).
 struct Times {
   double wall = 0;
   double cpu = 0;
+  double faults = 0;
 
   static Times now() {
     timespec cpu{};
     ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    rusage usage{};
+    ::getrusage(RUSAGE_THREAD, &usage);
     const auto wall = std::chrono::steady_clock::now().time_since_epoch();
-    return {std::chrono::duration<double>(wall).count(), static_cast<double>(cpu.tv_sec) + cpu.tv_nsec * 1e-9};
+    return {std::chrono::duration<double>(wall).count(), static_cast<double>(cpu.tv_sec) + cpu.tv_nsec * 1e-9,
+            static_cast<double>(usage.ru_minflt + usage.ru_majflt)};
   }
-  Times operator-(const Times& other) const { return {wall - other.wall, cpu - other.cpu}; }
+  Times operator-(const Times& other) const {
+    return {wall - other.wall, cpu - other.cpu, faults - other.faults};
+  }
 };
 
 // The time AES-256-GCM alone takes over `bytes` of plain text, in place, as
@@ -156,6 +164,7 @@ void report(benchmark::State& state, const Times& spent, double cipher) {
   const auto n = static_cast<double>(state.iterations());
   state.counters["wall_ms"] = spent.wall / n * 1e3;
   state.counters["cpu_ms"] = spent.cpu / n * 1e3;
+  state.counters["faults"] = spent.faults / n;
   state.counters["aes_ms"] = cipher * 1e3;
   state.counters["aes_of_wall_%"] = cipher / (spent.wall / n) * 100;
   state.counters["aes_of_cpu_%"] = cipher / (spent.cpu / n) * 100;
