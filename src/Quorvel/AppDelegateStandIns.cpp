@@ -1,5 +1,5 @@
 // STAND-INS for the operations of the controller's second part (stacking,
-// visibility, sending commands, browser events, a window's hooks) and of the
+// visibility, browser events, a window's hooks) and of the
 // issues after it (observers, pause, onboarding). Each is named for the
 // operation it stands for; the issue that builds one moves it out of here.
 
@@ -25,25 +25,10 @@ void AppDelegate::observeFront() {
   });
 }
 
-bool AppDelegate::send(const sidebar::BridgeCommand&) { return false; }
-
 void AppDelegate::togglePause() {}
 
 void AppDelegate::receive(const sidebar::BridgeEvent&, std::string_view, const std::optional<std::string>&) {}
 
-void AppDelegate::profileLeft(const std::optional<std::string>&) {}
-
 void AppDelegate::showWelcomeIfNeeded(sidebar::SidebarState&) {}
-
-void AppDelegate::rescanFolders(sidebar::SidebarState&) {}
-
-void AppDelegate::linkChrome(const std::string&, const std::string&) {}
-
-void AppDelegate::launchBrowser(const sidebar::BridgeCommand&, const std::optional<std::string>&,
-                                const std::optional<std::string>&) {}
-
-void AppDelegate::flushPending(const std::optional<std::string>&) {}
-
-sidebar::BridgeCommand AppDelegate::pauseCommand(sidebar::SidebarState&) { return sidebar::BridgeCommand{}; }
 
 }  // namespace app
