@@ -1,0 +1,126 @@
+// From the controller's send() of an `open` to the whole frame arriving on a
+// host's socket: the routing (Safari or which Chrome profile, over a sidebar
+// of 30 Spaces and 600 tabs), the encoding, the framing and the write, then
+// the host's read. The controller runs in process on virtual time over the
+// in-memory window system; the host is a plain client of its real socket.
+// Goal: under 1 ms.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "Base/Defaults.hpp"
+#include "Base/RunLoop.hpp"
+#include "Platform/FakeWindowSystem.hpp"
+#include "Quorvel/AppDelegate.hpp"
+#include "SidebarCore/FileKeys.hpp"
+#include "SidebarCore/Store.hpp"
+#include "UI/FixedTextEngine.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool readExactly(int fd, char* into, std::size_t count) {
+  while (count > 0) {
+    ssize_t n = ::read(fd, into, count);
+    if (n <= 0) return false;
+    into += n;
+    count -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+std::size_t readFrame(int fd, std::string& body) {
+  std::uint32_t length = 0;
+  if (!readExactly(fd, reinterpret_cast<char*>(&length), 4)) return 0;
+  body.resize(length);
+  return readExactly(fd, body.data(), length) ? length : 0;
+}
+
+sidebar::SavedState sidebarOf(int spaces, int tabsPerSpace) {
+  sidebar::SavedState state;
+  for (int s = 0; s < spaces; ++s) {
+    sidebar::Space space{.id = "SPACE-" + std::to_string(s), .title = "Space " + std::to_string(s), .profile = "Default"};
+    for (int t = 0; t < tabsPerSpace; ++t) {
+      std::string id = "TAB-" + std::to_string(s) + "-" + std::to_string(t);
+      space.today.push_back(sidebar::Node{.id = id, .kind = sidebar::Node::Kind::tab, .title = id,
+                                          .url = "https://example.com/" + id});
+    }
+    state.layout.spaces.push_back(std::move(space));
+  }
+  return state;
+}
+
+void BM_SendOpenToHost(benchmark::State& st) {
+  char pattern[] = "/tmp/qbXXXXXX";
+  const fs::path root = ::mkdtemp(pattern);
+  const fs::path data = root / "data";
+  fs::create_directories(data);
+  ::setenv("SIDEBAR_CHROME_DIR", (root / "chrome").c_str(), 1);
+  {
+    sidebar::Store store(data, std::make_shared<sidebar::FileKeys>(data / "dev.key"));
+    if (!store.save(sidebarOf(30, 20), base::Date{}).ok()) st.SkipWithError("cannot save the sidebar");
+  }
+
+  base::ManualRunLoop loop;
+  platform::FakeWindowSystem system;
+  ui::FixedTextEngine text;
+  base::Defaults defaults("dev.drennick.quorvel", root / "config");
+  auto scripts = app::ScriptRunner::system();
+  auto safariApp = app::SafariApp::system();
+  std::map<std::string, std::string> variables{{"SIDEBAR_DATA_DIR", data.string()}, {"SIDEBAR_HEADLESS", "1"}};
+  auto lookup = [&](std::string_view name) -> std::optional<std::string> {
+    auto found = variables.find(std::string(name));
+    return found == variables.end() ? std::nullopt : std::optional(found->second);
+  };
+  auto app = std::make_unique<app::AppDelegate>(
+      app::AppEnvironment::from(lookup, root, std::nullopt),
+      app::AppDelegate::Services{.loop = loop, .windowSystem = system, .text = text, .defaults = defaults,
+                                 .secrets = nullptr, .scripts = *scripts, .safariApp = *safariApp});
+  app->willFinishLaunching();
+  app->didFinishLaunching();
+  loop.runPending();
+
+  int host = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::string path = (data / "bridge.sock").string();
+  std::memcpy(address.sun_path, path.data(), path.size());
+  if (!app->bridge() || ::connect(host, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    st.SkipWithError("no bridge");
+  }
+  // Until the server has taken the connection.
+  std::string body;
+  const sidebar::BridgeCommand ping{sidebar::BridgeCommand::Ping{}};
+  while (app->bridge() && !app->bridge()->broadcast(ping)) {
+  }
+  readFrame(host, body);
+
+  const sidebar::BridgeCommand open{sidebar::BridgeCommand::Open{
+      .key = "TAB-29-19", .url = "https://example.com/TAB-29-19", .bounds = base::Rect(261, 25, 1179, 875)}};
+  std::size_t bytes = 0;
+  for (auto _ : st) {
+    if (!app->send(open)) {
+      st.SkipWithError("the host did not take the command");
+      break;
+    }
+    bytes += readFrame(host, body);
+  }
+  st.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+
+  ::close(host);
+  app.reset();
+  ::unsetenv("SIDEBAR_CHROME_DIR");
+  fs::remove_all(root);
+}
+BENCHMARK(BM_SendOpenToHost)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
