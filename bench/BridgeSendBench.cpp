@@ -7,11 +7,7 @@
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -22,28 +18,12 @@
 #include "Quorvel/AppDelegate.hpp"
 #include "SidebarCore/FileKeys.hpp"
 #include "SidebarCore/Store.hpp"
+#include "Support/BridgePeer.hpp"
 #include "UI/FixedTextEngine.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-bool readExactly(int fd, char* into, std::size_t count) {
-  while (count > 0) {
-    ssize_t n = ::read(fd, into, count);
-    if (n <= 0) return false;
-    into += n;
-    count -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-std::size_t readFrame(int fd, std::string& body) {
-  std::uint32_t length = 0;
-  if (!readExactly(fd, reinterpret_cast<char*>(&length), 4)) return 0;
-  body.resize(length);
-  return readExactly(fd, body.data(), length) ? length : 0;
-}
 
 sidebar::SavedState sidebarOf(int spaces, int tabsPerSpace) {
   sidebar::SavedState state;
@@ -89,20 +69,13 @@ void BM_SendOpenToHost(benchmark::State& st) {
   app->didFinishLaunching();
   loop.runPending();
 
-  int host = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::string path = (data / "bridge.sock").string();
-  std::memcpy(address.sun_path, path.data(), path.size());
-  if (!app->bridge() || ::connect(host, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    st.SkipWithError("no bridge");
-  }
+  testsupport::Peer host((data / "bridge.sock").string());
+  if (!app->bridge() || !host.connected()) st.SkipWithError("no bridge");
   // Until the server has taken the connection.
-  std::string body;
   const sidebar::BridgeCommand ping{sidebar::BridgeCommand::Ping{}};
-  while (app->bridge() && !app->bridge()->broadcast(ping)) {
-  }
-  readFrame(host, body);
+  bool taken = false;
+  for (int i = 0; i < 1'000'000 && host.connected() && app->bridge() && !taken; ++i) taken = app->bridge()->broadcast(ping);
+  if (!taken || !host.receive()) st.SkipWithError("the server never took the connection");
 
   const sidebar::BridgeCommand open{sidebar::BridgeCommand::Open{
       .key = "TAB-29-19", .url = "https://example.com/TAB-29-19", .bounds = base::Rect(261, 25, 1179, 875)}};
@@ -112,11 +85,16 @@ void BM_SendOpenToHost(benchmark::State& st) {
       st.SkipWithError("the host did not take the command");
       break;
     }
-    bytes += readFrame(host, body);
+    std::optional<std::string> body = host.receive();
+    if (!body) {
+      st.SkipWithError("no frame arrived");
+      break;
+    }
+    bytes += body->size();
   }
   st.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 
-  ::close(host);
+  host.close();
   app.reset();
   ::unsetenv("SIDEBAR_CHROME_DIR");
   fs::remove_all(root);
