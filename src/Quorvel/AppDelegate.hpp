@@ -348,6 +348,7 @@ class AppDelegate {
   void settle();
 
   void placeAt(const std::string& key, const base::Rect& topLeft);
+  std::optional<base::Rect> frameIn(const std::string& key, const SidebarWindow* window) const;
 
   // Bridge (AppDelegateBridge.cpp).
   // Runs `task` once after `delay` seconds unless the delegate is gone by
@@ -355,7 +356,6 @@ class AppDelegate {
   void after(double delay, std::function<void()> task);
   // The end of a dropped connection's grace period.
   void dropProfile(const std::string& id, const std::string& key);
-  std::optional<base::Rect> frameIn(const std::string& key, const SidebarWindow* window) const;
 
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   AppEnvironment environment_;
