@@ -14,8 +14,6 @@ void AppDelegate::refresh() {}
 // Until visibility is built, a panel that is to slide in is simply shown.
 void AppDelegate::slideIn(SidebarWindow& window) { window.panel().orderFront(); }
 
-void AppDelegate::wire(SidebarWindow&) {}
-
 // Of the observers, only the screens' one: the refit after a screen change
 // is the first part's.
 void AppDelegate::observeFront() {
@@ -28,8 +26,6 @@ void AppDelegate::observeFront() {
 bool AppDelegate::send(const sidebar::BridgeCommand&) { return false; }
 
 void AppDelegate::togglePause() {}
-
-void AppDelegate::receive(const sidebar::BridgeEvent&, std::string_view, const std::optional<std::string>&) {}
 
 void AppDelegate::profileLeft(const std::optional<std::string>&) {}
 
