@@ -7,8 +7,6 @@
 
 namespace app {
 
-void AppDelegate::wire(SidebarWindow&) {}
-
 // Of the observers, only the screens' one: the refit after a screen change
 // is the first part's.
 void AppDelegate::observeFront() {
@@ -19,8 +17,6 @@ void AppDelegate::observeFront() {
 }
 
 void AppDelegate::togglePause() {}
-
-void AppDelegate::receive(const sidebar::BridgeEvent&, std::string_view, const std::optional<std::string>&) {}
 
 void AppDelegate::showWelcomeIfNeeded(sidebar::SidebarState&) {}
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -90,12 +92,27 @@ class AppBridgeTest : public ::testing::Test {
     return pumpUntil([&] { return contentOf(harness.data() / "connections.log").ends_with(ending); });
   }
 
-  // A host that has said hello for `profile`, once the server knows it.
+  // The next frame `peer` gets, running the loop until one is there.
+  std::optional<std::string> next(Peer& peer) {
+    EXPECT_TRUE(pumpUntil([&] {
+      pollfd entry{peer.fd(), POLLIN, 0};
+      return ::poll(&entry, 1, 0) > 0;
+    }));
+    return peer.receive();
+  }
+
+  // A host that has said hello for `profile` and read the answer's ping and
+  // pause state; whatever comes after them is left for the test.
   std::unique_ptr<Peer> host(const std::string& profile) {
     auto peer = std::make_unique<Peer>(socket().string());
     EXPECT_TRUE(peer->connected());
     EXPECT_TRUE(peer->send(hello(profile)));
     EXPECT_TRUE(pumpUntil([&] { return harness.app->bridge()->connectedProfiles().contains(profile); }));
+    EXPECT_EQ(next(*peer), text(ping));
+    std::optional<std::string> state = next(*peer);
+    EXPECT_TRUE(state && (state->find(R"("type":"resume")") != std::string::npos ||
+                          state->find(R"("type":"pause")") != std::string::npos))
+        << state.value_or("nothing");
     return peer;
   }
 
@@ -222,6 +239,9 @@ TEST_F(AppBridgeTest, CommandsGoToSafariOrToTheChromeProfileOfTheirPage) {
       {"a command without a page, in a Chrome Space", ping, To::a},
   };
   for (const Case& c : cases) {
+    // Safari's reports of its windows bring its profile to the front; each
+    // case starts in the Work Space.
+    app.activeState()->setSpaceIndex(0);
     std::size_t scripts = safari.scripts.size();
     EXPECT_TRUE(app.send(c.command)) << c.name;
     EXPECT_EQ(safari.scripts.size() > scripts, c.to == To::safari) << c.name;
@@ -260,8 +280,8 @@ TEST_F(AppBridgeTest, AKeptCommandGoesOutAtItsProfilesHelloWithinThirtySeconds) 
   EXPECT_TRUE(app.pending()) << "so does a hello without a profile";
 
   harness.loop.advance(10);
+  // Its hello sends it, after the answer's ping and pause state.
   auto a = host(idA);
-  app.flushPending(idA);
   EXPECT_FALSE(app.pending());
   EXPECT_EQ(a->receive(), text(open("A1")));
   expectNothingMoreFor({a.get(), b.get()});
