@@ -354,16 +354,17 @@ void SafariDriver::adoptExtraTabs(WindowID id) {
 // --- Commands. ------------------------------------------------------------------
 
 void SafariDriver::handle(const BridgeCommand& command) {
-  const std::optional<std::int32_t> pid = safari_.runningPID();
+  const std::optional<std::int32_t> running = safari_.runningPID();
   // While a launch is pending, later commands wait behind the held ones even
   // when Safari is already up, so they still run in the order they came.
-  if (!pid || !waiting_.empty()) {
+  if (!running || !waiting_.empty()) {
     hold(command);
     return;
   }
-  if (!safariPID_ || *safariPID_ != *pid) {
+  const std::int32_t pid = *running;
+  if (safariPID_ != pid) {
     forgetAll();
-    safariPID_ = *pid;
+    safariPID_ = pid;
   }
   carryOut(command);
 }

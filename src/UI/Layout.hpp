@@ -40,6 +40,14 @@ struct Proposal {
   static Proposal along(Axis axis, std::optional<double> major, std::optional<double> cross) {
     return axis == Axis::horizontal ? Proposal{major, cross} : Proposal{cross, major};
   }
+  // No bound along `axis`, `cross` across it: what a scroll view offers its
+  // content. (Built without copying an empty optional, which GCC 12 at -O3
+  // wrongly reports as read uninitialised.)
+  static Proposal unbounded(Axis axis, std::optional<double> cross) {
+    Proposal p;
+    (axis == Axis::horizontal ? p.height : p.width) = cross;
+    return p;
+  }
   std::optional<double> along(Axis axis) const { return axis == Axis::horizontal ? width : height; }
 };
 

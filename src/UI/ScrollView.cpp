@@ -73,13 +73,13 @@ class ScrollNode final : public Node {
  protected:
   Size measure(const Proposal& proposal) override {
     const Axis axis = config_->axis;
-    const Size content = content_().sizeThatFits(Proposal::along(axis, std::nullopt, proposal.along(other(axis))));
+    const Size content = content_().sizeThatFits(Proposal::unbounded(axis, proposal.along(other(axis))));
     return Size{proposal.width.value_or(content.width), proposal.height.value_or(content.height)};
   }
 
   void arrange(const Rect& visible) override {
     const Axis axis = config_->axis;
-    offer_ = Proposal::along(axis, std::nullopt, along(frame_.size, other(axis)));
+    offer_ = Proposal::unbounded(axis, along(frame_.size, other(axis)));
     visible_ = frame_.intersection(visible);
     measureContent();
     double offset = std::clamp(*offset_, 0.0, maxOffset_);
