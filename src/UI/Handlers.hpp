@@ -34,6 +34,12 @@ struct Handlers {
   std::optional<DropDelegate> drop;
   // Builds the menu a right click opens, when it opens.
   std::function<Menu()> contextMenu;
+  // A menu button: builds the menu a click opens below the node.
+  std::function<Menu()> tapMenu;
+  // A press-and-drag: runs at the press and at every move while the left
+  // button stays down, with the pointer in the node's own coordinates and
+  // the node's size.
+  std::function<void(base::Point, base::Size)> pressDrag;
 
   // A popover or an alert presented from the node while the view says so;
   // the host anchors it to the node's frame.

@@ -52,4 +52,18 @@ View View::contextMenu(std::function<Menu()> build) const {
   return detail::attributed(*this, [build = std::move(build)](Node& node) { node.editHandlers().contextMenu = build; });
 }
 
+View View::menuOnTap(std::function<Menu()> build) const {
+  return detail::attributed(*this, [build = std::move(build)](Node& node) {
+    Handlers& h = node.editHandlers();
+    h.tapMenu = build;
+    // A tap of its own, so that the click finds the node as its target; the
+    // interaction opens the menu in its place.
+    h.taps.push_back(Handlers::Tap{1, {}});
+  });
+}
+
+View View::onPressDrag(std::function<void(base::Point, base::Size)> changed) const {
+  return detail::attributed(*this, [changed = std::move(changed)](Node& node) { node.editHandlers().pressDrag = changed; });
+}
+
 }  // namespace ui

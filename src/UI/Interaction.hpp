@@ -91,6 +91,8 @@ class Interaction {
   void openContextMenu(const PointerEvent& event, const std::vector<const Node*>& chain);
   // A press in a text field: focus, caret, selection.
   void pressField(const TextFieldNode& field, const PointerEvent& event);
+  // Tells the view following a press-and-drag where the pointer is now.
+  void followPressDrag(base::Point location);
 
   Host& host_;
   std::optional<base::Point> location_;
@@ -110,6 +112,7 @@ class Interaction {
   std::string tipKey_;         // the view whose help the pointer is over
   std::string tipSuppressed_;  // a press hid its tooltip: not again until the pointer leaves it
   base::Timer tipTimer_;
+  std::string pressDrag_;  // the view a press-and-drag follows, while the button is down
   bool selecting_ = false;  // a press in the focused field extends its selection as it moves
   bool dispatching_ = false;
 };
