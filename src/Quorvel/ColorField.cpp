@@ -102,8 +102,16 @@ ui::View ColorField::body(ui::Ctx& ctx) const {
                .offset(at.x - 11, at.y - 11)
                .allowsHitTesting(false);
   }
+  // Every position of a press and of the drag that follows moves the knob
+  // and picks the colour under it; nothing more happens at the release.
+  auto follow = [dot, swatch = swatch](base::Point pointer, base::Size size) {
+    const Pick p = pick(pointer, size);
+    dot.set(p.dot);
+    swatch.set(p.swatch);
+  };
   return ui::ZStack(ui::Alignment::topLeading(), {ui::View(across), ui::View(lighter), ui::View(darker), knob})
       .clipShape(ui::RoundedRectangle(12))
+      .onPressDrag(follow)
       .accessibilityLabel("Theme colour");
 }
 

@@ -20,8 +20,14 @@ namespace app {
 
 struct NewSpaceDraft {
   sidebar::SidebarState* state = nullptr;
-  // Closes the form.
+  // Closes the form: "Cancel", Escape, and the end of a successful create.
   std::function<void()> onDone;
+  // Opens the settings window on its Profiles tab, for the profile menu's
+  // "Profile Settings…"; without it that item is shown disabled.
+  std::function<void()> showProfileSettings;
+
+  // The fill of the three rows of the form's card.
+  static constexpr ui::Color rowFill = ui::Color::gray(1, 0.09);
 
   // What the form holds until the Space is created.
   struct Choices {
@@ -58,6 +64,11 @@ struct NewSpaceDraft {
                                                const std::optional<std::string>& picked);
   // The menu's label: the chosen profile's name, "Default" when none matches.
   static std::string profileLabel(const sidebar::SidebarState& state, const std::optional<std::string>& picked);
+
+  // The form: the illustration, the title, the card of the name, profile and
+  // theme rows, and the "Create Space" and "Cancel" buttons. The name field
+  // takes the keyboard 0.05 s after the form is shown.
+  ui::View body(ui::Ctx& ctx) const;
 };
 
 }  // namespace app

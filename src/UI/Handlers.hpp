@@ -36,6 +36,10 @@ struct Handlers {
   std::function<Menu()> contextMenu;
   // Builds the menu a press opens below the node (a menu button), when it opens.
   std::function<Menu()> pullDownMenu;
+  // A press-and-drag: runs at the press and at every move while the left
+  // button stays down, with the pointer in the node's own coordinates and
+  // the node's size.
+  std::function<void(base::Point, base::Size)> pressDrag;
 
   // A popover or an alert presented from the node while the view says so;
   // the host anchors it to the node's frame.

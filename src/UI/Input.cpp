@@ -57,4 +57,8 @@ View View::pullDownMenu(std::function<Menu()> build) const {
                             [build = std::move(build)](Node& node) { node.editHandlers().pullDownMenu = build; });
 }
 
+View View::onPressDrag(std::function<void(base::Point, base::Size)> changed) const {
+  return detail::attributed(*this, [changed = std::move(changed)](Node& node) { node.editHandlers().pressDrag = changed; });
+}
+
 }  // namespace ui

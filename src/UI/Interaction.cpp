@@ -101,6 +101,7 @@ bool Interaction::pointer(const PointerEvent& event) {
   } else if (!leftDown_) {
     updateTooltip(chain, event.location);
   }
+  if (!pressDrag_.empty() && event.kind == PointerEvent::Kind::move) followPressDrag(event.location);
   if (selecting_ && event.kind == PointerEvent::Kind::move) {
     if (const TextFieldNode* f = field(focused_)) {
       const std::size_t offset = f->offsetAt(event.location.x);
@@ -277,6 +278,14 @@ bool Interaction::openPullDownMenu(const std::vector<const Node*>& chain) {
   return false;
 }
 
+void Interaction::followPressDrag(base::Point location) {
+  const Node* node = tree() ? find(*tree(), pressDrag_) : nullptr;
+  if (!node || !node->handlers() || !node->handlers()->pressDrag) return;  // gone with its state
+  std::function<void(base::Point, base::Size)> changed = node->handlers()->pressDrag;
+  const base::Rect frame = node->frame();
+  changed({location.x - frame.x(), location.y - frame.y()}, frame.size);
+}
+
 bool Interaction::insertText(std::string_view text) {
   host_.layout();
   const TextFieldNode* f = field(focused_);
@@ -339,6 +348,7 @@ std::optional<std::size_t> Interaction::tapTarget(const std::vector<const Node*>
 void Interaction::down(const PointerEvent& event, const std::vector<const Node*>& chain) {
   press_.reset();
   dragCandidate_.reset();
+  pressDrag_.clear();
   selecting_ = false;
   if (event.button == MouseButton::right) {
     openContextMenu(event, chain);
@@ -356,6 +366,16 @@ void Interaction::down(const PointerEvent& event, const std::vector<const Node*>
   if (!focused_.empty()) changeFocus({}, Selecting::none);  // a click elsewhere ends editing
   if (openPullDownMenu(chain)) return;
   leftDown_ = true;
+  const int count = std::max(1, event.clickCount);
+  const std::optional<std::size_t> tapAt = tapTarget(chain, count);
+  for (std::size_t i = chain.size(); i-- > 0;) {
+    const Handlers* h = chain[i]->handlers();
+    if (!h || !h->pressDrag || chain[i]->disabled()) continue;
+    if (tapAt && *tapAt > i) break;  // a view inside it takes the click
+    pressDrag_ = keyOf(chain, i);
+    followPressDrag(event.location);
+    return;
+  }
   for (std::size_t i = chain.size(); i-- > 0;) {
     const Handlers* h = chain[i]->handlers();
     if (h && h->drag && !chain[i]->disabled()) {
@@ -363,9 +383,8 @@ void Interaction::down(const PointerEvent& event, const std::vector<const Node*>
       break;
     }
   }
-  const int count = std::max(1, event.clickCount);
   Press press{{}, count};
-  if (auto target = tapTarget(chain, count)) press.tapKey = keyOf(chain, *target);
+  if (tapAt) press.tapKey = keyOf(chain, *tapAt);
   press_ = press;
 }
 
@@ -374,6 +393,7 @@ void Interaction::up(const PointerEvent& event, const std::vector<const Node*>& 
     selecting_ = false;
     leftDown_ = false;
     dragCandidate_.reset();
+    pressDrag_.clear();
   }
   if (event.button != MouseButton::left || !press_) return;
   const Press press = *press_;

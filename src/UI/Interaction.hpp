@@ -97,6 +97,8 @@ class Interaction {
   bool openPullDownMenu(const std::vector<const Node*>& chain);
   // A press in a text field: focus, caret, selection.
   void pressField(const TextFieldNode& field, const PointerEvent& event);
+  // Tells the view following a press-and-drag where the pointer is now.
+  void followPressDrag(base::Point location);
 
   Host& host_;
   std::optional<base::Point> location_;
@@ -123,6 +125,7 @@ class Interaction {
     std::string target;
   };
   std::optional<ScrollGesture> gesture_;
+  std::string pressDrag_;  // the view a press-and-drag follows, while the button is down
   bool selecting_ = false;  // a press in the focused field extends its selection as it moves
   bool dispatching_ = false;
 };

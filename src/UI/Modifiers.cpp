@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <numbers>
 #include <ostream>
 
 #include "UI/Build.hpp"
@@ -291,13 +292,21 @@ class ShadowNode final : public PassThroughNode {
     cairo_get_matrix(cr, &matrix);
     const double sigma = radius_ / 2;
     const double spread = std::ceil(sigma * 3) + 1;
-    double x0 = frame_.minX(), y0 = frame_.minY(), x1 = frame_.maxX(), y1 = frame_.maxY();
-    cairo_user_to_device(cr, &x0, &y0);
-    cairo_user_to_device(cr, &x1, &y1);
-    const int left = static_cast<int>(std::floor(std::min(x0, x1) - spread));
-    const int top = static_cast<int>(std::floor(std::min(y0, y1) - spread));
-    const int width = static_cast<int>(std::ceil(std::max(x0, x1) + spread)) - left;
-    const int height = static_cast<int>(std::ceil(std::max(y0, y1) + spread)) - top;
+    // The device box of all four corners: under a rotation two are not enough.
+    double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+    for (const Point corner : {Point{frame_.minX(), frame_.minY()}, Point{frame_.maxX(), frame_.minY()},
+                               Point{frame_.minX(), frame_.maxY()}, Point{frame_.maxX(), frame_.maxY()}}) {
+      double x = corner.x, y = corner.y;
+      cairo_user_to_device(cr, &x, &y);
+      minX = std::min(minX, x);
+      minY = std::min(minY, y);
+      maxX = std::max(maxX, x);
+      maxY = std::max(maxY, y);
+    }
+    const int left = static_cast<int>(std::floor(minX - spread));
+    const int top = static_cast<int>(std::floor(minY - spread));
+    const int width = static_cast<int>(std::ceil(maxX + spread)) - left;
+    const int height = static_cast<int>(std::ceil(maxY + spread)) - top;
     if (width <= 0 || height <= 0) return;
 
     cairo_surface_t* content = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
@@ -310,11 +319,15 @@ class ShadowNode final : public PassThroughNode {
     Node::draw(inner);
     cairo_destroy(offscreen);
 
-    cairo_surface_t* shadow = blurredAlpha(content, sigma * matrix.xx);
+    // The blur and the offset in device pixels, turned and scaled with the content.
+    const double scale = std::hypot(matrix.xx, matrix.yx);
+    double dx = x_, dy = y_;
+    cairo_user_to_device_distance(cr, &dx, &dy);
+    cairo_surface_t* shadow = blurredAlpha(content, sigma * scale);
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_set_source_rgba(cr, color_.red, color_.green, color_.blue, color_.alpha);
-    cairo_mask_surface(cr, shadow, left + x_ * matrix.xx, top + y_ * matrix.yy);
+    cairo_mask_surface(cr, shadow, left + dx, top + dy);
     cairo_set_source_surface(cr, content, left, top);
     cairo_paint(cr);
     cairo_restore(cr);
@@ -325,6 +338,36 @@ class ShadowNode final : public PassThroughNode {
  private:
   Color color_;
   double radius_, x_, y_;
+};
+
+// Draws its content turned about the centre of its frame; layout and hit
+// testing keep the unturned frame.
+class RotationNode final : public PassThroughNode {
+ public:
+  RotationNode(std::string path, NodePtr child, double degrees)
+      : PassThroughNode(std::move(path), std::move(child)), degrees_(degrees) {}
+  std::string_view kind() const override { return "rotation"; }
+  void describe(std::ostream& out) const override { out << " " << degrees_; }
+
+ protected:
+  void draw(PaintContext& context) const override {
+    if (degrees_ == 0) {
+      Node::draw(context);
+      return;
+    }
+    cairo_t* cr = context.cr;
+    const Point c = frame_.center();
+    cairo_save(cr);
+    cairo_translate(cr, c.x, c.y);
+    // y points down, so a positive angle turns clockwise on the screen.
+    cairo_rotate(cr, degrees_ * std::numbers::pi / 180);
+    cairo_translate(cr, -c.x, -c.y);
+    Node::draw(context);
+    cairo_restore(cr);
+  }
+
+ private:
+  double degrees_;
 };
 
 // A modifier that changes the environment for its content.
@@ -438,6 +481,12 @@ View View::opacity(double opacity) const {
 View View::shadow(Color color, double radius, double x, double y) const {
   return wrapped(*this, [=](Builder& builder, const BuildScope& scope, NodePtr node) -> NodePtr {
     return builder.make<ShadowNode>(scope, std::move(node), color, radius, x, y);
+  });
+}
+
+View View::rotationEffect(double degrees) const {
+  return wrapped(*this, [=](Builder& builder, const BuildScope& scope, NodePtr node) -> NodePtr {
+    return builder.make<RotationNode>(scope, std::move(node), degrees);
   });
 }
 

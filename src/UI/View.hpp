@@ -122,6 +122,9 @@ class View {
   View mask(View view, Alignment alignment = Alignment::center()) const;
   View opacity(double opacity) const;
   View shadow(Color color, double radius, double x = 0, double y = 0) const;
+  // Drawn turned by `degrees` clockwise about its centre; layout and hit
+  // testing keep the unturned frame.
+  View rotationEffect(double degrees) const;
 
   // Environment, inherited by everything inside.
   View font(Font font) const;
@@ -175,6 +178,13 @@ class View {
   // the click) opens the menu `build` makes then, hanging below the view; a
   // press in the window while it is open only closes it.
   View pullDownMenu(std::function<Menu()> build) const;
+  // A press-and-drag with no minimum distance, so that a plain click counts:
+  // `changed` runs at the press and at every move while the left button
+  // stays down, with the pointer in the view's own coordinates (origin at its
+  // top left), also once the pointer has left the view, and the view's size.
+  // The view takes the press alone: no click, drag or text selection comes
+  // of it.
+  View onPressDrag(std::function<void(base::Point location, base::Size size)> changed) const;
 
   // Presentations, shown by the window in popups of their own (Popup.hpp)
   // while `presented` holds; `dismissed` runs when the user closes them from

@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "Quorvel/ColorField.hpp"
+#include "UI/TestHost.hpp"
+#include "ViewSupport.hpp"
 
 using app::ColorField;
 
@@ -51,4 +53,65 @@ TEST(ColorFieldPick, ClampsThePointerToTheFieldAndTreatsNotANumberAsZero) {
     EXPECT_LE(pick.swatch, 0xFFFFFFu);
   }
   EXPECT_EQ(ColorField::pick({900, 110}, field).swatch, ColorField::hex(1, 0.5));
+}
+
+// --- The field as a view ---
+
+namespace {
+
+// The field at the size the theme picker gives it, bound to a test's value.
+struct FieldFixture {
+  std::optional<app::Swatch::Value> chosen;
+  ui::TestHost host{ui::View(ColorField{ui::Binding<std::optional<app::Swatch::Value>>(
+                                            [this] { return chosen; },
+                                            [this](std::optional<app::Swatch::Value> v) { chosen = v; })})
+                        .frame(340, 220),
+                    {340, 220}};
+  const ui::Color background = ui::Color::rgb255(38, 37, 46);
+
+  ui::Color pixel(base::Point p) {
+    ui::Bitmap image = host.render(background);
+    return image.pixel(static_cast<int>(p.x), static_cast<int>(p.y));
+  }
+  bool hasKnob() {
+    return !host.findAll([](const ui::Node& n) { return n.frame().size == base::Size{22, 22}; }).empty();
+  }
+};
+
+}  // namespace
+
+TEST(ColorFieldView, APlainClickPicksTheColourUnderThePointerAndShowsTheKnob) {
+  FieldFixture f;
+  EXPECT_FALSE(f.hasKnob());  // no knob until the first press
+  f.host.click({85, 110});
+  ASSERT_TRUE(f.chosen);
+  EXPECT_EQ(*f.chosen, ColorField::hex(0.25, 0.5));
+  EXPECT_TRUE(f.hasKnob());
+  ASSERT_TRUE(f.host.writePng(viewsupport::pngPath("color-field.png"), f.background).ok());
+  // The knob: filled with the chosen colour, a white ring inside its edge.
+  EXPECT_COLOR_NEAR(f.pixel({85, 110}), app::Swatch::uiColor(*f.chosen), "knob centre");
+  EXPECT_COLOR_NEAR(f.pixel({85 - 10, 110}), ui::Color::white(), "knob ring");
+}
+
+TEST(ColorFieldView, DraggingPastTheRightEdgeLeavesTheKnobOnTheEdgeAtHueOne) {
+  FieldFixture f;
+  f.host.drag({170, 110}, {900, 110}, 6);
+  ASSERT_TRUE(f.chosen);
+  EXPECT_EQ(*f.chosen, ColorField::hex(1, 0.5));
+  const auto knobs = f.host.findAll([](const ui::Node& n) { return n.frame().size == base::Size{22, 22}; });
+  ASSERT_FALSE(knobs.empty());
+  EXPECT_EQ(knobs.back()->frame().center(), (base::Point{340, 110}));
+  // A drag up and out of the top picks the top edge: 90 % of the way to white.
+  f.host.drag({100, 100}, {100, -80}, 3);
+  EXPECT_EQ(*f.chosen, ColorField::hex(100.0 / 340, 0));
+}
+
+TEST(ColorFieldView, DrawsHuesAcrossWhiteAboveAndBlackBelow) {
+  FieldFixture f;
+  ui::Bitmap image = f.host.render(f.background);
+  auto expected = [](double x, double y) { return app::Swatch::uiColor(ColorField::hex((x + 0.5) / 340, (y + 0.5) / 220)); };
+  for (const base::Point p : {base::Point{20, 110}, base::Point{170, 110}, base::Point{300, 60}, base::Point{250, 190}}) {
+    EXPECT_COLOR_NEAR(image.pixel(static_cast<int>(p.x), static_cast<int>(p.y)), expected(p.x, p.y), "field");
+  }
+  EXPECT_COLOR_NEAR(image.pixel(0, 0), f.background, "rounded corner");
 }

@@ -83,10 +83,16 @@ TEST(FaviconCache, FilesThatAreNoImagesGiveNothing) {
   c.writeBytes("EMPTY", "");
   c.writeBytes("TRUNCATED", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
   fs::create_directories(c.fileFor("FOLDER"));
+  c.writePng("UNREADABLE", kRed);
+  fs::permissions(c.fileFor("UNREADABLE"), fs::perms::none);
+  const bool unreadable = !std::ifstream(c.fileFor("UNREADABLE")).good();  // the superuser reads anything
   for (const char* id : {"TEXT", "EMPTY", "TRUNCATED", "FOLDER"}) {
     EXPECT_EQ(c.cache.image(id), nullptr) << id;
   }
-  EXPECT_EQ(c.reads, 4);
+  if (unreadable) {
+    EXPECT_EQ(c.cache.image("UNREADABLE"), nullptr);
+  }
+  EXPECT_EQ(c.reads, unreadable ? 5 : 4);
 }
 
 TEST(FaviconCache, NonAsciiIdsAreDigestedOverTheirUtf8Bytes) {
@@ -99,15 +105,26 @@ TEST(FaviconCache, NonAsciiIdsAreDigestedOverTheirUtf8Bytes) {
 
 TEST(Favicon, WithoutAnImageDrawsAPlaceholderFourPointsSmaller) {
   CountingCache c;
-  const app::Theme theme = app::Theme::light();
-  ui::TestHost host(ui::View(Favicon{"NONE", 18, theme}).environment<FaviconCacheKey>(&c.cache), {18, 18});
-  ui::Bitmap image = host.render(kBackground);
-  ASSERT_TRUE(host.writePng(viewsupport::pngPath("favicon-placeholder.png"), kBackground).ok());
-  const Color placeholder = viewsupport::composite(theme.muted, 0.35, kBackground);
-  EXPECT_COLOR_NEAR(image.pixel(9, 9), placeholder, "centre");
-  EXPECT_COLOR_NEAR(image.pixel(3, 9), placeholder, "inside the 14-point square");
-  EXPECT_COLOR_NEAR(image.pixel(1, 9), kBackground, "in the 2-point margin");
-  EXPECT_COLOR_NEAR(image.pixel(16, 9), kBackground, "in the trailing margin");
+  c.writeBytes("TEXT", "<svg>not quite</svg>");
+  // A missing file and a file that is no image both show the placeholder,
+  // in the theme's muted colour: light and dark themes differ.
+  sidebar::Space darkSpace;
+  darkSpace.color = sidebar::RGB{0.2, 0.06, 0.35};
+  darkSpace.dark = true;
+  for (const app::Theme& theme : {app::Theme::light(), app::Theme::of(&darkSpace)}) {
+    for (const char* id : {"NONE", "TEXT"}) {
+      ui::TestHost host(ui::View(Favicon{id, 18, theme}).environment<FaviconCacheKey>(&c.cache), {18, 18});
+      ui::Bitmap image = host.render(kBackground);
+      if (!theme.dark && std::string(id) == "NONE") {
+        ASSERT_TRUE(host.writePng(viewsupport::pngPath("favicon-placeholder.png"), kBackground).ok());
+      }
+      const Color placeholder = viewsupport::composite(theme.muted, 0.35, kBackground);
+      EXPECT_COLOR_NEAR(image.pixel(9, 9), placeholder, id);
+      EXPECT_COLOR_NEAR(image.pixel(3, 9), placeholder, "inside the 14-point square");
+      EXPECT_COLOR_NEAR(image.pixel(1, 9), kBackground, "in the 2-point margin");
+      EXPECT_COLOR_NEAR(image.pixel(16, 9), kBackground, "in the trailing margin");
+    }
+  }
 }
 
 TEST(Favicon, AnImageFillsTheWholeSquare) {

@@ -3,10 +3,17 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include "Base/Clock.hpp"
 #include "Quorvel/RecentStack.hpp"
 #include "Quorvel/ViewEnvironment.hpp"
 #include "UI/PangoTextEngine.hpp"
+#include "Support/TempFolder.hpp"
 #include "UI/TestHost.hpp"
 #include "ViewSupport.hpp"
 
@@ -96,9 +103,20 @@ TEST(RecentStack, NamesAreShownAsPlainTextWithControlCharactersReplaced) {
   EXPECT_EQ(RecentStack::displayName("\xE2\x82"), "\xE2\x82");  // a cut sequence is left to the text engine
 }
 
-TEST(RecentStack, NoFilesShowNoCards) {
-  Fixture f({});
-  EXPECT_TRUE(f.host.findAll([](const ui::Node& n) { return !n.accessibilityLabel().empty(); }).empty());
+TEST(RecentStack, AMissingOrUnlistableDownloadsFolderShowsAnEmptyStack) {
+  testsupport::TempFolder root;
+  std::filesystem::create_directories(root / "Locked");
+  std::ofstream(root / "Locked" / "secret.pdf") << "x";
+  ::chmod((root / "Locked").c_str(), 0);
+  for (const std::filesystem::path& folder : {root / "Missing", root / "Locked"}) {
+    const auto scanned = app::RecentFiles::load({folder, root / "Screenshots"}, false, {root / "Screenshots"});
+    if (::geteuid() != 0) {  // the superuser lists any folder
+      EXPECT_TRUE(scanned.empty()) << folder;
+    }
+    Fixture f(::geteuid() != 0 ? scanned : std::vector<File>{});
+    EXPECT_TRUE(f.host.findAll([](const ui::Node& n) { return !n.accessibilityLabel().empty(); }).empty());
+  }
+  ::chmod((root / "Locked").c_str(), 0700);
 }
 
 TEST(RecentStack, DrawsCardsWithThumbnailsNamesAndDates) {

@@ -58,6 +58,17 @@ TEST(ThemePicker, AClickedSwatchIsChosenAndRingedAlone) {
   EXPECT_COLOR_NEAR(f.pixel({other.minX() + 1, other.midY()}), Swatch::uiColor(0xF39E74), "no ring on another");
 }
 
+TEST(ThemePicker, APickInTheFieldReplacesTheSwatchAndTakesTheRingAway) {
+  Fixture f;
+  f.host.click(f.centreOf("Swatch E87E81"));
+  const base::Rect field = f.host.frameOfLabel("Theme colour");
+  f.host.click({field.minX() + 85, field.minY() + 40});
+  ASSERT_TRUE(f.swatch.get());
+  EXPECT_EQ(*f.swatch.get(), app::ColorField::hex(85.0 / 340, 40.0 / 220));
+  const base::Rect was = f.host.frameOfLabel("Swatch E87E81");
+  EXPECT_COLOR_NEAR(f.pixel({was.minX() + 1, was.midY()}), Swatch::uiColor(0xE87E81), "no ring any more");
+}
+
 TEST(ThemePicker, TheArrowsCycleThroughTheFivePages) {
   Fixture f;
   EXPECT_NE(f.host.findText("Brand"), nullptr);

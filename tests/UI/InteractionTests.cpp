@@ -207,6 +207,59 @@ TEST(Interaction, ADisabledButtonTakesItsClickAndDoesNothing) {
   EXPECT_EQ(log.lines, std::vector<std::string>{"row"});
 }
 
+TEST(Interaction, APressAndDragFollowsThePointerInTheViewsCoordinatesUntilRelease) {
+  std::vector<Point> seen;
+  Log log;
+  View field = View(Color::gray(0.5))
+                   .frame(100, 50)
+                   .onPressDrag([&](Point p, base::Size size) {
+                     seen.push_back(p);
+                     EXPECT_EQ(size, (base::Size{100, 50}));
+                   })
+                   .onTap([&] { log.add("tap"); })
+                   .offset(20, 10);
+  View view = ZStack(Alignment::topLeading(), {View(Color::clear()).frame(200, 100), field});
+  TestHost host(view, {200, 100});
+  host.click({30, 20});  // a plain click counts, and is no tap
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0], (Point{10, 10}));
+  seen.clear();
+  host.press({70, 30});
+  host.moveTo({150, 90});  // beyond the view: still followed
+  host.moveTo({-5, 40});
+  host.release({-5, 40});
+  host.moveTo({60, 30});  // the button is up: nothing more
+  EXPECT_EQ(seen, (std::vector<Point>{{50, 20}, {130, 80}, {-25, 30}}));
+  EXPECT_TRUE(log.lines.empty());
+
+  // A button inside it takes its click alone.
+  seen.clear();
+  View withButton = ZStack({View(Color::gray(0.5)).frame(100, 50).onPressDrag([&](Point p, base::Size) { seen.push_back(p); }),
+                            Button("Go", [&] { log.add("go"); })});
+  TestHost inner(withButton, {100, 50});
+  inner.click(inner.frameOfText("Go").center());
+  EXPECT_TRUE(seen.empty());
+  EXPECT_EQ(log.lines, std::vector<std::string>{"go"});
+}
+
+TEST(Interaction, AMenuButtonOpensItsMenuBelowItAndAnEmptyMenuNothing) {
+  Log log;
+  View button = Text("Profile")
+                    .frame(80, 24)
+                    .contentShape(Shape::rectangle())
+                    .pullDownMenu([&] { return Menu{{MenuItem::command("Work", [&] { log.add("work"); })}}; })
+                    .accessibilityLabel("menu");
+  View empty = Text("None").frame(80, 24).contentShape(Shape::rectangle()).pullDownMenu([] { return Menu{}; });
+  TestHost host(VStack(0, {button, empty}), {100, 60});
+  host.click(host.frameOfText("None").center());
+  EXPECT_TRUE(host.popups().empty());
+  host.click(host.frameOfLabel("menu").center());
+  ASSERT_EQ(host.popups().size(), 1u);
+  EXPECT_EQ(host.popups()[0].kind, Popup::Kind::menu);
+  EXPECT_EQ(host.popups()[0].anchor, host.frameOfLabel("menu"));
+  EXPECT_TRUE(log.lines.empty());
+}
+
 TEST(Interaction, KeysGoToTheTopmostHandlerThatTakesThem) {
   Log log;
   View view = VStack({Text("a").onKey([&](const KeyEvent& e) {

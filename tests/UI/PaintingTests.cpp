@@ -74,6 +74,24 @@ TEST(Painting, AShadowFallsBelowItsShape) {
   EXPECT_TRUE(near(b.pixel(60, 40), Color::white()));  // the card itself stays white
 }
 
+TEST(Painting, ARotationTurnsTheDrawingClockwiseAboutTheCentre) {
+  // A bar 80 wide and 10 high, turned by 90 degrees, stands upright.
+  const View bar = Rectangle().fill(kRed).frame(80, 10).rotationEffect(90);
+  TestHost host(ZStack({Color::white(), bar}).frame(100, 100), {100, 100});
+  const Bitmap b = host.render(Color::white());
+  EXPECT_TRUE(near(b.pixel(50, 50), kRed));
+  EXPECT_TRUE(near(b.pixel(50, 15), kRed));
+  EXPECT_TRUE(near(b.pixel(15, 50), Color::white()));
+  EXPECT_EQ(host.findAll([](const Node& n) { return n.kind() == "rotation"; }).front()->frame(),
+            base::Rect(10, 45, 80, 10));  // layout keeps the unturned frame
+  // Clockwise: a mark at the right end of the bar moves to its bottom.
+  const View marked = HStack(0, {Rectangle().fill(kRed).frame(70, 10), Rectangle().fill(kBlue).frame(10, 10)})
+                          .rotationEffect(90);
+  const Bitmap m = paint(ZStack({Color::white(), marked}).frame(100, 100), {100, 100});
+  EXPECT_TRUE(near(m.pixel(50, 85), kBlue));
+  EXPECT_TRUE(near(m.pixel(50, 15), kRed));
+}
+
 TEST(Painting, OpacityHalvesAColour) {
   const Bitmap b = paint(placed(Rectangle().fill(kRed).opacity(0.5)), {120, 80});
   EXPECT_TRUE(near(b.pixel(60, 40), Color::rgb(1, 0.5, 0.5), 2.0 / 255));
