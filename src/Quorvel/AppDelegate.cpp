@@ -88,6 +88,7 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
       store_(environment_.folder, keysFor(environment_, services.secrets, clockHandle())),
       launchedAt_(services.loop.clock().now()) {
   store_.keepBackups = sidebar::Store::defaultKeepBackups;
+  ConnectionLog::attach(environment_.folder, clockHandle());
   paused_ = defaults_.boolValue("paused").value_or(false);
   if (!testing()) {
     sidebar::DefaultsMigration::run(defaults_.persistentDomain(sidebar::DefaultsMigration::oldDomain), defaults_);
@@ -96,6 +97,7 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
 
 AppDelegate::~AppDelegate() {
   alive_.reset();
+  ConnectionLog::detach();
   if (firstState_) firstState_->data().onChange = nullptr;
   if (bridge_) bridge_->stop();
 }

@@ -15,7 +15,11 @@
 //   AppDelegateStacking.cpp  keeping panels just above their browser windows
 //   AppDelegateVisibility.cpp  showing and hiding panels, the edge reveal, the
 //                            sidebar toggle, the choice of shortcut set
-//   AppDelegateBridge.cpp    starting and stopping the bridge, the Safari driver
+//   AppDelegateBridge.cpp    starting the bridge, the Safari driver, the ping,
+//                            dropped connections, Chrome's profile folders and
+//                            links, the status file
+//   AppDelegateCommands.cpp  sending commands to browsers, the command kept
+//                            while Chrome starts, the pause state as a command
 //   AppDelegateStandIns.cpp  operations of the controller's second part, not yet built
 //
 // Terms used throughout:
@@ -86,13 +90,13 @@ class AppDelegate {
     ReduceMotion reduceMotion = ReduceMotion::no;
   };
 
-  // A command kept while Chrome starts (filled by the second part).
+  // A command kept while Chrome starts.
   struct Pending {
     sidebar::BridgeCommand command;
     std::optional<std::string> profile;
     base::Date at;
   };
-  // A Chrome profile link in progress (filled by the second part).
+  // A Chrome profile link in progress.
   struct PendingLink {
     std::string key;
     std::set<std::string> before;
@@ -329,6 +333,46 @@ class AppDelegate {
   // The Safari driver, made on first use.
   SafariDriver& safari();
   sidebar::BridgeServer* bridge() const { return bridge_.get(); }
+  // A dropped Chrome connection: 3 s later, unless the profile is connected
+  // again by then, its pages in its windows are marked closed and the window
+  // model closes its windows (never the last).
+  void profileLeft(const std::optional<std::string>& profile);
+  // Reads Chrome's profile folders again into `profileFolders` (an id the
+  // scan no longer finds keeps its folder) and records them in `state`.
+  void rescanFolders(sidebar::SidebarState& state);
+  // Notes the request to link a sidebar profile to a Chrome profile folder
+  // (with the profiles connected now) and starts Chrome in that folder; the
+  // link is made when that profile's extension connects.
+  void linkChrome(const std::string& profileKey, const std::string& folder);
+  // Replaces "status.txt" with "<browser> connected <UTC time>"; a failure
+  // is ignored.
+  void writeStatus(const std::string& browser);
+  // How often every connection is pinged, seconds.
+  static constexpr double pingInterval = 20;
+  // How long a dropped Chrome connection keeps its pages and windows, seconds.
+  static constexpr double dropGrace = 3;
+
+  // --- Commands to browsers (AppDelegateCommands.cpp) ----------------------
+
+  // Sends a command to the browser of its page (Safari when the driver owns
+  // the page, or the page is not live and its Space is Safari's; else the
+  // Chrome connections of its profile); whether one took it.
+  bool send(const sidebar::BridgeCommand& command);
+  // Keeps `command` (replacing any kept one) and starts Chrome, in `folder`
+  // when given; the command waits for `profile`'s hello.
+  void launchBrowser(const sidebar::BridgeCommand& command, const std::optional<std::string>& profile,
+                     const std::optional<std::string>& folder);
+  // At a hello from `profile`: sends the kept command when it waits for that
+  // profile (or for any) and is younger than 30 s; an older one is dropped.
+  void flushPending(const std::optional<std::string>& profile);
+  // The command that tells a browser the pause state: `pause` with the live
+  // tabs in sidebar order, or `resume` with where each live page belongs and
+  // the selected tab when live.
+  sidebar::BridgeCommand pauseCommand(sidebar::SidebarState& state);
+  // How long a kept command may wait for its hello, seconds.
+  static constexpr double pendingLife = 30;
+  const std::optional<Pending>& pending() const { return pending_; }
+  const std::optional<PendingLink>& pendingLink() const { return pendingLink_; }
 
   // --- Operations of the controller's second part (AppDelegateStandIns.cpp) -
   // STAND-INS until that part lands; each is named for the operation it
@@ -339,31 +383,12 @@ class AppDelegate {
   // Installs the observers of the front application, screens, focus and
   // swipes. Stand-in: the screens' observer alone.
   void observeFront();
-  // Sends a command to its browser; whether one took it. Stand-in: nothing.
-  bool send(const sidebar::BridgeCommand& command);
   // Pauses or resumes the whole sidebar. Stand-in: nothing.
   void togglePause();
   // Handles one event from a browser. Stand-in: nothing.
   void receive(const sidebar::BridgeEvent& event, std::string_view source, const std::optional<std::string>& profile);
-  // A browser connection dropped. Stand-in: nothing.
-  void profileLeft(const std::optional<std::string>& profile);
   // Shows the onboarding or the What's New card when due. Stand-in: nothing.
   void showWelcomeIfNeeded(sidebar::SidebarState& state);
-  // Reads Chrome's profile folders again and records them in `state`.
-  // Stand-in: nothing.
-  void rescanFolders(sidebar::SidebarState& state);
-  // Links a sidebar profile to a Chrome profile folder once that profile's
-  // extension connects. Stand-in: nothing.
-  void linkChrome(const std::string& profileKey, const std::string& folder);
-  // Keeps `command` and launches Chrome for `profile` (in `folder`).
-  // Stand-in: nothing.
-  void launchBrowser(const sidebar::BridgeCommand& command, const std::optional<std::string>& profile,
-                     const std::optional<std::string>& folder);
-  // Sends the kept command when `profile` is the one it waits for.
-  // Stand-in: nothing.
-  void flushPending(const std::optional<std::string>& profile);
-  // The command that tells a browser the pause state. Stand-in: resume.
-  sidebar::BridgeCommand pauseCommand(sidebar::SidebarState& state);
 
   // --- Fields others read ---------------------------------------------------
 
@@ -397,6 +422,13 @@ class AppDelegate {
 
   void placeAt(const std::string& key, const base::Rect& topLeft);
   std::optional<base::Rect> frameIn(const std::string& key, const SidebarWindow* window) const;
+
+  // Bridge (AppDelegateBridge.cpp).
+  // Runs `task` once after `delay` seconds unless the delegate is gone by
+  // then; any number may wait at once.
+  void after(double delay, std::function<void()> task);
+  // The end of a dropped connection's grace period.
+  void dropProfile(const std::string& id, const std::string& key);
 
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   AppEnvironment environment_;
@@ -467,6 +499,8 @@ class AppDelegate {
   std::set<WindowID> fadingOut_;
   HotKeys hotKeys_;
   ui::Animator fades_{&loop_};
+  // The one-shot delays of after().
+  std::vector<base::Timer> delayed_;
 };
 
 }  // namespace app

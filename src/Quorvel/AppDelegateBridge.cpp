@@ -1,10 +1,12 @@
-// Starting the browser connections: the Safari driver's events and the
-// socket server that each Chrome profile's host connects to. The ping,
-// connections and drops are the controller's second part.
+// The browser connections: the Safari driver's events and the socket server
+// that each Chrome profile's host connects to, the ping that keeps the hosts
+// alive, what happens when one drops, Chrome's profile folders, the pending
+// link of a sidebar profile to a Chrome folder, and the status file.
 
 #include "Base/Files.hpp"
 #include "Base/Log.hpp"
 #include "Quorvel/AppDelegate.hpp"
+#include "Quorvel/ChromeProfiles.hpp"
 #include "Quorvel/ConnectionLog.hpp"
 #include "Quorvel/TestRecorder.hpp"
 
@@ -13,6 +15,7 @@ namespace app {
 namespace {
 
 constexpr std::string_view socketName = "bridge.sock";
+constexpr std::string_view statusName = "status.txt";
 
 }  // namespace
 
@@ -52,6 +55,77 @@ void AppDelegate::startBridge() {
     return;
   }
   bridge_ = std::move(server);
+  pinger_ = loop_.every(pingInterval, [this, alive] {
+    if (!alive.expired() && bridge_) bridge_->broadcast(sidebar::BridgeCommand{sidebar::BridgeCommand::Ping{}});
+  });
+}
+
+void AppDelegate::after(double delay, std::function<void()> task) {
+  std::erase_if(delayed_, [](const base::Timer& timer) { return !timer.active(); });
+  std::weak_ptr<bool> alive = token();
+  delayed_.push_back(loop_.schedule(delay, [alive, task = std::move(task)] {
+    if (!alive.expired()) task();
+  }));
+}
+
+// --- A dropped connection -------------------------------------------------------
+
+void AppDelegate::profileLeft(const std::optional<std::string>& profile) {
+  if (!profile) return;
+  sidebar::SidebarState* state = activeState();
+  if (!state) return;
+  std::optional<std::string> key;
+  for (const sidebar::Profile& candidate : state->profiles()) {
+    if (candidate.extensionID == profile) {
+      key = candidate.key;
+      break;
+    }
+  }
+  if (!key) return;
+  after(dropGrace, [this, id = *profile, key = *key] { dropProfile(id, key); });
+}
+
+void AppDelegate::dropProfile(const std::string& id, const std::string& key) {
+  // The host came back in time: everything stays as it was.
+  if (bridge_ && bridge_->connectedProfiles().contains(id)) return;
+  if (sidebar::SidebarState* state = activeState()) {
+    // A copy: every closing changes the live set.
+    const std::set<std::string> live = state->live();
+    for (const std::string& page : live) {
+      auto owner = model_.owner().find(page);
+      if (owner == model_.owner().end()) continue;
+      SidebarWindow* shown = window(owner->second);
+      if (shown && shown->profile == key) {
+        state->apply(sidebar::BridgeEvent{sidebar::BridgeEvent::Closed{page}});
+      }
+    }
+  }
+  apply(model_.profileGone(key));
+}
+
+// --- Chrome's profile folders ---------------------------------------------------
+
+void AppDelegate::rescanFolders(sidebar::SidebarState& state) {
+  lastScan_ = loop_.clock().now();
+  for (auto& [id, name] : ChromeProfiles::folders()) profileFolders_[id] = name;
+  state.recordChromeFolders(profileFolders_);
+}
+
+void AppDelegate::linkChrome(const std::string& profileKey, const std::string& chromeFolder) {
+  pendingLink_ = PendingLink{
+      .key = profileKey,
+      .before = bridge_ ? bridge_->connectedProfiles() : std::set<std::string>{},
+      .at = loop_.clock().now(),
+  };
+  ChromeProfiles::launch({"--profile-directory=" + chromeFolder});
+}
+
+// --- The status file -------------------------------------------------------------
+
+void AppDelegate::writeStatus(const std::string& browser) {
+  // The browser's text came from a peer: one line, whatever it holds.
+  std::string line = base::escapeControl(browser) + " connected " + ConnectionLog::timestamp(loop_.clock().now()) + "\n";
+  [[maybe_unused]] base::Status ignored = base::atomicWrite(folder() / statusName, line);
 }
 
 }  // namespace app

@@ -1,6 +1,6 @@
-// STAND-INS for the operations of the controller's second part (sending
-// commands, browser events, a window's hooks) and of the issues after it
-// (observers, pause, onboarding, hot keys, the command bar). Each is named for the
+// STAND-INS for the operations of the controller's second part (browser
+// events, a window's hooks) and of the issues after it (observers, pause,
+// onboarding, hot keys, the command bar). Each is named for the
 // operation it stands for; the issue that builds one moves it out of here.
 
 #include "Quorvel/AppDelegate.hpp"
@@ -18,26 +18,11 @@ void AppDelegate::observeFront() {
   });
 }
 
-bool AppDelegate::send(const sidebar::BridgeCommand&) { return false; }
-
 void AppDelegate::togglePause() {}
 
 void AppDelegate::receive(const sidebar::BridgeEvent&, std::string_view, const std::optional<std::string>&) {}
 
-void AppDelegate::profileLeft(const std::optional<std::string>&) {}
-
 void AppDelegate::showWelcomeIfNeeded(sidebar::SidebarState&) {}
-
-void AppDelegate::rescanFolders(sidebar::SidebarState&) {}
-
-void AppDelegate::linkChrome(const std::string&, const std::string&) {}
-
-void AppDelegate::launchBrowser(const sidebar::BridgeCommand&, const std::optional<std::string>&,
-                                const std::optional<std::string>&) {}
-
-void AppDelegate::flushPending(const std::optional<std::string>&) {}
-
-sidebar::BridgeCommand AppDelegate::pauseCommand(sidebar::SidebarState&) { return sidebar::BridgeCommand{}; }
 
 std::vector<HotKeys::Key> AppDelegate::shortcuts(const std::shared_ptr<sidebar::SidebarState>&) { return {}; }
 

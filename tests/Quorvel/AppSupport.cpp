@@ -53,8 +53,8 @@ app::AppDelegate& AppHarness::launch() {
                                                .text = text,
                                                .defaults = *defaults_,
                                                .secrets = secrets,
-                                               .scripts = *scripts_,
-                                               .safariApp = *safariApp_,
+                                               .scripts = options.scripts ? *options.scripts : *scripts_,
+                                               .safariApp = options.safariApp ? *options.safariApp : *safariApp_,
                                            });
   app->willFinishLaunching();
   app->didFinishLaunching();

@@ -45,6 +45,10 @@ class AppHarness {
     bool testMode = true;
     // Where the running executable stands (the host is looked for beside it).
     std::optional<std::filesystem::path> executable;
+    // Safari's scripting and process, when a test brings its own (a fake
+    // Safari); otherwise the system's, where Safari is absent.
+    app::ScriptRunner* scripts = nullptr;
+    app::SafariApp* safariApp = nullptr;
   };
 
   // 1 March 2026, 12:00 UTC: where virtual time starts.

@@ -11,10 +11,12 @@
 #include <mutex>
 
 #include "Base/Log.hpp"
-#include "SidebarCore/BridgeSupport.hpp"
+#include "Support/BridgePeer.hpp"
 
 namespace sidebar {
 namespace {
+
+namespace test = ::testsupport;
 
 using test::frame;
 using test::lengthOnly;

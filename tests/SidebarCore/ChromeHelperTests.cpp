@@ -7,10 +7,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "SidebarCore/BridgeSupport.hpp"
+#include "Support/BridgePeer.hpp"
 
 namespace sidebar {
 namespace {
+
+namespace test = ::testsupport;
 
 namespace fs = std::filesystem;
 

@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "SidebarCore/BridgeSupport.hpp"
+#include "Support/BridgePeer.hpp"
 
 namespace sidebar {
 namespace {
+
+namespace test = ::testsupport;
 
 namespace fs = std::filesystem;
 

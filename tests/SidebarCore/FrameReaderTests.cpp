@@ -5,10 +5,12 @@
 #include <cstring>
 #include <vector>
 
-#include "SidebarCore/BridgeSupport.hpp"
+#include "Support/BridgePeer.hpp"
 
 namespace sidebar {
 namespace {
+
+namespace test = ::testsupport;
 
 using test::frame;
 using test::lengthOnly;
