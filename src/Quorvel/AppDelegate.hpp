@@ -20,6 +20,8 @@
 //                            links, the status file
 //   AppDelegateCommands.cpp  sending commands to browsers, the command kept
 //                            while Chrome starts, the pause state as a command
+//   AppDelegateEvents.cpp    the events browsers report
+//   AppDelegateHooks.cpp     a window's hooks: its state, its panel, its focus
 //   AppDelegateStandIns.cpp  operations of the controller's second part, not yet built
 //
 // Terms used throughout:
@@ -31,6 +33,7 @@
 // it, so nothing fires after it is gone. Main thread only.
 
 #include <array>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -378,17 +381,46 @@ class AppDelegate {
   // STAND-INS until that part lands; each is named for the operation it
   // stands for and does the least the first part needs.
 
-  // Connects a window's hooks. Stand-in: nothing.
-  void wire(SidebarWindow& window);
   // Installs the observers of the front application, screens, focus and
   // swipes. Stand-in: the screens' observer alone.
   void observeFront();
   // Pauses or resumes the whole sidebar. Stand-in: nothing.
   void togglePause();
-  // Handles one event from a browser. Stand-in: nothing.
-  void receive(const sidebar::BridgeEvent& event, std::string_view source, const std::optional<std::string>& profile);
   // Shows the onboarding or the What's New card when due. Stand-in: nothing.
   void showWelcomeIfNeeded(sidebar::SidebarState& state);
+
+  // --- Browser events (AppDelegateEvents.cpp) --------------------------------
+
+  // Handles one event a browser reported: "Chrome" with the identity its
+  // connection announced (or none), "Safari" with none. Binds the connection
+  // to its sidebar profile, brings that profile's window to the front,
+  // updates the window model and the state of the window the event concerns,
+  // and answers a hello. Events naming an unusable page key or identity are
+  // dropped; each kind of such fault is logged once per run.
+  void receive(const sidebar::BridgeEvent& event, std::string_view source, const std::optional<std::string>& profile);
+
+  // --- A window's hooks (AppDelegateHooks.cpp) ------------------------------
+
+  // Connects the hooks of the window's state and panel, its key and close
+  // notices and its focus watch to this delegate; once per window. Every
+  // closure holds the delegate and the window weakly.
+  void wire(SidebarWindow& window);
+
+  // --- Test seam --------------------------------------------------------------
+
+  // What the event handling and the window hooks hand to the bridge's
+  // operations, told before it goes: a command to send(), a command to one
+  // connection of the bridge (with its identity), a command kept by
+  // launchBrowser() (with identity and folder), a flushPending() (with the
+  // identity; no command). Unset outside tests.
+  struct Handoff {
+    enum class To { send, connection, launch, flushPending };
+    To to = To::send;
+    std::optional<sidebar::BridgeCommand> command;
+    std::optional<std::string> profile;
+    std::optional<std::string> folder;
+  };
+  std::function<void(const Handoff&)> handedOn;
 
   // --- Fields others read ---------------------------------------------------
 
@@ -421,6 +453,8 @@ class AppDelegate {
   void settle();
 
   void placeAt(const std::string& key, const base::Rect& topLeft);
+  // Records a placement of ours (model coordinates) for the echo check.
+  void notePlaced(const std::string& key, const base::Rect& frame);
   std::optional<base::Rect> frameIn(const std::string& key, const SidebarWindow* window) const;
 
   // Bridge (AppDelegateBridge.cpp).
@@ -429,6 +463,39 @@ class AppDelegate {
   void after(double delay, std::function<void()> task);
   // The end of a dropped connection's grace period.
   void dropProfile(const std::string& id, const std::string& key);
+
+  // Events (AppDelegateEvents.cpp).
+  bool acceptable(const sidebar::BridgeEvent& event, const std::optional<std::string>& profile);
+  std::optional<std::string> bindProfile(const sidebar::BridgeEvent& event, std::string_view source,
+                                         const std::optional<std::string>& profile, sidebar::SidebarState& state);
+  void bringToFront(const sidebar::BridgeEvent& event, const std::string& profileKey,
+                    const std::optional<std::string>& profile, sidebar::SidebarState& state);
+  std::optional<base::Rect> frontBrowserFrame();
+  std::shared_ptr<SidebarWindow> targetWindow(const sidebar::BridgeEvent& event,
+                                              const std::optional<std::string>& profileKey);
+  std::shared_ptr<SidebarWindow> held(const SidebarWindow* window) const;
+  // False when the event ends before the state (a blurred).
+  bool handleOn(const sidebar::BridgeEvent& event, const std::optional<std::string>& profileKey,
+                const std::shared_ptr<SidebarWindow>& target);
+  void moved(const sidebar::BridgeEvent::Moved& event);
+  void answerHello(const sidebar::BridgeEvent::Hello& hello, std::string_view source,
+                   const std::optional<std::string>& profile, SidebarWindow& target);
+  void toConnection(const sidebar::BridgeCommand& command, const std::optional<std::string>& profile);
+  void scheduleStaleCheck();
+  void dropStaleWindows();
+
+  // Hooks (AppDelegateHooks.cpp).
+  void wireState(SidebarWindow& window);
+  void wirePanel(SidebarWindow& window);
+  void openPage(WindowID id, const sidebar::Node& node);
+  // send(), told to the test seam first.
+  bool sendSeen(const sidebar::BridgeCommand& command);
+  // Whether the window model gives the page to that window (false once the
+  // delegate is gone): what a window falls back to.
+  std::function<bool(const std::string&)> ownedBy(WindowID id) const;
+  void tell(Handoff handoff) const {
+    if (handedOn) handedOn(handoff);
+  }
 
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   AppEnvironment environment_;
@@ -501,6 +568,18 @@ class AppDelegate {
   ui::Animator fades_{&loop_};
   // The one-shot delays of after().
   std::vector<base::Timer> delayed_;
+
+  // A placement of ours whose echo may still come: where we put the page
+  // (model coordinates) and when (monotonic).
+  struct Placement {
+    base::Rect frame;
+    double at = 0;
+  };
+  std::map<std::string, Placement> placing_;
+  // The stale-window checks waiting, oldest first.
+  std::deque<base::Timer> staleChecks_;
+  // The kinds of bad browser input already logged this run.
+  unsigned loggedFaults_ = 0;
 };
 
 }  // namespace app

@@ -84,15 +84,8 @@ void AppDelegate::applyOpened(const Change::Opened& change) {
 void AppDelegate::applyJoined(const Change::Joined& change) {
   SidebarWindow* target = window(change.id);
   if (!target) return;
-  std::weak_ptr<bool> alive = token();
   for (const auto& other : windows_) {
-    if (other.get() == target) continue;
-    WindowID otherId = other->id;
-    other->state->fallBack(change.key, [this, alive, otherId](const std::string& key) {
-      if (alive.expired()) return false;
-      auto owner = model_.owner().find(key);
-      return owner != model_.owner().end() && owner->second == otherId;
-    });
+    if (other.get() != target) other->state->fallBack(change.key, ownedBy(other->id));
   }
   if (target->state->find(change.key)) target->state->setSelectedTab(change.key);
   place(change.key);

@@ -1,13 +1,10 @@
-// STAND-INS for the operations of the controller's second part (browser
-// events, a window's hooks) and of the issues after it (observers, pause,
-// onboarding, hot keys, the command bar). Each is named for the
+// STAND-INS for the operations of the issues after the controller's second
+// part (observers, pause, onboarding, hot keys, the command bar). Each is named for the
 // operation it stands for; the issue that builds one moves it out of here.
 
 #include "Quorvel/AppDelegate.hpp"
 
 namespace app {
-
-void AppDelegate::wire(SidebarWindow&) {}
 
 // Of the observers, only the screens' one: the refit after a screen change
 // is the first part's.
@@ -19,8 +16,6 @@ void AppDelegate::observeFront() {
 }
 
 void AppDelegate::togglePause() {}
-
-void AppDelegate::receive(const sidebar::BridgeEvent&, std::string_view, const std::optional<std::string>&) {}
 
 void AppDelegate::showWelcomeIfNeeded(sidebar::SidebarState&) {}
 

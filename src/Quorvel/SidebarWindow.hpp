@@ -8,8 +8,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Base/RunLoop.hpp"
+#include "Base/Signal.hpp"
 #include "SidebarCore/EdgeTrigger.hpp"
 #include "SidebarCore/SidebarState.hpp"
 #include "SidebarCore/SidebarWindows.hpp"
@@ -41,6 +43,9 @@ class SidebarWindow {
   // Polls the pointer while the sidebar is hidden.
   base::Timer edgeTimer;
   // The window's command bar is added by the command-bar issue.
+  // What the delegate connected to the window's panel and state; they end
+  // with the window.
+  std::vector<base::Subscription> wiring;
 
  private:
   SidebarPanel panel_;

@@ -1,0 +1,173 @@
+// A browser event, already parsed, handed to the controller until the state
+// and the window model have changed: the goal is under 1 ms per event, so a
+// browser's burst of reports (a page loading reports every few
+// milliseconds) never holds up the sidebar. The delegate runs headless on the
+// in-memory window system and virtual time, over a sidebar of three Spaces
+// and 300 tabs, one Chrome profile bound to its extension.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "Base/Defaults.hpp"
+#include "Base/RunLoop.hpp"
+#include "Platform/FakeWindowSystem.hpp"
+#include "Quorvel/AppDelegate.hpp"
+#include "Quorvel/AppEnvironment.hpp"
+#include "Quorvel/SafariApp.hpp"
+#include "Quorvel/ScriptRunner.hpp"
+#include "SidebarCore/FileKeys.hpp"
+#include "SidebarCore/SavedState.hpp"
+#include "SidebarCore/Store.hpp"
+#include "UI/FixedTextEngine.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kTabs = 300;
+const std::string kIdentity = "0b6f7c1e-2a3d-4e5f-8a9b-0c1d2e3f4a5b";
+
+std::string tabId(int n) { return "tab-" + std::to_string(n); }
+
+// A launched delegate on temporary folders, made once per run.
+struct Fixture {
+  fs::path root;
+  base::ManualRunLoop loop{base::Date::fromUnix(1772366400)};
+  platform::FakeWindowSystem system;
+  ui::FixedTextEngine text;
+  std::unique_ptr<base::Defaults> defaults;
+  std::unique_ptr<app::ScriptRunner> scripts = app::ScriptRunner::system();
+  std::unique_ptr<app::SafariApp> safariApp = app::SafariApp::system();
+  std::unique_ptr<app::AppDelegate> app;
+
+  Fixture() {
+    std::string pattern = (fs::temp_directory_path() / "quorvel-bench-XXXXXX").string();
+    root = ::mkdtemp(pattern.data());
+    fs::create_directories(root / "data");
+    fs::create_directories(root / "config");
+    ::setenv("SIDEBAR_CHROME_DIR", (root / "chrome").c_str(), 1);
+
+    sidebar::SavedState saved;
+    for (int s = 0; s < 3; ++s) {
+      saved.layout.spaces.push_back(sidebar::Space{.id = "space-" + std::to_string(s), .title = "Space", .profile = "Default"});
+    }
+    for (int n = 0; n < kTabs; ++n) {
+      saved.layout.spaces[static_cast<std::size_t>(n % 3)].today.push_back(
+          sidebar::Node{.id = tabId(n), .kind = sidebar::Node::Kind::tab, .title = "Tab", .url = "https://example.com/"});
+    }
+    saved.layout.profiles = std::vector<sidebar::Profile>{
+        {.key = "Default", .name = "Chrome", .browser = "chrome", .extensionID = kIdentity}};
+    sidebar::Store store(root / "data", std::make_shared<sidebar::FileKeys>(root / "data" / "dev.key"));
+    (void)store.save(saved, loop.clock().now());
+
+    std::map<std::string, std::string> variables{
+        {"SIDEBAR_DATA_DIR", (root / "data").string()},
+        {"SIDEBAR_HEADLESS", "1"},
+        {"XDG_CONFIG_HOME", (root / "config").string()},
+        {"XDG_DATA_HOME", (root / "xdg-data").string()},
+        {"SIDEBAR_IMPORT_DIR", (root / "arc").string()},
+    };
+    auto lookup = [variables](std::string_view name) -> std::optional<std::string> {
+      auto found = variables.find(std::string(name));
+      if (found == variables.end()) return std::nullopt;
+      return found->second;
+    };
+    defaults = std::make_unique<base::Defaults>("dev.drennick.quorvel", root / "config");
+    app = std::make_unique<app::AppDelegate>(app::AppEnvironment::from(lookup, root, std::nullopt),
+                                             app::AppDelegate::Services{
+                                                 .loop = loop,
+                                                 .windowSystem = system,
+                                                 .text = text,
+                                                 .defaults = *defaults,
+                                                 .secrets = nullptr,
+                                                 .scripts = *scripts,
+                                                 .safariApp = *safariApp,
+                                             });
+    app->willFinishLaunching();
+    app->didFinishLaunching();
+    loop.runPending();
+    // Every tab live and owned by the one window.
+    for (int n = 0; n < kTabs; ++n) send(sidebar::BridgeEvent::Live{tabId(n)});
+    loop.runPending();
+  }
+  ~Fixture() {
+    app.reset();
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+
+  void send(sidebar::BridgeEvent::Case event) {
+    app->receive(sidebar::BridgeEvent{std::move(event)}, "Chrome", kIdentity);
+  }
+};
+
+Fixture& fixture() {
+  static Fixture f;
+  return f;
+}
+
+// A page reports its title: the state's record of the page changes.
+void BM_UpdatedTitle(benchmark::State& state) {
+  Fixture& f = fixture();
+  int n = 0;
+  for (auto _ : state) {
+    ++n;
+    f.send(sidebar::BridgeEvent::Updated{.key = tabId(n % kTabs), .url = "https://example.com/", .title = "Title " + std::to_string(n)});
+  }
+  f.loop.runPending();
+}
+BENCHMARK(BM_UpdatedTitle);
+
+// A page comes into focus: the window is activated and the state selects
+// the tab (writing the window arrangement and scheduling a save).
+void BM_FocusedPage(benchmark::State& state) {
+  Fixture& f = fixture();
+  int n = 0;
+  for (auto _ : state) {
+    ++n;
+    f.send(sidebar::BridgeEvent::Focused{tabId(n % kTabs)});
+  }
+  f.loop.runPending();
+}
+BENCHMARK(BM_FocusedPage);
+
+// A page moves: the window model follows and the panel moves with it.
+void BM_MovedPage(benchmark::State& state) {
+  Fixture& f = fixture();
+  int n = 0;
+  for (auto _ : state) {
+    ++n;
+    f.send(sidebar::BridgeEvent::Moved{tabId(0), base::Rect(300 + n % 200, 50, 1000, 800)});
+  }
+  f.loop.runPending();
+}
+BENCHMARK(BM_MovedPage);
+
+// A page the browser opened by itself joins the sidebar and is placed.
+void BM_AdoptedPage(benchmark::State& state) {
+  Fixture& f = fixture();
+  int n = 0;
+  for (auto _ : state) {
+    ++n;
+    f.send(sidebar::BridgeEvent::Adopted{.key = "adopted-" + std::to_string(n), .url = "https://example.com/a"});
+    state.PauseTiming();
+    f.send(sidebar::BridgeEvent::Closed{"adopted-" + std::to_string(n)});
+    state.ResumeTiming();
+  }
+  f.loop.runPending();
+}
+BENCHMARK(BM_AdoptedPage);
+
+// A flood of events with an unusable page key: dropped, and logged once.
+void BM_UnusableKey(benchmark::State& state) {
+  Fixture& f = fixture();
+  for (auto _ : state) f.send(sidebar::BridgeEvent::Focused{std::string(200, 'k')});
+}
+BENCHMARK(BM_UnusableKey);
+
+}  // namespace

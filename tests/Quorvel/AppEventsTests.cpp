@@ -1,0 +1,469 @@
+// The events browsers report, as the controller handles them: the profile of
+// the connection, the window brought to the front, the window model and the
+// state of the window an event concerns, and the answer to a hello.
+//
+// What the controller hands to the bridge's operations is seen through the
+// delegate's test seam; the frames those operations write on the socket are
+// the end-to-end tests' business.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "Quorvel/AppSupport.hpp"
+#include "SidebarCore/SidebarWindows.hpp"
+
+namespace {
+
+using app::AppDelegate;
+using base::Rect;
+using sidebar::BridgeCommand;
+using sidebar::BridgeEvent;
+using sidebar::Node;
+using testsupport::AppHarness;
+using testsupport::LogLines;
+using testsupport::stateWithSpaces;
+using Handoff = AppDelegate::Handoff;
+using Windows = sidebar::SidebarWindows;
+
+// The identities the extension reports for two Chrome profiles.
+const std::string work = "0b6f7c1e-2a3d-4e5f-8a9b-0c1d2e3f4a5b";
+const std::string play = "7d8e9f0a-1b2c-4d3e-9f4a-5b6c7d8e9f0a";
+// One nobody has seen yet.
+const std::string stranger = "c0ffee00-1111-4222-8333-444455556666";
+
+// The page area of the only window on the default screen, as browsers give
+// rectangles (top left), and as the model keeps it.
+const Rect pageBounds{261, 25, 1179, 875};
+const Rect pageFrame{261, 0, 1179, 875};
+
+BridgeEvent event(BridgeEvent::Case value) { return BridgeEvent{std::move(value)}; }
+
+std::string contentOf(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class AppEventsTest : public ::testing::Test {
+ protected:
+  // "Work" and "Reading" of the profile "Default" (bound to `work`, in the
+  // Chrome folder "Profile 1"); "Games" of "chrome-play" (bound to `play`).
+  AppDelegate& launch() {
+    auto state = stateWithSpaces({{"Work", "Default"}, {"Reading", "Default"}, {"Games", "chrome-play"}},
+                                 {"T1", "T2", "T3"});
+    state.layout.profiles = std::vector<sidebar::Profile>{
+        {.key = "Default", .name = "Chrome", .browser = "chrome", .extensionID = work, .chromeFolder = "Profile 1"},
+        {.key = "chrome-play", .name = "Chrome 2", .browser = "chrome", .extensionID = play},
+    };
+    state.layout.spaces[0].pinned = {Node{.id = "Folder", .kind = Node::Kind::folder, .title = "Folder"}};
+    harness.writeSaved(state);
+    AppDelegate& app = harness.launch();
+    app.handedOn = [this](const Handoff& handoff) { handed.push_back(handoff); };
+    return app;
+  }
+  // The delegate's own window list entry, by position.
+  app::SidebarWindow& windowAt(std::size_t index) { return *harness.app->windows().at(index); }
+  double now() const { return harness.loop.clock().monotonic(); }
+  void receive(BridgeEvent::Case value, std::string_view source = "Chrome",
+               std::optional<std::string> profile = work) {
+    harness.app->receive(event(std::move(value)), source, profile);
+  }
+  std::vector<Handoff> take() { return std::exchange(handed, {}); }
+
+  AppHarness harness;
+  std::vector<Handoff> handed;
+};
+
+// --- Hello ----------------------------------------------------------------------
+
+TEST_F(AppEventsTest, AHelloIsAnsweredWithAPingThePauseStateAndTheWaitingCommandInThatOrder) {
+  AppDelegate& app = launch();
+  ASSERT_NE(app.bridge(), nullptr);
+  receive(BridgeEvent::Hello{"Chrome 120"});
+
+  std::vector<Handoff> out = take();
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0].to, Handoff::To::connection);
+  EXPECT_EQ(out[0].command, BridgeCommand{BridgeCommand::Ping{}});
+  EXPECT_EQ(out[0].profile, work);
+  EXPECT_EQ(out[1].to, Handoff::To::connection);
+  EXPECT_EQ(out[1].command, app.pauseCommand(*app.activeState()));
+  EXPECT_EQ(out[1].profile, work);
+  EXPECT_EQ(out[2].to, Handoff::To::flushPending);
+  EXPECT_EQ(out[2].profile, work);
+
+  EXPECT_EQ(contentOf(harness.data() / "status.txt"), "Chrome 120 connected 2026-03-01T12:00:00Z\n");
+}
+
+TEST_F(AppEventsTest, ASafariHelloGetsNoPingButStillFlushesAndWritesTheStatusAsOneLine) {
+  launch();
+  harness.loop.advance(61);
+  receive(BridgeEvent::Hello{"Safari\n17"}, "Safari", std::nullopt);
+
+  std::vector<Handoff> out = take();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].to, Handoff::To::flushPending);
+  EXPECT_EQ(out[0].profile, std::nullopt);
+  EXPECT_EQ(contentOf(harness.data() / "status.txt"), "Safari\\n17 connected 2026-03-01T12:01:01Z\n");
+}
+
+// --- Profiles ---------------------------------------------------------------------
+
+TEST_F(AppEventsTest, AnEventFromAnIdentityNeverSeenMakesItsOwnProfileWithoutDisturbingTheOthers) {
+  AppDelegate& app = launch();
+  receive(BridgeEvent::Live{"N1"}, "Chrome", stranger);
+
+  auto profiles = app.firstState()->profiles();
+  auto made = std::ranges::find_if(profiles, [](const auto& p) { return p.extensionID == stranger; });
+  ASSERT_NE(made, profiles.end());
+  EXPECT_NE(made->key, "Default");
+  EXPECT_NE(made->key, "chrome-play");
+  // The page went to the active window, as a page without an owner does.
+  EXPECT_EQ(app.model().owner().at("N1"), windowAt(0).id);
+  EXPECT_TRUE(app.firstState()->live().contains("N1"));
+}
+
+TEST_F(AppEventsTest, EventsWithAnUnusableIdentityOrPageKeyAreIgnoredAndEachFaultIsLoggedOnce) {
+  AppDelegate& app = launch();
+  auto layoutBefore = app.firstState()->layout();
+  LogLines log;
+  for (int i = 0; i < 1000; ++i) {
+    receive(BridgeEvent::Live{"P" + std::to_string(i)}, "Chrome", "NOT-AN-IDENTITY");
+    receive(BridgeEvent::Focused{std::string(200, 'k')}, "Safari", std::nullopt);
+    receive(BridgeEvent::Adopted{.key = "bad\nkey", .url = "https://e.x"});
+    receive(BridgeEvent::Minimized{{"ok", ""}});
+  }
+  EXPECT_EQ(log.lines.size(), 2u) << ::testing::PrintToString(log.lines);
+  EXPECT_EQ(log.count("Sidebar: ignored browser events naming an unusable page key"), 1);
+  EXPECT_EQ(log.count("Sidebar: ignored browser events from an unusable profile identity"), 1);
+  EXPECT_TRUE(app.model().owner().empty());
+  EXPECT_TRUE(app.firstState()->live().empty());
+  EXPECT_EQ(app.firstState()->layout(), layoutBefore);
+  EXPECT_TRUE(take().empty());
+}
+
+TEST_F(AppEventsTest, SafariEventsBelongToTheSafariProfileAndChromeEventsWithoutIdentityToNone) {
+  AppDelegate& app = launch();
+  // Safari comes to the front with a frame: the Safari profile gets a window.
+  receive(BridgeEvent::Active{Rect(400, 100, 900, 700)}, "Safari", std::nullopt);
+  ASSERT_EQ(app.windows().size(), 2u);
+  EXPECT_EQ(windowAt(1).profile, "Safari");
+  EXPECT_EQ(app.activeWindow(), &windowAt(1));
+  // Safari places its own windows: nothing is fitted.
+  EXPECT_TRUE(take().empty());
+
+  // A Chrome connection that never said who it is brings no window forward.
+  receive(BridgeEvent::Active{Rect(400, 100, 900, 700)}, "Chrome", std::nullopt);
+  EXPECT_EQ(app.windows().size(), 2u);
+  EXPECT_EQ(app.activeWindow(), &windowAt(1));
+}
+
+// --- The browser in front -------------------------------------------------------------
+
+TEST_F(AppEventsTest, AProfileComingToTheFrontGetsAWindowAndChromeIsToldToFitItsPageArea) {
+  AppDelegate& app = launch();
+  receive(BridgeEvent::Active{Rect(500, 125, 800, 600)}, "Chrome", play);
+
+  ASSERT_EQ(app.windows().size(), 2u);
+  app::SidebarWindow& made = windowAt(1);
+  EXPECT_EQ(made.profile, "chrome-play");
+  EXPECT_EQ(app.activeWindow(), &made);
+  EXPECT_EQ(app.model().window(made.id)->frame, Rect(500, 175, 800, 600));
+  EXPECT_EQ(made.panel().frame(), Windows::sidebarFrame(Rect(500, 175, 800, 600)));
+
+  std::vector<Handoff> out = take();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].to, Handoff::To::connection);
+  EXPECT_EQ(out[0].command, BridgeCommand{BridgeCommand::Fit{*app.browserFrame(&made)}});
+  EXPECT_EQ(out[0].profile, play);
+
+  // Back to the first profile, without a frame: its window becomes active,
+  // nothing is fitted.
+  receive(BridgeEvent::Active{});
+  EXPECT_EQ(app.activeWindow(), &windowAt(0));
+  EXPECT_TRUE(take().empty());
+}
+
+TEST_F(AppEventsTest, AnActiveEventWithoutBoundsTakesTheFrontBrowsersFrontWindow) {
+  AppDelegate& app = launch();
+  platform::WindowId helper = harness.system.addForeignWindow(
+      {.pid = 4242, .application = "com.google.Chrome", .frame = Rect(10, 10, 100, 80)});
+  (void)helper;
+  harness.system.addForeignWindow({.pid = 4242, .application = "com.google.Chrome", .frame = Rect(0, 0, 50, 50)});
+  // The helper window of 100 points stands in front of the real one.
+  harness.system.addForeignWindow({.pid = 4242, .application = "com.google.Chrome", .frame = Rect(600, 100, 700, 500)});
+  harness.system.addForeignWindow({.pid = 4242, .application = "com.google.Chrome", .frame = Rect(0, 0, 100, 500)});
+  harness.system.setFrontApplication(platform::Application{.pid = 4242, .identity = "com.google.Chrome"});
+
+  receive(BridgeEvent::Active{}, "Chrome", play);
+  ASSERT_EQ(app.windows().size(), 2u);
+  EXPECT_EQ(app.model().window(windowAt(1).id)->frame, Rect(600, 100, 700, 500));
+
+  // Another application in front: the window is chosen without a frame.
+  harness.system.setFrontApplication(platform::Application{.pid = 7, .identity = "org.example.Editor"});
+  take();
+  receive(BridgeEvent::Active{}, "Chrome", stranger);
+  ASSERT_EQ(app.windows().size(), 3u);
+  EXPECT_EQ(app.model().window(windowAt(2).id)->frame, pageFrame);
+  EXPECT_TRUE(take().empty());
+}
+
+TEST_F(AppEventsTest, WhilePausedNoWindowComesForwardAndStartupSelectsNothingButTheStateStillHears) {
+  harness.defaults().set("paused", true);
+  AppDelegate& app = launch();
+  app.firstState()->setSelectedTab("T2");
+  receive(BridgeEvent::Startup{Rect(500, 125, 800, 600)}, "Chrome", play);
+  receive(BridgeEvent::Live{"T1"});
+  EXPECT_EQ(app.windows().size(), 1u);
+  EXPECT_TRUE(take().empty());
+  EXPECT_TRUE(app.firstState()->live().contains("T1"));
+  EXPECT_EQ(app.firstState()->selectedTab(), "T2");
+}
+
+TEST_F(AppEventsTest, AStartupSelectsTheStartupTabAndOpensIt) {
+  AppDelegate& app = launch();
+  app.firstState()->setSelectedTab("T2");
+  take();
+  receive(BridgeEvent::Startup{});
+  EXPECT_EQ(app.firstState()->selectedTab(), "T2");
+  std::vector<Handoff> out = take();
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out[0].to, Handoff::To::send);
+  ASSERT_TRUE(out[0].command && out[0].command->as<BridgeCommand::Open>());
+  EXPECT_EQ(out[0].command->as<BridgeCommand::Open>()->key, "T2");
+}
+
+TEST_F(AppEventsTest, WindowsOfProfilesNoLongerConnectedCloseThreeSecondsAfterAHelloButNotSoonAfterLaunch) {
+  AppDelegate& app = launch();
+  receive(BridgeEvent::Active{Rect(500, 125, 800, 600)}, "Chrome", play);
+  ASSERT_EQ(app.windows().size(), 2u);
+  // Within five seconds of launch the check finds nothing to do.
+  harness.loop.advance(3);
+  EXPECT_EQ(app.windows().size(), 2u);
+
+  // Later: no connection of either profile is open; the first window shows
+  // a live page and stays, the window of "Games" shows none and goes.
+  app.setActive(&windowAt(0));
+  receive(BridgeEvent::Live{"T1"});
+  receive(BridgeEvent::Hello{"Chrome"});
+  harness.loop.advance(2.9);
+  EXPECT_EQ(app.windows().size(), 2u);
+  harness.loop.advance(0.1);
+  ASSERT_EQ(app.windows().size(), 1u);
+  EXPECT_EQ(windowAt(0).profile, "Default");
+}
+
+// --- The window the event concerns ----------------------------------------------------
+
+class AppTwoWindowsTest : public AppEventsTest {
+ protected:
+  void SetUp() override {
+    AppDelegate& app = launch();
+    app.newSidebarWindow();
+    first = &windowAt(0);
+    second = &windowAt(1);
+    app.setActive(first);
+    take();
+  }
+  app::SidebarWindow* first = nullptr;
+  app::SidebarWindow* second = nullptr;
+};
+
+TEST_F(AppTwoWindowsTest, ALivePageJoinsTheActiveWindowUnlessAnotherOwnsIt) {
+  AppDelegate& app = *harness.app;
+  receive(BridgeEvent::Live{"T1"});
+  EXPECT_EQ(app.model().owner().at("T1"), first->id);
+  app.setActive(second);
+  receive(BridgeEvent::Live{"T1"});
+  receive(BridgeEvent::Live{"T2"});
+  EXPECT_EQ(app.model().owner().at("T1"), first->id);
+  EXPECT_EQ(app.model().owner().at("T2"), second->id);
+  EXPECT_EQ(app.firstState()->live(), (std::set<std::string>{"T1", "T2"}));
+}
+
+TEST_F(AppTwoWindowsTest, AnAdoptedPageIsPlacedBesideThePanelOfItsOpenersWindow) {
+  AppDelegate& app = *harness.app;
+  receive(BridgeEvent::Live{"T1"});  // owned by the first window
+  app.setActive(second);
+  take();
+
+  receive(BridgeEvent::Adopted{.key = "A1", .openerKey = "T1", .url = "https://example.com/a", .title = "A"});
+  EXPECT_EQ(app.model().owner().at("A1"), first->id);
+  EXPECT_TRUE(first->state->live().contains("A1"));
+  EXPECT_TRUE(first->state->find("A1"));
+
+  std::vector<Handoff> out = take();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].to, Handoff::To::send);
+  EXPECT_EQ(out[0].command, (BridgeCommand{BridgeCommand::Place{"A1", *app.browserFrame(first)}}));
+  EXPECT_EQ(*app.browserFrame(first), pageBounds);
+
+  // Without an opener it joins the active window of its profile, moving
+  // there when another window had it.
+  receive(BridgeEvent::Adopted{.key = "A1", .url = "https://example.com/a"});
+  EXPECT_EQ(app.model().owner().at("A1"), second->id);
+}
+
+TEST_F(AppEventsTest, AnAdoptedPageOfAProfileWithoutAWindowOpensOneForIt) {
+  AppDelegate& app = launch();
+  receive(BridgeEvent::Adopted{.key = "G1", .url = "https://example.com/g"}, "Chrome", play);
+  ASSERT_EQ(app.windows().size(), 2u);
+  EXPECT_EQ(windowAt(1).profile, "chrome-play");
+  EXPECT_EQ(app.model().owner().at("G1"), windowAt(1).id);
+}
+
+TEST_F(AppTwoWindowsTest, UpdatedAndErrorReachTheStateOfTheOwningWindow) {
+  AppDelegate& app = *harness.app;
+  receive(BridgeEvent::Live{"T1"});
+  receive(BridgeEvent::Updated{.key = "T1", .url = "https://example.com/new", .title = "New title"});
+  EXPECT_EQ(app.firstState()->liveInfo().at("T1").title, "New title");
+  receive(BridgeEvent::Error{.key = "T1", .message = "no such tab"});
+  receive(BridgeEvent::Error{.message = "something"});
+  EXPECT_EQ(app.windows().size(), 2u);
+}
+
+TEST_F(AppTwoWindowsTest, AClosedPageLeavesTheModelAndAWindowLeftWithoutPagesCloses) {
+  AppDelegate& app = *harness.app;
+  app.setActive(second);
+  receive(BridgeEvent::Live{"T2"});
+  ASSERT_EQ(app.model().owner().at("T2"), second->id);
+  receive(BridgeEvent::Closed{"T2"});
+  EXPECT_FALSE(app.model().owner().contains("T2"));
+  EXPECT_FALSE(app.firstState()->live().contains("T2"));
+  ASSERT_EQ(app.windows().size(), 1u);
+  EXPECT_EQ(app.windows()[0].get(), first);
+  // The last window stays whatever closes.
+  receive(BridgeEvent::Live{"T1"});
+  receive(BridgeEvent::Closed{"T1"});
+  EXPECT_EQ(app.windows().size(), 1u);
+}
+
+TEST_F(AppTwoWindowsTest, AFocusedPageActivatesItsWindowUnlessAnotherWasJustUsed) {
+  AppDelegate& app = *harness.app;
+  receive(BridgeEvent::Live{"T1"});
+  app.setActive(second);
+  receive(BridgeEvent::Live{"T2"});
+
+  receive(BridgeEvent::Focused{"T1"});
+  EXPECT_EQ(app.activeWindow(), first);
+  EXPECT_EQ(app.keyboardWindow(), first);
+  EXPECT_EQ(first->state->selectedTab(), "T1");
+  EXPECT_TRUE(first->state->ourWindowFocused());
+
+  // The user just used the second window: the focus report does not take
+  // the activation away, but keyboard commands follow the focused page.
+  app.model().used(second->id, now());
+  app.setActive(second);
+  receive(BridgeEvent::Focused{"T1"});
+  EXPECT_EQ(app.activeWindow(), second);
+  EXPECT_EQ(app.keyboardWindow(), first);
+  harness.loop.advance(0.9);
+  receive(BridgeEvent::Focused{"T1"});
+  EXPECT_EQ(app.activeWindow(), first);
+}
+
+TEST_F(AppTwoWindowsTest, MinimizedMarksEveryWindowWhoseSelectedPageIsListed) {
+  receive(BridgeEvent::Live{"T1"});
+  receive(BridgeEvent::Live{"T2"});
+  first->state->setSelectedTab("T1");
+  second->state->setSelectedTab("T2");
+  receive(BridgeEvent::Minimized{{"T1", "T2"}});
+  EXPECT_TRUE(first->visibility.pageMinimized);
+  EXPECT_TRUE(second->visibility.pageMinimized);
+  receive(BridgeEvent::Minimized{{"T2"}});
+  EXPECT_FALSE(first->visibility.pageMinimized);
+  EXPECT_TRUE(second->visibility.pageMinimized);
+  receive(BridgeEvent::Minimized{});
+  EXPECT_FALSE(second->visibility.pageMinimized);
+}
+
+TEST_F(AppTwoWindowsTest, BlurredUnfocusesTheProfilesWindowsAndForgetsItsFocusedPage) {
+  AppDelegate& app = *harness.app;
+  receive(BridgeEvent::Live{"T1"});
+  receive(BridgeEvent::Focused{"T1"});
+  ASSERT_EQ(app.keyboardWindow(), first);
+  second->state->setOurWindowFocused(true);
+
+  // Safari losing focus concerns neither window nor the focused page.
+  receive(BridgeEvent::Blurred{}, "Safari", std::nullopt);
+  EXPECT_TRUE(first->state->ourWindowFocused());
+  app.setActive(second);
+  EXPECT_EQ(app.keyboardWindow(), first);
+
+  receive(BridgeEvent::Blurred{});
+  EXPECT_FALSE(first->state->ourWindowFocused());
+  EXPECT_FALSE(second->state->ourWindowFocused());
+  EXPECT_EQ(app.keyboardWindow(), second);
+
+  // From a connection without an identity: every window.
+  first->state->setOurWindowFocused(true);
+  receive(BridgeEvent::Blurred{}, "Chrome", std::nullopt);
+  EXPECT_FALSE(first->state->ourWindowFocused());
+}
+
+// --- Moves and the echo of our placements -----------------------------------------------
+
+TEST_F(AppEventsTest, AMovedPageIsFollowedByItsPanelAndSettlesLater) {
+  AppDelegate& app = launch();
+  receive(BridgeEvent::Live{"T1"});
+  app::SidebarWindow& window = windowAt(0);
+  receive(BridgeEvent::Moved{"T1", Rect(400, 75, 900, 700)});
+  EXPECT_EQ(app.model().window(window.id)->frame, Rect(400, 125, 900, 700));
+  EXPECT_EQ(window.panel().frame(), Windows::sidebarFrame(Rect(400, 125, 900, 700)));
+  harness.loop.advance(0.35);
+  // Settling fitted it to the screen: it stayed on it, so nothing changed.
+  EXPECT_EQ(app.model().window(window.id)->frame, Rect(400, 125, 900, 700));
+}
+
+TEST_F(AppEventsTest, ThePlaceWhereAPageWePlacedCameToRestIsOurPlacementNotAMove) {
+  AppDelegate& app = launch();
+  app::SidebarWindow& window = windowAt(0);
+  receive(BridgeEvent::Live{"T1"});
+  app.place("T1");
+  Rect panel = window.panel().frame();
+
+  // Exactly where we put it, then shifted by the window manager's frame.
+  receive(BridgeEvent::Moved{"T1", pageBounds});
+  receive(BridgeEvent::Moved{"T1", Rect(pageBounds.x() + 2, pageBounds.y() + 30, pageBounds.width() - 4, pageBounds.height() - 32)});
+  harness.loop.advance(1);
+  EXPECT_EQ(app.model().window(window.id)->frame, pageFrame);
+  EXPECT_EQ(window.panel().frame(), panel);
+  // The browser repeating where it rests is still the echo, later too.
+  receive(BridgeEvent::Moved{"T1", Rect(pageBounds.x() + 2, pageBounds.y() + 30, pageBounds.width() - 4, pageBounds.height() - 32)});
+  EXPECT_EQ(app.model().window(window.id)->frame, pageFrame);
+
+  // A move of the user's, once the placement has come to rest, is followed.
+  harness.loop.advance(2);
+  receive(BridgeEvent::Moved{"T1", Rect(300, 40, 1000, 800)});
+  EXPECT_EQ(app.model().window(window.id)->frame, Rect(300, 60, 1000, 800));
+}
+
+TEST_F(AppEventsTest, AReportFarFromOurPlacementIsAMoveEvenRightAfterIt) {
+  AppDelegate& app = launch();
+  app::SidebarWindow& window = windowAt(0);
+  receive(BridgeEvent::Live{"T1"});
+  app.place("T1");
+  receive(BridgeEvent::Moved{"T1", Rect(600, 300, 700, 500)});
+  EXPECT_EQ(app.model().window(window.id)->frame, Rect(600, 100, 700, 500));
+}
+
+TEST_F(AppEventsTest, EventsWithoutAnyWindowChangeNothingAndAreNotAnswered) {
+  AppHarness::Options options;
+  options.screens = "";  // no screen: no window opens at launch
+  AppHarness bare(options);
+  AppDelegate& app = bare.launch();
+  ASSERT_TRUE(app.windows().empty());
+  std::vector<Handoff> out;
+  app.handedOn = [&](const Handoff& handoff) { out.push_back(handoff); };
+  app.receive(event(BridgeEvent::Hello{"Chrome"}), "Chrome", work);
+  app.receive(event(BridgeEvent::Live{"T1"}), "Chrome", work);
+  app.receive(event(BridgeEvent::Blurred{}), "Chrome", work);
+  EXPECT_TRUE(out.empty());
+  EXPECT_FALSE(std::filesystem::exists(bare.data() / "status.txt"));
+  EXPECT_TRUE(app.firstState()->live().empty());
+}
+
+}  // namespace
