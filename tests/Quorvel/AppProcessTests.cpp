@@ -2,17 +2,11 @@
 // mode on temporary folders, it writes its files, listens on bridge.sock,
 // and ends cleanly on SIGTERM or SIGINT, saving and removing the socket.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,9 +16,8 @@
 #include "Base/Defaults.hpp"
 #include "SidebarCore/FileKeys.hpp"
 #include "SidebarCore/Store.hpp"
+#include "Support/ChildProcess.hpp"
 #include "Support/TempFolder.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -34,79 +27,6 @@ using namespace std::chrono_literals;
 const fs::path application = fs::path(QUORVEL_BINARY_DIR) / "bin" / "Quorvel";
 constexpr auto patience = 20s;
 
-// Whether something accepts connections on the socket at `path`.
-bool accepts(const fs::path& path) {
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-  bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return connected;
-}
-
-// The application started with our environment plus `variables`; standard
-// error goes to `log`. Ended by its process id when the test leaves early.
-class AppProcess {
- public:
-  AppProcess(const std::vector<std::pair<std::string, std::string>>& variables, const fs::path& log) {
-    std::vector<std::string> entries;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      std::string text(*entry);
-      bool replaced = false;
-      for (const auto& [name, value] : variables) replaced = replaced || text.starts_with(name + "=");
-      if (!replaced && !text.starts_with("DISPLAY=") && !text.starts_with("SIDEBAR_")) entries.push_back(text);
-    }
-    for (const auto& [name, value] : variables) entries.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (auto& entry : entries) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::string program = application.string();
-    char* argv[] = {program.data(), nullptr};
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~AppProcess() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-  }
-
-  bool started() const { return pid_ > 0; }
-  bool running() {
-    if (pid_ <= 0) return false;
-    int status = 0;
-    pid_t done = ::waitpid(pid_, &status, WNOHANG);
-    if (done == 0) return true;
-    status_ = status;
-    pid_ = -1;
-    return false;
-  }
-  void signal(int number) { ::kill(pid_, number); }
-
-  // Waits (bounded) for the process to end; its wait status, or nothing when
-  // it did not end in time.
-  std::optional<int> waitForExit() {
-    auto deadline = std::chrono::steady_clock::now() + patience;
-    while (running()) {
-      if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
-      std::this_thread::sleep_for(10ms);
-    }
-    return status_;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int status_ = 0;
-};
-
 class AppProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -114,26 +34,28 @@ class AppProcessTest : public ::testing::Test {
     fs::create_directories(config);
   }
 
-  std::unique_ptr<AppProcess> start() {
-    auto process = std::make_unique<AppProcess>(
-        std::vector<std::pair<std::string, std::string>>{
-            {"SIDEBAR_DATA_DIR", data.string()},
-            {"SIDEBAR_HEADLESS", "1"},
-            {"SIDEBAR_CHROME_DIR", (root / "chrome").string()},
-            {"SIDEBAR_IMPORT_DIR", (root / "arc").string()},
-            {"XDG_CONFIG_HOME", config.string()},
-            {"HOME", root.path().string()},
-        },
-        log);
-    return process;
+  std::unique_ptr<testsupport::ChildProcess> start() {
+    testsupport::Variables variables{
+        {"SIDEBAR_DATA_DIR", data.string()},
+        {"SIDEBAR_HEADLESS", "1"},
+        {"SIDEBAR_CHROME_DIR", (root / "chrome").string()},
+        {"SIDEBAR_IMPORT_DIR", (root / "arc").string()},
+        {"XDG_CONFIG_HOME", config.string()},
+        {"HOME", root.path().string()},
+    };
+    return std::make_unique<testsupport::ChildProcess>(testsupport::ChildProcess::Options{
+        .arguments = {application.string()},
+        .environment = testsupport::environmentWith(variables, {"DISPLAY=", "SIDEBAR_"}),
+        .log = log,
+    });
   }
 
   // Waits (bounded) until the application listens on its socket.
-  bool listening(AppProcess& process) {
+  bool listening(testsupport::ChildProcess& process) {
     auto deadline = std::chrono::steady_clock::now() + patience;
     while (std::chrono::steady_clock::now() < deadline) {
       if (!process.running()) return false;
-      if (accepts(data / "bridge.sock")) return true;
+      if (testsupport::accepts(data / "bridge.sock")) return true;
       std::this_thread::sleep_for(10ms);
     }
     return false;
