@@ -75,6 +75,7 @@ class AppRun {
   const fs::path& data() const { return data_; }
   fs::path socket() const { return data_ / "bridge.sock"; }
   const fs::path& log() const { return log_; }
+  const fs::path& config() const { return config_; }
   std::string logText() const { return testsupport::contentOf(log_); }
 
   sidebar::Store store() const { return sidebar::Store(data_, std::make_shared<sidebar::FileKeys>(data_ / "dev.key")); }
