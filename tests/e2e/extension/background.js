@@ -29,10 +29,14 @@ function profileIdentity() {
 async function sayHello() {
   const profile = await profileIdentity();
   post({type: "hello", browser: "Chromium", version: navigator.userAgent.match(/Chrome\/([\d.]+)/)?.[1], profile});
-  if (!reportedStartup) {
-    reportedStartup = true;
-    post({type: "startup"});
-  }
+}
+
+// Once, after the first hello that reached the application (the host tells
+// "app" once it is connected; frames before that may be lost).
+function reportStartup() {
+  if (reportedStartup) return;
+  reportedStartup = true;
+  post({type: "startup"});
 }
 
 function post(message) {
@@ -76,6 +80,7 @@ function connect() {
     switch (message.type) {
       case "app":
         sayHello().then(() => {
+          reportStartup();
           if (sawAppGone) post({type: "error", message: "reconnected after app-gone"});
         });
         break;
