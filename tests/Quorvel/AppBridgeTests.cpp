@@ -5,6 +5,7 @@
 // links, the status file, and a host that never reads.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -96,6 +97,15 @@ class AppBridgeTest : public ::testing::Test {
     EXPECT_TRUE(peer->connected());
     EXPECT_TRUE(peer->send(hello(profile)));
     EXPECT_TRUE(pumpUntil([&] { return harness.app->bridge()->connectedProfiles().contains(profile); }));
+    // The hello is answered with a ping and then the pause state: taken here,
+    // so that each test sees only what comes after.
+    for (int answer = 0; answer < 2; ++answer) {
+      EXPECT_TRUE(pumpUntil([&] {
+        pollfd entry{peer->fd(), POLLIN, 0};
+        return ::poll(&entry, 1, 0) > 0;
+      }));
+      EXPECT_TRUE(peer->receive());
+    }
     return peer;
   }
 
