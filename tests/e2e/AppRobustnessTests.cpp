@@ -148,10 +148,11 @@ TEST_F(AppRobustnessTest, AHostFloodingTenThousandEventsASecondLeavesTheApplicat
                                                                        started + 25s - Clock::now()));
   EXPECT_TRUE(ping) << "no ping 25 s after the start";
 
-  // The last title the browser reported is what is saved.
+  // The last title the browser reported is what is saved, half a second
+  // after the application caught up.
   ASSERT_TRUE(flood.send(json{{"type", "updated"}, {"key", tabId}, {"url", tabUrl}, {"title", "Settled"}}.dump()));
-  ASSERT_TRUE(late.send(hello(latecomer)));  // answered only once everything before it was handled
-  ASSERT_TRUE(e2e::commandOfType(late, "resume"));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return app.savedTitle(tabId) == "Settled"; }, {}, 20s))
+      << app.savedTitle(tabId);
   sidebar::SavedState saved = endAndLoad();
   const sidebar::Node* tab = e2e::findTab(saved, tabId);
   ASSERT_NE(tab, nullptr);

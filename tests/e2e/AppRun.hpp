@@ -130,6 +130,15 @@ class AppRun {
     return process_->waitForExit(30s);
   }
 
+  // The title of the saved tab with that id, as saved now; empty when there
+  // is none (or the state cannot be read yet).
+  std::string savedTitle(const std::string& id) const {
+    auto loaded = store().load();
+    if (!loaded.ok() || !loaded.value()) return {};
+    const sidebar::Node* tab = findTab(*loaded.value(), id);
+    return tab ? tab->title : std::string();
+  }
+
   // The saved state, read back with the test key.
   std::optional<sidebar::SavedState> saved() const {
     auto loaded = store().load();

@@ -229,14 +229,9 @@ TEST(AppWithChromiumTest, TheSelectedTabOpensInChromiumBesideThePanelAndTakesThe
   // The extension says hello and reports its startup; the application opens
   // the selected tab, and Chromium's reports of it come back into the
   // sidebar, which saves them half a second later.
-  auto title = [&]() -> std::string {
-    auto loaded = app.store().load();
-    if (!loaded.ok() || !loaded.value()) return {};
-    const sidebar::Node* tab = e2e::findTab(*loaded.value(), tabId);
-    return tab ? tab->title : std::string();
-  };
-  bool reported = testsupport::waitUntil([&] { return title() == "Quorvel end to end"; }, {}, patience);
-  EXPECT_TRUE(reported) << "title: " << title() << "\n" << app.logText() << readWhole(browserFolder / "chromium.log");
+  bool reported = testsupport::waitUntil([&] { return app.savedTitle(tabId) == "Quorvel end to end"; }, {}, patience);
+  EXPECT_TRUE(reported) << "title: " << app.savedTitle(tabId) << "\n"
+                        << app.logText() << readWhole(browserFolder / "chromium.log");
 
   std::optional<int> status = app.terminate();
   ASSERT_TRUE(status) << "still running after SIGTERM";
