@@ -223,13 +223,15 @@ TEST_F(AppBridgeTest, CommandsGoToSafariOrToTheChromeProfileOfTheirPage) {
     To to;
   };
   const Case cases[] = {
+      // First: Safari's reports of the pages it opens below select them, and
+      // with them their Safari Space.
+      {"a command without a page, in a Chrome Space", ping, To::a},
       {"a page of a Safari Space that is not live", open("S1"), To::safari},
       {"a page of a Chrome Space", open("A1"), To::a},
       {"a page of the other Chrome profile", BridgeCommand{BridgeCommand::Close{"B1"}}, To::b},
       {"a page the Safari driver owns", BridgeCommand{BridgeCommand::Close{"A2"}}, To::safari},
       // Safari's profile has no extension: every unidentified host, else all.
       {"a page of a Safari Space live in Chrome", BridgeCommand{BridgeCommand::Go{"S2", "https://e.x/y"}}, To::both},
-      {"a command without a page, in a Chrome Space", ping, To::a},
   };
   for (const Case& c : cases) {
     std::size_t scripts = safari.scripts.size();
