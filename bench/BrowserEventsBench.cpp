@@ -3,12 +3,16 @@
 // browser's burst of reports (a page loading reports every few
 // milliseconds) never holds up the sidebar. The delegate runs headless on the
 // in-memory window system and virtual time, over a sidebar of three Spaces
-// and 300 tabs, one Chrome profile bound to its extension.
+// and 300 tabs, one Chrome profile bound to its extension. Events that change
+// the window arrangement write the preferences file each time, which takes
+// milliseconds: those run a fixed number of iterations.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <map>
 #include <memory>
 #include <string>
@@ -134,7 +138,34 @@ void BM_FocusedPage(benchmark::State& state) {
   }
   f.loop.runPending();
 }
-BENCHMARK(BM_FocusedPage);
+BENCHMARK(BM_FocusedPage)->Iterations(300);
+
+// The same, timed only until the state's selection has changed (its change
+// hook runs): what follows is the window arrangement written to the
+// preferences file, synchronously, on every change of the selected tab.
+void BM_FocusedPageToStateChange(benchmark::State& state) {
+  Fixture& f = fixture();
+  sidebar::SidebarState& sidebar = *f.app->activeState();
+  using Clock = std::chrono::steady_clock;
+  std::optional<Clock::time_point> changed;
+  auto original = sidebar.onChange;
+  sidebar.onChange = [&] {
+    if (!changed) changed = Clock::now();
+    if (original) original();
+  };
+  int n = 0;
+  for (auto _ : state) {
+    ++n;
+    changed.reset();
+    auto start = Clock::now();
+    f.send(sidebar::BridgeEvent::Focused{tabId(n % kTabs)});
+    auto end = changed.value_or(Clock::now());
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+  }
+  sidebar.onChange = original;
+  f.loop.runPending();
+}
+BENCHMARK(BM_FocusedPageToStateChange)->UseManualTime()->Iterations(300);
 
 // A page moves: the window model follows and the panel moves with it.
 void BM_MovedPage(benchmark::State& state) {
@@ -146,7 +177,7 @@ void BM_MovedPage(benchmark::State& state) {
   }
   f.loop.runPending();
 }
-BENCHMARK(BM_MovedPage);
+BENCHMARK(BM_MovedPage)->Iterations(300);
 
 // A page the browser opened by itself joins the sidebar and is placed.
 void BM_AdoptedPage(benchmark::State& state) {
@@ -161,7 +192,7 @@ void BM_AdoptedPage(benchmark::State& state) {
   }
   f.loop.runPending();
 }
-BENCHMARK(BM_AdoptedPage);
+BENCHMARK(BM_AdoptedPage)->Iterations(300);
 
 // A flood of events with an unusable page key: dropped, and logged once.
 void BM_UnusableKey(benchmark::State& state) {

@@ -24,7 +24,7 @@
 
 #include "SidebarCore/FileKeys.hpp"
 #include "SidebarCore/Store.hpp"
-#include "Support/ChildProcess.hpp"
+#include "Support/AppProcess.hpp"
 
 extern char** environ;
 
@@ -149,7 +149,7 @@ void BM_StartUntilTheSocketAccepts(benchmark::State& state) {
     posix_spawn_file_actions_destroy(&actions);
     bool up = false;
     while (Clock::now() - started < std::chrono::seconds(10)) {
-      if (testsupport::accepts(socket)) {
+      if (testsupport::acceptsConnections(socket)) {
         up = true;
         break;
       }

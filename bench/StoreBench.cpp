@@ -1,16 +1,26 @@
 // Saving and loading the state of a 10,000-node layout: the whole save
-// (encode, seal, two atomic writes with their fsyncs, modes, pruning) and the
-// whole load (read, open, decode), beside each part alone, so the share of
-// the encryption can be read off.
+// (encode, seal, two atomic writes with their fsyncs, modes, pruning), the
+// same save without the disk's flushes, and the whole load (read, open,
+// decode), beside each part alone. save, saveUnsynced and load report their
+// wall and CPU time per call and the share of AES-256-GCM in both
+// (aes_of_wall_%, aes_of_cpu_%), from the cipher timed alone over the same
+// bytes.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "Base/Json.hpp"
 #include "SidebarCore/Store.hpp"
@@ -102,38 +112,145 @@ class BenchFolder {
 
 const base::Date saveDay = base::Date::fromUnix(1715342400);
 
-void save(benchmark::State& state) {
+// Wall time and this thread's CPU time, in seconds, and its page faults
+// (fresh memory faults in every page; on a virtual machine each costs dearly).
+struct Times {
+  double wall = 0;
+  double cpu = 0;
+  double faults = 0;
+
+  static Times now() {
+    timespec cpu{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    rusage usage{};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    const auto wall = std::chrono::steady_clock::now().time_since_epoch();
+    return {std::chrono::duration<double>(wall).count(), static_cast<double>(cpu.tv_sec) + cpu.tv_nsec * 1e-9,
+            static_cast<double>(usage.ru_minflt + usage.ru_majflt)};
+  }
+  Times operator-(const Times& other) const {
+    return {wall - other.wall, cpu - other.cpu, faults - other.faults};
+  }
+};
+
+// The time AES-256-GCM alone takes over `bytes` of plain text, in place, as
+// the store seals (`open` false) or opens (`open` true) it.
+double cipherSeconds(std::size_t bytes, bool open, benchmark::IterationCount times) {
+  const auto key = FixedKeys().key().value();
+  std::string box(Store::nonceBytes + bytes, 'x');
+  if (!Store::sealInPlace(box, key)) return 0;
+  const std::string sealed = box;
+  double seconds = 0;
+  for (benchmark::IterationCount i = 0; i < times; ++i) {
+    if (open) {
+      box = sealed;  // not timed: open() takes the box whole
+      const Times start = Times::now();
+      auto plain = Store::open(std::move(box), key);
+      benchmark::DoNotOptimize(plain);
+      seconds += (Times::now() - start).cpu;
+    } else {
+      box.resize(Store::nonceBytes + bytes);
+      const Times start = Times::now();
+      auto sealedAgain = Store::sealInPlace(box, key);
+      benchmark::DoNotOptimize(sealedAgain);
+      seconds += (Times::now() - start).cpu;
+    }
+  }
+  return seconds / static_cast<double>(times);
+}
+
+// Wall and CPU time per iteration, and the share of the cipher in both.
+void report(benchmark::State& state, const Times& spent, double cipher) {
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["wall_ms"] = spent.wall / n * 1e3;
+  state.counters["cpu_ms"] = spent.cpu / n * 1e3;
+  state.counters["faults"] = spent.faults / n;
+  state.counters["aes_ms"] = cipher * 1e3;
+  state.counters["aes_of_wall_%"] = cipher / (spent.wall / n) * 100;
+  state.counters["aes_of_cpu_%"] = cipher / (spent.cpu / n) * 100;
+}
+
+std::size_t jsonBytes() { return base::encodeJson(savedState())->size(); }
+
+// Saves the state again and again, through `writer` when one is given, and
+// reports the times.
+void runSaves(benchmark::State& state, Store::Writer writer) {
   BenchFolder folder;
   Store store(folder.path() / "Drennick", std::make_shared<FixedKeys>());
+  if (writer) store.writer = std::move(writer);
   const auto& saved = savedState();
+  const Times start = Times::now();
   for (auto _ : state) {
     auto status = store.save(saved, saveDay);
     if (!status) state.SkipWithError(status.message().c_str());
   }
-  state.counters["json_bytes"] = static_cast<double>(base::encodeJson(saved)->size());
+  const Times spent = Times::now() - start;
+  report(state, spent, cipherSeconds(jsonBytes(), false, state.iterations()));
+  state.counters["json_bytes"] = static_cast<double>(jsonBytes());
 }
+
+// The whole save, durable: encode, seal, two atomic writes (each: temporary
+// file, fsync, rename, fsync of its folder), modes, pruning. The wall time is
+// mostly the disk's: see saveUnsynced for the rest.
+void save(benchmark::State& state) { runSaves(state, {}); }
 BENCHMARK(save)->Unit(benchmark::kMillisecond);
 
+// Writes as atomicWrite does but syncs nothing. Not durable: only here to
+// split the time of a save into what is ours and what the disk takes.
+base::Status writeUnsynced(const std::filesystem::path& path, std::string_view bytes, mode_t mode) {
+  const std::string temporary = path.string() + ".unsynced";
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  if (fd < 0) return base::Status::failure("cannot open " + temporary);
+  const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  ::close(fd);
+  if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    return base::Status::failure("cannot write " + path.string());
+  }
+  return base::success();
+}
+
+// The same save with files that are written but never synced: the time of
+// everything but the disk's flushes.
+void saveUnsynced(benchmark::State& state) { runSaves(state, &writeUnsynced); }
+BENCHMARK(saveUnsynced)->Unit(benchmark::kMillisecond);
+
+// The whole load: read, open, decode.
 void load(benchmark::State& state) {
   BenchFolder folder;
   Store store(folder.path() / "Drennick", std::make_shared<FixedKeys>());
   if (!store.save(savedState(), saveDay)) state.SkipWithError("cannot save");
+  const Times start = Times::now();
   for (auto _ : state) {
     auto loaded = store.load();
     if (!loaded || !loaded->has_value()) state.SkipWithError("cannot load");
     benchmark::DoNotOptimize(loaded);
   }
+  const Times spent = Times::now() - start;
+  report(state, spent, cipherSeconds(jsonBytes(), true, state.iterations()));
 }
 BENCHMARK(load)->Unit(benchmark::kMillisecond);
 
-// The parts: encoding and decoding the JSON, sealing and opening.
+// The parts: encoding (into memory kept from the last time, as the store
+// does) and decoding the JSON, sealing and opening.
 void encodeOnly(benchmark::State& state) {
+  std::string json;
+  for (auto _ : state) {
+    json.clear();
+    auto encoded = base::appendJson(json, savedState());
+    benchmark::DoNotOptimize(encoded);
+  }
+}
+BENCHMARK(encodeOnly)->Unit(benchmark::kMillisecond);
+
+// As encodeOnly, into a new string every time: the allocator hands out fresh
+// pages, and every page faults.
+void encodeFresh(benchmark::State& state) {
   for (auto _ : state) {
     auto json = base::encodeJson(savedState());
     benchmark::DoNotOptimize(json);
   }
 }
-BENCHMARK(encodeOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(encodeFresh)->Unit(benchmark::kMillisecond);
 
 void decodeOnly(benchmark::State& state) {
   const std::string json = base::encodeJson(savedState()).value();
@@ -145,13 +262,15 @@ void decodeOnly(benchmark::State& state) {
 BENCHMARK(decodeOnly)->Unit(benchmark::kMillisecond);
 
 void sealOnly(benchmark::State& state) {
-  const std::string json = base::encodeJson(savedState()).value();
+  const std::size_t bytes = jsonBytes();
   const auto key = FixedKeys().key().value();
+  std::string box(Store::nonceBytes + bytes, 'x');
   for (auto _ : state) {
-    auto box = Store::seal(json, key);
-    benchmark::DoNotOptimize(box);
+    box.resize(Store::nonceBytes + bytes);
+    auto sealed = Store::sealInPlace(box, key);
+    benchmark::DoNotOptimize(sealed);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * json.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 BENCHMARK(sealOnly)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
@@ -54,10 +56,12 @@ void JsonStream::value(double number) {
     null();
     return;
   }
-  // Doubles are rare in the saved state; nlohmann's own form keeps the text
-  // the same as a dumped tree's ("1.0", not "1").
+  // The routine the tree writer dumps numbers with, so the text is the same
+  // as a dumped tree's ("1.0", not "1"; shortest digits that read back to
+  // the same double), without a tree and a string for every number.
   separate();
-  text_ += nlohmann::json(number).dump();
+  char buffer[64];
+  text_.append(buffer, nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, number));
 }
 
 void JsonStream::value(std::int64_t number) {
@@ -125,6 +129,27 @@ int utf8Sequence(std::string_view text, std::size_t at) {
   return length;
 }
 
+bool needsCare(unsigned char c) { return c < 0x20 || c == '"' || c == '\\' || c >= 0x80; }
+
+// The end of the run of bytes from `from` on that are copied as they are:
+// the first control character, quote, backslash or byte of 0x80 and above.
+// Eight bytes are looked at in one go while none of them needs care.
+std::size_t plainRunEnd(std::string_view text, std::size_t from) {
+  constexpr std::uint64_t ones = 0x0101010101010101u;
+  constexpr std::uint64_t highs = 0x8080808080808080u;
+  // High bit set in some byte exactly when some byte of `v` is zero.
+  const auto anyZero = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+  std::size_t i = from;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    const std::uint64_t belowSpaceOrHigh = (((word - ones * 0x20) & ~word) | word) & highs;
+    if (belowSpaceOrHigh | anyZero(word ^ (ones * '"')) | anyZero(word ^ (ones * '\\'))) break;
+  }
+  while (i < text.size() && !needsCare(static_cast<unsigned char>(text[i]))) ++i;
+  return i;
+}
+
 }  // namespace
 
 void appendJsonString(std::string& out, std::string_view text) {
@@ -133,12 +158,7 @@ void appendJsonString(std::string& out, std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     // Copy the run of bytes that need no escape in one go.
-    std::size_t run = i;
-    while (run < text.size()) {
-      const unsigned char c = static_cast<unsigned char>(text[run]);
-      if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) break;
-      ++run;
-    }
+    const std::size_t run = plainRunEnd(text, i);
     out.append(text.data() + i, run - i);
     i = run;
     if (i == text.size()) break;

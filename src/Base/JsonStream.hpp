@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -19,6 +20,12 @@ namespace base {
 
 class JsonStream {
  public:
+  JsonStream() = default;
+  // Appends after what `buffer` already holds, in its memory: a caller that
+  // writes again and again hands the same buffer back (through text() &&) and
+  // grows it only when the text outgrows it.
+  explicit JsonStream(std::string buffer) : text_(std::move(buffer)) {}
+
   void beginObject();
   void endObject();
   void beginArray();

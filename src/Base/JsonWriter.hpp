@@ -173,16 +173,37 @@ class JsonStreamFields {
   JsonStream& out_;
 };
 
-// The text of `value`. Compact text is streamed, in the order the value
-// writes its members; pretty text goes through dumpJson and has sorted keys.
-// Fails, as dumpJson does, on a number that is not finite.
+// Appends the compact text of `value` to `out`, streamed in the order the
+// value writes its members. What `out` held stays in front, and its memory is
+// reused: a caller that encodes large values again and again keeps one buffer
+// and spares the allocator and the page faults of a fresh one. Fails, as
+// dumpJson does, on a number that is not finite, and then leaves `out` as it
+// was.
+template <class T>
+Status appendJson(std::string& out, const T& value) {
+  const std::size_t before = out.size();
+  JsonStream stream(std::move(out));
+  streamJson(stream, value);
+  const bool failed = stream.failed();
+  out = std::move(stream).text();
+  if (!failed) return success();
+  out.resize(before);
+  // Rare: the tree says where the bad number is.
+  Result<std::string> text = dumpJson(writeJson(value));
+  if (!text) return text.error();
+  out += *text;
+  return success();
+}
+
+// The text of `value`. Compact text is streamed as appendJson streams it;
+// pretty text goes through dumpJson and has sorted keys. Fails, as dumpJson
+// does, on a number that is not finite.
 template <class T>
 Result<std::string> encodeJson(const T& value, JsonStyle style = JsonStyle::compact) {
   if (style == JsonStyle::compact) {
-    JsonStream out;
-    streamJson(out, value);
-    if (!out.failed()) return std::move(out).text();
-    // Rare: the tree says where the bad number is.
+    std::string text;
+    if (Status appended = appendJson(text, value); !appended) return appended.error();
+    return text;
   }
   return dumpJson(writeJson(value), style);
 }

@@ -473,6 +473,7 @@ class AppDelegate {
   std::optional<base::Rect> frontBrowserFrame();
   std::shared_ptr<SidebarWindow> targetWindow(const sidebar::BridgeEvent& event,
                                               const std::optional<std::string>& profileKey);
+  // The shared handle of one of our windows; none for a window not (or no longer) ours.
   std::shared_ptr<SidebarWindow> held(const SidebarWindow* window) const;
   // False when the event ends before the state (a blurred).
   bool handleOn(const sidebar::BridgeEvent& event, const std::optional<std::string>& profileKey,
@@ -550,7 +551,6 @@ class AppDelegate {
   base::Subscription closingLogger_;
 
   // Stacking and visibility (AppDelegateStacking.cpp / AppDelegateVisibility.cpp).
-  std::shared_ptr<SidebarWindow> held(const SidebarWindow& window) const;
   void refreshOnce(std::vector<base::Rect>& safariFramesHandled);
   void restackAttempt(const std::vector<std::weak_ptr<SidebarWindow>>& given, bool onlyIfCovered,
                       std::optional<double> since, bool immediate);
@@ -566,6 +566,7 @@ class AppDelegate {
   std::set<WindowID> fadingOut_;
   HotKeys hotKeys_;
   ui::Animator fades_{&loop_};
+
   // The one-shot delays of after().
   std::vector<base::Timer> delayed_;
 

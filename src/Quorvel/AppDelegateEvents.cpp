@@ -210,14 +210,8 @@ void AppDelegate::bringToFront(const BridgeEvent& event, const std::string& prof
 
 std::optional<base::Rect> AppDelegate::frontBrowserFrame() {
   std::optional<platform::Application> front = windowSystem_.frontApplication();
-  if (!front || !browsers().contains(front->identity) || displays().empty()) return std::nullopt;
-  // Front to back: the application's first ordinary window wider than 100
-  // points (narrower ones are its small helper windows).
-  for (const platform::WindowInfo& info : windowSystem_.windowList()) {
-    if (info.ours || !info.onScreen || info.pid != front->pid || info.layer != platform::layer::normal) continue;
-    if (info.frame.width() > 100) return info.frame;
-  }
-  return std::nullopt;
+  if (!front || !browsers().contains(front->identity)) return std::nullopt;
+  return frontWindowFrame(front->pid);
 }
 
 // --- The window an event concerns -------------------------------------------------

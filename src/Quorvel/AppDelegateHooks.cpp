@@ -4,9 +4,8 @@
 // weakly (the window by its id) and does nothing once either is gone.
 //
 // Not connected yet, since what they lead to is not built: the state's
-// onToggleSidebar, onLibrary, onNewSplit, onCommandBar and onWelcome, the
-// split-view drag of onDragStart, the window's command bar, and the panel's
-// onSettings and onMinimize.
+// onLibrary, onNewSplit, onCommandBar and onWelcome, the split-view drag of
+// onDragStart, the window's command bar, and the panel's onSettings.
 
 #include <variant>
 
@@ -95,6 +94,10 @@ void AppDelegate::wireState(SidebarWindow& window) {
   // as often, and the main thread stalled for minutes.
   state.onChange = [this, alive] {
     if (!alive.expired()) scheduleSave();
+  };
+  state.onToggleSidebar = [this, alive, id] {
+    if (alive.expired()) return;
+    if (SidebarWindow* target = this->window(id)) toggleSidebar(target, "button");
   };
   state.onActivate = [this, alive, id](const sidebar::Node& node) {
     // A copy: the node may stand in the layout that opening changes.
@@ -188,6 +191,11 @@ void AppDelegate::wirePanel(SidebarWindow& window) {
 
   panel.onUndo = [weakState] {
     if (auto state = weakState.lock()) state->undo();
+  };
+  // The minimise button and key hide the sidebar instead.
+  panel.onMinimize = [this, alive, id] {
+    if (alive.expired()) return;
+    if (SidebarWindow* target = this->window(id)) toggleSidebar(target, "button");
   };
 
   // A left click into a panel that is not key makes it key: noted when the

@@ -61,7 +61,8 @@ void AppDelegate::makeFirstState() {
     quarantine(loaded.message());
   }
   if (loaded.ok() && loaded.value()) {
-    firstState_ = std::make_shared<sidebar::SidebarState>(*loaded.value(), clockHandle());
+    // Moved in: the saved layout of thousands of tabs is not copied.
+    firstState_ = std::make_shared<sidebar::SidebarState>(std::move(*loaded.value()), clockHandle());
     repairRules(*firstState_);
   } else {
     firstState_ = sidebar::SidebarState::empty(clockHandle());

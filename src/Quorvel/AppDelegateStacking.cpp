@@ -25,13 +25,6 @@ bool usable(const platform::WindowInfo& entry) {
 
 }  // namespace
 
-std::shared_ptr<SidebarWindow> AppDelegate::held(const SidebarWindow& window) const {
-  for (const auto& entry : windows_) {
-    if (entry.get() == &window) return entry;
-  }
-  return nullptr;
-}
-
 void AppDelegate::restack(const WindowList& windows, bool onlyIfCovered, std::optional<double> since) {
   std::vector<std::weak_ptr<SidebarWindow>> given(windows.begin(), windows.end());
   std::erase_if(restackAttempts_, [](const base::Timer& timer) { return !timer.active(); });
@@ -55,7 +48,7 @@ void AppDelegate::restackAttempt(const std::vector<std::weak_ptr<SidebarWindow>>
   WindowList still;
   for (const auto& weak : given) {
     std::shared_ptr<SidebarWindow> window = weak.lock();
-    if (window && held(*window)) still.push_back(std::move(window));
+    if (window && held(window.get())) still.push_back(std::move(window));
   }
   int ordered = orderAbovePage(still, onlyIfCovered);
   if (since && (ordered > 0 || immediate)) {

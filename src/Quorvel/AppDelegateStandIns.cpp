@@ -1,5 +1,6 @@
-// STAND-INS for the operations of the issues after the controller's second
-// part (observers, pause, onboarding, hot keys, the command bar). Each is named for the
+// STAND-INS for the operations of the controller's second part (browser
+// events, a window's hooks) and of the issues after it (observers, pause,
+// onboarding, hot keys, the command bar). Each is named for the
 // operation it stands for; the issue that builds one moves it out of here.
 
 #include "Quorvel/AppDelegate.hpp"

@@ -172,7 +172,7 @@ bool AppDelegate::onScreen(const SidebarWindow& window) const {
 
 void AppDelegate::fade(SidebarWindow& window, double to, double duration, std::function<void()> finished) {
   fades_.setReduceMotion(windowContext_.reduceMotion == ReduceMotion::yes);
-  std::weak_ptr<SidebarWindow> weak = held(window);
+  std::weak_ptr<SidebarWindow> weak = held(&window);
   platform::Window* panel = &window.panel().window();
   fades_.animate(
       fadeKey(window.id), panel->alpha(), to, ui::Animation::linear(duration),
@@ -192,7 +192,7 @@ void AppDelegate::slideIn(SidebarWindow& window) {
   fadingOut_.erase(window.id);
   fades_.cancel(fadeKey(window.id));
   panel.orderFront();
-  if (std::shared_ptr<SidebarWindow> shared = held(window)) restack({shared}, false, std::nullopt);
+  if (std::shared_ptr<SidebarWindow> shared = held(&window)) restack({shared}, false, std::nullopt);
   // A headless panel is never seen.
   fade(window, headless() ? 0 : 1, fadeInDuration, nullptr);
 }
@@ -200,7 +200,7 @@ void AppDelegate::slideIn(SidebarWindow& window) {
 void AppDelegate::slideOut(SidebarWindow& window) {
   fadingOut_.insert(window.id);
   std::weak_ptr<bool> alive = token();
-  std::weak_ptr<SidebarWindow> weak = held(window);
+  std::weak_ptr<SidebarWindow> weak = held(&window);
   WindowID id = window.id;
   fade(window, 0, fadeOutDuration, [this, alive, weak, id] {
     if (alive.expired()) return;
@@ -219,7 +219,7 @@ void AppDelegate::toggleSidebar(SidebarWindow* given, std::string_view source) {
   if (lastToggle_ && lastToggle_->source != source && now() - lastToggle_->at < toggleDebounce) return;
   lastToggle_ = LastToggle{std::string(source), now()};
   // Held: refreshing may carry out changes that close windows.
-  std::shared_ptr<SidebarWindow> keep = held(*target);
+  std::shared_ptr<SidebarWindow> keep = held(target);
 
   model_.used(target->id, now());
   setActive(target);

@@ -41,6 +41,12 @@ bool SidebarPanel::handleKey(const platform::KeyEvent& event) {
     if (auto hook = onSettings) hook();
     return true;
   }
+  // The minimise command (⌘M) is the minimise button's: it never minimises
+  // the panel, text field or not.
+  if (event.key == Key::m && event.modifiers == command) {
+    if (auto hook = onMinimize) hook();
+    return true;
+  }
   return false;
 }
 

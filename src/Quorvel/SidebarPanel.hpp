@@ -5,7 +5,8 @@
 //
 // It departs from an ordinary window in a few ways:
 // - Its frame is kept exactly as given, also partly off screen.
-// - Minimising never minimises it: the request runs `onMinimize`.
+// - Minimising never minimises it: the request, and the minimise command
+//   ⌘M (Ctrl+M), run `onMinimize`.
 // - Undo keys (⌘Z and ⌃Z, that is Ctrl+Z and Super+Z, with no other
 //   modifier) run `onUndo`, unless a text field is being edited, which then
 //   gets them; ⌘, (Ctrl+comma) runs `onSettings`. Both are consumed also

@@ -19,12 +19,12 @@ SidebarState::SidebarState(std::shared_ptr<SidebarData> data, int spaceIndex,
   setSelectedTab(std::move(selectedTab));
 }
 
-SidebarState::SidebarState(const SavedState& saved, std::shared_ptr<const base::Clock> clock)
-    : SidebarState(std::make_shared<SidebarData>(saved.layout, std::move(clock))) {
-  data_->setArchive(saved.archive);
-  data_->setCollapsed(saved.collapsed);
-  setSelectedTab(saved.selectedTab);
-  data_->lastActive() = saved.lastActive.value_or(SidebarData::LastActive{});
+SidebarState::SidebarState(SavedState saved, std::shared_ptr<const base::Clock> clock)
+    : SidebarState(std::make_shared<SidebarData>(std::move(saved.layout), std::move(clock))) {
+  data_->setArchive(std::move(saved.archive));
+  data_->setCollapsed(std::move(saved.collapsed));
+  setSelectedTab(std::move(saved.selectedTab));
+  data_->lastActive() = std::move(saved.lastActive).value_or(SidebarData::LastActive{});
   int count = static_cast<int>(data_->layout().spaces.size());
   setSpaceIndex(saved.spaceIndex >= 0 && saved.spaceIndex < count ? saved.spaceIndex : 0);
 }

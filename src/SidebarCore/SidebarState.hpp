@@ -85,8 +85,9 @@ class SidebarState {
   // nothing fires.
   explicit SidebarState(std::shared_ptr<SidebarData> data, int spaceIndex = 0,
                         std::optional<std::string> selectedTab = std::nullopt);
-  // A state over new data rebuilt from what was saved.
-  explicit SidebarState(const SavedState& saved, std::shared_ptr<const base::Clock> clock = nullptr);
+  // A state over new data rebuilt from what was saved (taken over when
+  // moved in: a large layout is then not copied).
+  explicit SidebarState(SavedState saved, std::shared_ptr<const base::Clock> clock = nullptr);
   // A state over new data holding the empty sidebar: one Space "Home" of
   // profile "Default", no favorites, rules or profiles.
   static std::unique_ptr<SidebarState> empty(std::shared_ptr<const base::Clock> clock = nullptr);

@@ -76,9 +76,14 @@ std::filesystem::path Store::backupFile(base::Date now) const {
 }
 
 base::Status Store::save(const SavedState& state, base::Date now) const {
-  auto json = base::encodeJson(state);
-  if (!json) return base::Status::failure("cannot encode the state: " + json.message());
-  return saveBytes(*json, now);
+  // Encoded straight after the room for the nonce, in the memory of the last
+  // save, and sealed there.
+  std::string& box = scratch_.box;
+  box.assign(nonceBytes, '\0');
+  if (auto encoded = base::appendJson(box, state); !encoded) {
+    return base::Status::failure("cannot encode the state: " + encoded.message());
+  }
+  return sealAndWrite(box, now);
 }
 
 base::Result<std::optional<SavedState>> Store::load() const {
@@ -98,18 +103,24 @@ base::Result<std::optional<SavedState>> Store::load() const {
 }
 
 base::Status Store::saveBytes(std::string_view json, base::Date now) const {
+  std::string& box = scratch_.box;
+  box.assign(nonceBytes, '\0');
+  box.append(json);
+  return sealAndWrite(box, now);
+}
+
+base::Status Store::sealAndWrite(std::string& box, base::Date now) const {
   // The data folder and Backups: new folders are 0700 from the start.
   if (auto made = base::makeOwnerFolder(backupsFolder()); !made) return made;
 
   auto key = keys->key();
   if (!key) return key.error();
-  auto box = seal(json, *key);
-  if (!box) return box.error();
+  if (auto sealed = sealInPlace(box, *key); !sealed) return sealed;
 
   const auto state = stateFile();
   const auto backup = backupFile(now);
-  if (auto written = writer(state, *box, 0600); !written) return written;
-  if (auto written = writer(backup, *box, 0600); !written) return written;
+  if (auto written = writer(state, box, 0600); !written) return written;
+  if (auto written = writer(backup, box, 0600); !written) return written;
 
   // Folders or files that already existed may have wider modes.
   for (auto [path, mode] : {std::pair{folder, mode_t{0700}}, std::pair{backupsFolder(), mode_t{0700}},
@@ -224,27 +235,42 @@ std::string Store::day(base::Date date) {
 }
 
 base::Result<std::string> Store::seal(std::string_view plain, const SymmetricKey& key) {
-  using R = base::Result<std::string>;
-  std::string box(nonceBytes + plain.size() + tagBytes, '\0');
+  std::string box;
+  box.reserve(nonceBytes + plain.size() + tagBytes);
+  box.assign(nonceBytes, '\0');
+  box.append(plain);
+  if (auto sealed = sealInPlace(box, key); !sealed) return sealed.error();
+  return box;
+}
+
+base::Status Store::sealInPlace(std::string& box, const SymmetricKey& key) {
+  QV_CHECK(box.size() >= nonceBytes);
+  const std::size_t plainBytes = box.size() - nonceBytes;
+  box.append(tagBytes, '\0');
   unsigned char* nonce = bytesOf(box);
+  unsigned char* text = nonce + nonceBytes;
+  unsigned char* tag = text + plainBytes;
   if (RAND_bytes(nonce, static_cast<int>(nonceBytes)) != 1) {
-    return R::failure("cannot seal: the random source failed");
+    box.clear();
+    return base::Status::failure("cannot seal: the random source failed");
   }
   CipherContext context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
   int finalBytes = 0;
+  // Encrypted in place (GCM allows it): no second buffer of the state's size.
   if (!context ||
       EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
       EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(nonceBytes),
                           nullptr) != 1 ||
       EVP_EncryptInit_ex(context.get(), nullptr, nullptr, key.bytes.data(), nonce) != 1 ||
-      !cipherAll(context.get(), &EVP_EncryptUpdate, plain, nonce + nonceBytes) ||
-      EVP_EncryptFinal_ex(context.get(), nonce + nonceBytes + plain.size(), &finalBytes) != 1 ||
-      finalBytes != 0 ||
-      EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(tagBytes),
-                          nonce + nonceBytes + plain.size()) != 1) {
-    return R::failure("cannot seal: the cipher failed");
+      !cipherAll(context.get(), &EVP_EncryptUpdate,
+                 std::string_view(reinterpret_cast<const char*>(text), plainBytes), text) ||
+      EVP_EncryptFinal_ex(context.get(), tag, &finalBytes) != 1 || finalBytes != 0 ||
+      EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(tagBytes), tag) !=
+          1) {
+    box.clear();
+    return base::Status::failure("cannot seal: the cipher failed");
   }
-  return box;
+  return base::success();
 }
 
 base::Result<std::string> Store::open(std::string box, const SymmetricKey& key) {

@@ -15,8 +15,11 @@
 // 0600. Every write is atomic, so an interrupted save leaves the previous
 // state loadable.
 //
-// The store keeps nothing in memory between calls: each call reads the disk
-// and asks the key provider afresh. Main thread only.
+// The store keeps no state in memory between calls: each call reads the disk
+// and asks the key provider afresh. It keeps only the memory of its last
+// sealed file, to encode and seal the next one in place (a large state then
+// costs no fresh allocation and no page faults per save); once a save has
+// sealed it, only ciphertext is left there. Main thread only.
 //
 //   sidebar::Store store(folder, std::make_shared<sidebar::FileKeys>(folder / "dev.key"));
 //   base::Result<std::optional<SavedState>> loaded = store.load();  // absent on first launch
@@ -104,13 +107,30 @@ class Store {
 
   // AES-256-GCM in the combined form above, with a fresh random nonce.
   static base::Result<std::string> seal(std::string_view plain, const SymmetricKey& key);
+  // seal() in place: `box` holds nonceBytes bytes of room, then the plain
+  // bytes; they become the nonce and the ciphertext, and the tag is appended.
+  static base::Status sealInPlace(std::string& box, const SymmetricKey& key);
   // The plain bytes of a combined box; fails when it is too short or the tag
   // does not verify (a wrong key or a damaged file).
   static base::Result<std::string> open(std::string box, const SymmetricKey& key);
 
  private:
+  // Memory that outlives a save, and only memory: a copy of a Store starts
+  // without it.
+  struct Scratch {
+    Scratch() = default;
+    Scratch(const Scratch&) {}
+    Scratch& operator=(const Scratch&) { return *this; }
+    // Room for the nonce, then the JSON; sealed in place.
+    std::string box;
+  };
+
+  // saveBytes() for a box that holds room for the nonce and the JSON.
+  base::Status sealAndWrite(std::string& box, base::Date now) const;
   base::Result<std::optional<std::string>> tryFile(const std::filesystem::path& path,
                                                    const Accept& accept) const;
+
+  mutable Scratch scratch_;
 };
 
 }  // namespace sidebar

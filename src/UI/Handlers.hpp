@@ -34,6 +34,8 @@ struct Handlers {
   std::optional<DropDelegate> drop;
   // Builds the menu a right click opens, when it opens.
   std::function<Menu()> contextMenu;
+  // Builds the menu a press opens below the node (a menu button), when it opens.
+  std::function<Menu()> pullDownMenu;
 
   // A popover or an alert presented from the node while the view says so;
   // the host anchors it to the node's frame.

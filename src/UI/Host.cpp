@@ -149,7 +149,12 @@ bool Host::dragDropped(DragSession& session, base::Point location) {
   return interaction_->dragPerform(session, location);
 }
 
-bool Host::handle(const ScrollEvent& event) { return interaction_->scroll(event); }
+bool Host::handle(const ScrollEvent& event) {
+  // An alert has the window, and an open menu hangs from what is shown now:
+  // nothing scrolls (nor swipes) behind them.
+  if (presenter_->modal() || presenter_->menu()) return true;
+  return interaction_->scroll(event);
+}
 
 void Host::setReduceMotion(bool reduce) { animator_->setReduceMotion(reduce); }
 

@@ -82,7 +82,8 @@ class Host {
   // Input from the window, in window coordinates. Each answers whether a
   // view took the event; the window host may use what is left (a scroll no
   // scroll view took is a swipe, a key no view took may be a menu's key
-  // equivalent).
+  // equivalent). While an alert or a menu is open, scrolls are taken and
+  // do nothing.
   bool handle(const PointerEvent& event);
   bool handle(const KeyEvent& event);
   bool handle(const ScrollEvent& event);

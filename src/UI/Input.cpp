@@ -52,4 +52,9 @@ View View::contextMenu(std::function<Menu()> build) const {
   return detail::attributed(*this, [build = std::move(build)](Node& node) { node.editHandlers().contextMenu = build; });
 }
 
+View View::pullDownMenu(std::function<Menu()> build) const {
+  return detail::attributed(*this,
+                            [build = std::move(build)](Node& node) { node.editHandlers().pullDownMenu = build; });
+}
+
 }  // namespace ui

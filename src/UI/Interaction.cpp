@@ -64,7 +64,9 @@ constexpr double kDragThreshold = 3;
 bool Interaction::pointer(const PointerEvent& event) {
   if (drag_) {
     // The drag follows the pointer wherever the router says it is; hover
-    // stays as it was until the drag ends.
+    // stays as it was until the drag ends, and then follows the pointer
+    // from where it is by then.
+    if (event.kind != PointerEvent::Kind::leave) location_ = event.location;
     if (event.kind == PointerEvent::Kind::move || event.kind == PointerEvent::Kind::enter) {
       auto [host, at] = drag_->route(event.location);
       drag_->moved(host, at);
@@ -124,15 +126,40 @@ bool Interaction::scroll(const ScrollEvent& event) {
   const std::vector<const Node*> chain = chainAt(event.location);
   updateHover(chain);
   hideTooltip(true);
-  for (std::size_t i = chain.size(); i-- > 0;) {
-    if (chain[i]->scrollBy(event)) return true;
+  auto innermostTaking = [&](const ScrollEvent& e) -> std::optional<std::size_t> {
+    for (std::size_t i = chain.size(); i-- > 0;) {
+      if (chain[i]->scrollBy(e)) return i;
+    }
+    return std::nullopt;
+  };
+  using Phase = ScrollEvent::Phase;
+  if (event.phase == Phase::began) gesture_ = ScrollGesture{};
+  if (!gesture_ || event.phase == Phase::none) return innermostTaking(event).has_value();
+
+  const bool last = event.phase == Phase::ended || event.phase == Phase::cancelled;
+  bool taken = false;
+  if (!gesture_->decided) {
+    if (event.dx != 0 || event.dy != 0) {
+      ScrollEvent first = event;
+      first.phase = Phase::began;
+      const std::optional<std::size_t> target = innermostTaking(first);
+      gesture_->decided = true;
+      if (target) gesture_->target = keyOf(chain, *target);
+      taken = target.has_value();
+    }
+  } else if (!gesture_->target.empty()) {
+    // Wherever the pointer is now; a view that has gone takes the rest
+    // without moving, so that the gesture never turns into a swipe halfway.
+    if (const Node* node = tree() ? find(*tree(), gesture_->target) : nullptr) node->scrollBy(event);
+    taken = true;
   }
-  return false;
+  if (last) gesture_.reset();
+  return taken;
 }
 
 void Interaction::afterBuild() {
   reconcileFocus();
-  if (!location_ || dispatching_) return;
+  if (!location_ || dispatching_ || drag_) return;
   updateHover(chainAt(*location_));
 }
 
@@ -233,6 +260,23 @@ void Interaction::openContextMenu(const PointerEvent& event, const std::vector<c
   }
 }
 
+bool Interaction::openPullDownMenu(const std::vector<const Node*>& chain) {
+  for (std::size_t i = chain.size(); i-- > 0;) {
+    const Handlers* h = chain[i]->handlers();
+    if (!h || (h->taps.empty() && !h->pullDownMenu)) continue;
+    // The innermost view that takes the click decides: a button inside a
+    // menu button's label keeps its click.
+    if (!h->pullDownMenu) return false;
+    if (chain[i]->disabled()) return true;  // it takes the click and does nothing
+    std::function<Menu()> build = h->pullDownMenu;
+    const base::Rect anchor = chain[i]->frame();
+    const Menu menu = build();
+    host_.presenter().showMenu(menu, anchor, Edge::bottom);
+    return true;
+  }
+  return false;
+}
+
 bool Interaction::insertText(std::string_view text) {
   host_.layout();
   const TextFieldNode* f = field(focused_);
@@ -310,6 +354,7 @@ void Interaction::down(const PointerEvent& event, const std::vector<const Node*>
     return;  // a field takes its clicks
   }
   if (!focused_.empty()) changeFocus({}, Selecting::none);  // a click elsewhere ends editing
+  if (openPullDownMenu(chain)) return;
   leftDown_ = true;
   for (std::size_t i = chain.size(); i-- > 0;) {
     const Handlers* h = chain[i]->handlers();
@@ -430,6 +475,8 @@ void Interaction::startDrag(base::Point location) {
   dragEnded_ = drag_->ended().connect([this](bool) {
     drag_.reset();
     dragEnded_.reset();
+    // When the drop changed what is shown, the next build looks instead.
+    if (location_ && !dispatching_ && !host_.needsLayout()) updateHover(chainAt(*location_));
   });
   std::shared_ptr<DragSession> drag = drag_;
   host_.dragStarted().emit(drag);

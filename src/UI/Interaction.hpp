@@ -34,7 +34,10 @@ class Interaction {
 
   bool pointer(const PointerEvent& event);
   bool key(const KeyEvent& event);
-  // A scroll goes to the innermost view under the pointer that takes it.
+  // A scroll goes to the innermost view under the pointer that takes it. A
+  // touchpad gesture (began to ended or cancelled) is decided by its first
+  // event that moves: the view that takes it gets the whole gesture, and one
+  // that no view takes is the window's (a swipe) to its end.
   bool scroll(const ScrollEvent& event);
   // Text from an input method or a paste, for the focused field.
   bool insertText(std::string_view text);
@@ -89,6 +92,9 @@ class Interaction {
   void hideTooltip(bool suppress);
   // A right press: the innermost view's context menu, built now.
   void openContextMenu(const PointerEvent& event, const std::vector<const Node*>& chain);
+  // A left press on a menu button (the innermost view taking the click):
+  // its menu, built now. Answers whether the press was the button's.
+  bool openPullDownMenu(const std::vector<const Node*>& chain);
   // A press in a text field: focus, caret, selection.
   void pressField(const TextFieldNode& field, const PointerEvent& event);
 
@@ -110,6 +116,13 @@ class Interaction {
   std::string tipKey_;         // the view whose help the pointer is over
   std::string tipSuppressed_;  // a press hid its tooltip: not again until the pointer leaves it
   base::Timer tipTimer_;
+  // The touchpad gesture under way: whether its first move came yet, and
+  // the view that took it (empty: none, the window's).
+  struct ScrollGesture {
+    bool decided = false;
+    std::string target;
+  };
+  std::optional<ScrollGesture> gesture_;
   bool selecting_ = false;  // a press in the focused field extends its selection as it moves
   bool dispatching_ = false;
 };

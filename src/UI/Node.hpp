@@ -87,7 +87,10 @@ class Node : public Measurable {
   // node; lazy stacks also answer for items they did not build, with the
   // frame they stand in for.
   virtual std::optional<base::Rect> frameOfId(std::string_view id) const;
-  // A scroll over the node; answers whether the node took it.
+  // A scroll over the node; answers whether the node took it. The event
+  // that decides who takes a touchpad gesture comes with the phase `began`
+  // (whatever its own phase was); the rest of the gesture comes to the node
+  // that took that one, whichever way it runs.
   virtual bool scrollBy(const ScrollEvent&) const { return false; }
 
   const std::string& explicitId() const { return id_; }

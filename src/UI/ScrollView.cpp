@@ -59,6 +59,12 @@ class ScrollNode final : public Node {
     // A wheel that only turns scrolls a horizontal view too.
     if (config_->axis == Axis::horizontal && delta == 0 && !event.precise) delta = event.dy;
     if (delta == 0) return false;
+    // A gesture that starts mostly across the axis is not ours: a sideways
+    // swipe over a list turns pages, though the fingers drift a little.
+    if (event.precise && event.phase == ScrollEvent::Phase::began) {
+      const double across = config_->axis == Axis::horizontal ? event.dy : event.dx;
+      if (std::abs(across) > std::abs(delta)) return false;
+    }
     if (animator_) animator_->cancel(animationKey());
     offset_.set(std::clamp(*offset_ - delta * unit, 0.0, maxOffset_));
     return true;

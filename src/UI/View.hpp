@@ -171,6 +171,10 @@ class View {
   // The menu a right click on the view opens at the pointer, built when it
   // opens. An empty menu opens nothing.
   View contextMenu(std::function<Menu()> build) const;
+  // Makes the view a menu button: a press on it (unless a view inside takes
+  // the click) opens the menu `build` makes then, hanging below the view; a
+  // press in the window while it is open only closes it.
+  View pullDownMenu(std::function<Menu()> build) const;
 
   // Presentations, shown by the window in popups of their own (Popup.hpp)
   // while `presented` holds; `dismissed` runs when the user closes them from

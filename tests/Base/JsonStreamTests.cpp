@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -62,6 +66,30 @@ TEST(JsonStream, EscapesStringsExactlyAsTheTreeWriterDoes) {
   }
 }
 
+// Longer strings, where plain bytes are skipped eight at a time: every
+// byte that needs care at every place of a word, and random mixtures.
+TEST(JsonStream, EscapesLongStringsExactlyAsTheTreeWriterDoes) {
+  const std::string plain = "abcdefghijklmnopqrstuvwx";
+  for (int byte = 0; byte < 256; ++byte) {
+    for (std::size_t at = 0; at < plain.size(); ++at) {
+      std::string text = plain;
+      text[at] = static_cast<char>(byte);
+      ASSERT_EQ(streamText(text), treeText(text)) << byte << " at " << at;
+    }
+  }
+  const std::string alphabet = std::string("aZ09 /:?=&\"\\\x7f\x01\x1f\n", 16) +
+                               "\xC3\xA9\xE2\x80\x94\xF0\x9F\x98\x80\xED\xA0\xF4\x90\xC0\xFF\x80\xBF";
+  std::mt19937 random(7);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text(random() % 40, ' ');
+    for (char& c : text) {
+      // Mostly plain, so that long plain runs meet the rare bytes.
+      c = random() % 4 != 0 ? plain[random() % plain.size()] : alphabet[random() % alphabet.size()];
+    }
+    ASSERT_EQ(streamText(text), treeText(text)) << testing::PrintToString(text);
+  }
+}
+
 TEST(JsonStream, SeparatesMembersAndElementsInNestedValues) {
   base::JsonStream out;
   out.beginObject();
@@ -92,6 +120,18 @@ TEST(JsonStream, WritesNumbersAsTheTreeWriterDoes) {
     base::JsonStream out;
     out.value(number);
     EXPECT_EQ(out.text(), nlohmann::json(number).dump());
+  }
+  // Any finite bit pattern, and the text reads back to the same bits.
+  std::mt19937_64 random(11);
+  for (int round = 0; round < 100000; ++round) {
+    const std::uint64_t bits = random();
+    double number = 0;
+    std::memcpy(&number, &bits, sizeof number);
+    if (!std::isfinite(number)) continue;
+    base::JsonStream out;
+    out.value(number);
+    ASSERT_EQ(out.text(), nlohmann::json(number).dump()) << bits;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(std::strtod(out.text().c_str(), nullptr)), bits) << out.text();
   }
   base::JsonStream out;
   out.beginArray();
@@ -167,6 +207,22 @@ TEST(JsonStream, CompactEncodingStreamsInWrittenOrderAndRoundTrips) {
   // Pretty text still goes through the tree, with sorted keys.
   EXPECT_EQ(base::encodeJson(items[1], base::JsonStyle::pretty).valueOr("?"),
             "{\n  \"counts\": [],\n  \"name\": \"\"\n}");
+}
+
+TEST(JsonStream, AppendingKeepsWhatTheBufferHeldAndItsMemory) {
+  const std::vector<streamed::Item> items = {{.name = "a", .weight = 0.5, .counts = {1}}};
+  std::string buffer;
+  buffer.reserve(4096);
+  const char* memory = buffer.data();
+  buffer = "prefix";
+  ASSERT_TRUE(base::appendJson(buffer, items));
+  EXPECT_EQ(buffer, R"(prefix[{"name":"a","weight":0.5,"counts":[1]}])");
+  EXPECT_EQ(buffer.data(), memory);
+
+  // A failure leaves the buffer as it was.
+  const std::vector<streamed::Item> bad = {{.name = "b", .weight = std::nan("")}};
+  EXPECT_EQ(base::appendJson(buffer, bad).message(), "[0].weight: a number that is not finite has no JSON form");
+  EXPECT_EQ(buffer, R"(prefix[{"name":"a","weight":0.5,"counts":[1]}])");
 }
 
 TEST(JsonStream, CompactEncodingRefusesNumbersThatAreNotFiniteAndSaysWhere) {

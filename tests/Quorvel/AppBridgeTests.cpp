@@ -5,6 +5,7 @@
 // links, the status file, and a host that never reads.
 
 #include <gtest/gtest.h>
+
 #include <poll.h>
 
 #include <chrono>
@@ -91,21 +92,27 @@ class AppBridgeTest : public ::testing::Test {
     return pumpUntil([&] { return contentOf(harness.data() / "connections.log").ends_with(ending); });
   }
 
-  // A host that has said hello for `profile`, once the server knows it.
+  // The next frame `peer` gets, running the loop until one is there.
+  std::optional<std::string> next(Peer& peer) {
+    EXPECT_TRUE(pumpUntil([&] {
+      pollfd entry{peer.fd(), POLLIN, 0};
+      return ::poll(&entry, 1, 0) > 0;
+    }));
+    return peer.receive();
+  }
+
+  // A host that has said hello for `profile` and read the answer's ping and
+  // pause state; whatever comes after them is left for the test.
   std::unique_ptr<Peer> host(const std::string& profile) {
     auto peer = std::make_unique<Peer>(socket().string());
     EXPECT_TRUE(peer->connected());
     EXPECT_TRUE(peer->send(hello(profile)));
     EXPECT_TRUE(pumpUntil([&] { return harness.app->bridge()->connectedProfiles().contains(profile); }));
-    // The hello is answered with a ping and then the pause state: taken here,
-    // so that each test sees only what comes after.
-    for (int answer = 0; answer < 2; ++answer) {
-      EXPECT_TRUE(pumpUntil([&] {
-        pollfd entry{peer->fd(), POLLIN, 0};
-        return ::poll(&entry, 1, 0) > 0;
-      }));
-      EXPECT_TRUE(peer->receive());
-    }
+    EXPECT_EQ(next(*peer), text(ping));
+    std::optional<std::string> state = next(*peer);
+    EXPECT_TRUE(state && (state->find(R"("type":"resume")") != std::string::npos ||
+                          state->find(R"("type":"pause")") != std::string::npos))
+        << state.value_or("nothing");
     return peer;
   }
 
@@ -223,17 +230,18 @@ TEST_F(AppBridgeTest, CommandsGoToSafariOrToTheChromeProfileOfTheirPage) {
     To to;
   };
   const Case cases[] = {
-      // First: Safari's reports of the pages it opens below select them, and
-      // with them their Safari Space.
-      {"a command without a page, in a Chrome Space", ping, To::a},
       {"a page of a Safari Space that is not live", open("S1"), To::safari},
       {"a page of a Chrome Space", open("A1"), To::a},
       {"a page of the other Chrome profile", BridgeCommand{BridgeCommand::Close{"B1"}}, To::b},
       {"a page the Safari driver owns", BridgeCommand{BridgeCommand::Close{"A2"}}, To::safari},
       // Safari's profile has no extension: every unidentified host, else all.
       {"a page of a Safari Space live in Chrome", BridgeCommand{BridgeCommand::Go{"S2", "https://e.x/y"}}, To::both},
+      {"a command without a page, in a Chrome Space", ping, To::a},
   };
   for (const Case& c : cases) {
+    // Safari's reports of its windows bring its profile to the front; each
+    // case starts in the Work Space.
+    app.activeState()->setSpaceIndex(0);
     std::size_t scripts = safari.scripts.size();
     EXPECT_TRUE(app.send(c.command)) << c.name;
     EXPECT_EQ(safari.scripts.size() > scripts, c.to == To::safari) << c.name;
@@ -272,8 +280,8 @@ TEST_F(AppBridgeTest, AKeptCommandGoesOutAtItsProfilesHelloWithinThirtySeconds) 
   EXPECT_TRUE(app.pending()) << "so does a hello without a profile";
 
   harness.loop.advance(10);
+  // Its hello sends it, after the answer's ping and pause state.
   auto a = host(idA);
-  app.flushPending(idA);
   EXPECT_FALSE(app.pending());
   EXPECT_EQ(a->receive(), text(open("A1")));
   expectNothingMoreFor({a.get(), b.get()});

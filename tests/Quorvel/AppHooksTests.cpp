@@ -198,6 +198,19 @@ TEST_F(AppHooksTest, UndoInThePanelReopensTheTabJustClosed) {
   EXPECT_TRUE(state.find("T3"));
 }
 
+TEST_F(AppHooksTest, TheSidebarsButtonAndTheMinimiseKeyHideTheSidebarAndShowItAgain) {
+  AppDelegate& app = launch();
+  auto& window = windowAt(0);
+  ASSERT_TRUE(window.state->onToggleSidebar);
+  window.state->onToggleSidebar();
+  EXPECT_TRUE(window.visibility.manuallyHidden);
+  // The toggle's debounce is between different sources only.
+  harness.system.send(window.panel().window(),
+                      platform::KeyEvent{.key = platform::Key::m, .modifiers = platform::Modifiers::control()});
+  EXPECT_FALSE(window.visibility.manuallyHidden) << "the minimise key shows it again";
+  EXPECT_EQ(app.windows().size(), 1u) << "the panel itself is never minimised";
+}
+
 TEST_F(AppHooksTest, AClickIntoAPanelChoosesItsSidebarOverTheFocusedBrowserPage) {
   AppDelegate& app = launch();
   app.newSidebarWindow();

@@ -6,17 +6,17 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "Base/Defaults.hpp"
 #include "SidebarCore/FileKeys.hpp"
 #include "SidebarCore/Store.hpp"
-#include "Support/ChildProcess.hpp"
+#include "Support/AppProcess.hpp"
 #include "Support/TempFolder.hpp"
 
 namespace {
@@ -24,7 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const fs::path application = fs::path(QUORVEL_BINARY_DIR) / "bin" / "Quorvel";
+using testsupport::AppProcess;
+
+const fs::path application = testsupport::builtApplication();
 constexpr auto patience = 20s;
 
 class AppProcessTest : public ::testing::Test {
@@ -34,28 +36,26 @@ class AppProcessTest : public ::testing::Test {
     fs::create_directories(config);
   }
 
-  std::unique_ptr<testsupport::ChildProcess> start() {
-    testsupport::Variables variables{
-        {"SIDEBAR_DATA_DIR", data.string()},
-        {"SIDEBAR_HEADLESS", "1"},
-        {"SIDEBAR_CHROME_DIR", (root / "chrome").string()},
-        {"SIDEBAR_IMPORT_DIR", (root / "arc").string()},
-        {"XDG_CONFIG_HOME", config.string()},
-        {"HOME", root.path().string()},
-    };
-    return std::make_unique<testsupport::ChildProcess>(testsupport::ChildProcess::Options{
-        .arguments = {application.string()},
-        .environment = testsupport::environmentWith(variables, {"DISPLAY=", "SIDEBAR_"}),
-        .log = log,
-    });
+  std::unique_ptr<AppProcess> start() {
+    auto process = std::make_unique<AppProcess>(
+        std::vector<std::pair<std::string, std::string>>{
+            {"SIDEBAR_DATA_DIR", data.string()},
+            {"SIDEBAR_HEADLESS", "1"},
+            {"SIDEBAR_CHROME_DIR", (root / "chrome").string()},
+            {"SIDEBAR_IMPORT_DIR", (root / "arc").string()},
+            {"XDG_CONFIG_HOME", config.string()},
+            {"HOME", root.path().string()},
+        },
+        log);
+    return process;
   }
 
   // Waits (bounded) until the application listens on its socket.
-  bool listening(testsupport::ChildProcess& process) {
+  bool listening(AppProcess& process) {
     auto deadline = std::chrono::steady_clock::now() + patience;
     while (std::chrono::steady_clock::now() < deadline) {
       if (!process.running()) return false;
-      if (testsupport::accepts(data / "bridge.sock")) return true;
+      if (testsupport::acceptsConnections(data / "bridge.sock")) return true;
       std::this_thread::sleep_for(10ms);
     }
     return false;
@@ -85,7 +85,7 @@ TEST_F(AppProcessTest, AHeadlessRunWritesItsFilesAndEndsCleanlyOnSigterm) {
   EXPECT_TRUE(preferences.dataValue("sidebarWindows").has_value());
 
   process->signal(SIGTERM);
-  std::optional<int> status = process->waitForExit();
+  std::optional<int> status = process->waitForExit(patience);
   ASSERT_TRUE(status) << "still running after SIGTERM";
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
   EXPECT_FALSE(fs::exists(data / "bridge.sock"));
@@ -100,7 +100,7 @@ TEST_F(AppProcessTest, ASecondRunKeepsTheStateAndSigintEndsItTheSameWay) {
     auto first = start();
     ASSERT_TRUE(listening(*first)) << testsupport::contentOf(log);
     first->signal(SIGTERM);
-    ASSERT_TRUE(first->waitForExit());
+    ASSERT_TRUE(first->waitForExit(patience));
   }
   sidebar::Store store(data, std::make_shared<sidebar::FileKeys>(data / "dev.key"));
   std::string firstSpace = store.load().value()->layout.spaces.at(0).id;
@@ -108,7 +108,7 @@ TEST_F(AppProcessTest, ASecondRunKeepsTheStateAndSigintEndsItTheSameWay) {
   auto second = start();
   ASSERT_TRUE(listening(*second)) << testsupport::contentOf(log);
   second->signal(SIGINT);
-  std::optional<int> status = second->waitForExit();
+  std::optional<int> status = second->waitForExit(patience);
   ASSERT_TRUE(status);
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
   EXPECT_EQ(store.load().value()->layout.spaces.at(0).id, firstSpace);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Quorvel/AppSupport.hpp"
 #include "Quorvel/SavedSidebars.hpp"
 
@@ -144,6 +146,29 @@ TEST(AppWindowsTest, AnUnreadableArrangementOpensOneFullPageWindow) {
   AppHarness harness;
   harness.defaults().set("sidebarWindows", "{\"windows\":[]}");
   EXPECT_EQ(harness.launch().windows().size(), 1u);
+}
+
+TEST(AppWindowsTest, AbsurdSavedFramesStillGiveAPageOnTheScreen) {
+  // Readable values whose frames no screen could hold: each window still
+  // opens with a finite page on the 1440 x 875 visible frame, and its panel
+  // beside it.
+  const char* frames[] = {
+      "[[1e308,1e308],[1e308,1e308]]", "[[-1e308,-1e308],[1e308,1e308]]", "[[600,300],[-500,-400]]",
+      "[[1e400,0],[800,600]]",         "[[300,100],[0,0]]",               "[[0,0],[1e300,1e300]]",
+  };
+  for (const char* frame : frames) {
+    AppHarness harness;
+    std::string value = std::string(R"({"windows":[{"profile":"Default","frame":)") + frame + "}]}";
+    harness.defaults().setData("sidebarWindows", value);
+    app::AppDelegate& app = harness.launch();
+    ASSERT_EQ(app.windows().size(), 1u) << frame;
+    Rect page = app.model().window(app.windows()[0]->id)->frame;
+    for (double v : {page.x(), page.y(), page.width(), page.height()}) EXPECT_TRUE(std::isfinite(v)) << frame;
+    EXPECT_TRUE(Rect(0, 0, 1440, 875).contains(page)) << frame << " gave " << page;
+    EXPECT_GE(page.minX(), 261) << frame;
+    EXPECT_EQ(app.windows()[0]->panel().frame(), sidebar::SidebarWindows::sidebarFrame(page)) << frame;
+    harness.quit();
+  }
 }
 
 TEST(AppWindowsTest, WithoutScreensNoWindowOpensAndQuittingKeepsTheStoredArrangement) {

@@ -8,6 +8,7 @@
 #include "Quorvel/SidebarViewStandIn.hpp"
 #include "Quorvel/WindowHost.hpp"
 #include "UI/FixedTextEngine.hpp"
+#include "UI/Interaction.hpp"
 #include "UI/Presenter.hpp"
 #include "UI/TextField.hpp"
 #include "UI/Views.hpp"
@@ -190,6 +191,15 @@ TEST_F(SidebarPanelTest, MinimisingRunsTheHookAndLeavesThePanelOnScreen) {
   system.requestMinimize(panel.window());
   EXPECT_EQ(minimizes, 1);
   EXPECT_TRUE(panel.isVisible());
+  // The minimise command, ⌘M; with other modifiers it is not ours.
+  press(Key::m, Modifiers::control());
+  EXPECT_EQ(minimizes, 2);
+  press(Key::m, Modifiers::control() | Modifiers::shift());
+  press(Key::m, Modifiers::super());
+  EXPECT_EQ(minimizes, 2);
+  EXPECT_TRUE(panel.isVisible());
+  panel.onMinimize = nullptr;
+  press(Key::m, Modifiers::control());  // taken quietly
 }
 
 TEST_F(WindowHostTest, ANewPanelIsNotShownAndAHeadlessOneIsInvisibleAndClickThrough) {
@@ -330,6 +340,85 @@ TEST_F(WindowInputTest, ATooltipShowsInAPopupWindowBelowItsViewUntilItIsHidden) 
   host.host().presenter().hideTooltip();
   EXPECT_TRUE(host.popupWindows().empty());
   loop.runPending();
+}
+
+TEST_F(WindowInputTest, ATooltipOpensOnlyOnceThePointerHasRestedForItsDelay) {
+  ui::View root = ui::VStack(0, {tappable("Row", log).help("Close Tab"), tappable("Plain", log), ui::Spacer()});
+  WindowHost host(context, {.frame = Rect(100, 500, 257, 300)}, root);
+  host.window().orderFront();
+  loop.runPending();
+
+  move(host, frameOf(host, "Row").center());
+  loop.advance(ui::Interaction::kTooltipDelay - 0.1);
+  EXPECT_TRUE(host.popupWindows().empty());
+  loop.advance(0.2);
+  ASSERT_EQ(host.popupWindows().size(), 1u);
+  WindowHost& tip = *host.popupWindows()[0];
+  EXPECT_EQ(tip.window().kind(), platform::WindowKind::popup);
+  EXPECT_TRUE(tip.window().isVisible());
+  loop.runPending();
+  EXPECT_EQ(tip.repaints(), 1);
+
+  // Leaving the view takes it away; a view without help text shows none.
+  move(host, frameOf(host, "Plain").center());
+  EXPECT_TRUE(host.popupWindows().empty());
+  loop.advance(ui::Interaction::kTooltipDelay * 2);
+  EXPECT_TRUE(host.popupWindows().empty());
+}
+
+// A button with a popover that offers one choice.
+struct PopoverButton {
+  base::Observed<bool>* open;
+  Log* log;
+  ui::View body(ui::Ctx&) const {
+    base::Observed<bool>* shown = open;
+    Log* notes = log;
+    ui::View choices = ui::VStack(0, {ui::Button("New Space", [shown, notes] {
+                                        notes->lines.push_back("new space");
+                                        shown->set(false);
+                                      }).frame({.width = 180, .height = 30})});
+    return ui::VStack(0, {ui::Text("New")
+                              .frame({.maxWidth = ui::infinity, .minHeight = 40})
+                              .contentShape(ui::Shape::rectangle())
+                              .onTap([shown] { shown->set(true); })
+                              .popover(shown->get(), [shown] { shown->set(false); }, choices),
+                          ui::Spacer()});
+  }
+};
+
+TEST_F(WindowInputTest, APopoverOpensInAPopupWindowAndClosesFromItsContentOrAPressElsewhere) {
+  base::Observed<bool> open{false};
+  WindowHost host(context, {.frame = Rect(0, 500, 257, 300)}, PopoverButton{&open, &log});
+  WindowHost other(context, {.frame = Rect(600, 500, 200, 200)}, tappable("Other", log));
+  host.window().orderFront();
+  other.window().orderFront();
+  loop.runPending();
+
+  click(host, frameOf(host, "New").center());
+  loop.runPending();
+  ASSERT_EQ(host.popupWindows().size(), 1u);
+  WindowHost* popover = host.popupWindows()[0];
+  EXPECT_EQ(popover->window().kind(), platform::WindowKind::popup);
+  EXPECT_TRUE(popover->window().isVisible());
+  // Hanging below its view.
+  EXPECT_LE(popover->frame().maxY(), host.toScreen(frameOf(host, "New")).minY() + 1);
+  loop.runPending();
+
+  // A choice inside it works and closes it.
+  click(*popover, frameOf(*popover, "New Space").center());
+  loop.runPending();
+  EXPECT_EQ(log.lines, std::vector<std::string>{"new space"});
+  EXPECT_TRUE(host.popupWindows().empty());
+
+  // A press in another of our windows dismisses it, and the view hears so.
+  click(host, frameOf(host, "New").center());
+  loop.runPending();
+  ASSERT_EQ(host.popupWindows().size(), 1u);
+  click(other, frameOf(other, "Other").center());
+  loop.runPending();
+  EXPECT_FALSE(open.get());
+  EXPECT_TRUE(host.popupWindows().empty());
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"new space", "tap Other"}));
 }
 
 TEST_F(WindowInputTest, APopupThatWouldLeaveTheScreenIsKeptOnIt) {

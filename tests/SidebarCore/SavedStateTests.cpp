@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <initializer_list>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -129,12 +136,155 @@ TEST(SavedStateJson, CompactTextHasTheSameMembersAsTheTreeAndRoundTrips) {
   EXPECT_EQ(*back, saved);
 }
 
-TEST(SavedStateJson, RefusesAColorThatIsNotANumberAndSaysWhere) {
-  SavedState saved = fullState();
-  saved.layout.spaces.back().color->g = std::nan("");
-  EXPECT_EQ(base::encodeJson(saved).message(),
-            "layout.spaces[" + std::to_string(saved.layout.spaces.size() - 1) +
-                "].color.g: a number that is not finite has no JSON form");
+TEST(SavedStateJson, RefusesANumberThatIsNotFiniteAndSaysWhere) {
+  const std::string last = std::to_string(fullState().layout.spaces.size() - 1);
+  const struct {
+    std::function<void(SavedState&)> spoil;
+    std::string where;
+  } cases[] = {
+      {[](SavedState& s) { s.layout.spaces.back().color->g = std::nan(""); }, "layout.spaces[" + last + "].color.g"},
+      {[](SavedState& s) { s.archive[0].closedAt = base::Date{HUGE_VAL}; }, "archive[0].closedAt"},
+      {[](SavedState& s) { (*s.lastActive)["T2"] = base::Date{-HUGE_VAL}; }, "lastActive.T2"},
+  };
+  for (const auto& c : cases) {
+    SavedState saved = fullState();
+    c.spoil(saved);
+    EXPECT_EQ(base::encodeJson(saved).message(), c.where + ": a number that is not finite has no JSON form");
+  }
+}
+
+// Random states with every member in play: absent, empty and full optionals,
+// strings with quotes, control characters and bytes that are not UTF-8,
+// numbers from any bit pattern that is finite, integers at their limits.
+class StateMaker {
+ public:
+  StateMaker(unsigned seed, bool validText) : random_(seed), validText_(validText) {}
+
+  SavedState make() {
+    SavedState saved;
+    saved.version = pick<int>({1, 0, -1, INT_MAX, INT_MIN});
+    for (int i = count(3); i > 0; --i) saved.layout.favoritesByProfile[text()] = nodes(2);
+    for (int i = count(4); i > 0; --i) saved.layout.spaces.push_back(space());
+    for (int i = count(3); i > 0; --i) {
+      RoutingRule rule{.toSpace = chance()};
+      for (int j = count(3); j > 0; --j) rule.hosts.push_back(text());
+      if (chance()) rule.spaceID = text();
+      if (chance()) rule.exact = chance();
+      saved.layout.rules.push_back(std::move(rule));
+    }
+    if (chance()) {
+      saved.layout.profiles.emplace();
+      for (int i = count(3); i > 0; --i) {
+        Profile profile{.key = text(), .name = text(), .browser = text()};
+        if (chance()) profile.extensionID = text();
+        if (chance()) profile.chromeFolder = text();
+        saved.layout.profiles->push_back(std::move(profile));
+      }
+    }
+    for (int i = count(4); i > 0; --i) {
+      Closed entry{.tab = node(0), .spaceIndex = pick<int>({0, 3, -1, INT_MAX, INT_MIN})};
+      if (chance()) entry.todayBefore = nodes(1);
+      if (chance()) entry.closedAt = base::Date{number()};
+      saved.archive.push_back(std::move(entry));
+    }
+    saved.spaceIndex = pick<int>({0, 7, INT_MAX, INT_MIN});
+    for (int i = count(4); i > 0; --i) saved.collapsed.insert(text());
+    if (chance()) saved.selectedTab = text();
+    if (chance()) {
+      saved.lastActive.emplace();
+      for (int i = count(5); i > 0; --i) (*saved.lastActive)[text()] = base::Date{number()};
+    }
+    return saved;
+  }
+
+ private:
+  bool chance() { return random_() % 2 == 0; }
+  int count(int most) { return static_cast<int>(random_() % static_cast<unsigned>(most + 1)); }
+  template <class T>
+  T pick(std::initializer_list<T> values) {
+    return values.begin()[random_() % values.size()];
+  }
+
+  std::string text() {
+    static const std::vector<std::string> valid = {
+        "", "plain", "https://x.example/a?b=c&d=%20", "\"", "\\", "/", "\b\f\n\r\t", std::string(1, '\0'),
+        "\x01\x1f", "\x7f", "caf\xC3\xA9", "\xE2\x80\x94", "\xF0\x9F\x98\x80", "\xEF\xBF\xBD", "\\u0041"};
+    static const std::vector<std::string> invalid = {
+        "\xff", "\x80", "\xC3", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xF0\x9F\x98", "\xE2\x80"};
+    std::string out;
+    for (int i = count(4); i > 0; --i) {
+      const auto& pool = (!validText_ && random_() % 3 == 0) ? invalid : valid;
+      out += pool[random_() % pool.size()];
+    }
+    return out;
+  }
+
+  double number() {
+    if (chance()) {
+      return pick<double>({0.0, -0.0, 0.1, -2.5, 1e15, 1e16, 1e17, 1e21, 1e-5, 1e-7, 787000000.5,
+                           std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest(),
+                           std::numeric_limits<double>::min(), std::numeric_limits<double>::denorm_min()});
+    }
+    for (;;) {
+      const std::uint64_t bits = (std::uint64_t{random_()} << 32) | random_();
+      double value = 0;
+      std::memcpy(&value, &bits, sizeof value);
+      if (std::isfinite(value)) return value;
+    }
+  }
+
+  Node node(int depth) {
+    Node made{.id = text(), .kind = pick({Node::Kind::tab, Node::Kind::folder, Node::Kind::split}), .title = text()};
+    if (chance()) made.url = text();
+    if (depth > 0) made.children = nodes(depth - 1);
+    return made;
+  }
+
+  std::vector<Node> nodes(int depth) {
+    std::vector<Node> made;
+    for (int i = count(3); i > 0; --i) made.push_back(node(depth));
+    return made;
+  }
+
+  Space space() {
+    Space made{.id = text(), .title = text(), .dark = chance(), .profile = text()};
+    if (chance()) made.icon = text();
+    if (chance()) made.color = RGB{number(), number(), number()};
+    made.pinned = nodes(2);
+    made.today = nodes(1);
+    return made;
+  }
+
+  std::mt19937 random_;
+  bool validText_;
+};
+
+// The streamed text and the text of the tree hold the same members and
+// values (the order of members aside), and valid states read back equal,
+// to the last bit of every number.
+TEST(SavedStateJson, StreamedTextMeansWhatTheTreeSaysForRandomStates) {
+  for (unsigned seed = 1; seed <= 200; ++seed) {
+    const bool validText = seed % 2 == 0;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const SavedState saved = StateMaker(seed, validText).make();
+    const base::Result<std::string> streamed = base::encodeJson(saved);
+    const base::Result<std::string> tree = base::dumpJson(writeJson(saved));
+    ASSERT_TRUE(streamed.ok()) << streamed.message();
+    ASSERT_TRUE(tree.ok()) << tree.message();
+    ASSERT_EQ(streamed->size(), tree->size());
+    const nlohmann::json fromStream = nlohmann::json::parse(*streamed);
+    ASSERT_EQ(fromStream, nlohmann::json::parse(*tree));
+    const base::Result<SavedState> back = base::decodeJson<SavedState>(*streamed);
+    ASSERT_TRUE(back.ok()) << back.message();
+    if (validText) {
+      // Sorted again, the streamed text is the tree's to the byte. (The tree
+      // sorts map keys before their bad bytes are replaced.)
+      EXPECT_EQ(base::dumpJson(fromStream).value(), *tree);
+      EXPECT_EQ(*back, saved);
+    } else {
+      EXPECT_EQ(*back, base::decodeJson<SavedState>(*tree).value());
+    }
+  }
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cmath>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -172,6 +174,38 @@ TEST_F(StoreTest, SavesAndLoadsASavedStateWhole) {
   ASSERT_TRUE(loadedState->has_value());
   EXPECT_EQ(**loadedState, *state);
   EXPECT_EQ(contentOf(store.stateFile()).size(), 12 + base::encodeJson(*state)->size() + 16);
+}
+
+// The store seals in the memory of its last save: a smaller state after a
+// larger one, a failed encoding and raw bytes in between must each still
+// write exactly their own file.
+TEST_F(StoreTest, EachSaveWritesExactlyItsOwnStateWhateverCameBefore) {
+  sidebar::SavedState large = base::decodeJson<sidebar::SavedState>(sidebar::testing::fixture("saved-state.json")).value();
+  for (int i = 0; i < 50; ++i) {
+    large.layout.spaces.push_back(sidebar::testing::space(
+        "S" + std::to_string(i), {}, {sidebar::testing::tab("T" + std::to_string(i), "https://a.example/")}));
+  }
+  const sidebar::SavedState small;
+  const auto sizeOf = [](const sidebar::SavedState& state) { return 12 + base::encodeJson(state)->size() + 16; };
+
+  ASSERT_TRUE(store.save(large, at(may10Noon)));
+  ASSERT_TRUE(store.save(small, at(may10Noon)));
+  EXPECT_EQ(contentOf(store.stateFile()).size(), sizeOf(small));
+  EXPECT_EQ(store.load()->value_or(large), small);
+
+  sidebar::SavedState unwritable = small;
+  unwritable.lastActive = std::map<std::string, base::Date>{{"t", base::Date{std::nan("")}}};
+  const std::string before = contentOf(store.stateFile());
+  EXPECT_THAT(store.save(unwritable, at(may10Noon)).message(),
+              HasSubstr("cannot encode the state: lastActive.t: a number that is not finite"));
+  EXPECT_EQ(contentOf(store.stateFile()), before);
+
+  ASSERT_TRUE(store.saveBytes("{}", at(may10Noon)));
+  EXPECT_EQ(loaded(), "{}");
+  const Store copy = store;
+  ASSERT_TRUE(copy.save(large, at(may10Noon)));
+  EXPECT_EQ(store.load()->value_or(small), large);
+  EXPECT_EQ(contentOf(backups() / backupName("2024-05-10")).size(), sizeOf(large));
 }
 
 TEST_F(StoreTest, PassesOverAFileThatOpensButIsNotASavedState) {

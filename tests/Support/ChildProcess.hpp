@@ -1,22 +1,18 @@
 #pragma once
 
-// Outside programs that tests and benchmarks start: the built application,
-// Chromium. A child runs with our environment less the variables named to
-// drop, plus the given ones; its output goes to a log file; it is ended by
-// its process id (its whole process group when it has one of its own), and
-// every wait on it is bounded. Also: whether something accepts connections on
-// a Unix socket.
+// Outside programs that tests start besides the application (AppProcess.hpp
+// is the application's): Chromium. A child runs with our environment less the
+// variables named to drop, plus the given ones; its output goes to a log
+// file; it is ended by its process id (its whole process group when it has
+// one of its own), and every wait on it is bounded.
 
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -28,18 +24,6 @@
 extern char** environ;
 
 namespace testsupport {
-
-// Whether something accepts connections on the Unix socket at `path`.
-inline bool accepts(const std::filesystem::path& path) {
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-  bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return connected;
-}
 
 using Variables = std::vector<std::pair<std::string, std::string>>;
 

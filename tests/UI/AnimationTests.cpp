@@ -202,6 +202,45 @@ TEST(LayoutAnimation, AViewThatMovedUnderItsIdSlidesToItsNewPlace) {
   EXPECT_EQ(host.frameOfId("tab").y(), 20);
 }
 
+TEST(LayoutAnimation, AnOffsetChangedInAnAnimationSlidesAlongTheCurveAndOneChangedOutsideJumps) {
+  // Two pages side by side, moved by a swipe's offset: the fingers move them
+  // at once, and the end of the swipe slides them the rest of the way.
+  base::ManualRunLoop loop;
+  base::Observed<double> swipe{0.0};
+  struct Pages {
+    base::Observed<double>* swipe;
+    View body(Ctx&) const {
+      const double off = swipe->get();
+      return ZStack(Alignment::topLeading(),
+                    {Rectangle().fill(Color::black()).frame(257, 100).id("current").offset(off, 0),
+                     Rectangle().fill(Color::gray(0.5)).frame(257, 100).id("next").offset(off + 257, 0)})
+          .frame(257, 100)
+          .clipped();
+    }
+  };
+  TestHost host(Pages{&swipe}, {257, 100}, {.loop = &loop});
+  EXPECT_EQ(host.frameOfId("next").x(), 257);
+  swipe.set(-100);
+  loop.runPending();
+  EXPECT_EQ(host.frameOfId("next").x(), 157);
+
+  const Animation easeOut = Animation::easeOut(0.25);
+  bool done = false;
+  withAnimation(easeOut, [&] { swipe.set(-257); }, [&] { done = true; });
+  loop.runPending();
+  const double start = loop.clock().monotonic();
+  for (double t : {0.05, 0.125, 0.2}) {
+    loop.advance(start + t - loop.clock().monotonic());
+    EXPECT_NEAR(host.frameOfId("next").x(), 157 - 157 * easeOut.value(t), 1e-9) << t;
+    EXPECT_NEAR(host.frameOfId("current").x(), -100 - 157 * easeOut.value(t), 1e-9) << t;
+    EXPECT_FALSE(done);
+  }
+  loop.advance(0.05);
+  EXPECT_EQ(host.frameOfId("next").x(), 0);
+  EXPECT_TRUE(done);
+  EXPECT_EQ(host.hit({10, 10})->path(), host.findId("next")->path());
+}
+
 TEST(LayoutAnimation, WithReducedMotionChangesLandAtOnceAndCompletionsRunAtOnce) {
   Fixture f;
   f.host.host().setReduceMotion(true);

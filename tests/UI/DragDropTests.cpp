@@ -161,3 +161,151 @@ TEST(DragAndDrop, OneSessionCarriesADragFromOneWindowToAnother) {
   EXPECT_EQ(log.lines, (std::vector<std::string>{"begin tab", "enter slot above",
                                                  "drop tab below slot at 60,30"}));
 }
+
+namespace {
+
+// A strip of favourite tiles that can be reordered by dragging: while a drag
+// hovers, the dragged tile leaves its place and a placeholder stands where
+// it would land. The strip with its 8-point margins is the drop area.
+struct Favourites {
+  std::vector<std::string> ids;
+  Log* log;
+  View body(Ctx& ctx) const {
+    State<int> slot = ctx.state("slot", -1);
+    State<std::string> dragged = ctx.state<std::string>("dragged", "");
+    std::vector<std::string> shown;
+    for (const std::string& id : ids) {
+      if (*slot < 0 || id != *dragged) shown.push_back(id);
+    }
+    std::vector<View> tiles;
+    for (const std::string& id : shown) {
+      tiles.push_back(Rectangle()
+                          .fill(Color::gray(0.5))
+                          .frame(50, 40)
+                          .onDrag([dragged, id] {
+                            dragged.set(id);
+                            return id;
+                          })
+                          .id(id));
+    }
+    if (*slot >= 0) {
+      const auto at = static_cast<std::size_t>(std::min<int>(*slot, static_cast<int>(shown.size())));
+      tiles.insert(tiles.begin() + static_cast<std::ptrdiff_t>(at),
+                   Rectangle().strokeBorder(Color::black(), {.lineWidth = 1.5}).frame(50, 40).id("placeholder"));
+    }
+    Log* l = log;
+    // Tiles 50 wide, 8 apart: a slot for every 58 points after the margin.
+    auto slotAt = [](const DropInfo& info) { return std::max(0, static_cast<int>((info.location.x - 8) / 58)); };
+    DropDelegate drop;
+    drop.entered = [slot, slotAt, l](const DropInfo& info) {
+      l->add("enter " + at(info));
+      slot.set(slotAt(info));
+    };
+    drop.updated = [slot, slotAt](const DropInfo& info) { slot.set(slotAt(info)); };
+    drop.exited = [slot, l](const DropInfo&) {
+      l->add("exit");
+      slot.set(-1);
+    };
+    drop.perform = [slot, l](const DropInfo& info) {
+      l->add("drop " + info.text() + " at " + at(info) + " in slot " + std::to_string(*slot));
+      slot.set(-1);
+      return true;
+    };
+    return HStack(8, tiles).padding(8).frame({.width = 241, .alignment = Alignment::leading()}).contentShape(
+        Shape::rectangle()).onDrop(drop);
+  }
+};
+
+}  // namespace
+
+TEST(DragAndDrop, ADropAreaWithMarginsSeesLocationsInItsOwnCoordinatesWhileItsSourceMakesWay) {
+  Log log;
+  TestHost host(VStack(0, {View(Favourites{{"f1", "f2", "f3"}, &log}), Spacer()}), {241, 200});
+  const Rect f1 = host.frameOfId("f1");
+  EXPECT_EQ(f1, Rect(8, 8, 50, 40));
+  host.press(f1.center());
+  host.moveTo({f1.midX() + 10, f1.midY()});
+  // The dragged tile made way for the placeholder, in the first slot.
+  EXPECT_EQ(host.frameOfId("placeholder"), f1);
+  EXPECT_EQ(host.findId("f1"), nullptr);
+  host.moveTo({150, 20});  // over the third slot
+  EXPECT_EQ(host.frameOfId("placeholder").x(), 124);
+  host.moveTo({3, 3});  // in the margin: still the area's
+  EXPECT_EQ(host.frameOfId("placeholder").x(), 8);
+  host.moveTo({130.5, 51.25});  // between the tiles and below them
+  host.release({130.5, 51.25});
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"enter 43,28", "drop f1 at 130.5,51.25 in slot 2"}));
+  EXPECT_EQ(host.findId("placeholder"), nullptr);
+  EXPECT_NE(host.findId("f1"), nullptr);
+}
+
+namespace {
+
+// Rows that mark themselves while hovered, and move a dropped row after the
+// one it is dropped on.
+struct Reorderable {
+  base::Observed<std::vector<std::string>>* order;
+  View body(Ctx&) const {
+    auto* o = order;
+    std::vector<View> rows;
+    for (const std::string& id : o->get()) {
+      struct HoverRow {
+        std::string id;
+        base::Observed<std::vector<std::string>>* order;
+        View body(Ctx& ctx) const {
+          State<bool> hovered = ctx.state("hovered", false);
+          auto* o = order;
+          const std::string me = id;
+          return Text(id + (*hovered ? " *" : ""))
+              .frame({.maxWidth = infinity, .minHeight = 40})
+              .contentShape(Shape::rectangle())
+              .onHover([hovered](bool h) { hovered.set(h); })
+              .onDrag([me] { return me; })
+              .onDrop([o, me](const DropInfo& info) {
+                std::vector<std::string> next;
+                for (const std::string& s : o->get()) {
+                  if (s != info.text()) next.push_back(s);
+                  if (s == me) next.push_back(info.text());
+                }
+                o->set(next);
+                return true;
+              });
+        }
+      };
+      rows.push_back(View(HoverRow{id, o}).id(id));
+    }
+    rows.push_back(Spacer());
+    return VStack(0, rows);
+  }
+};
+
+}  // namespace
+
+TEST(DragAndDrop, AfterADropTheRowUnderThePointerIsTheHoveredOne) {
+  base::Observed<std::vector<std::string>> order{std::vector<std::string>{"a", "b", "c"}};
+  TestHost host(Reorderable{&order}, {200, 200});
+  host.moveTo({50, 20});
+  EXPECT_NE(host.findText("a *"), nullptr);
+  host.press({50, 20});
+  host.moveTo({50, 60});
+  host.moveTo({50, 100});
+  EXPECT_NE(host.findText("a *"), nullptr);  // hover stays put while the drag lasts
+  host.release({50, 100});
+  host.root();
+  host.root();  // the hover change redraws once more
+  // a now stands last, under the pointer, where the drop was.
+  EXPECT_EQ(order.get(), (std::vector<std::string>{"b", "c", "a"}));
+  EXPECT_NE(host.findText("a *"), nullptr);
+  EXPECT_EQ(host.findText("b *"), nullptr);
+  EXPECT_NE(host.findText("c"), nullptr);
+
+  // A drag that ends where nothing takes it changes nothing but the hover.
+  host.press({50, 20});
+  host.moveTo({50, 30});
+  host.moveTo({50, 150});
+  EXPECT_NE(host.findText("b *"), nullptr);
+  host.release({50, 150});
+  host.root();
+  EXPECT_EQ(host.findText("b *"), nullptr);
+  EXPECT_EQ(order.get(), (std::vector<std::string>{"b", "c", "a"}));
+}

@@ -186,6 +186,28 @@ TEST(ContextMenu, APressInTheWindowOnlyClosesTheMenuAndKeysGoToTheMenu) {
   EXPECT_TRUE(host.popups().empty());
 }
 
+TEST(ContextMenu, WhileItIsOpenTheWindowBehindItDoesNotScroll) {
+  Log log;
+  int builds = 0;
+  std::vector<View> rows;
+  for (int i = 0; i < 20; ++i) rows.push_back(TabRow{&log, &builds});
+  TestHost host(ScrollView(VStack(0, rows)), {257, 200});
+  const auto offset = [&] {
+    const Node* scroll = host.findAll([](const Node& n) { return n.kind() == "scroll"; }).front();
+    return scroll->frame().y() - scroll->children().front()->frame().y();
+  };
+  host.rightClick({100, 20});
+  ASSERT_EQ(host.popups().size(), 1u);
+  EXPECT_TRUE(host.scroll({100, 100}, 0, -50, true, ScrollEvent::Phase::began));
+  EXPECT_TRUE(host.scroll({100, 100}, 0, -1, false));
+  EXPECT_EQ(offset(), 0);  // the menu still hangs from the row it was opened on
+  EXPECT_EQ(host.popups().size(), 1u);
+  host.key(Key::escape);
+  EXPECT_TRUE(host.popups().empty());
+  EXPECT_TRUE(host.scroll({100, 100}, 0, -50, true, ScrollEvent::Phase::began));
+  EXPECT_EQ(offset(), 50);
+}
+
 TEST(MenuPanel, DrawsTheLitRowInTheAccentColourAndDisabledRowsGreyed) {
   Log log;
   TestHost host(Text("window"), {300, 300});
@@ -208,4 +230,77 @@ TEST(MenuPanel, DrawsTheLitRowInTheAccentColourAndDisabledRowsGreyed) {
     return least;
   };
   EXPECT_GT(darkest(panel.frameOfLabel("Change Icon…")), darkest(plain) + 0.3);
+}
+
+TEST(MenuPanel, PutsCheckMarksAndSymbolsBeforeTitlesAndKeyEquivalentsAfterThem) {
+  Log log;
+  TestHost host(Text("window"), {300, 300});
+  host.host().showMenu(Menu{{MenuItem::command("Home", log.note("home")).withChecked(),
+                             MenuItem::command("Work", log.note("work")).withSymbol("briefcase.fill"),
+                             MenuItem::command("Copy Link", log.note("copy")).withShortcut({Key::c, Modifiers::control()})}},
+                       Rect(10, 10, 0, 0));
+  TestHost& panel = host.popup(0);
+  const Rect home = panel.frameOfText("Home");
+  const Rect check = panel.findSymbol("checkmark")->frame();
+  EXPECT_EQ(check.midY(), home.midY());
+  EXPECT_LT(check.maxX(), home.minX());
+  const Rect work = panel.frameOfText("Work");
+  const Rect briefcase = panel.findSymbol("briefcase.fill")->frame();
+  EXPECT_EQ(briefcase.midY(), work.midY());
+  EXPECT_EQ(briefcase.minX(), check.minX());  // one column for both
+  EXPECT_EQ(work.minX(), home.minX());
+  const Rect copy = panel.frameOfText("Copy Link");
+  const Rect chord = panel.frameOfText(describe(KeyChord{Key::c, Modifiers::control()}));
+  EXPECT_EQ(chord.midY(), copy.midY());
+  EXPECT_GT(chord.minX(), copy.maxX());
+  EXPECT_EQ(panel.findAll([](const Node& n) { return n.symbolName() == "checkmark"; }).size(), 1u);
+}
+
+TEST(MenuButton, APressOpensItsMenuBelowItAndAPressWhileOpenOnlyClosesIt) {
+  Log log;
+  int builds = 0;
+  auto column = [&](bool disabled) {
+    View button = Symbol("ellipsis")
+                      .frame(30, 30)
+                      .contentShape(Shape::rectangle())
+                      .pullDownMenu([&] {
+                        ++builds;
+                        return tabMenu(log);
+                      })
+                      .disabled(disabled)
+                      .accessibilityLabel("More");
+    return VStack(0, {HStack(0, {Text("Home"), Spacer(), button}), Spacer()})
+        .contentShape(Shape::rectangle())
+        .onTap(log.note("column"));
+  };
+  TestHost host(column(false), {257, 200});
+  EXPECT_EQ(builds, 0);
+  const Rect button = host.frameOfLabel("More");
+  host.click(button.center());
+  EXPECT_EQ(builds, 1);
+  ASSERT_EQ(host.popups().size(), 1u);
+  EXPECT_EQ(host.popups()[0].kind, Popup::Kind::menu);
+  EXPECT_EQ(host.popups()[0].anchor, button);
+  EXPECT_EQ(host.popups()[0].edge, Edge::bottom);
+  EXPECT_TRUE(log.lines.empty());  // the column around it took no click
+
+  TestHost& panel = host.popup(0);
+  panel.click(panel.frameOfLabel("Rename…").center());
+  EXPECT_EQ(log.lines, std::vector<std::string>{"rename"});
+  EXPECT_TRUE(host.popups().empty());
+
+  host.click(button.center());
+  ASSERT_EQ(host.popups().size(), 1u);
+  host.click(button.center());  // closes it, and opens nothing anew
+  EXPECT_TRUE(host.popups().empty());
+  EXPECT_EQ(builds, 2);
+
+  host.click(host.frameOfText("Home").center());  // the rest of the column is the column's
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"rename", "column"}));
+
+  TestHost disabled(column(true), {257, 200});
+  disabled.click(disabled.frameOfLabel("More").center());
+  EXPECT_TRUE(disabled.popups().empty());
+  EXPECT_EQ(builds, 2);
+  EXPECT_EQ(log.lines.size(), 2u);  // nor did the column take it
 }

@@ -114,6 +114,9 @@ TEST(ConfirmationDialog, IsModalAddsCancelAndAnswersWithItsButtonsAndKeys) {
   host.root();
   EXPECT_EQ(host.popups().size(), 1u);
 
+  // Nor does it scroll behind the dialog.
+  EXPECT_TRUE(host.scroll({100, 100}, 0, -30));
+
   host.key(Key::escape);  // through the window: the cancel button
   host.root();
   EXPECT_EQ(bar.confirmDelete(), -1);

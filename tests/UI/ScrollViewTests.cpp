@@ -83,6 +83,58 @@ TEST(ScrollView, AListThatFitsDoesNotScrollAndLeavesTheEvent) {
   EXPECT_EQ(offsetOf(host), 0);
 }
 
+TEST(ScrollView, ATouchpadGestureStaysWithWhatTookItsFirstMove) {
+  using Phase = ScrollEvent::Phase;
+  TestHost host(List{names(100), {}, nullptr}, {257, 400});
+  const Point at{100, 200};
+  // A swipe across the list: mostly sideways at first, so the list leaves it
+  // to the window (the pages) for its whole course, though the fingers
+  // wander up and down on the way.
+  EXPECT_FALSE(host.scroll(at, 0, 0, true, Phase::began));  // resting fingers decide nothing
+  EXPECT_FALSE(host.scroll(at, -6, -2, true, Phase::changed));
+  EXPECT_FALSE(host.scroll(at, -20, -8, true, Phase::changed));
+  EXPECT_FALSE(host.scroll(at, 0, -30, true, Phase::changed));
+  EXPECT_FALSE(host.scroll(at, 0, 0, true, Phase::ended));
+  EXPECT_EQ(offsetOf(host), 0);
+
+  // A scroll along the list: the list takes all of it, its sideways moments
+  // and its push past the top too, so none of it turns into a swipe.
+  EXPECT_TRUE(host.scroll(at, -1, -50, true, Phase::began));
+  EXPECT_EQ(offsetOf(host), 50);
+  EXPECT_TRUE(host.scroll(at, -40, -2, true, Phase::changed));
+  EXPECT_EQ(offsetOf(host), 52);
+  EXPECT_TRUE(host.scroll({100, 390}, 0, 80, true, Phase::changed));  // the pointer moved along
+  EXPECT_EQ(offsetOf(host), 0);
+  EXPECT_TRUE(host.scroll(at, -30, 0, true, Phase::changed));
+  EXPECT_TRUE(host.scroll(at, 0, 0, true, Phase::ended));
+
+  // The next gesture is judged afresh; one cancelled ends as well.
+  EXPECT_FALSE(host.scroll(at, -30, 0, true, Phase::began));
+  EXPECT_FALSE(host.scroll(at, 0, -30, true, Phase::cancelled));
+  EXPECT_TRUE(host.scroll(at, 0, -30, true, Phase::began));
+  EXPECT_EQ(offsetOf(host), 30);
+  EXPECT_TRUE(host.scroll(at, 0, 0, true, Phase::ended));
+}
+
+TEST(ScrollView, AGestureAcrossAnInnerStripScrollsTheListAroundIt) {
+  using Phase = ScrollEvent::Phase;
+  std::vector<View> items;
+  for (int i = 0; i < 20; ++i) items.push_back(Rectangle().fill(Color::black()).frame(14, 34));
+  std::vector<View> rows{ScrollView(Axis::horizontal, HStack(0, items)).frame({.height = 34}).id("strip")};
+  for (int i = 0; i < 30; ++i) rows.push_back(Rectangle().fill(Color::gray(0.5)).frame({.height = 40}));
+  TestHost host(ScrollView(VStack(0, rows)), {200, 300});
+  const Point strip = host.frameOfId("strip").center();
+  EXPECT_TRUE(host.scroll(strip, 0, -20, true, Phase::began));
+  EXPECT_TRUE(host.scroll(strip, -15, -1, true, Phase::changed));
+  EXPECT_TRUE(host.scroll(strip, 0, 0, true, Phase::ended));
+  EXPECT_EQ(offsetOf(host), 21);
+  EXPECT_EQ(host.findAll([](const Node& n) { return n.kind() == "scroll"; })[1]->children().front()->frame().x(), 0);
+
+  EXPECT_TRUE(host.scroll({100, 5}, -20, -3, true, Phase::began));  // the strip, now at the top
+  EXPECT_TRUE(host.scroll({100, 5}, 0, -30, true, Phase::changed));
+  EXPECT_EQ(offsetOf(host), 21);
+}
+
 TEST(ScrollView, ALazyStackInsideBuildsOnlyTheVisibleRows) {
   TestHost host(List{names(1000), {}, nullptr}, {257, 400});
   const auto built = [&] { return host.findAll([](const Node& n) { return n.kind() == "text"; }).size(); };
@@ -183,6 +235,73 @@ TEST(ScrollView, WithReducedMotionAnAnimatedScrollEndsAtOnce) {
   loop.runPending();
   EXPECT_EQ(host.frameOfText("r60").midY(), 200);
   EXPECT_TRUE(done);
+}
+
+TEST(ScrollView, AnOffsetAskedForAtTheFirstGeometryChangeIsRestoredOnce) {
+  // A list that remembers where it was: at its first geometry with content
+  // it scrolls back there, and from then on it saves what it reports.
+  struct Remembering {
+    std::vector<std::string> rows;
+    ScrollPosition position;
+    double saved;
+    std::vector<double>* reported;
+    View body(Ctx& ctx) const {
+      State<bool> restored = ctx.state("restored", false);
+      ScrollPosition p = position;
+      const double s = saved;
+      auto* log = reported;
+      return ScrollView(LazyVStack(1, {ForEach(rows, [](const std::string& r) { return r; },
+                                               [](const std::string& r) {
+                                                 return Text(r).frame({.maxWidth = infinity, .minHeight = 40});
+                                               })}))
+          .position(position)
+          .onGeometryChange([=](const ScrollGeometry&, const ScrollGeometry& now) mutable {
+            if (!*restored && now.contentSize.height > 0) {
+              restored.set(true);
+              if (s > 0) {
+                p.scrollTo(s);
+                return;
+              }
+            }
+            log->push_back(now.offset.y);
+          });
+    }
+  };
+  base::ManualRunLoop loop;
+  std::vector<double> reported;
+  TestHost host(Remembering{names(100), {}, 41 * 30, &reported}, {257, 400}, {.loop = &loop});
+  host.root();
+  loop.runPending();
+  EXPECT_EQ(offsetOf(host), 41 * 30);
+  EXPECT_EQ(host.frameOfText("r30").midY(), 20);
+  EXPECT_EQ(reported, std::vector<double>{41 * 30});
+  host.scroll({100, 200}, 0, -10);
+  loop.runPending();
+  EXPECT_EQ(reported, (std::vector<double>{41 * 30, 41 * 30 + 10}));
+}
+
+TEST(ScrollView, AnAnimatedRequestCentresAnItemOfAHorizontalStrip) {
+  base::ManualRunLoop loop;
+  ScrollPosition position;
+  std::vector<View> items;
+  for (int i = 0; i < 20; ++i) items.push_back(Circle().fill(Color::black()).frame(14, 34).id("s" + std::to_string(i)));
+  TestHost host(ScrollView(Axis::horizontal, HStack(0, items)).position(position), {200, 34}, {.loop = &loop});
+  host.root();
+  bool done = false;
+  const Animation easeOut = Animation::easeOut(0.2);
+  withAnimation(easeOut, [&] { position.scrollTo("s10", ScrollAnchor::center); }, [&] { done = true; });
+  loop.runPending();
+  const double target = 10 * 14 + 7 - 100;
+  const double start = loop.clock().monotonic();
+  loop.advance(0.1);
+  const Node* scroll = host.findAll([](const Node& n) { return n.kind() == "scroll"; }).front();
+  EXPECT_NEAR(-scroll->children().front()->frame().x(), target * easeOut.value(loop.clock().monotonic() - start), 1e-6);
+  EXPECT_FALSE(done);
+  loop.advance(0.1 + Animator::kFrameInterval);  // to the first frame at or after the end
+  EXPECT_TRUE(done);
+  EXPECT_EQ(host.frameOfId("s10").midX(), 100);
+  position.scrollTo("s19", ScrollAnchor::center);  // near the end: held at the end
+  EXPECT_EQ(host.frameOfId("s19").maxX(), 200);
 }
 
 TEST(Geometry, AViewReportsItsSizeWhenItChanges) {

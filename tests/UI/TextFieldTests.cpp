@@ -209,6 +209,26 @@ TEST(TextField, ClicksPlaceTheCaretAndKeysEditAroundIt) {
   EXPECT_EQ(*text, "");
 }
 
+TEST(TextField, TextFromAnInputMethodOrAPasteGoesToTheFocusedFieldOnly) {
+  State<std::string> text;
+  struct Field {
+    State<std::string>* out;
+    View body(Ctx& ctx) const {
+      *out = ctx.state<std::string>("text", "Old");
+      return VStack(0, {TextField("", *out).frame({.width = 200}), Text("other"), Spacer()});
+    }
+  };
+  TestHost host(Field{&text}, {200, 100});
+  EXPECT_FALSE(host.host().insertText("nowhere"));
+  const base::Rect frame = host.findAll([](const Node& n) { return n.kind() == "textfield"; }).front()->frame();
+  host.click({frame.maxX() - 1, frame.center().y});  // the caret after the text
+  EXPECT_TRUE(host.host().insertText(" caf\xC3\xA9\nnew"));
+  EXPECT_EQ(*text, "Old caf\xC3\xA9 new");  // one line: the break became a space
+  host.click(host.frameOfText("other").center());
+  EXPECT_FALSE(host.host().insertText("late"));
+  EXPECT_EQ(*text, "Old caf\xC3\xA9 new");
+}
+
 TEST(LineEditor, MovesAndDeletesByCharactersAndWords) {
   using Unit = LineEditor::Unit;
   using Extend = LineEditor::Extend;

@@ -25,7 +25,7 @@
 #include "SidebarCore/SavedState.hpp"
 #include "SidebarCore/Store.hpp"
 #include "Support/BridgePeer.hpp"
-#include "Support/ChildProcess.hpp"
+#include "Support/AppProcess.hpp"
 #include "Support/TempFolder.hpp"
 
 namespace e2e {
@@ -33,7 +33,7 @@ namespace e2e {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-inline const fs::path application = fs::path(QUORVEL_BINARY_DIR) / "bin" / "Quorvel";
+inline const fs::path application = testsupport::builtApplication();
 
 // The test screen: 1600 x 1000 points; its visible part loses the 25-point
 // menu bar at the top. The page area beside the 257-point sidebar and its
@@ -89,8 +89,8 @@ class AppRun {
   }
 
   // Starts the application with these variables besides ours.
-  void start(testsupport::Variables more = {}) {
-    testsupport::Variables variables{
+  void start(testsupport::AppProcess::Variables more = {}) {
+    testsupport::AppProcess::Variables variables{
         {"SIDEBAR_DATA_DIR", data_.string()},
         {"SIDEBAR_HEADLESS", "1"},
         {"SIDEBAR_SCREENS", screenList},
@@ -101,14 +101,10 @@ class AppRun {
         {"HOME", root_.path().string()},
     };
     for (auto& variable : more) variables.push_back(std::move(variable));
-    process_ = std::make_unique<testsupport::ChildProcess>(testsupport::ChildProcess::Options{
-        .arguments = {application.string()},
-        .environment = testsupport::environmentWith(variables, {"DISPLAY=", "SIDEBAR_"}),
-        .log = log_,
-    });
+    process_ = std::make_unique<testsupport::AppProcess>(variables, log_);
   }
 
-  testsupport::ChildProcess& process() { return *process_; }
+  testsupport::AppProcess& process() { return *process_; }
   bool running() { return process_ && process_->running(); }
 
   // Waits (bounded) until the application listens on its socket.
@@ -116,7 +112,7 @@ class AppRun {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {
       if (!running()) return false;
-      if (testsupport::accepts(socket())) return true;
+      if (testsupport::acceptsConnections(socket())) return true;
       std::this_thread::sleep_for(10ms);
     }
     return false;
@@ -152,7 +148,7 @@ class AppRun {
   fs::path data_ = root_ / "data";
   fs::path config_ = root_ / "config";
   fs::path log_ = root_ / "stderr.log";
-  std::unique_ptr<testsupport::ChildProcess> process_;
+  std::unique_ptr<testsupport::AppProcess> process_;
 };
 
 // The next frame's JSON from `peer` whose "type" is not "ping" when

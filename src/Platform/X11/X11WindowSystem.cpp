@@ -715,10 +715,17 @@ base::Status X11WindowSystem::orderAbove(Window& panel, WindowId other) {
   X11Window* window = ours(panel.id());
   if (!window) return base::Status::failure("the panel is not one of this window system's");
   // Only a window outside the window manager's control stands exactly where
-  // it is put. Asked to restack a managed window above another's
-  // (_NET_RESTACK_WINDOW), openbox raised it to the top instead, every time;
-  // asked for it below the window above, or through a configure request, it
-  // left it where it was.
+  // it is put. Measured under openbox 3.6 with a page, a cover in front of it
+  // and a third window, 20 trials per route (the window starting behind both
+  // or in front of both), reading the order back over the frames
+  // (XQueryTree): a managed window sent _NET_RESTACK_WINDOW (source 2,
+  // detail Above, sibling the page's client window or its frame) was raised
+  // above the cover every time, never placed between them; a configure
+  // request with the page as sibling did the same; sent with source 1 it was
+  // left where it was; asked for below the cover it went to the very bottom
+  // when it started in front. An override-redirect window restacked on the
+  // page's frame (below, restackAbove) stood right above it in every trial.
+  // So panels take that route, and managed windows are refused.
   if (!window->overrideRedirect()) {
     return base::Status::failure("only a panel or popup can be kept above another application's window");
   }

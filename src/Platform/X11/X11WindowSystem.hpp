@@ -11,7 +11,8 @@
 //   back with XQueryTree, which also gives the true order of our panels,
 //   absent from _NET_CLIENT_LIST_STACKING). A panel kept above a window is
 //   restacked whenever the stacking changes. Managed windows are never
-//   ordered so: the window manager does not place them exactly.
+//   ordered so: asked through the window manager, openbox raised them to
+//   the top instead (measured; see orderAbove).
 // - Other applications' windows come from _NET_CLIENT_LIST_STACKING with
 //   _NET_WM_PID, WM_CLASS and _NET_FRAME_EXTENTS; the front application
 //   follows _NET_ACTIVE_WINDOW.

@@ -50,6 +50,12 @@ class X11Driver final : public contract::Driver {
   int pressesReceived(WindowId id);
   // The pixel of the root window at a point in root coordinates (0xRRGGBB).
   unsigned long rootPixel(int x, int y);
+  // The server's own stacking, read by the other client: the root's children
+  // (XQueryTree, window manager frames included), front first, each named by
+  // the window of `ids` it holds; 0 for a child that holds none of them.
+  std::vector<WindowId> serverStacking(const std::vector<WindowId>& ids);
+  // Whether the window manager lists the window (_NET_CLIENT_LIST_STACKING).
+  bool listedByWindowManager(WindowId id);
 
  private:
   WindowId makeWindow(const base::Rect& frame, int pid, const std::string& instance, const std::string& className,

@@ -211,4 +211,39 @@ unsigned long X11Driver::rootPixel(int x, int y) {
   return pixel;
 }
 
+std::vector<WindowId> X11Driver::serverStacking(const std::vector<WindowId>& ids) {
+  ::Window root = DefaultRootWindow(other_);
+  auto childrenOf = [&](::Window w, ::Window* parentOut) {
+    ::Window rootReturn = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    std::vector<::Window> list;
+    if (XQueryTree(other_, w, &rootReturn, &parent, &children, &count)) list.assign(children, children + count);
+    if (children) XFree(children);
+    if (parentOut) *parentOut = parent;
+    return list;
+  };
+  // Which child of the root holds each window (itself, or the frame it was put in).
+  std::map<::Window, WindowId> held;
+  for (WindowId id : ids) {
+    ::Window current = id;
+    ::Window parent = 0;
+    while (childrenOf(current, &parent), parent != 0 && parent != root) current = parent;
+    if (parent == root) held[current] = id;
+  }
+  std::vector<WindowId> order;
+  auto children = childrenOf(root, nullptr);  // bottom to top
+  for (auto it = children.rbegin(); it != children.rend(); ++it) {
+    auto found = held.find(*it);
+    order.push_back(found == held.end() ? 0 : found->second);
+  }
+  return order;
+}
+
+bool X11Driver::listedByWindowManager(WindowId id) {
+  Connection& c = system_->connection();
+  auto clients = c.windows(c.root(), c.atoms()._NET_CLIENT_LIST_STACKING);
+  return std::ranges::find(clients, id) != clients.end();
+}
+
 }  // namespace platform::x11::testing

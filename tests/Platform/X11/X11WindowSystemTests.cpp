@@ -55,6 +55,34 @@ TEST_F(X11WindowSystemTest, AHotKeyFiresWithCapsLockOn) {
   EXPECT_TRUE(driver.waitUntil([&] { return presses == 1; }));
 }
 
+TEST_F(X11WindowSystemTest, APanelStandsRightAboveThePagesFrameInTheServersOwnStacking) {
+  WindowId page = driver.addForeignWindow({400, 200, 600, 400}, 4111, "page", "Page");
+  WindowId cover = driver.addForeignWindow({500, 250, 600, 400}, 4112, "cover", "Cover");
+  auto panel = system.createWindow({.kind = WindowKind::panel, .frame = {139, 200, 257, 400}});
+  panel->orderFront();
+  driver.settle();
+  // Read by the other client, frames and all: nothing may stand between the
+  // panel and the page's frame.
+  std::vector<WindowId> stacking;
+  auto rightAbove = [&](WindowId upper, WindowId lower) {
+    stacking = driver.serverStacking({panel->id(), page, cover});
+    auto u = std::ranges::find(stacking, upper);
+    return u != stacking.end() && std::next(u) != stacking.end() && *std::next(u) == lower;
+  };
+  auto before = [&](WindowId front, WindowId back) {
+    return std::ranges::find(stacking, front) < std::ranges::find(stacking, back);
+  };
+
+  ASSERT_TRUE(system.orderAbove(*panel, page).ok());
+  EXPECT_TRUE(driver.waitUntil([&] { return rightAbove(panel->id(), page) && before(cover, panel->id()); }))
+      << "the cover stays in front of both";
+  EXPECT_FALSE(driver.listedByWindowManager(panel->id())) << "the server stacks the panel, not the window manager";
+
+  driver.raiseForeignWindow(page);
+  EXPECT_TRUE(driver.waitUntil([&] { return rightAbove(panel->id(), page) && before(page, cover); }))
+      << "the panel follows its page to the front";
+}
+
 TEST_F(X11WindowSystemTest, APresentedPanelShowsItsPixelsWhereItsModelFrameSays) {
   auto panel = system.createWindow({.kind = WindowKind::panel, .frame = {100, 80, 60, 40}});
   panel->surface().fill(0xffcc2211);

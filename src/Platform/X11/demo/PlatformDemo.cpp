@@ -6,6 +6,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <cstdio>
+#include <utility>
 
 #include "Base/RunLoop.hpp"
 #include "Platform/X11/X11Connection.hpp"
@@ -67,24 +68,47 @@ int main(int argc, char** argv) {
   auto& system = *opened.value();
   auto screens = system.screens();
   base::Rect visible = screens.empty() ? system.desktopFrame() : screens.front().visibleFrame;
-  auto panel = system.createWindow({.kind = platform::WindowKind::panel,
-                                    .frame = {visible.x() + 40, visible.y() + 40, 257, visible.height() - 80},
-                                    .title = "Quorvel"});
+  base::Rect frame{visible.x() + 40, visible.y() + 40, 257, visible.height() - 80};
+  auto panel = system.createWindow({.kind = platform::WindowKind::panel, .frame = frame, .title = "Quorvel"});
   paint(panel->surface());
   panel->orderFront();
   panel->present();
+
+  // The picture is taken once the server shows the panel's pixels (a point
+  // of its highlighted row, in root coordinates); the panel is put again
+  // whenever it is exposed. A server that never shows them ends the demo
+  // with an error rather than a picture of something else.
+  const int probeX = 100, probeY = 150;
+  Display* d = system.connection().display();
+  int rootX = static_cast<int>(frame.x()) + probeX;
+  int rootY = static_cast<int>(system.desktopFrame().height() - frame.maxY()) + probeY;
+  unsigned long wanted = panel->surface().pixel(probeX, probeY) & 0xffffff;
+  auto shown = [&] {
+    XImage* image = XGetImage(d, system.connection().root(), rootX, rootY, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return false;
+    bool same = (XGetPixel(image, 0, 0) & 0xffffff) == wanted;
+    XDestroyImage(image);
+    return same;
+  };
   int status = 0;
-  // Give the server a moment to map and show the panel, then take the picture.
-  auto shot = loop.schedule(0.3, [&] {
-    system.dispatchPending();
-    panel->present();
-    XSync(system.connection().display(), False);
+  bool taken = false;
+  auto take = [&] {
+    if (std::exchange(taken, true)) return;
     if (!screenshot(system, path)) {
       std::fprintf(stderr, "platform-demo: could not write %s\n", path);
       status = 1;
     } else {
       std::printf("platform-demo: wrote %s\n", path);
     }
+    loop.quit();
+  };
+  auto poll = loop.every(0.02, [&] {
+    system.dispatchPending();
+    if (shown()) take();
+  });
+  auto giveUp = loop.schedule(20, [&] {
+    std::fprintf(stderr, "platform-demo: the panel did not show within 20 seconds\n");
+    status = 1;
     loop.quit();
   });
   loop.run();
