@@ -10,14 +10,11 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -27,6 +24,7 @@
 
 #include "SidebarCore/FileKeys.hpp"
 #include "SidebarCore/Store.hpp"
+#include "Support/AppProcess.hpp"
 
 extern char** environ;
 
@@ -77,17 +75,6 @@ sidebar::SavedState bigState() {
 fs::path application() {
   std::error_code error;
   return fs::read_symlink("/proc/self/exe", error).parent_path() / "Quorvel";
-}
-
-bool accepts(const fs::path& path) {
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-  bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return connected;
 }
 
 // VmRSS of the process, in bytes; 0 when it cannot be read.
@@ -162,7 +149,7 @@ void BM_StartUntilTheSocketAccepts(benchmark::State& state) {
     posix_spawn_file_actions_destroy(&actions);
     bool up = false;
     while (Clock::now() - started < std::chrono::seconds(10)) {
-      if (accepts(socket)) {
+      if (testsupport::acceptsConnections(socket)) {
         up = true;
         break;
       }

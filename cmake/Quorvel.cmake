@@ -67,9 +67,16 @@ function(quorvel_tests prefix)
     elseif(ARG_WRAPPER)
       set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${ARG_WRAPPER})
     endif()
+    # End-to-end tests start the application, Chromium or a flood of 10,000
+    # events a second: each runs alone, so that their bounded waits measure
+    # them and not the other tests beside them.
+    set(serial FALSE)
+    if(ARG_LABEL STREQUAL "e2e")
+      set(serial TRUE)
+    endif()
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS ${ARG_LABEL}
+      PROPERTIES LABELS ${ARG_LABEL} RUN_SERIAL ${serial}
       DISCOVERY_TIMEOUT 30)
     list(APPEND targets ${target})
   endforeach()

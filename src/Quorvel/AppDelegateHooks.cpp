@@ -88,10 +88,12 @@ void AppDelegate::wireState(SidebarWindow& window) {
   std::weak_ptr<sidebar::SidebarState> weakState = window.state;
   sidebar::SidebarState& state = *window.state;
 
+  // The arrangement is written with the state, half a second after the last
+  // change: written at every change, a burst of browser events (each page a
+  // browser opens by itself is one) rewrote and synced the preferences file
+  // as often, and the main thread stalled for minutes.
   state.onChange = [this, alive] {
-    if (alive.expired()) return;
-    scheduleSave();
-    saveLayout();
+    if (!alive.expired()) scheduleSave();
   };
   state.onToggleSidebar = [this, alive, id] {
     if (alive.expired()) return;

@@ -153,7 +153,9 @@ void AppDelegate::save(const sidebar::SidebarState& state) {
 void AppDelegate::scheduleSave() {
   std::weak_ptr<bool> alive = token();
   pendingSave_ = loop_.schedule(saveDelay, [this, alive] {
-    if (!alive.expired()) saveNow();
+    if (alive.expired()) return;
+    saveLayout();
+    saveNow();
   });
 }
 

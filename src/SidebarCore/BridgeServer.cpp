@@ -167,8 +167,11 @@ void BridgeServer::handleFrame(const std::shared_ptr<Connection>& connection,
   std::optional<BridgeWire::Incoming> incoming = BridgeWire::decode(body);
   if (!incoming) return;
   if (std::optional<std::string> key = BridgeWire::unusableKey(incoming->event)) {
-    base::logLine("browser bridge ignored an event with an unusable page key: " +
-                  key->substr(0, 200));
+    // A peer can send such events by the thousand: each kind is logged once.
+    if (firstFault(unusableKeyFault)) {
+      base::logLine("browser bridge ignored an event with an unusable page key (later ones are not logged): " +
+                    key->substr(0, 200));
+    }
     return;
   }
   std::optional<std::string> profile;
@@ -178,15 +181,19 @@ void BridgeServer::handleFrame(const std::shared_ptr<Connection>& connection,
       connection->profile = incoming->helloProfile;
     profile = connection->profile;
   }
-  if (incoming->helloProfile && !BridgeWire::isProfileIdentity(*incoming->helloProfile))
-    base::logLine("browser bridge ignored a hello with an unusable profile: " +
-            incoming->helloProfile->substr(0, 200));
+  if (incoming->helloProfile && !BridgeWire::isProfileIdentity(*incoming->helloProfile) &&
+      firstFault(unusableProfileFault)) {
+    base::logLine("browser bridge ignored a hello with an unusable profile (later ones are not logged): " +
+                  incoming->helloProfile->substr(0, 200));
+  }
   loop_.post([this, alive = std::weak_ptr<int>(alive_), event = std::move(incoming->event),
               profile = std::move(profile)]() mutable {
     if (alive.expired() || !onEvent_) return;
     onEvent_(std::move(event), std::move(profile));
   });
 }
+
+bool BridgeServer::firstFault(unsigned kind) { return (loggedFaults_.fetch_or(kind) & kind) == 0; }
 
 void BridgeServer::dropByReader(const std::shared_ptr<Connection>& connection) {
   bool found = false;

@@ -102,6 +102,10 @@ class BridgeServer {
   void dropByReader(const std::shared_ptr<Connection>& connection);
   void reapFinishedReaders();
   void postDrop(std::optional<std::string> profile);
+  // True the first time a fault of this kind is seen, on any reading thread.
+  bool firstFault(unsigned kind);
+  static constexpr unsigned unusableKeyFault = 1u << 0;
+  static constexpr unsigned unusableProfileFault = 1u << 1;
 
   base::RunLoop& loop_;
   std::string path_;
@@ -120,6 +124,8 @@ class BridgeServer {
 
   mutable std::mutex lock_;  // guards clients_ and each connection's profile
   Connections clients_;      // in order of acceptance
+  // The kinds of bad input already logged (bits of the *Fault constants).
+  std::atomic<unsigned> loggedFaults_{0};
 };
 
 }  // namespace sidebar

@@ -156,12 +156,13 @@ TEST_F(AppHooksTest, AChangeOfTheWindowsSelectionWritesTheArrangementAndSavesHal
   harness.defaults().remove("sidebarWindows");
   std::string before = harness.stateBytes();
   windowAt(0).state->setSelectedTab("T3");
+  harness.loop.advance(0.4);
+  EXPECT_EQ(harness.stateBytes(), before);
+  EXPECT_FALSE(harness.defaults().dataValue("sidebarWindows")) << "written with the state, not at every change";
+  harness.loop.advance(0.1);
   auto stored = harness.defaults().dataValue("sidebarWindows");
   ASSERT_TRUE(stored);
   EXPECT_NE(stored->find("\"tab\":\"T3\""), std::string::npos) << *stored;
-  harness.loop.advance(0.4);
-  EXPECT_EQ(harness.stateBytes(), before);
-  harness.loop.advance(0.1);
   EXPECT_NE(harness.stateBytes(), before);
   EXPECT_EQ(harness.saved()->selectedTab, "T3");
 }

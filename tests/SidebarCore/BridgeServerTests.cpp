@@ -167,11 +167,11 @@ TEST_F(BridgeServerTest, AHelloWithAnUnusableProfileBindsNothingAndIsLogged) {
   ASSERT_TRUE(eventsReach(2));
 
   const std::string unusable[] = {
+      "\"evil\\nline\"",
       R"("")",
       "\"" + std::string(100, 'a') + "\"",
       "\"" + std::string("0F8FAD5B-D9CB-469F-A165-70867728950E") + "\"",
       "\"" + profileA + " \"",
-      "\"evil\\nline\"",
       "42",
   };
   for (const std::string& value : unusable) {
@@ -183,9 +183,10 @@ TEST_F(BridgeServerTest, AHelloWithAnUnusableProfileBindsNothingAndIsLogged) {
     EXPECT_EQ(events.back().profile, profileA) << "the earlier binding stays";
   }
   std::lock_guard guard(logged);
-  ASSERT_EQ(lines.size(), 5u) << "a profile that is not a string is no profile at all";
-  EXPECT_NE(lines[4].find("evil\\nline"), std::string::npos) << "peer text is escaped";
-  EXPECT_EQ(lines[4].find('\n'), std::string::npos);
+  // A peer can send such hellos by the thousand: the kind is logged once.
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("evil\\nline"), std::string::npos) << "peer text is escaped";
+  EXPECT_EQ(lines[0].find('\n'), std::string::npos);
 }
 
 TEST_F(BridgeServerTest, SkipsFramesThatAreNoEventAndKeepsReadingTheConnection) {
@@ -229,7 +230,7 @@ TEST_F(BridgeServerTest, IgnoresAndLogsEventsWhosePageKeyIsUnusable) {
   loop.runPending();
   EXPECT_EQ(events.size(), 2u) << "128 characters are fine, however many bytes they take";
   std::lock_guard guard(logged);
-  EXPECT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines.size(), 1u) << "each kind of fault is logged once";
 }
 
 TEST_F(BridgeServerTest, EncodesCommandsOnceForEveryTargetAndRefusesWhatCannotBeEncoded) {

@@ -1,13 +1,9 @@
 // The whole path with a real browser: Debian's Chromium (headless) runs the
 // test extension, which reaches the built host through native messaging; the
-// host connects to a bridge server running inside this test.
+// host connects to a bridge server running inside this test, or to the
+// built application.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -20,8 +16,10 @@
 #include "Base/RunLoop.hpp"
 #include "SidebarCore/BridgeServer.hpp"
 #include "SidebarCore/ChromeProfileMap.hpp"
-
-extern char** environ;
+#include "AppRun.hpp"
+#include "Base/Defaults.hpp"
+#include "Quorvel/SavedSidebars.hpp"
+#include "Support/ChildProcess.hpp"
 
 namespace {
 
@@ -38,60 +36,35 @@ std::string readWhole(const fs::path& path) {
   return text.str();
 }
 
-// Chromium in a process group of its own, so that it and every helper
-// process it starts are ended together, by its process id.
-class Browser {
- public:
-  Browser(const std::vector<std::string>& arguments,
-          const std::vector<std::pair<std::string, std::string>>& environment, const fs::path& log) {
-    std::vector<std::string> variables;
-    for (char** entry = environ; *entry != nullptr; ++entry) variables.emplace_back(*entry);
-    for (auto& [name, value] : environment) variables.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (auto& variable : variables) envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argv(arguments);
-    std::vector<char*> args;
-    for (auto& argument : argv) args.push_back(argument.data());
-    args.push_back(nullptr);
+// A user-data folder from which Chromium finds the built host for the test
+// extension: Chromium started with --user-data-dir reads native-messaging
+// manifests from its NativeMessagingHosts folder only.
+void prepareUserData(const fs::path& userData) {
+  fs::create_directories(userData / "NativeMessagingHosts");
+  std::ofstream(userData / "NativeMessagingHosts" / "dev.drennick.bridge.json")
+      << R"({"name":"dev.drennick.bridge","description":"Quorvel bridge","type":"stdio",)"
+      << R"("path":")" << TAVELIN_PATH << R"(","allowed_origins":["chrome-extension://)"
+      << TEST_EXTENSION_ID << R"(/"]})";
+}
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    if (::posix_spawn(&pid_, args[0], &actions, &attributes, args.data(), envp.data()) != 0)
-      pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-  }
-
-  ~Browser() {
-    if (pid_ <= 0) return;
-    ::kill(-pid_, SIGTERM);
-    auto deadline = std::chrono::steady_clock::now() + 10s;
-    int status;
-    while (::waitpid(pid_, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        ::kill(-pid_, SIGKILL);
-        ::waitpid(pid_, &status, 0);
-        break;
-      }
-      std::this_thread::sleep_for(20ms);
-    }
-    ::kill(-pid_, SIGKILL);  // helpers that outlived the browser itself
-  }
-
-  pid_t pid() const { return pid_; }
-
- private:
-  pid_t pid_ = -1;
-};
+// Chromium, headless, with the test extension, as the application would
+// start it: SIDEBAR_DATA_DIR in its environment, so that the host finds the
+// application's socket. In a process group of its own, so that it and every
+// helper process it starts are ended together, by its process id.
+std::unique_ptr<testsupport::ChildProcess> startChromium(const fs::path& userData, const fs::path& data,
+                                                         const fs::path& log) {
+  return std::make_unique<testsupport::ChildProcess>(testsupport::ChildProcess::Options{
+      .arguments = {chromium, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+                    "--no-default-browser-check", "--user-data-dir=" + userData.string(),
+                    "--load-extension=" TEST_EXTENSION_DIR,
+                    "--disable-features=DisableLoadExtensionCommandLineSwitch",
+                    "--screen-info={0,0 1600x1000}", "about:blank"},
+      .environment = testsupport::environmentWith({{"SIDEBAR_DATA_DIR", data.string()}}),
+      .log = log,
+      .bothOutputs = true,
+      .ownGroup = true,
+  });
+}
 
 class ChromiumTest : public ::testing::Test {
  protected:
@@ -115,11 +88,7 @@ class ChromiumTest : public ::testing::Test {
     data = folder / "d";
     userData = folder / "u";
     fs::create_directories(data);
-    fs::create_directories(userData / "NativeMessagingHosts");
-    std::ofstream(userData / "NativeMessagingHosts" / "dev.drennick.bridge.json")
-        << R"({"name":"dev.drennick.bridge","description":"Quorvel bridge","type":"stdio",)"
-        << R"("path":")" << TAVELIN_PATH << R"(","allowed_origins":["chrome-extension://)"
-        << TEST_EXTENSION_ID << R"(/"]})";
+    prepareUserData(userData);
   }
 
   void TearDown() override {
@@ -148,16 +117,8 @@ class ChromiumTest : public ::testing::Test {
     return text;
   }
 
-  std::unique_ptr<Browser> startBrowser() {
-    return std::make_unique<Browser>(
-        std::vector<std::string>{
-            chromium, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
-            "--no-default-browser-check", "--user-data-dir=" + userData.string(),
-            "--load-extension=" TEST_EXTENSION_DIR,
-            "--disable-features=DisableLoadExtensionCommandLineSwitch",
-            "--screen-info={0,0 1600x1000}", "about:blank"},
-        std::vector<std::pair<std::string, std::string>>{{"SIDEBAR_DATA_DIR", data.string()}},
-        folder / "chromium.log");
+  std::unique_ptr<testsupport::ChildProcess> startBrowser() {
+    return startChromium(userData, data, folder / "chromium.log");
   }
 
   // The first event from `from` on whose text `match` holds, waiting for it.
@@ -189,7 +150,7 @@ class ChromiumTest : public ::testing::Test {
 TEST_F(ChromiumTest, TheExtensionReachesTheServerThroughTheHostAndBack) {
   startServer();
   auto browser = startBrowser();
-  ASSERT_GT(browser->pid(), 0);
+  ASSERT_TRUE(browser->started());
 
   auto hello = waitFor(is<sidebar::BridgeEvent::Hello>());
   ASSERT_TRUE(hello.has_value()) << browserLog();
@@ -245,6 +206,58 @@ TEST_F(ChromiumTest, TheExtensionReachesTheServerThroughTheHostAndBack) {
       },
       before))
       << "the host told the extension that the application had gone";
+}
+
+
+// The application itself, headless, with Chromium started beside it as the
+// application would start it.
+TEST(AppWithChromiumTest, TheSelectedTabOpensInChromiumBesideThePanelAndTakesThePagesTitle) {
+  if (!fs::exists(chromium)) GTEST_SKIP() << "Chromium is not installed";
+  if (!fs::exists(e2e::application)) GTEST_SKIP() << "the application is not built";
+  const std::string tabId = "0F6A5C1E-7B2D-4E8A-9C3F-5A1B2C3D4E5F";
+  const std::string page = "data:text/html,<title>Quorvel end to end</title><p>hello";
+  e2e::AppRun app;
+  app.save(e2e::homeWithTab(tabId, "Saved title", page));
+  app.start();
+  ASSERT_TRUE(app.listening()) << app.logText();
+
+  testsupport::TempFolder browserFolder;
+  prepareUserData(browserFolder / "u");
+  auto browser = startChromium(browserFolder / "u", app.data(), browserFolder / "chromium.log");
+  ASSERT_TRUE(browser->started());
+
+  // The extension says hello and reports its startup; the application opens
+  // the selected tab, and Chromium's reports of it come back into the
+  // sidebar, which saves them half a second later.
+  bool reported = testsupport::waitUntil([&] { return app.savedTitle(tabId) == "Quorvel end to end"; }, {}, patience);
+  EXPECT_TRUE(reported) << "title: " << app.savedTitle(tabId) << "\n"
+                        << app.logText() << readWhole(browserFolder / "chromium.log");
+
+  std::optional<int> status = app.terminate();
+  ASSERT_TRUE(status) << "still running after SIGTERM";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  std::optional<sidebar::SavedState> saved = app.saved();
+  ASSERT_TRUE(saved);
+  const sidebar::Node* tab = e2e::findTab(*saved, tabId);
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(tab->title, "Quorvel end to end");
+  EXPECT_EQ(tab->url, page);
+  EXPECT_EQ(saved->selectedTab, tabId);
+  // The connection bound the sidebar's Chrome profile to the extension's identity.
+  ASSERT_TRUE(saved->layout.profiles);
+  EXPECT_TRUE(saved->layout.profiles->front().extensionID.has_value());
+
+  // The sidebar did not chase the browser window: Chromium reported it where
+  // the application placed it, beside the panel, so the window's page frame
+  // is still the screen's page area and the page is the window's.
+  base::Defaults preferences("dev.drennick.quorvel", app.config());
+  std::optional<std::string> arrangement = preferences.dataValue("sidebarWindows");
+  ASSERT_TRUE(arrangement);
+  base::Result<app::SavedSidebars> windows = app::SavedSidebars::decode(*arrangement);
+  ASSERT_TRUE(windows.ok()) << windows.message();
+  ASSERT_EQ(windows.value().windows.size(), 1u);
+  EXPECT_EQ(windows.value().windows[0].frame, (base::Rect{261, 0, 1339, 975}));
+  EXPECT_EQ(windows.value().windows[0].pages, std::vector<std::string>{tabId});
 }
 
 }  // namespace

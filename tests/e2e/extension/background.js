@@ -1,11 +1,14 @@
 // The test's stand-in for the system's browser extension: it says hello with
-// a profile identity kept in its storage, says hello again whenever the host
-// reports the application, and carries out `open` by opening a window at the
-// given bounds and reporting it (live, focused, updated, moved).
+// a profile identity kept in its storage and reports the browser's startup
+// once, says hello again whenever the host reports the application, carries
+// out `open` by opening a window at the given bounds and reporting it (live,
+// focused, updated, moved), and reports each later change of a page's title
+// or loading state (updated).
 
 const hostName = "dev.drennick.bridge";
 let port = null;
 let sawAppGone = false;
+let reportedStartup = false;
 const windowKeys = new Map();  // window id -> page key
 
 // Made once and kept: every hello of this profile carries the same identity.
@@ -26,6 +29,14 @@ function profileIdentity() {
 async function sayHello() {
   const profile = await profileIdentity();
   post({type: "hello", browser: "Chromium", version: navigator.userAgent.match(/Chrome\/([\d.]+)/)?.[1], profile});
+}
+
+// Once, after the first hello that reached the application (the host tells
+// "app" once it is connected; frames before that may be lost).
+function reportStartup() {
+  if (reportedStartup) return;
+  reportedStartup = true;
+  post({type: "startup"});
 }
 
 function post(message) {
@@ -57,12 +68,19 @@ async function open(command) {
   post({type: "moved", key: command.key, bounds: boundsOf(placed)});
 }
 
+chrome.tabs.onUpdated.addListener((tabId, change, tab) => {
+  const key = windowKeys.get(tab.windowId);
+  if (key === undefined || (change.title === undefined && change.status === undefined)) return;
+  post({type: "updated", key, url: tab.url || tab.pendingUrl, title: tab.title, loading: tab.status === "loading"});
+});
+
 function connect() {
   port = chrome.runtime.connectNative(hostName);
   port.onMessage.addListener((message) => {
     switch (message.type) {
       case "app":
         sayHello().then(() => {
+          reportStartup();
           if (sawAppGone) post({type: "error", message: "reconnected after app-gone"});
         });
         break;
