@@ -33,7 +33,6 @@ constexpr double staleCheckDelay = 3.0;
 // ...but not while the application has run no longer than this, seconds.
 constexpr double launchQuiet = 5.0;
 // One line, rewritten at every answered hello.
-constexpr std::string_view statusFileName = "status.txt";
 
 // The window manager may put a placed browser window beside where it was
 // asked to go (by its frame). A report this soon after our placement, this
@@ -66,16 +65,6 @@ const std::string* ownedPage(const BridgeEvent& event) {
 bool near(const base::Rect& a, const base::Rect& b) {
   return std::abs(a.x() - b.x()) <= echoSlack && std::abs(a.y() - b.y()) <= echoSlack &&
          std::abs(a.width() - b.width()) <= echoSlack && std::abs(a.height() - b.height()) <= echoSlack;
-}
-
-// "2026-03-01T09:30:00Z": UTC, to the second.
-std::string isoTime(base::Date date) {
-  std::time_t seconds = static_cast<std::time_t>(std::floor(date.unix()));
-  std::tm utc{};
-  if (!::gmtime_r(&seconds, &utc)) return "1970-01-01T00:00:00Z";
-  char text[32];
-  std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  return std::string(text, length);
 }
 
 }  // namespace
@@ -348,9 +337,7 @@ void AppDelegate::answerHello(const BridgeEvent::Hello& hello, std::string_view 
   tell(Handoff{.to = Handoff::To::flushPending, .profile = profile});
   flushPending(profile);
 
-  // The browser's text is a peer's: kept to one line.
-  std::string line = base::escapeControl(hello.browser) + " connected " + isoTime(loop_.clock().now()) + "\n";
-  (void)base::atomicWrite(folder() / statusFileName, line);
+  writeStatus(hello.browser);
 }
 
 void AppDelegate::toConnection(const BridgeCommand& command, const std::optional<std::string>& profile) {
