@@ -8,8 +8,13 @@ function(quorvel_warnings target)
     -Wno-missing-field-initializers)
   # GCC 12 reports std::string concatenation inlined at -O2/-O3 as overlapping
   # copies (-Wrestrict), a known false positive of that compiler.
+  # Its flow analysis at -O3 also reports empty std::optional copies as read
+  # uninitialised and pointers to locals as dangling where they are not; in
+  # optimised builds those two stay warnings, so that a benchmark build never
+  # fails on them (debug builds, which the tests use, keep them as errors).
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(${target} PRIVATE -Wno-restrict)
+    target_compile_options(${target} PRIVATE -Wno-restrict
+      $<$<NOT:$<CONFIG:Debug>>:-Wno-error=maybe-uninitialized -Wno-error=dangling-pointer>)
   endif()
 endfunction()
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// Outside programs that tests start besides the application (AppProcess.hpp
-// is the application's): Chromium. A child runs with our environment less the
+// Programs that tests start: Chromium, and the application itself
+// (AppProcess.hpp). A child runs with our environment less the
 // variables named to drop, plus the given ones; its output goes to a log
 // file; it is ended by its process id (its whole process group when it has
 // one of its own), and every wait on it is bounded.
