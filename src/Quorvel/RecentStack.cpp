@@ -28,7 +28,10 @@ struct Card {
                           Thumbnail{file.path, 40},
                           ui::VStack(ui::HorizontalAlignment::leading, 1,
                                      {
-                                         ui::Text(name).font(Font::system(13, Font::Weight::semibold)).lineLimit(1),
+                                         ui::Text(name)
+                                             .font(Font::system(13, Font::Weight::semibold))
+                                             .lineLimit(1)
+                                             .truncationMode(ui::Truncation::middle),
                                          ui::Text(RelativeDate::named(file.added, now))
                                              .font(Font::system(11))
                                              .foreground(theme.muted)

@@ -21,6 +21,7 @@
 
 #include "UI/Font.hpp"
 #include "UI/Paint.hpp"
+#include "UI/Truncation.hpp"
 
 namespace ui {
 
@@ -33,6 +34,7 @@ class Environment {
   ColorScheme colorScheme = ColorScheme::light;
   bool enabled = true;
   int lineLimit = 0;  // 0: no limit
+  Truncation truncation = Truncation::tail;
 
   // The foreground, or the primary text colour of the colour scheme.
   Paint foregroundOrPrimary() const;

@@ -71,6 +71,11 @@ void wrap(const std::u32string& paragraph, std::size_t slots, std::vector<std::u
 double FixedTextEngine::lineHeight(const Font& font) { return std::round(font.size * 1.25); }
 
 std::vector<std::u32string> FixedTextEngine::lines(const TextRequest& request) const {
+  bool truncated = false;
+  return lines(request, truncated);
+}
+
+std::vector<std::u32string> FixedTextEngine::lines(const TextRequest& request, bool& truncated) const {
   std::u32string text = decode(request.text);
   if (request.lineLimit == 1) std::replace(text.begin(), text.end(), U'\n', U' ');
   const std::size_t slots = fitting(request.width, advance(request.font));
@@ -100,22 +105,28 @@ std::vector<std::u32string> FixedTextEngine::lines(const TextRequest& request) c
   if (!result.empty()) {
     std::u32string& last = result.back();
     if (last.size() > slots || (cut && slots > 0)) {
+      truncated = slots > 0;
       const std::size_t keep = std::min(last.size(), slots == 0 ? 0 : slots - 1);
-      last.resize(keep);
-      if (slots > 0) last.push_back(kEllipsis);
+      if (request.lineLimit == 1 && request.truncation == Truncation::middle && !cut && slots > 0) {
+        // The start keeps the odd character: "abc…yz".
+        const std::size_t head = (keep + 1) / 2;
+        last = last.substr(0, head) + kEllipsis + last.substr(last.size() - (keep - head));
+      } else {
+        last.resize(keep);
+        if (slots > 0) last.push_back(kEllipsis);
+      }
     }
   }
   return result;
 }
 
 TextMetrics FixedTextEngine::measure(const TextRequest& request) {
-  const std::vector<std::u32string> shown = lines(request);
-  const double a = advance(request.font);
   TextMetrics m;
+  const std::vector<std::u32string> shown = lines(request, m.truncated);
+  const double a = advance(request.font);
   std::size_t widest = 0;
   for (const std::u32string& line : shown) {
     widest = std::max(widest, line.size());
-    if (!line.empty() && line.back() == kEllipsis) m.truncated = true;
   }
   m.lines = static_cast<int>(shown.size());
   m.size = base::Size{static_cast<double>(widest) * a, static_cast<double>(shown.size()) * lineHeight(request.font)};

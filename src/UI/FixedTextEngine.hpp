@@ -22,6 +22,9 @@ class FixedTextEngine final : public TextEngine {
 
   // The lines as they are shown, "…" included.
   std::vector<std::u32string> lines(const TextRequest& request) const;
+
+ private:
+  std::vector<std::u32string> lines(const TextRequest& request, bool& truncated) const;
 };
 
 }  // namespace ui

@@ -510,6 +510,10 @@ View View::lineLimit(int lines) const {
   return transformEnvironment([lines](Environment& e) { e.lineLimit = std::max(0, lines); });
 }
 
+View View::truncationMode(Truncation mode) const {
+  return transformEnvironment([mode](Environment& e) { e.truncation = mode; });
+}
+
 View View::disabled(bool disabled) const {
   if (!disabled) return *this;
   return transformEnvironment([](Environment& e) { e.enabled = false; });

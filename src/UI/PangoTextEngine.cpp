@@ -18,6 +18,9 @@ struct LayoutDeleter {
 };
 using LayoutPtr = std::unique_ptr<PangoLayout, LayoutDeleter>;
 
+// Only text kept on one line is cut in the middle.
+bool middleCut(const TextRequest& r) { return r.lineLimit == 1 && r.truncation == Truncation::middle; }
+
 std::string cacheKey(const TextRequest& r, std::optional<double> width) {
   std::string key;
   key.reserve(r.text.size() + r.font.family.size() + 40);
@@ -30,6 +33,8 @@ std::string cacheKey(const TextRequest& r, std::optional<double> width) {
   key += width ? std::to_string(*width) : std::string("-");
   key += '\x1f';
   key += std::to_string(r.lineLimit);
+  key += '\x1f';
+  key += middleCut(r) ? 'm' : 't';
   key += '\x1f';
   key += r.text;
   return key;
@@ -102,7 +107,7 @@ struct PangoTextEngine::Impl {
       pango_layout_set_width(l, static_cast<int>(std::floor(*width * PANGO_SCALE)));
       pango_layout_set_wrap(l, PANGO_WRAP_WORD_CHAR);
       if (r.lineLimit > 0) {
-        pango_layout_set_ellipsize(l, PANGO_ELLIPSIZE_END);
+        pango_layout_set_ellipsize(l, middleCut(r) ? PANGO_ELLIPSIZE_MIDDLE : PANGO_ELLIPSIZE_END);
         pango_layout_set_height(l, -r.lineLimit);
       }
     }

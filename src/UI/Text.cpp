@@ -24,12 +24,14 @@ std::optional<double> wrapWidth(const Proposal& proposal) {
 
 class TextNode final : public Node {
  public:
-  TextNode(std::string path, std::string text, Font font, Paint paint, int lineLimit, TextEngine& engine)
+  TextNode(std::string path, std::string text, Font font, Paint paint, int lineLimit, Truncation truncation,
+           TextEngine& engine)
       : Node(std::move(path)),
         text_(std::move(text)),
         font_(std::move(font)),
         paint_(std::move(paint)),
         lineLimit_(lineLimit),
+        truncation_(truncation),
         engine_(engine) {}
 
   std::string_view kind() const override { return "text"; }
@@ -41,14 +43,14 @@ class TextNode final : public Node {
   // runs to the end of its room.
   Size measure(const Proposal& proposal) override {
     const std::optional<double> width = wrapWidth(proposal);
-    const TextMetrics m = engine_.measure(TextRequest{text_, font_, width, lineLimit_});
+    const TextMetrics m = engine_.measure(TextRequest{text_, font_, width, lineLimit_, truncation_});
     if (m.truncated && width) return Size{*width, m.size.height};
     return m.size;
   }
   void draw(PaintContext& context) const override {
     // Text that fits on its lines is drawn unbroken, as it was measured when
     // its ideal size was asked for; narrower text is broken as it was measured.
-    TextRequest request{text_, font_, std::nullopt, lineLimit_};
+    TextRequest request{text_, font_, std::nullopt, lineLimit_, truncation_};
     if (engine_.measure(request).size.width > frame_.width()) request.width = frame_.width();
     paint_.setSource(context.cr, frame_);
     engine_.draw(context.cr, request, frame_.origin);
@@ -60,6 +62,7 @@ class TextNode final : public Node {
   Font font_;
   Paint paint_;
   int lineLimit_;
+  Truncation truncation_;
   TextEngine& engine_;
 };
 
@@ -132,7 +135,8 @@ class TextView final : public ViewNode {
   void resolve(Builder& builder, const BuildScope& scope, std::vector<NodePtr>& out) const override {
     const Environment& env = scope.env();
     out.push_back(
-        builder.make<TextNode>(scope, text_, env.font, env.foregroundOrPrimary(), env.lineLimit, builder.text()));
+        builder.make<TextNode>(scope, text_, env.font, env.foregroundOrPrimary(), env.lineLimit, env.truncation,
+                                       builder.text()));
   }
 
  private:

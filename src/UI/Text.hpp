@@ -11,7 +11,8 @@ namespace ui {
 // Plain text (never markup). It wraps at word boundaries within the width it
 // is offered; under a line limit the last line ends with "…", and text cut
 // short that way takes the whole width offered. `.lineLimit(1)` keeps it on
-// one line, truncated at the tail.
+// one line, truncated at the tail; `.truncationMode(Truncation::middle)` cuts
+// such a line in the middle instead, keeping its start and end.
 View Text(std::string text);
 
 // A named symbol ("folder.fill", "xmark", ...) drawn from the Material Icons

@@ -13,6 +13,7 @@
 
 #include "Base/Geometry.hpp"
 #include "UI/Font.hpp"
+#include "UI/Truncation.hpp"
 
 typedef struct _cairo cairo_t;
 
@@ -27,6 +28,9 @@ struct TextRequest {
   // At most this many lines, the last one truncated at the tail with "…";
   // 0 means no limit. A limit of 1 keeps the text on one line.
   int lineLimit = 0;
+  // Where the text loses characters to "…". `middle` applies to text kept on
+  // one line (a line limit of 1); longer text is cut at the tail.
+  Truncation truncation = Truncation::tail;
 };
 
 struct TextMetrics {

@@ -132,6 +132,9 @@ class View {
   View colorScheme(ColorScheme scheme) const;
   // At most `lines` lines of text, the last truncated at the tail; 0: no limit.
   View lineLimit(int lines) const;
+  // Where text cut short loses its characters: at the tail (the default) or,
+  // for one line, in the middle so that its start and end both stay.
+  View truncationMode(Truncation mode) const;
   View disabled(bool disabled = true) const;
   View transformEnvironment(std::function<void(Environment&)> change) const;
   template <class Key>

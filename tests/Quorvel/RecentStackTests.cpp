@@ -12,6 +12,7 @@
 #include "Base/Clock.hpp"
 #include "Quorvel/RecentStack.hpp"
 #include "Quorvel/ViewEnvironment.hpp"
+#include "UI/FixedTextEngine.hpp"
 #include "UI/PangoTextEngine.hpp"
 #include "Support/TempFolder.hpp"
 #include "UI/TestHost.hpp"
@@ -101,6 +102,32 @@ TEST(RecentStack, NamesAreShownAsPlainTextWithControlCharactersReplaced) {
   EXPECT_NE(f.host.findText("<b>bold<i> &amp;\uFFFD\uFFFD.txt"), nullptr);
   EXPECT_EQ(RecentStack::displayName("caf\u00e9 \u0085x"), "caf\u00e9 \uFFFDx");
   EXPECT_EQ(RecentStack::displayName("\xE2\x82"), "\xE2\x82");  // a cut sequence is left to the text engine
+}
+
+TEST(RecentStack, ALongNameIsCutInTheMiddleSoItsExtensionShows) {
+  // Keeps what the cards ask the text engine to draw.
+  struct Recording final : ui::TextEngine {
+    ui::FixedTextEngine fixed;
+    std::vector<std::pair<std::string, std::u32string>> shown;
+    ui::TextMetrics measure(const ui::TextRequest& request) override { return fixed.measure(request); }
+    void draw(cairo_t* cr, const ui::TextRequest& request, base::Point origin) override {
+      for (const std::u32string& line : fixed.lines(request)) shown.emplace_back(std::string(request.text), line);
+      fixed.draw(cr, request, origin);
+    }
+  } text;
+  const std::string name = "quarterly-planning-notes-and-everything-left-to-do-2026.pdf";
+  Fixture f({File{"/d/" + name, kNow}, File{"/d/notes.pdf", kNow.plus(-60)}}, &text);
+  f.host.render(f.theme.top);
+  std::u32string longLine;
+  std::u32string shortLine;
+  for (const auto& [source, line] : text.shown) {
+    if (source == name) longLine = line;
+    if (source == "notes.pdf") shortLine = line;
+  }
+  EXPECT_EQ(longLine.substr(0, 9), U"quarterly");
+  EXPECT_NE(longLine.find(U'\u2026'), std::u32string::npos);
+  EXPECT_EQ(longLine.substr(longLine.size() - 8), U"2026.pdf");
+  EXPECT_EQ(shortLine, U"notes.pdf");
 }
 
 TEST(RecentStack, AMissingOrUnlistableDownloadsFolderShowsAnEmptyStack) {

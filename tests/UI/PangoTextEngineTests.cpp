@@ -129,3 +129,36 @@ TEST(PangoTextEngine, TakesTextAsPlainTextNeverMarkup) {
   const double x = engine.measure({"x", Font::system(14), std::nullopt, 1}).size.width;
   EXPECT_GT(plain, 4 * x);
 }
+
+TEST(PangoTextEngine, CutsOneLineInTheMiddleKeepingItsStartAndEnd) {
+  PangoTextEngine engine;
+  const std::string name = "Quarterly planning notes and the long list of everything left.pdf";
+  const TextRequest cut{name, Font::system(14), 150.0, 1, Truncation::middle};
+  const TextMetrics m = engine.measure(cut);
+  EXPECT_TRUE(m.truncated);
+  EXPECT_LE(m.size.width, 150);
+  EXPECT_EQ(m.lines, 1);
+  EXPECT_FALSE(engine.measure({"notes.pdf", Font::system(14), 150.0, 1, Truncation::middle}).truncated);
+
+  // Drawn, the cut line starts as the whole name does and ends as it does:
+  // its first and last pixels match the whole name's, set at the same start
+  // and end; the tail-cut line ends differently.
+  const Bitmap whole = drawn(engine, {name, Font::system(14), std::nullopt, 1});
+  const Bitmap middle = drawn(engine, cut);
+  const Bitmap tail = drawn(engine, {name, Font::system(14), 150.0, 1});
+  // How far apart the two bitmaps' inks are over `columns` columns, each
+  // counted from the left (or from the right) edge.
+  const auto difference = [](const Bitmap& a, const Bitmap& b, int columns, bool fromRight) {
+    double sum = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y) {
+      for (int i = 0; i < columns; ++i) {
+        const int ax = fromRight ? a.width() - 3 - i : 2 + i;
+        const int bx = fromRight ? b.width() - 3 - i : 2 + i;
+        sum += std::abs(a.pixel(ax, y).alpha - b.pixel(bx, y).alpha);
+      }
+    }
+    return sum;
+  };
+  EXPECT_LT(difference(middle, whole, 30, false), 2);
+  EXPECT_LT(difference(middle, whole, 25, true), difference(tail, whole, 25, true) / 4);
+}
