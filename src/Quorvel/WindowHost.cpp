@@ -12,37 +12,27 @@ namespace app {
 
 namespace {
 
-// The view layer names keys, buttons, phases and kinds one for one as the
-// platform does; these guard that promise where the casts below rely on it.
-static_assert(static_cast<int>(ui::Key::f12) == static_cast<int>(platform::Key::f12));
-static_assert(static_cast<int>(ui::Key::z) == static_cast<int>(platform::Key::z));
+// The view layer names buttons, phases and kinds one for one as the
+// platform does (keys and modifiers are the same types); these guard that
+// promise where the casts below rely on it.
 static_assert(static_cast<int>(ui::MouseButton::forward) == static_cast<int>(platform::MouseButton::forward));
 static_assert(static_cast<int>(ui::PointerEvent::Kind::leave) ==
               static_cast<int>(platform::PointerEvent::Kind::leave));
 static_assert(static_cast<int>(ui::ScrollEvent::Phase::cancelled) ==
               static_cast<int>(platform::ScrollEvent::Phase::cancelled));
 
-ui::Modifiers modifiers(platform::Modifiers in) {
-  ui::Modifiers out;
-  if (in.contains(platform::Modifiers::shift())) out = out | ui::Modifiers::shift();
-  if (in.contains(platform::Modifiers::control())) out = out | ui::Modifiers::control();
-  if (in.contains(platform::Modifiers::alt())) out = out | ui::Modifiers::alt();
-  if (in.contains(platform::Modifiers::super())) out = out | ui::Modifiers::super();
-  return out;
-}
-
 ui::PointerEvent pointer(const platform::PointerEvent& in) {
   return ui::PointerEvent{.kind = static_cast<ui::PointerEvent::Kind>(in.kind),
                           .location = in.location,
                           .button = static_cast<ui::MouseButton>(in.button),
-                          .modifiers = modifiers(in.modifiers),
+                          .modifiers = in.modifiers,
                           .clickCount = in.clickCount};
 }
 
 ui::KeyEvent key(const platform::KeyEvent& in) {
   return ui::KeyEvent{.kind = static_cast<ui::KeyEvent::Kind>(in.kind),
-                      .key = static_cast<ui::Key>(in.key),
-                      .modifiers = modifiers(in.modifiers),
+                      .key = in.key,
+                      .modifiers = in.modifiers,
                       .text = in.text,
                       .repeat = in.repeat};
 }
@@ -53,7 +43,7 @@ ui::ScrollEvent scroll(const platform::ScrollEvent& in) {
                          .dy = in.dy,
                          .precise = in.precise,
                          .phase = static_cast<ui::ScrollEvent::Phase>(in.phase),
-                         .modifiers = modifiers(in.modifiers)};
+                         .modifiers = in.modifiers};
 }
 
 // `frame` moved, as little as it takes, into `area` (its top kept in view

@@ -1,63 +1,17 @@
 #pragma once
 
-// Keys and modifiers as the view layer names them. The enumerators and the
-// modifier bits follow the platform layer's own (Platform/Key.hpp) one for
-// one, so the window host translates with a cast; UI depends on no platform
-// header.
+// Keys and modifiers of key events and key equivalents: the same values the
+// platform layer delivers (Base/Key.hpp).
 
-#include <cstdint>
-#include <iosfwd>
-#include <string>
+#include "Base/Key.hpp"
 
 namespace ui {
 
-enum class Key : std::uint8_t {
-  unknown,
-  a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p, q, r, s, t, u, v, w, x, y, z,
-  digit0, digit1, digit2, digit3, digit4, digit5, digit6, digit7, digit8, digit9,
-  equal, minus, comma, period, slash, semicolon, quote, backslash, grave,
-  leftBracket, rightBracket,
-  space, returnKey, tab, escape, backspace, forwardDelete,
-  left, right, up, down, home, end, pageUp, pageDown,
-  f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
-};
-
-// The name a person reads for the key ("S", "1", "←", "F10", "Space").
-std::string keyName(Key key);
-
-// A set of modifier keys, compared and combined as a value.
-class Modifiers {
- public:
-  static constexpr Modifiers none() { return Modifiers(0); }
-  static constexpr Modifiers shift() { return Modifiers(1); }
-  static constexpr Modifiers control() { return Modifiers(2); }
-  static constexpr Modifiers alt() { return Modifiers(4); }
-  static constexpr Modifiers super() { return Modifiers(8); }
-
-  constexpr Modifiers() = default;
-  constexpr Modifiers operator|(Modifiers other) const { return Modifiers(bits_ | other.bits_); }
-  constexpr Modifiers operator&(Modifiers other) const { return Modifiers(bits_ & other.bits_); }
-  constexpr Modifiers without(Modifiers other) const { return Modifiers(bits_ & ~other.bits_); }
-  constexpr bool contains(Modifiers other) const { return (bits_ & other.bits_) == other.bits_; }
-  constexpr bool empty() const { return bits_ == 0; }
-  constexpr bool operator==(const Modifiers&) const = default;
-
- private:
-  constexpr explicit Modifiers(unsigned bits) : bits_(bits) {}
-  unsigned bits_ = 0;
-};
-
-// A key with the modifiers held: a menu item's key equivalent.
-struct KeyChord {
-  Key key = Key::unknown;
-  Modifiers modifiers;
-  bool operator==(const KeyChord&) const = default;
-};
-
-// "Ctrl+Shift+K": how a key equivalent reads beside a menu item.
-std::string describe(const KeyChord& chord);
-
-std::ostream& operator<<(std::ostream& out, Key key);
-std::ostream& operator<<(std::ostream& out, const KeyChord& chord);
+using base::describe;
+using base::digitKey;
+using base::Key;
+using base::KeyChord;
+using base::keyName;
+using base::Modifiers;
 
 }  // namespace ui

@@ -1,9 +1,9 @@
-#include "Platform/Key.hpp"
+#include "Base/Key.hpp"
 
 #include <array>
 #include <ostream>
 
-namespace platform {
+namespace base {
 
 namespace {
 
@@ -60,4 +60,4 @@ std::string describe(const KeyChord& chord) {
 std::ostream& operator<<(std::ostream& out, Key key) { return out << keyName(key); }
 std::ostream& operator<<(std::ostream& out, const KeyChord& chord) { return out << describe(chord); }
 
-}  // namespace platform
+}  // namespace base
