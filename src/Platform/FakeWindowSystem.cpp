@@ -110,6 +110,16 @@ void FakeWindowSystem::beep() {
   ++beeps_;
 }
 
+// STAND-IN until other programs can take our drags: nothing takes them.
+std::unique_ptr<OutwardDrag> FakeWindowSystem::beginOutwardDrag(Window&, DragOffer) {
+  struct Refused final : OutwardDrag {
+    void move(base::Point) override {}
+    void leave() override {}
+    bool drop(base::Point) override { return false; }
+  };
+  return std::make_unique<Refused>();
+}
+
 std::vector<FakeWindowSystem::Request> FakeWindowSystem::requests(Request::Kind kind) const {
   std::vector<Request> matching;
   std::ranges::copy_if(requests_, std::back_inserter(matching), [&](const Request& r) { return r.kind == kind; });

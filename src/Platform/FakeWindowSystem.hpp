@@ -55,6 +55,7 @@ class FakeWindowSystem final : public WindowSystem {
   void setClipboardText(const std::string& text) override;
   void readClipboardText(std::function<void(std::optional<std::string>)> done) override;
   void beep() override;
+  std::unique_ptr<OutwardDrag> beginOutwardDrag(Window& source, DragOffer offer) override;
 
   // What the application asked for, oldest first.
   const std::vector<Request>& requests() const { return requests_; }

@@ -54,6 +54,35 @@ struct Application {
   bool operator==(const Application&) const = default;
 };
 
+// What a drag that began in one of our windows offers to other programs:
+// files by absolute path, handed over as a list of file URLs
+// (text/uri-list).
+struct DragOffer {
+  std::vector<std::string> files;
+  bool operator==(const DragOffer&) const = default;
+};
+
+// A drag from one of our windows while the pointer is over other programs'
+// windows, in model coordinates. The application moves it while the pointer
+// is outside our windows and drops it where the button comes up. Destroying
+// it before a drop cancels it: the window it was over is told the drag left.
+class OutwardDrag {
+ public:
+  virtual ~OutwardDrag() = default;
+  // The pointer is at `screen`, outside our windows.
+  virtual void move(base::Point screen) = 0;
+  // The pointer came back over one of our windows (or the drag stops
+  // offering): the other program's window it was over is told the drag left.
+  virtual void leave() = 0;
+  // The button came up at `screen`. Answers whether the window there said it
+  // would take the offer; the handing over then goes on in the background,
+  // and this object may be destroyed at once.
+  virtual bool drop(base::Point screen) = 0;
+
+ protected:
+  OutwardDrag() = default;
+};
+
 class WindowSystem {
  public:
   virtual ~WindowSystem() = default;
@@ -104,6 +133,10 @@ class WindowSystem {
   virtual void readClipboardText(std::function<void(std::optional<std::string>)> done) = 0;
 
   virtual void beep() = 0;
+
+  // Starts offering `offer` to other programs for a drag that began in
+  // `source` (the window that holds the pointer until the button comes up).
+  virtual std::unique_ptr<OutwardDrag> beginOutwardDrag(Window& source, DragOffer offer) = 0;
 
  protected:
   WindowSystem() = default;

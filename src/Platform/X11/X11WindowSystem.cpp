@@ -826,6 +826,16 @@ void X11WindowSystem::beep() {
   XFlush(connection_->display());
 }
 
+// STAND-IN until other programs can take our drags: nothing takes them.
+std::unique_ptr<OutwardDrag> X11WindowSystem::beginOutwardDrag(Window&, DragOffer) {
+  struct Refused final : OutwardDrag {
+    void move(base::Point) override {}
+    void leave() override {}
+    bool drop(base::Point) override { return false; }
+  };
+  return std::make_unique<Refused>();
+}
+
 // --- Clipboard ---
 
 void X11WindowSystem::setClipboardText(const std::string& text) {

@@ -63,6 +63,7 @@ class X11WindowSystem final : public WindowSystem {
   void setClipboardText(const std::string& text) override;
   void readClipboardText(std::function<void(std::optional<std::string>)> done) override;
   void beep() override;
+  std::unique_ptr<OutwardDrag> beginOutwardDrag(Window& source, DragOffer offer) override;
 
   // Delivers every event already received or waiting on the connection.
   void dispatchPending();
