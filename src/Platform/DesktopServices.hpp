@@ -84,7 +84,8 @@ std::string iconNameOf(const std::string& contentType);
 bool isImageType(const std::string& contentType);
 bool isMovieType(const std::string& contentType);
 // The content type a file's name suggests, without reading the file: quick
-// enough for listing a whole folder.
+// enough for listing a whole folder. Safe on any thread (the type tables are
+// read under their own lock).
 std::string contentTypeForName(std::string_view fileName);
 // An image file scaled to fit `maxSize` (keeping its proportions), in the
 // window surface's pixel format. Fails for files that are not images.

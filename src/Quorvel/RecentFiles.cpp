@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <system_error>
+#include <thread>
 #include <unordered_set>
 
 #include "Base/Files.hpp"
@@ -26,6 +27,10 @@ namespace {
 constexpr std::size_t kMaxHiddenFileBytes = 1024 * 1024;
 // The most of user-dirs.dirs that is read.
 constexpr std::size_t kMaxDirsFileBytes = 64 * 1024;
+// Folders with fewer entries than this per thread are read on one thread:
+// starting a thread costs about as much as reading a thousand entries.
+constexpr std::size_t kNamesPerReader = 1024;
+constexpr std::size_t kMaxReaders = 4;
 
 fs::path homeFolder() {
   if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
@@ -95,6 +100,55 @@ struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
+// A listed name and its values, once read.
+struct Listed {
+  std::string name;
+  struct statx values {};
+  bool read = false;
+  std::optional<std::string> contentType;
+};
+
+// Reads the values of every listed name, and its content type when
+// `withTypes`. One read is a system call of a few microseconds, which over a
+// folder of thousands is most of the scan, and the scan blocks the main
+// thread; so large folders are read by a few threads at once, each on its
+// own stretch of the list. The caller still waits for every read: the scan
+// stays synchronous, and the order of the list is kept.
+void readValues(int folder, bool withTypes, std::vector<Listed>& listed) {
+  auto readRange = [folder, withTypes, &listed](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      Listed& item = listed[i];
+      // Links are followed: an entry is what it points at, and a broken
+      // link has no values to read.
+      item.read = ::statx(folder, item.name.c_str(), AT_STATX_SYNC_AS_STAT, STATX_TYPE | STATX_MTIME | STATX_BTIME,
+                          &item.values) == 0;
+      if (item.read && withTypes) {
+        item.contentType =
+            S_ISDIR(item.values.stx_mode) ? std::string("inode/directory") : platform::contentTypeForName(item.name);
+      }
+    }
+  };
+  const std::size_t hardware = std::max(1U, std::thread::hardware_concurrency());
+  const std::size_t readers = std::min({kMaxReaders, hardware, listed.size() / kNamesPerReader});
+  if (readers <= 1) {
+    readRange(0, listed.size());
+    return;
+  }
+  const std::size_t share = (listed.size() + readers - 1) / readers;
+  std::vector<std::jthread> helpers;
+  helpers.reserve(readers - 1);
+  try {
+    for (std::size_t r = 1; r < readers; ++r) {
+      helpers.emplace_back(readRange, std::min(listed.size(), r * share), std::min(listed.size(), (r + 1) * share));
+    }
+  } catch (const std::system_error&) {
+    // No thread to spare: the stretches not handed out are read here.
+    const std::size_t handedOut = helpers.size();
+    readRange(std::min(listed.size(), (handedOut + 1) * share), listed.size());
+  }
+  readRange(0, std::min(listed.size(), share));
+}
+
 // Lists the folder's entries that are not hidden and whose values can be
 // read; asks for content types only when `withTypes`.
 void list(const fs::path& folder, bool withTypes, const std::function<void(const Entry&)>& each) {
@@ -106,27 +160,27 @@ void list(const fs::path& folder, bool withTypes, const std::function<void(const
     return;
   }
   const std::unordered_set<std::string> hidden = hiddenNames(fd);
-  std::string prefix = folder.string();
-  if (prefix.empty() || prefix.back() != '/') prefix.push_back('/');
-  Entry entry;
+  std::vector<Listed> listed;
   while (const dirent* item = ::readdir(dir.get())) {
     const std::string_view name = item->d_name;
     if (name.empty() || name.front() == '.') continue;
     if (!hidden.empty() && hidden.contains(item->d_name)) continue;
-    struct statx values {};
-    // Links are followed: an entry is what it points at, and a broken link
-    // has no values to read.
-    if (::statx(fd, item->d_name, AT_STATX_SYNC_AS_STAT, STATX_TYPE | STATX_MTIME | STATX_BTIME, &values) != 0) continue;
+    listed.push_back(Listed{.name = std::string(name)});
+  }
+  readValues(fd, withTypes, listed);
+
+  std::string prefix = folder.string();
+  if (prefix.empty() || prefix.back() != '/') prefix.push_back('/');
+  Entry entry;
+  for (Listed& item : listed) {
+    if (!item.read) continue;
+    const struct statx& values = item.values;
     entry.path.clear();
-    entry.path.reserve(prefix.size() + name.size());
-    entry.path.append(prefix).append(name);
+    entry.path.reserve(prefix.size() + item.name.size());
+    entry.path.append(prefix).append(item.name);
     entry.added = (values.stx_mask & STATX_BTIME) ? dateOf(values.stx_btime) : std::nullopt;
     entry.modified = (values.stx_mask & STATX_MTIME) ? dateOf(values.stx_mtime) : std::nullopt;
-    entry.contentType.reset();
-    if (withTypes) {
-      entry.contentType = S_ISDIR(values.stx_mode) ? std::string("inode/directory")
-                                                   : platform::contentTypeForName(name);
-    }
+    entry.contentType = std::move(item.contentType);
     each(entry);
   }
 }

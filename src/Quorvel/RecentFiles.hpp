@@ -12,7 +12,8 @@
 // types come from the entry's name, as a listing gives them, without reading
 // the files.
 //
-// Synchronous, on the caller's thread (the main thread for every caller).
+// Synchronous: the caller waits for the whole scan (the main thread for every
+// caller); a large folder's entries are read by a few threads at once.
 
 #include <cstddef>
 #include <filesystem>

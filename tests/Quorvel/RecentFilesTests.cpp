@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -191,4 +192,34 @@ TEST(RecentFilesFolders, ScreenshotsAreLookedForInPicturesThenOnTheDesktop) {
   EXPECT_EQ(RecentFiles::screenshots(), home / "Pult");
   ::unsetenv("XDG_CONFIG_HOME");
   ::setenv("HOME", savedHome.c_str(), 1);
+}
+
+// A folder large enough to be read by several threads: every entry comes back
+// once, with its own date and type, wherever the stretches of the list meet.
+TEST(RecentFilesScan, ALargeFolderGivesEveryEntryOnceWithItsOwnDateAndType) {
+  testsupport::TempFolder root;
+  const fs::path folder = root / "Screenshots";
+  fs::create_directories(folder);
+  constexpr int kEntries = 5000;
+  std::set<std::string> expected;
+  for (int i = 0; i < kEntries; ++i) {
+    const std::string stem = "entry " + std::to_string(i);
+    switch (i % 5) {
+      case 0: touch(folder / (stem + ".png")); expected.insert(stem + ".png"); break;
+      case 1: touch(folder / (stem + ".mp4")); expected.insert(stem + ".mp4"); break;
+      case 2: touch(folder / (stem + ".txt")); break;  // not an image or movie
+      case 3: fs::create_symlink(root / "nowhere", folder / (stem + ".png")); break;  // nothing to read
+      default: touch(folder / ("." + stem + ".png")); break;  // hidden
+    }
+  }
+  const auto files = RecentFiles::load({folder}, false, {folder});
+  ASSERT_EQ(files.size(), expected.size());
+  EXPECT_EQ(namesOf(files), expected);
+  EXPECT_TRUE(newestFirstThenByPath(files));
+  for (const File& file : files) {
+    struct statx values {};
+    ASSERT_EQ(::statx(AT_FDCWD, file.path.c_str(), 0, STATX_MTIME | STATX_BTIME, &values), 0) << file.path;
+    const statx_timestamp& time = (values.stx_mask & STATX_BTIME) ? values.stx_btime : values.stx_mtime;
+    EXPECT_EQ(file.added, base::Date::fromUnix(static_cast<double>(time.tv_sec) + time.tv_nsec / 1e9)) << file.path;
+  }
 }
