@@ -110,14 +110,77 @@ void FakeWindowSystem::beep() {
   ++beeps_;
 }
 
-// STAND-IN until other programs can take our drags: nothing takes them.
-std::unique_ptr<OutwardDrag> FakeWindowSystem::beginOutwardDrag(Window&, DragOffer) {
-  struct Refused final : OutwardDrag {
-    void move(base::Point) override {}
-    void leave() override {}
-    bool drop(base::Point) override { return false; }
-  };
-  return std::make_unique<Refused>();
+// Writes into its record in the window system while both live; once
+// dropped or cancelled it does nothing more.
+class FakeWindowSystem::FakeOutwardDrag final : public OutwardDrag {
+ public:
+  FakeOutwardDrag(FakeWindowSystem& system, std::size_t index)
+      : system_(system), alive_(system.alive_), index_(index) {}
+  ~FakeOutwardDrag() override {
+    if (OutwardDragRecord* r = record()) {
+      r->over = 0;
+      r->cancelled = true;
+    }
+  }
+  FakeOutwardDrag(const FakeOutwardDrag&) = delete;
+  FakeOutwardDrag& operator=(const FakeOutwardDrag&) = delete;
+
+  void move(base::Point screen) override {
+    if (OutwardDragRecord* r = record()) {
+      r->moves.push_back(screen);
+      r->over = system_.dropTargetAt(screen, r->offer);
+    }
+  }
+  void leave() override {
+    if (OutwardDragRecord* r = record()) {
+      ++r->leaves;
+      r->over = 0;
+    }
+  }
+  bool drop(base::Point screen) override {
+    OutwardDragRecord* r = record();
+    if (!r) return false;
+    ended_ = true;
+    r->over = 0;
+    r->droppedAt = screen;
+    r->takenBy = system_.dropTargetAt(screen, r->offer);
+    return r->takenBy != 0;
+  }
+
+ private:
+  OutwardDragRecord* record() {
+    if (ended_ || alive_.expired()) return nullptr;
+    return &system_.outwardDrags_[index_];
+  }
+
+  FakeWindowSystem& system_;
+  std::weak_ptr<bool> alive_;
+  std::size_t index_;
+  bool ended_ = false;
+};
+
+std::unique_ptr<OutwardDrag> FakeWindowSystem::beginOutwardDrag(Window& source, DragOffer offer) {
+  outwardDrags_.push_back(OutwardDragRecord{.source = source.id(), .offer = std::move(offer)});
+  return std::make_unique<FakeOutwardDrag>(*this, outwardDrags_.size() - 1);
+}
+
+WindowId FakeWindowSystem::dropTargetAt(base::Point point, const DragOffer& offer) const {
+  if (offer.files.empty()) return 0;  // nothing to take
+  const WindowId id = foreignWindowAt(point);
+  return std::ranges::find(takingDrops_, id) != takingDrops_.end() ? id : 0;
+}
+
+void FakeWindowSystem::acceptDrops(WindowId id, bool accepts) {
+  std::erase(takingDrops_, id);
+  if (accepts) takingDrops_.push_back(id);
+}
+
+WindowId FakeWindowSystem::foreignWindowAt(base::Point point) const {
+  for (WindowId id : stack_) {
+    auto it = foreign_.find(id);
+    if (it != foreign_.end() && it->second.onScreen && it->second.frame.contains(point)) return id;
+  }
+  return 0;
 }
 
 std::vector<FakeWindowSystem::Request> FakeWindowSystem::requests(Request::Kind kind) const {
@@ -153,6 +216,7 @@ void FakeWindowSystem::setForeignOnScreen(WindowId id, bool onScreen) {
 void FakeWindowSystem::closeForeignWindow(WindowId id) {
   if (foreign_.erase(id) == 0) return;
   std::erase(stack_, id);
+  std::erase(takingDrops_, id);
   std::erase_if(keptAbove_, [&](const auto& pair) { return pair.second == id; });
 }
 

@@ -6,6 +6,13 @@
 // request the application makes (moves, orderings, grabs, clipboard, beeps)
 // is recorded, so tests check requests rather than pixels. Used by every
 // controller test and by the application when it runs headless.
+//
+// Outward drags: other applications' windows take our drags when a test
+// says so (acceptDrops). A drag is over the frontmost on-screen foreign
+// window under the pointer (our own windows, the drag's preview among them,
+// are looked through, as a real drag source does); a drop there is taken
+// when that window takes drops and the offer holds files. Every outward drag
+// is recorded as it goes.
 
 #include <map>
 #include <optional>
@@ -33,6 +40,20 @@ class FakeWindowSystem final : public WindowSystem {
     KeyChord chord;        // hot keys
     std::string text;      // setClipboard
     bool operator==(const Request&) const = default;
+  };
+
+  // One outward drag as it went.
+  struct OutwardDragRecord {
+    WindowId source = 0;
+    DragOffer offer;
+    std::vector<base::Point> moves;  // every move outside our windows
+    int leaves = 0;                  // how often the pointer came back over ours
+    // The window taking drops that the drag is over now; 0: none.
+    WindowId over = 0;
+    std::optional<base::Point> droppedAt;  // where the button came up, once it did
+    WindowId takenBy = 0;                  // the window that took the drop; 0: none
+    bool cancelled = false;                // given up before a drop
+    bool operator==(const OutwardDragRecord&) const = default;
   };
 
   // One screen of 1440 x 900 with a 25-point bar at its top.
@@ -70,6 +91,13 @@ class FakeWindowSystem final : public WindowSystem {
   void raiseForeignWindow(WindowId id);
   void setForeignOnScreen(WindowId id, bool onScreen);
   void closeForeignWindow(WindowId id);
+  // Whether another application's window takes our outward drags (none
+  // does until told).
+  void acceptDrops(WindowId id, bool accepts);
+  // The frontmost on-screen foreign window under `point`; 0 when none.
+  WindowId foreignWindowAt(base::Point point) const;
+  // Every outward drag, oldest first.
+  const std::vector<OutwardDragRecord>& outwardDrags() const { return outwardDrags_; }
 
   // The front application; a change is announced. When another application
   // comes to the front our key window stops being key.
@@ -116,12 +144,17 @@ class FakeWindowSystem final : public WindowSystem {
   void moveAbove(WindowId panel, WindowId other);
   void followKeptPanels(WindowId other);
   void toFront(WindowId id);
+  class FakeOutwardDrag;
+  // The foreign window under `point` that takes `offer`; 0: none.
+  WindowId dropTargetAt(base::Point point, const DragOffer& offer) const;
 
   int ourPid_;
   WindowId nextId_ = 1;
   std::vector<WindowId> stack_;  // front to back
   std::map<WindowId, FakeWindow*> ours_;
   std::map<WindowId, WindowInfo> foreign_;
+  std::vector<WindowId> takingDrops_;
+  std::vector<OutwardDragRecord> outwardDrags_;
   std::vector<std::pair<WindowId, WindowId>> keptAbove_;  // (panel, other), in the order asked
   WindowId key_ = 0;
   std::optional<Application> front_;

@@ -1,5 +1,8 @@
 #include "Quorvel/RecentStack.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "Quorvel/RelativeDate.hpp"
@@ -54,6 +57,7 @@ struct Card {
           }
         })
         .onTap([open, path = file.path] { open(path); })
+        .onDrag([path = file.path] { return RecentStack::dragPayload(path); })
         .help(name)
         .accessibilityLabel(name);
   }
@@ -77,6 +81,20 @@ std::string RecentStack::displayName(std::string_view name) {
     }
   }
   return out;
+}
+
+ui::DragPayload RecentStack::dragPayload(const std::string& path) {
+  if (path.empty() || path.front() != '/') return {};
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return {};
+  int access = R_OK;
+  if (S_ISDIR(info.st_mode)) {
+    access |= X_OK;  // listing a folder's entries needs both
+  } else if (!S_ISREG(info.st_mode)) {
+    return {};
+  }
+  if (::access(path.c_str(), access) != 0) return {};
+  return ui::DragPayload{.items = {}, .files = {path}};
 }
 
 View RecentStack::body(ui::Ctx& ctx) const {

@@ -84,6 +84,7 @@ WindowHost::WindowHost(WindowContext& context, const platform::WindowOptions& op
 WindowHost::~WindowHost() {
   context_.remove(this);
   dragEnded_.reset();
+  outward_.reset();
   preview_.reset();
   popups_.clear();
   retired_.clear();
@@ -305,8 +306,31 @@ void WindowHost::startDrag(const std::shared_ptr<ui::DragSession>& session) {
     preview_ = std::make_unique<WindowHost>(context_, options, ui::Image(previewImage_));
     preview_->dropTarget_ = false;
   }
+  outward_.reset();
+  if (!session->files().empty()) {
+    outward_ = context_.system.beginOutwardDrag(*window_, platform::DragOffer{session->files()});
+    ui::DragSession::Outside outside;
+    outside.moved = [this, alive](base::Point inSource) {
+      if (!alive.expired() && outward_) outward_->move(toScreen(inSource));
+    };
+    outside.left = [this, alive] {
+      if (!alive.expired() && outward_) outward_->leave();
+    };
+    outside.drop = [this, alive](base::Point inSource) {
+      if (alive.expired() || !outward_) return false;
+      const bool taken = outward_->drop(toScreen(inSource));
+      outward_.reset();
+      return taken;
+    };
+    outside.cancelled = [this, alive] {
+      if (!alive.expired()) outward_.reset();  // withdraws the offer
+    };
+    session->setOutside(std::move(outside));
+  }
   dragEnded_ = session->ended().connect([this, alive](bool) {
-    if (!alive.expired() && preview_) retire(std::move(preview_));
+    if (alive.expired()) return;
+    outward_.reset();
+    if (preview_) retire(std::move(preview_));
   });
 }
 

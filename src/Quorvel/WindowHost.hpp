@@ -19,7 +19,10 @@
 //
 // Drags: a drag that begins in this window is carried to whichever of our
 // windows the pointer is over (the topmost at that point), with its preview
-// in a small window under the pointer until it ends.
+// in a small window under the pointer until it ends. A drag that carries
+// files is also offered to other programs: while the pointer is over none
+// of our windows the window system carries it, and a drop there hands the
+// files to the window under the pointer if it takes them.
 //
 // Every window of the application (sidebar panels, command bar, Library,
 // settings, onboarding, overlays) is one of these. Main thread only.
@@ -127,6 +130,8 @@ class WindowHost {
   std::shared_ptr<const ui::Bitmap> previewImage_;
   base::Point previewGrab_;
   base::Subscription dragEnded_;
+  // The offer to other programs while a drag with files goes on.
+  std::unique_ptr<platform::OutwardDrag> outward_;
   std::vector<base::Subscription> subscriptions_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

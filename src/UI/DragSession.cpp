@@ -10,13 +10,17 @@ const std::string& DropInfo::text() const {
   return items.empty() ? none : items.front();
 }
 
-DragSession::DragSession(std::vector<std::string> items, Host& source, std::shared_ptr<const Bitmap> preview,
-                         base::Point grab)
-    : items_(std::move(items)), source_(ref(&source)), preview_(std::move(preview)), grab_(grab) {}
+DragSession::DragSession(DragPayload payload, Host& source, std::shared_ptr<const Bitmap> preview, base::Point grab)
+    : payload_(std::move(payload)), source_(ref(&source)), preview_(std::move(preview)), grab_(grab) {}
 
 const std::string& DragSession::text() const {
   static const std::string none;
-  return items_.empty() ? none : items_.front();
+  return items().empty() ? none : items().front();
+}
+
+void DragSession::setOutside(Outside outside) {
+  outsideHooks_ = std::move(outside);
+  hasOutside_ = true;
 }
 
 DragSession::HostRef DragSession::ref(Host* host) {
@@ -40,11 +44,23 @@ void DragSession::leaveCurrent() {
   over_ = {};
 }
 
+void DragSession::leaveOutside() {
+  if (!outside_) return;
+  outside_ = false;
+  if (outsideHooks_.left) outsideHooks_.left();
+}
+
 void DragSession::moved(Host* host, base::Point location) {
   if (!active_) return;
   if (over_.get() != host) leaveCurrent();
   over_ = ref(host);
-  if (host) host->dragMoved(*this, location);
+  if (host) {
+    leaveOutside();
+    host->dragMoved(*this, location);
+  } else if (hasOutside_) {
+    outside_ = true;
+    if (outsideHooks_.moved) outsideHooks_.moved(location);
+  }
 }
 
 bool DragSession::drop(Host* host, base::Point location) {
@@ -52,7 +68,15 @@ bool DragSession::drop(Host* host, base::Point location) {
   if (over_.get() != host) leaveCurrent();
   auto self = shared_from_this();  // a target may let go of the session
   over_ = {};
-  const bool taken = host && host->dragDropped(*this, location);
+  bool taken = false;
+  if (host) {
+    leaveOutside();
+    taken = host->dragDropped(*this, location);
+  } else if (hasOutside_) {
+    outside_ = false;
+    taken = outsideHooks_.drop && outsideHooks_.drop(location);
+  }
+  if (!active_) return false;  // cancelled meanwhile: it has ended already
   finish(taken);
   return taken;
 }
@@ -61,6 +85,8 @@ void DragSession::cancel() {
   if (!active_) return;
   auto self = shared_from_this();
   leaveCurrent();
+  outside_ = false;
+  if (outsideHooks_.cancelled) outsideHooks_.cancelled();
   finish(false);
 }
 

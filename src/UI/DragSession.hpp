@@ -11,6 +11,12 @@
 // feed the session directly (moved, drop, cancel). Releasing the button
 // drops; Escape cancels. `ended` fires once, with whether a target took the
 // drop, after the target's `perform`.
+//
+// A drag that carries files can also leave our windows: the window system
+// side then sets an outside, which hears the moves while the router says the
+// pointer is over none of our windows, hears when it comes back, and answers
+// a drop there (whether another program took the files). Without an outside
+// a drop over none of our windows is not taken.
 
 #include <functional>
 #include <memory>
@@ -21,6 +27,7 @@
 #include "Base/Geometry.hpp"
 #include "Base/Signal.hpp"
 #include "UI/Bitmap.hpp"
+#include "UI/Drop.hpp"
 
 namespace ui {
 
@@ -28,16 +35,34 @@ class Host;
 
 class DragSession : public std::enable_shared_from_this<DragSession> {
  public:
-  // Where a position of the source window lies: one of our hosts (null:
-  // none) and the position in its window.
+  // Where a position of the source window lies: one of our hosts and the
+  // position in its window; null and the position in the source window when
+  // it is over none of ours.
   using Router = std::function<std::pair<Host*, base::Point>(base::Point inSource)>;
 
-  DragSession(std::vector<std::string> items, Host& source, std::shared_ptr<const Bitmap> preview, base::Point grab);
+  // Other programs' side of a drag, with positions in the source window.
+  struct Outside {
+    // The pointer is over none of our windows.
+    std::function<void(base::Point inSource)> moved;
+    // It came back over one of ours.
+    std::function<void()> left;
+    // The button came up over none of ours; answers whether a program took
+    // the drop.
+    std::function<bool(base::Point inSource)> drop;
+    // The drag was cancelled: whatever was offered is withdrawn.
+    std::function<void()> cancelled;
+  };
+
+  DragSession(DragPayload payload, Host& source, std::shared_ptr<const Bitmap> preview, base::Point grab);
+  DragSession(std::vector<std::string> items, Host& source, std::shared_ptr<const Bitmap> preview, base::Point grab)
+      : DragSession(DragPayload{std::move(items), {}}, source, std::move(preview), grab) {}
   DragSession(const DragSession&) = delete;
   DragSession& operator=(const DragSession&) = delete;
 
-  const std::vector<std::string>& items() const { return items_; }
+  const std::vector<std::string>& items() const { return payload_.items; }
   const std::string& text() const;
+  // The files the drag offers to other programs (absolute paths).
+  const std::vector<std::string>& files() const { return payload_.files; }
   // The dragged view as drawn when the drag began, and where in it the
   // pointer holds it: the window host shows it under the pointer.
   const std::shared_ptr<const Bitmap>& preview() const { return preview_; }
@@ -46,10 +71,15 @@ class DragSession : public std::enable_shared_from_this<DragSession> {
   // The host the drag is over now; null when over none of ours.
   Host* over() const;
 
+  // Whether the pointer is over none of our windows with an outside set.
+  bool outside() const { return outside_; }
+
   void setRouter(Router router) { router_ = std::move(router); }
   std::pair<Host*, base::Point> route(base::Point inSource) const;
+  void setOutside(Outside outside);
 
-  // The pointer is over `host` (null: none of ours) at `location` in its window.
+  // The pointer is over `host` (null: none of ours) at `location` in its
+  // window (in the source window when over none).
   void moved(Host* host, base::Point location);
   // The button came up there; answers whether a target took the drop.
   bool drop(Host* host, base::Point location);
@@ -65,14 +95,18 @@ class DragSession : public std::enable_shared_from_this<DragSession> {
   };
   static HostRef ref(Host* host);
   void leaveCurrent();
+  void leaveOutside();
   void finish(bool dropped);
 
-  std::vector<std::string> items_;
+  DragPayload payload_;
   HostRef source_;
   std::shared_ptr<const Bitmap> preview_;
   base::Point grab_;
   Router router_;
   HostRef over_;
+  Outside outsideHooks_;
+  bool hasOutside_ = false;
+  bool outside_ = false;  // the pointer is outside now
   bool active_ = true;
   base::Signal<bool> ended_;
 };

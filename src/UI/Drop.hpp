@@ -1,7 +1,7 @@
 #pragma once
 
-// What a drop target sees of a drag inside the application (see
-// DragSession.hpp), and how it answers.
+// What a drag source hands over, what a drop target sees of a drag inside
+// the application (see DragSession.hpp), and how it answers.
 
 #include <functional>
 #include <string>
@@ -10,6 +10,16 @@
 #include "Base/Geometry.hpp"
 
 namespace ui {
+
+// What a drag carries. `items` are plain-text strings for drop targets in
+// our own windows; `files` are absolute paths offered to other programs when
+// the drag leaves our windows. A drag with neither still happens (its
+// preview follows the pointer) but nothing takes it.
+struct DragPayload {
+  std::vector<std::string> items;
+  std::vector<std::string> files;
+  bool operator==(const DragPayload&) const = default;
+};
 
 struct DropInfo {
   // The pointer in the drop target's own coordinates: origin at its top

@@ -29,8 +29,8 @@ struct Handlers {
   std::vector<Tap> taps;
   // Keys not taken by the focused text field; answers whether it took the key.
   std::function<bool(const KeyEvent&)> key;
-  // A drag source: runs when a drag begins and answers the text it carries.
-  std::function<std::string()> drag;
+  // A drag source: runs when a drag begins and answers what it carries.
+  std::function<DragPayload()> drag;
   std::optional<DropDelegate> drop;
   // Builds the menu a right click opens, when it opens.
   std::function<Menu()> contextMenu;

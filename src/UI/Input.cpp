@@ -31,6 +31,10 @@ View View::onKey(std::function<bool(const KeyEvent&)> handler) const {
 }
 
 View View::onDrag(std::function<std::string()> begin) const {
+  return onDrag(std::function<DragPayload()>([begin = std::move(begin)] { return DragPayload{{begin()}, {}}; }));
+}
+
+View View::onDrag(std::function<DragPayload()> begin) const {
   return detail::attributed(*this, [begin = std::move(begin)](Node& node) { node.editHandlers().drag = begin; });
 }
 

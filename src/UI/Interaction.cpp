@@ -477,7 +477,7 @@ void Interaction::startDrag(base::Point location) {
   press_.reset();  // a drag is no click
   const Node* node = tree() ? find(*tree(), candidate.key) : nullptr;
   if (!node || !node->handlers() || !node->handlers()->drag) return;
-  std::function<std::string()> begin = node->handlers()->drag;
+  std::function<DragPayload()> begin = node->handlers()->drag;
 
   // The dragged view as it is drawn now, for the window host to show.
   const base::Rect frame = node->frame();
@@ -490,8 +490,7 @@ void Interaction::startDrag(base::Point location) {
   cairo_surface_flush(preview->surface());
   const base::Point grab{candidate.start.x - frame.x(), candidate.start.y - frame.y()};
 
-  std::string text = begin();
-  drag_ = std::make_shared<DragSession>(std::vector<std::string>{std::move(text)}, host_, std::move(preview), grab);
+  drag_ = std::make_shared<DragSession>(begin(), host_, std::move(preview), grab);
   dragEnded_ = drag_->ended().connect([this](bool) {
     drag_.reset();
     dragEnded_.reset();

@@ -170,6 +170,9 @@ class View {
   // `begin` runs then and answers the plain text the drag carries. A press
   // that does not move is still a click.
   View onDrag(std::function<std::string()> begin) const;
+  // A drag source whose `begin` answers the whole payload: plain-text items
+  // for our own windows and files for other programs (Drop.hpp).
+  View onDrag(std::function<DragPayload()> begin) const;
   // A drop target for drags inside the application (Drop.hpp).
   View onDrop(DropDelegate delegate) const;
   // A drop target that takes every drag and runs `perform` on a drop.

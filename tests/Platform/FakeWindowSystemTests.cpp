@@ -147,6 +147,92 @@ TEST(FakeWindowSystem, ADestroyedWindowLeavesTheList) {
   EXPECT_TRUE(fake.windowList().empty());
 }
 
+TEST(FakeWindowSystem, TheForeignWindowUnderAPointIsTheFrontmostOnScreenLookingThroughOurs) {
+  FakeWindowSystem fake;
+  WindowId back = fake.addForeignWindow({.frame = {0, 0, 400, 400}});
+  WindowId front = fake.addForeignWindow({.frame = {100, 100, 100, 100}});
+  auto ours = fake.createWindow({.kind = WindowKind::panel, .frame = {0, 0, 400, 400}});
+  ours->orderFront();
+  EXPECT_EQ(fake.foreignWindowAt({150, 150}), front);
+  EXPECT_EQ(fake.foreignWindowAt({50, 50}), back);
+  EXPECT_EQ(fake.foreignWindowAt({500, 50}), 0u);
+  fake.setForeignOnScreen(front, false);
+  EXPECT_EQ(fake.foreignWindowAt({150, 150}), back);
+  fake.raiseForeignWindow(back);
+  fake.setForeignOnScreen(front, true);
+  EXPECT_EQ(fake.foreignWindowAt({150, 150}), back);
+}
+
+TEST(FakeWindowSystem, AnOutwardDragIsRecordedAndDroppedOnTheWindowUnderThePointerThatTakesDrops) {
+  FakeWindowSystem fake;
+  auto panel = fake.createWindow({.kind = WindowKind::panel, .frame = {0, 0, 257, 800}});
+  WindowId files = fake.addForeignWindow({.frame = {300, 0, 400, 400}});
+  fake.addForeignWindow({.frame = {300, 400, 400, 400}});  // takes no drops
+  fake.acceptDrops(files, true);
+  const DragOffer offer{{"/home/ada/a b.pdf"}};
+
+  auto drag = fake.beginOutwardDrag(*panel, offer);
+  drag->move({350, 500});
+  EXPECT_EQ(fake.outwardDrags().back().over, 0u);  // over the window that takes no drops
+  drag->move({350, 100});
+  EXPECT_EQ(fake.outwardDrags().back().over, files);
+  drag->leave();
+  EXPECT_EQ(fake.outwardDrags().back().over, 0u);
+  drag->move({360, 110});
+  EXPECT_TRUE(drag->drop({360, 120}));
+  drag->move({0, 0});  // nothing more once dropped
+  drag.reset();
+  const std::vector<FakeWindowSystem::OutwardDragRecord> expected{{
+      .source = panel->id(),
+      .offer = offer,
+      .moves = {{350, 500}, {350, 100}, {360, 110}},
+      .leaves = 1,
+      .over = 0,
+      .droppedAt = base::Point{360, 120},
+      .takenBy = files,
+      .cancelled = false,
+  }};
+  EXPECT_EQ(fake.outwardDrags(), expected);
+
+  // Refused: a window that takes no drops, or one that stopped taking them.
+  EXPECT_FALSE(fake.beginOutwardDrag(*panel, offer)->drop({350, 500}));
+  fake.acceptDrops(files, false);
+  EXPECT_FALSE(fake.beginOutwardDrag(*panel, offer)->drop({350, 100}));
+  EXPECT_EQ(fake.outwardDrags().back().takenBy, 0u);
+  EXPECT_EQ(fake.outwardDrags().back().droppedAt, (base::Point{350, 100}));
+}
+
+TEST(FakeWindowSystem, AnEmptyOfferIsTakenByNoOneAndADragGivenUpBeforeItsDropIsCancelled) {
+  FakeWindowSystem fake;
+  auto panel = fake.createWindow({.kind = WindowKind::panel, .frame = {0, 0, 257, 800}});
+  WindowId files = fake.addForeignWindow({.frame = {300, 0, 400, 400}});
+  fake.acceptDrops(files, true);
+
+  auto empty = fake.beginOutwardDrag(*panel, {});
+  empty->move({350, 100});
+  EXPECT_EQ(fake.outwardDrags().back().over, 0u);
+  EXPECT_FALSE(empty->drop({350, 100}));
+  empty.reset();
+  EXPECT_FALSE(fake.outwardDrags().back().cancelled);
+
+  auto given = fake.beginOutwardDrag(*panel, DragOffer{{"/tmp/x"}});
+  given->move({350, 100});
+  EXPECT_EQ(fake.outwardDrags().back().over, files);
+  given.reset();
+  EXPECT_TRUE(fake.outwardDrags().back().cancelled);
+  EXPECT_EQ(fake.outwardDrags().back().over, 0u);
+  EXPECT_FALSE(fake.outwardDrags().back().droppedAt);
+
+  // A drag outliving the window system does nothing.
+  auto late = std::make_unique<FakeWindowSystem>();
+  auto window = late->createWindow({});
+  auto orphan = late->beginOutwardDrag(*window, DragOffer{{"/tmp/x"}});
+  window.reset();
+  late.reset();
+  orphan->move({1, 1});
+  EXPECT_FALSE(orphan->drop({1, 1}));
+}
+
 TEST(FakeWindowSystem, OneWindowIsKeyAtATimeAndAnotherApplicationInFrontTakesIt) {
   FakeWindowSystem fake;
   auto first = fake.createWindow({});

@@ -10,8 +10,11 @@
 #include <fstream>
 
 #include "Base/Clock.hpp"
+#include "Base/RunLoop.hpp"
+#include "Platform/FakeWindowSystem.hpp"
 #include "Quorvel/RecentStack.hpp"
 #include "Quorvel/ViewEnvironment.hpp"
+#include "Quorvel/WindowHost.hpp"
 #include "UI/FixedTextEngine.hpp"
 #include "UI/PangoTextEngine.hpp"
 #include "Support/TempFolder.hpp"
@@ -161,4 +164,174 @@ TEST(RecentStack, DrawsCardsWithThumbnailsNamesAndDates) {
                                ->frame();
   EXPECT_EQ(thumb.size, (base::Size{40, 40}));
   EXPECT_EQ(thumb.minX(), card.minX() + 4);
+}
+
+TEST(RecentStack, ACardCarriesItsFileOnlyWhenAnotherProgramCouldReadIt) {
+  testsupport::TempFolder root;
+  const std::string odd = (root / "q3 report\x01\t.pdf").string();
+  std::ofstream(odd) << "x";
+  std::ofstream(root / "plain.pdf") << "x";
+  std::ofstream(root / "locked.pdf") << "x";
+  ::chmod((root / "locked.pdf").c_str(), 0);
+  std::filesystem::create_directories(root / "Folder");
+  std::filesystem::create_directories(root / "Shut");
+  ::chmod((root / "Shut").c_str(), 0);
+  std::filesystem::create_symlink(root / "plain.pdf", root / "link.pdf");
+  std::filesystem::create_symlink(root / "gone.pdf", root / "dangling.pdf");
+  ASSERT_EQ(::mkfifo((root / "pipe").c_str(), 0600), 0);
+  const bool root_user = ::geteuid() == 0;  // the superuser reads anything
+
+  struct Case {
+    std::string path;
+    bool offered;
+  };
+  const std::vector<Case> cases{
+      {(root / "plain.pdf").string(), true},
+      {odd, true},  // handed over as it is named
+      {(root / "missing.pdf").string(), false},
+      {(root / "locked.pdf").string(), root_user},
+      {(root / "Folder").string(), true},
+      {(root / "Shut").string(), root_user},
+      {(root / "link.pdf").string(), true},
+      {(root / "dangling.pdf").string(), false},
+      {(root / "pipe").string(), false},
+      {"plain.pdf", false},  // not an absolute path
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    const ui::DragPayload payload = RecentStack::dragPayload(c.path);
+    EXPECT_TRUE(payload.items.empty()) << c.path;
+    EXPECT_EQ(payload.files, c.offered ? std::vector<std::string>{c.path} : std::vector<std::string>{}) << c.path;
+  }
+  ::chmod((root / "Shut").c_str(), 0700);
+}
+
+namespace {
+
+// The stack in a sidebar panel on the in-memory window system, beside
+// another program's window that takes dropped files.
+struct DragOut {
+  explicit DragOut(std::vector<File> shown) {
+    ui::View stack = ui::View(RecentStack{std::move(shown), theme})
+                         .environment<app::ClockKey>(&clock)
+                         .environment<app::OpenFileKey>([this](const std::string& path) { opened.push_back(path); });
+    sidebar = std::make_unique<app::WindowHost>(
+        context, platform::WindowOptions{.kind = platform::WindowKind::panel, .frame = {0, 300, 257, 240}}, stack);
+    sidebar->window().orderFront();
+    loop.runPending();
+    other = system.addForeignWindow({.pid = 4242, .frame = {500, 200, 600, 500}});
+    system.acceptDrops(other, true);
+    started = sidebar->host().dragStarted().connect([this](std::shared_ptr<ui::DragSession> session) {
+      ended = session->ended().connect([this](bool taken) { endings.push_back(taken); });
+    });
+  }
+
+  void send(platform::PointerEvent::Kind kind, base::Point at, bool held) {
+    system.send(sidebar->window(),
+                platform::PointerEvent{.kind = kind,
+                                       .location = at,
+                                       .button = platform::MouseButton::left,
+                                       .buttons = held ? platform::MouseButtons::of(platform::MouseButton::left)
+                                                       : platform::MouseButtons{}});
+    loop.runPending();
+  }
+  // Presses on the card of `name` and moves a little, which begins its drag.
+  void pressAndPull(const std::string& name) {
+    const base::Point at = cardOf(name).center();
+    send(platform::PointerEvent::Kind::move, at, false);
+    send(platform::PointerEvent::Kind::down, at, true);
+    send(platform::PointerEvent::Kind::move, {at.x + 10, at.y}, true);
+  }
+  void moveTo(base::Point inSidebar) { send(platform::PointerEvent::Kind::move, inSidebar, true); }
+  void release(base::Point inSidebar) { send(platform::PointerEvent::Kind::up, inSidebar, false); }
+  // The middle of the other program's window, in the sidebar's coordinates.
+  base::Point overOther() const { return sidebar->fromScreen({800, 450}); }
+
+  base::Rect cardOf(const std::string& name) {
+    std::function<const ui::Node*(const ui::Node&)> find = [&](const ui::Node& node) -> const ui::Node* {
+      if (node.accessibilityLabel() == name) return &node;
+      for (const auto& child : node.children()) {
+        if (const ui::Node* found = find(*child)) return found;
+      }
+      return nullptr;
+    };
+    const ui::Node* card = find(sidebar->host().layout());
+    EXPECT_NE(card, nullptr) << name;
+    return card ? card->frame() : base::Rect{};
+  }
+
+  base::ManualRunLoop loop;
+  platform::FakeWindowSystem system;
+  ui::FixedTextEngine text;
+  app::WindowContext context{system, loop, text};
+  base::ManualClock clock{kNow};
+  app::Theme theme = app::Theme::light();
+  std::vector<std::string> opened;
+  std::unique_ptr<app::WindowHost> sidebar;
+  platform::WindowId other = 0;
+  std::vector<bool> endings;
+  base::Subscription started;
+  base::Subscription ended;
+};
+
+}  // namespace
+
+TEST(RecentStack, ACardDroppedOnAnotherProgramsWindowHandsItTheFileOrNothingWhenTheFileIsGone) {
+  testsupport::TempFolder root;
+  const std::string present = (root / "q3 report.pdf").string();
+  std::ofstream(present) << "x";
+  const std::string missing = (root / "gone.pdf").string();
+  struct Case {
+    std::string path;
+    bool taken;
+  };
+  for (const Case& c : {Case{present, true}, Case{missing, false}}) {
+    SCOPED_TRACE(c.path);
+    DragOut d({File{c.path, kNow}});
+    const std::string name(File{c.path, kNow}.name());
+    d.pressAndPull(name);
+    ASSERT_NE(d.sidebar->dragPreview(), nullptr);
+    d.moveTo(d.overOther());
+    // The card's preview follows the pointer outside our windows all the same.
+    EXPECT_TRUE(d.sidebar->dragPreview()->frame().contains(d.sidebar->toScreen(d.overOther())));
+    d.release(d.overOther());
+    EXPECT_EQ(d.endings, std::vector<bool>{c.taken});
+    EXPECT_EQ(d.sidebar->dragPreview(), nullptr);
+    EXPECT_TRUE(d.opened.empty());  // a drag is no click
+    if (c.taken) {
+      ASSERT_EQ(d.system.outwardDrags().size(), 1u);
+      const auto& drag = d.system.outwardDrags().front();
+      EXPECT_EQ(drag.source, d.sidebar->window().id());
+      EXPECT_EQ(drag.offer.files, std::vector<std::string>{present});
+      EXPECT_EQ(drag.takenBy, d.other);
+      EXPECT_EQ(drag.droppedAt, (base::Point{800, 450}));
+    } else {
+      // Nothing is offered, so the other window gets nothing.
+      EXPECT_TRUE(d.system.outwardDrags().empty());
+    }
+  }
+}
+
+TEST(RecentStack, ACardDraggedOutAndBackOverTheSidebarLeavesTheOtherProgramAndIsTakenByNoOne) {
+  testsupport::TempFolder root;
+  const std::string path = (root / "notes.txt").string();
+  std::ofstream(path) << "x";
+  DragOut d({File{path, kNow}});
+  d.pressAndPull("notes.txt");
+  ASSERT_EQ(d.system.outwardDrags().size(), 1u);
+  EXPECT_TRUE(d.system.outwardDrags().front().moves.empty());  // still over the sidebar
+  d.moveTo(d.overOther());
+  EXPECT_EQ(d.system.outwardDrags().front().over, d.other);
+  const base::Point back = d.cardOf("notes.txt").center();
+  d.moveTo(back);
+  EXPECT_EQ(d.system.outwardDrags().front().leaves, 1);
+  EXPECT_EQ(d.system.outwardDrags().front().over, 0u);
+  d.release(back);
+  EXPECT_EQ(d.endings, std::vector<bool>{false});
+  const auto& drag = d.system.outwardDrags().front();
+  EXPECT_EQ(drag.moves, (std::vector<base::Point>{{800, 450}}));
+  EXPECT_FALSE(drag.droppedAt);
+  EXPECT_EQ(drag.takenBy, 0u);
+  EXPECT_TRUE(drag.cancelled);  // the offer is withdrawn when the drag ends
+  EXPECT_TRUE(d.opened.empty());
 }

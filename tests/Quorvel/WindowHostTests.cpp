@@ -484,6 +484,7 @@ TEST_F(WindowInputTest, ADragIsCarriedFromOneWindowToAnotherWithItsPreviewUnderT
                                              .button = platform::MouseButton::left});
   EXPECT_EQ(log.lines, std::vector<std::string>{"drop TAB-ID"});
   EXPECT_EQ(sidebar.dragPreview(), nullptr);
+  EXPECT_TRUE(system.outwardDrags().empty());  // plain text is never offered to other programs
 }
 
 }  // namespace

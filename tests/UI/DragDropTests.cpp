@@ -309,3 +309,120 @@ TEST(DragAndDrop, AfterADropTheRowUnderThePointerIsTheHoveredOne) {
   EXPECT_EQ(host.findText("b *"), nullptr);
   EXPECT_EQ(order.get(), (std::vector<std::string>{"b", "c", "a"}));
 }
+
+namespace {
+
+std::string at(Point p) {
+  std::ostringstream out;
+  out << p.x << "," << p.y;
+  return out.str();
+}
+
+// Two windows side by side, the sidebar at x 0 and another at x 300; the
+// sidebar's drags are routed between them, and those carrying files get an
+// outside that logs what it hears and answers a drop with `answer`.
+struct TwoWindows {
+  explicit TwoWindows(const std::function<View(Log*)>& source)
+      : sidebar(source(&log), {257, 200}), other(list({"slot"}, &log), {200, 200}) {
+    started = sidebar.host().dragStarted().connect([this](std::shared_ptr<DragSession> drag) {
+      session = drag;
+      drag->setRouter([this](Point p) -> std::pair<Host*, Point> {
+        if (p.x >= 0 && p.x < 257) return {&sidebar.host(), p};
+        if (p.x >= 300 && p.x < 500) return {&other.host(), Point{p.x - 300, p.y}};
+        return {nullptr, p};
+      });
+      ended = drag->ended().connect([this](bool taken) { log.add(taken ? "ended taken" : "ended not taken"); });
+      if (drag->files().empty()) return;
+      DragSession::Outside outside;
+      outside.moved = [this](Point p) { log.add("outside " + at(p)); };
+      outside.left = [this] { log.add("left outside"); };
+      outside.drop = [this](Point p) {
+        log.add("outside drop " + at(p));
+        return answer;
+      };
+      outside.cancelled = [this] { log.add("outside cancelled"); };
+      drag->setOutside(outside);
+    });
+  }
+
+  Log log;
+  TestHost sidebar;
+  TestHost other;
+  bool answer = false;
+  std::shared_ptr<DragSession> session;
+  base::Subscription started;
+  base::Subscription ended;
+};
+
+View fileRow(Log* log) {
+  return VStack(0, {Text("report")
+      .frame({.maxWidth = infinity, .minHeight = 40})
+      .contentShape(Shape::rectangle())
+      .onDrag([log] {
+        log->add("begin report");
+        return DragPayload{.items = {"report-id"}, .files = {"/home/ada/Downloads/q3 report.pdf"}};
+      }), Spacer()});
+}
+
+}  // namespace
+
+TEST(DragAndDrop, APayloadsFilesReachTheSessionWhileItsItemsStillDropInOurWindows) {
+  TwoWindows w(fileRow);
+  w.sidebar.press({100, 20});
+  w.sidebar.moveTo({200, 20});
+  ASSERT_NE(w.session, nullptr);
+  EXPECT_EQ(w.session->files(), std::vector<std::string>{"/home/ada/Downloads/q3 report.pdf"});
+  EXPECT_EQ(w.session->text(), "report-id");
+  w.sidebar.moveTo({350, 20});
+  w.sidebar.release({350, 20});
+  EXPECT_EQ(w.log.lines, (std::vector<std::string>{"begin report", "enter slot into",
+                                                   "drop report-id into slot at 50,20", "ended taken"}));
+
+  // A drag source answering plain text carries no files.
+  TwoWindows plain([](Log* log) { return list({"tab"}, log); });
+  plain.sidebar.press({100, 20});
+  plain.sidebar.moveTo({200, 20});
+  ASSERT_NE(plain.session, nullptr);
+  EXPECT_TRUE(plain.session->files().empty());
+  EXPECT_EQ(plain.session->text(), "tab");
+}
+
+TEST(DragAndDrop, TheOutsideHearsOnlyMovesOverNoneOfOurWindowsAndAnswersADropThere) {
+  for (const bool answer : {true, false}) {
+    SCOPED_TRACE(answer ? "taken outside" : "refused outside");
+    TwoWindows w(fileRow);
+    w.answer = answer;
+    w.sidebar.press({100, 20});
+    w.sidebar.moveTo({200, 20});  // still over the sidebar
+    w.sidebar.moveTo({280, 20});  // between the windows
+    w.sidebar.moveTo({290, 25});
+    w.sidebar.moveTo({350, 20});  // over the other window's row
+    w.sidebar.moveTo({600, 10});  // past it
+    EXPECT_TRUE(w.session->outside());
+    w.sidebar.release({610, 12});
+    EXPECT_FALSE(w.session->active());
+    EXPECT_FALSE(w.session->outside());
+    EXPECT_EQ(w.log.lines, (std::vector<std::string>{
+                               "begin report",
+                               "outside 280,20", "outside 290,25",
+                               "left outside", "enter slot into",
+                               "exit slot", "outside 600,10",
+                               "outside drop 610,12",
+                               answer ? "ended taken" : "ended not taken",
+                           }));
+  }
+}
+
+TEST(DragAndDrop, EscapeWhileOutsideCancelsTheOutsideAndNothingMoreReachesIt) {
+  TwoWindows w(fileRow);
+  w.answer = true;
+  w.sidebar.press({100, 20});
+  w.sidebar.moveTo({200, 20});
+  w.sidebar.moveTo({700, 20});
+  w.sidebar.key(Key::escape);
+  w.sidebar.moveTo({710, 20});
+  w.sidebar.release({710, 20});
+  EXPECT_FALSE(w.session->active());
+  EXPECT_EQ(w.log.lines, (std::vector<std::string>{"begin report", "outside 700,20", "outside cancelled",
+                                                   "ended not taken"}));
+}
