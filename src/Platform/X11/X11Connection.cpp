@@ -70,7 +70,8 @@ Connection::Connection(Display* display)
       "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_ABOVE", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK",
       "_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_STRUT",
       "_NET_WM_STRUT_PARTIAL", "_NET_WORKAREA", "_NET_WM_NAME", "_NET_WM_WINDOW_OPACITY",
-      "_MOTIF_WM_HINTS", "_NET_WM_STATE_SKIP_TASKBAR",
+      "_MOTIF_WM_HINTS", "_NET_WM_STATE_SKIP_TASKBAR", "XdndAware", "XdndProxy", "XdndEnter", "XdndPosition",
+      "XdndStatus", "XdndLeave", "XdndDrop", "XdndFinished", "XdndSelection", "XdndActionCopy", "text/uri-list",
   };
   constexpr int count = sizeof names / sizeof names[0];
   static_assert(count * sizeof(Atom) == sizeof(Atoms));

@@ -22,7 +22,8 @@ struct Atoms {
       _NET_WM_STATE_ABOVE, _NET_WM_WINDOW_TYPE, _NET_WM_WINDOW_TYPE_DOCK, _NET_WM_WINDOW_TYPE_DESKTOP,
       _NET_WM_WINDOW_TYPE_NORMAL, _NET_WM_WINDOW_TYPE_UTILITY, _NET_WM_STRUT, _NET_WM_STRUT_PARTIAL,
       _NET_WORKAREA, _NET_WM_NAME, _NET_WM_WINDOW_OPACITY, _MOTIF_WM_HINTS,
-      _NET_WM_STATE_SKIP_TASKBAR;
+      _NET_WM_STATE_SKIP_TASKBAR, XdndAware, XdndProxy, XdndEnter, XdndPosition, XdndStatus, XdndLeave,
+      XdndDrop, XdndFinished, XdndSelection, XdndActionCopy, TEXT_URI_LIST;
 };
 
 class Connection {

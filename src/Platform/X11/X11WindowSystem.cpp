@@ -14,6 +14,7 @@
 #include "Platform/X11/X11Connection.hpp"
 #include "Platform/X11/X11Keys.hpp"
 #include "Platform/X11/X11Window.hpp"
+#include "Platform/X11/XdndSource.hpp"
 
 namespace platform::x11 {
 
@@ -172,6 +173,7 @@ base::Status X11WindowSystem::start() {
   attributes.event_mask = PropertyChangeMask;
   utility_ = XCreateWindow(d, root, -10, -10, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent, CWEventMask,
                            &attributes);
+  xdnd_ = std::make_unique<XdndSource>(*connection_, loop_, utility_, [this] { return ourTopLevels(); });
 
   screens_ = readScreens();
   front_ = frontApplication();
@@ -316,11 +318,13 @@ void X11WindowSystem::handle(XEvent& event) {
         // window manager's to carry out: it arrives here only as a copy of
         // what was sent to the root, and the iconification is noticed by
         // its WM_STATE.
+      } else if (event.xclient.window == utility_) {
+        xdnd_->handleClientMessage(event);
       }
       break;
     case SelectionRequest:
       noteTime(event.xselectionrequest.time);
-      handleSelectionRequest(event);
+      if (!xdnd_->handleSelectionRequest(event)) handleSelectionRequest(event);
       break;
     case SelectionClear:
       if (event.xselectionclear.selection == atoms.CLIPBOARD) clipboard_.reset();
@@ -826,14 +830,63 @@ void X11WindowSystem::beep() {
   XFlush(connection_->display());
 }
 
-// STAND-IN until other programs can take our drags: nothing takes them.
-std::unique_ptr<OutwardDrag> X11WindowSystem::beginOutwardDrag(Window&, DragOffer) {
-  struct Refused final : OutwardDrag {
-    void move(base::Point) override {}
-    void leave() override {}
-    bool drop(base::Point) override { return false; }
-  };
-  return std::make_unique<Refused>();
+// --- Drags out to other programs ---
+
+// The application's handle on the drag; it outlives nothing it points to.
+class X11WindowSystem::Offer final : public OutwardDrag {
+ public:
+  Offer(X11WindowSystem& system, std::uint64_t drag) : system_(system), alive_(system.alive_), drag_(drag) {}
+  ~Offer() override {
+    if (!alive_.expired()) system_.xdnd_->cancel(drag_);
+  }
+  void move(base::Point screen) override {
+    if (alive_.expired()) return;
+    base::Point root = system_.rootPoint(screen);
+    system_.xdnd_->move(drag_, static_cast<int>(root.x), static_cast<int>(root.y), system_.lastTime_);
+    system_.flush();
+  }
+  void leave() override {
+    if (alive_.expired()) return;
+    system_.xdnd_->leave(drag_);
+    system_.flush();
+  }
+  bool drop(base::Point screen) override {
+    if (alive_.expired()) return false;
+    base::Point root = system_.rootPoint(screen);
+    bool taken = system_.xdnd_->drop(drag_, static_cast<int>(root.x), static_cast<int>(root.y), system_.lastTime_);
+    system_.flush();
+    system_.drainSoon();  // waiting for the answer may have queued other events
+    return taken;
+  }
+
+ private:
+  X11WindowSystem& system_;
+  std::weak_ptr<bool> alive_;
+  std::uint64_t drag_;
+};
+
+std::unique_ptr<OutwardDrag> X11WindowSystem::beginOutwardDrag(Window&, DragOffer offer) {
+  std::uint64_t drag = xdnd_->begin(offer.files, lastTime_);
+  flush();
+  return std::make_unique<Offer>(*this, drag);
+}
+
+base::Point X11WindowSystem::rootPoint(base::Point model) const {
+  base::Point root = flipped(model, rootHeight_);
+  return base::Point{std::floor(root.x), std::floor(root.y)};
+}
+
+std::set<unsigned long> X11WindowSystem::ourTopLevels() {
+  std::set<unsigned long> tops;
+  for (const auto& [xid, window] : windows_) {
+    if (!window->isVisible()) continue;
+    if (window->overrideRedirect()) {
+      tops.insert(xid);
+    } else if (auto top = connection_->topLevel(xid)) {
+      tops.insert(*top);  // the window manager's frame
+    }
+  }
+  return tops;
 }
 
 // --- Clipboard ---
