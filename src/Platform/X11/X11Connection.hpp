@@ -5,6 +5,7 @@
 // errors asynchronously through one process-wide handler; a trap collects
 // those of the requests it covers).
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,17 @@ class Connection {
   std::vector<Atom> atomList(::Window w, Atom property) const;
   std::optional<::Window> window(::Window w, Atom property) const;
   std::optional<std::string> bytes(::Window w, Atom property, Atom* typeOut = nullptr, bool remove = false) const;
+
+  // Answers a request for a selection of ours: TARGETS with `offered` (which
+  // lists TARGETS too), any other target in `offered` with what `data` gives
+  // for it. Everything else is refused, and so is data too large for one
+  // request (the incremental protocol is not spoken: what we offer is short).
+  struct SelectionData {
+    Atom type;
+    std::string bytes;
+  };
+  void answerSelection(const XSelectionRequestEvent& request, const std::vector<Atom>& offered,
+                       const std::function<SelectionData(Atom target)>& data) const;
 
   // The top-level ancestor of a window (the child of the root that holds it,
   // its frame when the window manager reparented it); nothing for a window

@@ -905,45 +905,17 @@ void X11WindowSystem::setClipboardText(const std::string& text) {
 }
 
 void X11WindowSystem::handleSelectionRequest(const XEvent& event) {
-  Display* d = connection_->display();
   const Atoms& atoms = connection_->atoms();
   const XSelectionRequestEvent& request = event.xselectionrequest;
-  XSelectionEvent reply{};
-  reply.type = SelectionNotify;
-  reply.requestor = request.requestor;
-  reply.selection = request.selection;
-  reply.target = request.target;
-  reply.time = request.time;
-  reply.property = None;
-  Atom property = request.property == None ? request.target : request.property;  // obsolete clients
-  long maxBytes = std::max(XExtendedMaxRequestSize(d), XMaxRequestSize(d)) * 4 - 64;
-
+  std::vector<Atom> offered;
   if (request.selection == atoms.CLIPBOARD && clipboard_ && request.owner == utility_) {
-    ErrorTrap trap(d);
-    if (request.target == atoms.TARGETS) {
-      Atom targets[] = {atoms.TARGETS, atoms.UTF8_STRING, atoms.TEXT_PLAIN_UTF8, atoms.TEXT, XA_STRING};
-      XChangeProperty(d, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                      reinterpret_cast<unsigned char*>(targets), 5);
-      reply.property = property;
-    } else if (request.target == atoms.UTF8_STRING || request.target == atoms.TEXT_PLAIN_UTF8 ||
-               request.target == atoms.TEXT || request.target == XA_STRING) {
-      // Text too large for one request would need the incremental protocol;
-      // the application only copies addresses and short texts, so it is refused.
-      std::string data = request.target == XA_STRING ? latin1FromUtf8(*clipboard_) : *clipboard_;
-      if (static_cast<long>(data.size()) <= maxBytes) {
-        Atom type = request.target == XA_STRING ? XA_STRING
-                    : request.target == atoms.TEXT_PLAIN_UTF8 ? atoms.TEXT_PLAIN_UTF8
-                                                               : atoms.UTF8_STRING;
-        XChangeProperty(d, request.requestor, property, type, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
-        reply.property = property;
-      }
-    }
-    if (trap.finish() != 0) reply.property = None;
+    offered = {atoms.TARGETS, atoms.UTF8_STRING, atoms.TEXT_PLAIN_UTF8, atoms.TEXT, XA_STRING};
   }
-  ErrorTrap trap(d);
-  XSendEvent(d, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
-  trap.finish();
+  connection_->answerSelection(request, offered, [&](Atom target) {
+    if (target == XA_STRING) return Connection::SelectionData{XA_STRING, latin1FromUtf8(*clipboard_)};
+    return Connection::SelectionData{target == atoms.TEXT_PLAIN_UTF8 ? atoms.TEXT_PLAIN_UTF8 : atoms.UTF8_STRING,
+                                     *clipboard_};
+  });
 }
 
 void X11WindowSystem::readClipboardText(std::function<void(std::optional<std::string>)> done) {

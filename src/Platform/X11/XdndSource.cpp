@@ -17,7 +17,7 @@ namespace {
 
 // The newest protocol version we speak.
 constexpr int ourVersion = 5;
-// Older targets lack what we rely on (the timestamps, XdndFinished).
+// Targets speaking an older version are not spoken to.
 constexpr int oldestVersion = 3;
 
 unsigned long orCurrentTime(unsigned long time) { return time ? time : CurrentTime; }
@@ -317,38 +317,12 @@ bool XdndSource::handleSelectionRequest(const XEvent& event) {
   const XSelectionRequestEvent& request = event.xselectionrequest;
   const Atoms& atoms = connection_.atoms();
   if (request.selection != atoms.XdndSelection) return false;
-  Display* d = connection_.display();
-  XSelectionEvent reply{};
-  reply.type = SelectionNotify;
-  reply.requestor = request.requestor;
-  reply.selection = request.selection;
-  reply.target = request.target;
-  reply.time = request.time;
-  reply.property = None;
-  Atom property = request.property == None ? request.target : request.property;  // obsolete clients
   const std::string* data = request.owner == source_ ? dataFor(request.time) : nullptr;
-  if (data) {
-    ErrorTrap trap(d);
-    if (request.target == atoms.TARGETS) {
-      Atom targets[] = {atoms.TARGETS, atoms.TEXT_URI_LIST};
-      XChangeProperty(d, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                      reinterpret_cast<unsigned char*>(targets), 2);
-      reply.property = property;
-    } else if (request.target == atoms.TEXT_URI_LIST) {
-      // A list too large for one request would need the incremental
-      // protocol; a drag of a few files never comes near it.
-      long maxBytes = std::max(XExtendedMaxRequestSize(d), XMaxRequestSize(d)) * 4 - 64;
-      if (static_cast<long>(data->size()) <= maxBytes) {
-        XChangeProperty(d, request.requestor, property, atoms.TEXT_URI_LIST, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(data->data()), static_cast<int>(data->size()));
-        reply.property = property;
-      }
-    }
-    if (trap.finish() != 0) reply.property = None;
-  }
-  ErrorTrap trap(d);
-  XSendEvent(d, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
-  trap.finish();
+  std::vector<Atom> offered;
+  if (data) offered = {atoms.TARGETS, atoms.TEXT_URI_LIST};
+  connection_.answerSelection(request, offered, [&](Atom) {
+    return Connection::SelectionData{atoms.TEXT_URI_LIST, *data};
+  });
   return true;
 }
 
