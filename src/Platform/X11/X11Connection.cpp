@@ -2,6 +2,7 @@
 
 #include "Base/Log.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -70,7 +71,8 @@ Connection::Connection(Display* display)
       "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_ABOVE", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK",
       "_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_STRUT",
       "_NET_WM_STRUT_PARTIAL", "_NET_WORKAREA", "_NET_WM_NAME", "_NET_WM_WINDOW_OPACITY",
-      "_MOTIF_WM_HINTS", "_NET_WM_STATE_SKIP_TASKBAR",
+      "_MOTIF_WM_HINTS", "_NET_WM_STATE_SKIP_TASKBAR", "XdndAware", "XdndProxy", "XdndEnter", "XdndPosition",
+      "XdndStatus", "XdndLeave", "XdndDrop", "XdndFinished", "XdndSelection", "XdndActionCopy", "text/uri-list",
   };
   constexpr int count = sizeof names / sizeof names[0];
   static_assert(count * sizeof(Atom) == sizeof(Atoms));
@@ -136,6 +138,39 @@ std::optional<std::string> Connection::bytes(::Window w, Atom property, Atom* ty
   if (typeOut) *typeOut = p.type;
   if (p.type == None || p.format != 8 || !p.data) return std::nullopt;
   return std::string(reinterpret_cast<const char*>(p.data.get()), p.count);
+}
+
+void Connection::answerSelection(const XSelectionRequestEvent& request, const std::vector<Atom>& offered,
+                                 const std::function<SelectionData(Atom target)>& data) const {
+  XSelectionEvent reply{};
+  reply.type = SelectionNotify;
+  reply.requestor = request.requestor;
+  reply.selection = request.selection;
+  reply.target = request.target;
+  reply.time = request.time;
+  reply.property = None;
+  Atom property = request.property == None ? request.target : request.property;  // obsolete clients
+  if (std::ranges::find(offered, request.target) != offered.end()) {
+    ErrorTrap trap(display_);
+    if (request.target == atoms_.TARGETS) {
+      XChangeProperty(display_, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(offered.data()), static_cast<int>(offered.size()));
+      reply.property = property;
+    } else {
+      SelectionData given = data(request.target);
+      long maxBytes = std::max(XExtendedMaxRequestSize(display_), XMaxRequestSize(display_)) * 4 - 64;
+      if (static_cast<long>(given.bytes.size()) <= maxBytes) {
+        XChangeProperty(display_, request.requestor, property, given.type, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(given.bytes.data()),
+                        static_cast<int>(given.bytes.size()));
+        reply.property = property;
+      }
+    }
+    if (trap.finish() != 0) reply.property = None;
+  }
+  ErrorTrap trap(display_);
+  XSendEvent(display_, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+  trap.finish();
 }
 
 std::optional<::Window> Connection::topLevel(::Window w) const {

@@ -5,6 +5,7 @@
 // errors asynchronously through one process-wide handler; a trap collects
 // those of the requests it covers).
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,7 +23,8 @@ struct Atoms {
       _NET_WM_STATE_ABOVE, _NET_WM_WINDOW_TYPE, _NET_WM_WINDOW_TYPE_DOCK, _NET_WM_WINDOW_TYPE_DESKTOP,
       _NET_WM_WINDOW_TYPE_NORMAL, _NET_WM_WINDOW_TYPE_UTILITY, _NET_WM_STRUT, _NET_WM_STRUT_PARTIAL,
       _NET_WORKAREA, _NET_WM_NAME, _NET_WM_WINDOW_OPACITY, _MOTIF_WM_HINTS,
-      _NET_WM_STATE_SKIP_TASKBAR;
+      _NET_WM_STATE_SKIP_TASKBAR, XdndAware, XdndProxy, XdndEnter, XdndPosition, XdndStatus, XdndLeave,
+      XdndDrop, XdndFinished, XdndSelection, XdndActionCopy, TEXT_URI_LIST;
 };
 
 class Connection {
@@ -45,6 +47,17 @@ class Connection {
   std::vector<Atom> atomList(::Window w, Atom property) const;
   std::optional<::Window> window(::Window w, Atom property) const;
   std::optional<std::string> bytes(::Window w, Atom property, Atom* typeOut = nullptr, bool remove = false) const;
+
+  // Answers a request for a selection of ours: TARGETS with `offered` (which
+  // lists TARGETS too), any other target in `offered` with what `data` gives
+  // for it. Everything else is refused, and so is data too large for one
+  // request (the incremental protocol is not spoken: what we offer is short).
+  struct SelectionData {
+    Atom type;
+    std::string bytes;
+  };
+  void answerSelection(const XSelectionRequestEvent& request, const std::vector<Atom>& offered,
+                       const std::function<SelectionData(Atom target)>& data) const;
 
   // The top-level ancestor of a window (the child of the root that holds it,
   // its frame when the window manager reparented it); nothing for a window

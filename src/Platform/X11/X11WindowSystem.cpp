@@ -14,6 +14,7 @@
 #include "Platform/X11/X11Connection.hpp"
 #include "Platform/X11/X11Keys.hpp"
 #include "Platform/X11/X11Window.hpp"
+#include "Platform/X11/XdndSource.hpp"
 
 namespace platform::x11 {
 
@@ -172,6 +173,7 @@ base::Status X11WindowSystem::start() {
   attributes.event_mask = PropertyChangeMask;
   utility_ = XCreateWindow(d, root, -10, -10, 1, 1, 0, CopyFromParent, InputOnly, CopyFromParent, CWEventMask,
                            &attributes);
+  xdnd_ = std::make_unique<XdndSource>(*connection_, loop_, utility_, [this] { return ourTopLevels(); });
 
   screens_ = readScreens();
   front_ = frontApplication();
@@ -316,11 +318,13 @@ void X11WindowSystem::handle(XEvent& event) {
         // window manager's to carry out: it arrives here only as a copy of
         // what was sent to the root, and the iconification is noticed by
         // its WM_STATE.
+      } else if (event.xclient.window == utility_) {
+        xdnd_->handleClientMessage(event);
       }
       break;
     case SelectionRequest:
       noteTime(event.xselectionrequest.time);
-      handleSelectionRequest(event);
+      if (!xdnd_->handleSelectionRequest(event)) handleSelectionRequest(event);
       break;
     case SelectionClear:
       if (event.xselectionclear.selection == atoms.CLIPBOARD) clipboard_.reset();
@@ -826,14 +830,63 @@ void X11WindowSystem::beep() {
   XFlush(connection_->display());
 }
 
-// STAND-IN until other programs can take our drags: nothing takes them.
-std::unique_ptr<OutwardDrag> X11WindowSystem::beginOutwardDrag(Window&, DragOffer) {
-  struct Refused final : OutwardDrag {
-    void move(base::Point) override {}
-    void leave() override {}
-    bool drop(base::Point) override { return false; }
-  };
-  return std::make_unique<Refused>();
+// --- Drags out to other programs ---
+
+// The application's handle on the drag; it outlives nothing it points to.
+class X11WindowSystem::Offer final : public OutwardDrag {
+ public:
+  Offer(X11WindowSystem& system, std::uint64_t drag) : system_(system), alive_(system.alive_), drag_(drag) {}
+  ~Offer() override {
+    if (!alive_.expired()) system_.xdnd_->cancel(drag_);
+  }
+  void move(base::Point screen) override {
+    if (alive_.expired()) return;
+    base::Point root = system_.rootPoint(screen);
+    system_.xdnd_->move(drag_, static_cast<int>(root.x), static_cast<int>(root.y), system_.lastTime_);
+    system_.flush();
+  }
+  void leave() override {
+    if (alive_.expired()) return;
+    system_.xdnd_->leave(drag_);
+    system_.flush();
+  }
+  bool drop(base::Point screen) override {
+    if (alive_.expired()) return false;
+    base::Point root = system_.rootPoint(screen);
+    bool taken = system_.xdnd_->drop(drag_, static_cast<int>(root.x), static_cast<int>(root.y), system_.lastTime_);
+    system_.flush();
+    system_.drainSoon();  // waiting for the answer may have queued other events
+    return taken;
+  }
+
+ private:
+  X11WindowSystem& system_;
+  std::weak_ptr<bool> alive_;
+  std::uint64_t drag_;
+};
+
+std::unique_ptr<OutwardDrag> X11WindowSystem::beginOutwardDrag(Window&, DragOffer offer) {
+  std::uint64_t drag = xdnd_->begin(offer.files, lastTime_);
+  flush();
+  return std::make_unique<Offer>(*this, drag);
+}
+
+base::Point X11WindowSystem::rootPoint(base::Point model) const {
+  base::Point root = flipped(model, rootHeight_);
+  return base::Point{std::floor(root.x), std::floor(root.y)};
+}
+
+std::set<unsigned long> X11WindowSystem::ourTopLevels() {
+  std::set<unsigned long> tops;
+  for (const auto& [xid, window] : windows_) {
+    if (!window->isVisible()) continue;
+    if (window->overrideRedirect()) {
+      tops.insert(xid);
+    } else if (auto top = connection_->topLevel(xid)) {
+      tops.insert(*top);  // the window manager's frame
+    }
+  }
+  return tops;
 }
 
 // --- Clipboard ---
@@ -852,45 +905,17 @@ void X11WindowSystem::setClipboardText(const std::string& text) {
 }
 
 void X11WindowSystem::handleSelectionRequest(const XEvent& event) {
-  Display* d = connection_->display();
   const Atoms& atoms = connection_->atoms();
   const XSelectionRequestEvent& request = event.xselectionrequest;
-  XSelectionEvent reply{};
-  reply.type = SelectionNotify;
-  reply.requestor = request.requestor;
-  reply.selection = request.selection;
-  reply.target = request.target;
-  reply.time = request.time;
-  reply.property = None;
-  Atom property = request.property == None ? request.target : request.property;  // obsolete clients
-  long maxBytes = std::max(XExtendedMaxRequestSize(d), XMaxRequestSize(d)) * 4 - 64;
-
+  std::vector<Atom> offered;
   if (request.selection == atoms.CLIPBOARD && clipboard_ && request.owner == utility_) {
-    ErrorTrap trap(d);
-    if (request.target == atoms.TARGETS) {
-      Atom targets[] = {atoms.TARGETS, atoms.UTF8_STRING, atoms.TEXT_PLAIN_UTF8, atoms.TEXT, XA_STRING};
-      XChangeProperty(d, request.requestor, property, XA_ATOM, 32, PropModeReplace,
-                      reinterpret_cast<unsigned char*>(targets), 5);
-      reply.property = property;
-    } else if (request.target == atoms.UTF8_STRING || request.target == atoms.TEXT_PLAIN_UTF8 ||
-               request.target == atoms.TEXT || request.target == XA_STRING) {
-      // Text too large for one request would need the incremental protocol;
-      // the application only copies addresses and short texts, so it is refused.
-      std::string data = request.target == XA_STRING ? latin1FromUtf8(*clipboard_) : *clipboard_;
-      if (static_cast<long>(data.size()) <= maxBytes) {
-        Atom type = request.target == XA_STRING ? XA_STRING
-                    : request.target == atoms.TEXT_PLAIN_UTF8 ? atoms.TEXT_PLAIN_UTF8
-                                                               : atoms.UTF8_STRING;
-        XChangeProperty(d, request.requestor, property, type, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
-        reply.property = property;
-      }
-    }
-    if (trap.finish() != 0) reply.property = None;
+    offered = {atoms.TARGETS, atoms.UTF8_STRING, atoms.TEXT_PLAIN_UTF8, atoms.TEXT, XA_STRING};
   }
-  ErrorTrap trap(d);
-  XSendEvent(d, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
-  trap.finish();
+  connection_->answerSelection(request, offered, [&](Atom target) {
+    if (target == XA_STRING) return Connection::SelectionData{XA_STRING, latin1FromUtf8(*clipboard_)};
+    return Connection::SelectionData{target == atoms.TEXT_PLAIN_UTF8 ? atoms.TEXT_PLAIN_UTF8 : atoms.UTF8_STRING,
+                                     *clipboard_};
+  });
 }
 
 void X11WindowSystem::readClipboardText(std::function<void(std::optional<std::string>)> done) {

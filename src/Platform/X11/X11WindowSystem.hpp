@@ -20,6 +20,8 @@
 //   out the docks' struts.
 // - Hot keys are passive grabs on the root window, with the Caps Lock and
 //   Num Lock variants. The clipboard is the CLIPBOARD selection.
+// - Drags out to other programs speak XDND (see XdndSource); the pointer
+//   stays with the window the drag began in, by its implicit grab.
 // - Smooth scrolling comes from XInput2's scroll valuators; wheels and
 //   pointers without them send the legacy buttons 4 to 7.
 //
@@ -44,6 +46,7 @@ namespace platform::x11 {
 
 class Connection;
 class X11Window;
+class XdndSource;
 
 class X11WindowSystem final : public WindowSystem {
  public:
@@ -77,6 +80,7 @@ class X11WindowSystem final : public WindowSystem {
   friend class X11Window;
   struct HotKey;
   struct ClipboardRead;
+  class Offer;
 
   X11WindowSystem(base::RunLoop& loop, std::unique_ptr<Connection> connection);
   base::Status start();
@@ -115,6 +119,10 @@ class X11WindowSystem final : public WindowSystem {
   void finishClipboardRead(std::optional<std::string> text);
   void drainSoon();
 
+  // The root's children holding our windows on screen (a drag passes them over).
+  std::set<unsigned long> ourTopLevels();
+  base::Point rootPoint(base::Point model) const;
+
   base::RunLoop& loop_;
   std::unique_ptr<Connection> connection_;
   int pid_;
@@ -124,7 +132,7 @@ class X11WindowSystem final : public WindowSystem {
   double rootHeight_ = 0;
   void* visual_ = nullptr;  // Visual*
   unsigned long colormap_ = 0;
-  unsigned long utility_ = 0;  // unmapped window owning the clipboard
+  unsigned long utility_ = 0;  // unmapped window owning the clipboard and drags' data
   unsigned long lastTime_ = 0;  // the latest server time seen
   unsigned int numLockMask_ = 0;
   base::Watch watch_;
@@ -145,6 +153,8 @@ class X11WindowSystem final : public WindowSystem {
   std::vector<std::function<void(std::optional<std::string>)>> clipboardWaiters_;
   unsigned long clipboardTarget_ = 0;  // the target asked for, while a read is in flight
   base::Timer clipboardTimeout_;
+
+  std::unique_ptr<XdndSource> xdnd_;  // drags out to other programs; uses utility_ as its window
 
   std::set<unsigned int> keysDown_;  // key codes held, to tell repeats from presses
   ScrollAxes scrollAxes_;

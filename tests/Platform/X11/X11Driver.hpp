@@ -6,6 +6,7 @@
 // reads). xdotool presses keys and clicks through XTEST, as a person would.
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "Platform/X11/X11WindowSystem.hpp"
 
 struct _XDisplay;
+union _XEvent;
 
 namespace platform::x11::testing {
 
@@ -57,16 +59,53 @@ class X11Driver final : public contract::Driver {
   // Whether the window manager lists the window (_NET_CLIENT_LIST_STACKING).
   bool listedByWindowManager(WindowId id);
 
+  // Another program's window that takes drops (XdndAware 5). It answers
+  // each position as `accepts` says (unless `holdsStatus`, when answerHeld()
+  // does), reads the drop's text/uri-list and then says it finished (unless
+  // `finishes` is false).
+  struct DropTarget {
+    bool accepts = true;
+    bool holdsStatus = false;
+    bool finishes = true;
+    std::vector<std::string> messages;  // "enter", "position", "leave", "drop", in order
+    std::vector<std::pair<int, int>> positions;  // root coordinates
+    int version = 0;                             // as the last XdndEnter gave it
+    std::vector<unsigned long> types;            // as the last XdndEnter gave them
+    unsigned long source = 0;
+    bool statusHeld = false;
+    std::vector<std::string> received;  // the drops' data
+  };
+  // Through a proxy, the window itself has no XdndAware: an unmapped window
+  // that names itself in XdndProxy takes its messages (as desktops do).
+  enum class ThroughProxy { no, yes };
+  WindowId addDropTarget(const base::Rect& frame, ThroughProxy proxy = ThroughProxy::no);
+  // Destroys a window of the other client at once.
+  void destroyForeignWindow(WindowId id);
+  DropTarget& dropTarget(WindowId id) { return dropTargets_.at(id); }
+  // Sends the status a held position waits for.
+  void answerHeld(WindowId id);
+  // A client message from the other client to the window `to` (data as longs, or bytes for format 8).
+  void sendClientMessage(unsigned long to, const char* type, int format, std::vector<long> values);
+  // The other client asks the owner of `selection` for `target`: the text
+  // (atom lists as their names joined by spaces), nothing when refused.
+  std::optional<std::string> readSelectionElsewhere(const char* selection, const char* target);
+  unsigned long atom(const char* name);
+
  private:
   WindowId makeWindow(const base::Rect& frame, int pid, const std::string& instance, const std::string& className,
                       bool dock, const std::vector<long>& strut);
   void sendToWindowManager(WindowId id, const char* message, long first, long second);
+  // Handles what the drop targets received.
+  void serveDropTargets();
+  void handleDropMessage(WindowId id, const _XEvent& event);
+  void sendStatus(WindowId id);
 
   base::ManualRunLoop loop_;
   std::unique_ptr<X11WindowSystem> system_;
   _XDisplay* other_ = nullptr;
   std::vector<unsigned long> made_;
   std::map<unsigned long, int> presses_;
+  std::map<unsigned long, DropTarget> dropTargets_;
 };
 
 }  // namespace platform::x11::testing

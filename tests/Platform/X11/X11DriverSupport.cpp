@@ -143,12 +143,14 @@ void X11Driver::holdHotKeyElsewhere(const KeyChord& chord) {
 }
 
 std::optional<std::string> X11Driver::clipboardReadElsewhere() {
+  return readSelectionElsewhere("CLIPBOARD", "UTF8_STRING");
+}
+
+std::optional<std::string> X11Driver::readSelectionElsewhere(const char* selection, const char* target) {
   ::Window w = XCreateSimpleWindow(other_, DefaultRootWindow(other_), 0, 0, 1, 1, 0, 0, 0);
   made_.push_back(w);
-  Atom clipboard = XInternAtom(other_, "CLIPBOARD", False);
-  Atom utf8 = XInternAtom(other_, "UTF8_STRING", False);
   Atom property = XInternAtom(other_, "DRIVER_CLIP", False);
-  XConvertSelection(other_, clipboard, utf8, property, w, CurrentTime);
+  XConvertSelection(other_, atom(selection), atom(target), property, w, CurrentTime);
   XSync(other_, False);
   std::optional<std::string> text;
   bool answered = waitUntil([&] {
@@ -161,16 +163,136 @@ std::optional<std::string> X11Driver::clipboardReadElsewhere() {
       unsigned char* data = nullptr;
       XGetWindowProperty(other_, w, property, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count, &after,
                          &data);
-      if (data) {
+      if (data && type == XA_ATOM && format == 32) {
+        text = "";
+        for (unsigned long i = 0; i < count; ++i) {
+          char* name = XGetAtomName(other_, reinterpret_cast<Atom*>(data)[i]);
+          *text += (i ? " " : "") + std::string(name ? name : "?");
+          if (name) XFree(name);
+        }
+      } else if (data) {
         text = std::string(reinterpret_cast<char*>(data), count);
-        XFree(data);
       }
+      if (data) XFree(data);
       return true;
     }
     return false;
   });
-  EXPECT_TRUE(answered) << "the clipboard's owner answered";
+  EXPECT_TRUE(answered) << "the owner of " << selection << " answered";
   return text;
+}
+
+unsigned long X11Driver::atom(const char* name) { return XInternAtom(other_, name, False); }
+
+// --- A program that takes drops ---
+
+WindowId X11Driver::addDropTarget(const base::Rect& frame, ThroughProxy proxy) {
+  WindowId w = makeWindow(frame, 4700, "droptarget", "DropTarget", false, {});
+  long version = 5;
+  ::Window aware = w;
+  if (proxy == ThroughProxy::yes) {
+    aware = XCreateSimpleWindow(other_, DefaultRootWindow(other_), -10, -10, 1, 1, 0, 0, 0);
+    made_.push_back(aware);
+    for (::Window named : {w, aware}) {
+      XChangeProperty(other_, named, atom("XdndProxy"), XA_WINDOW, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(&aware), 1);
+    }
+  }
+  XChangeProperty(other_, aware, atom("XdndAware"), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&version), 1);
+  XSync(other_, False);
+  dropTargets_[w] = DropTarget{};
+  return w;
+}
+
+void X11Driver::destroyForeignWindow(WindowId id) {
+  std::erase(made_, id);
+  dropTargets_.erase(id);
+  XDestroyWindow(other_, id);
+  XSync(other_, False);
+}
+
+void X11Driver::sendClientMessage(unsigned long to, const char* type, int format, std::vector<long> values) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = to;
+  event.xclient.message_type = atom(type);
+  event.xclient.format = format;
+  for (std::size_t i = 0; i < values.size() && i < 5; ++i) event.xclient.data.l[i] = values[i];
+  XSendEvent(other_, to, False, NoEventMask, &event);
+  XSync(other_, False);
+}
+
+void X11Driver::sendStatus(WindowId id) {
+  DropTarget& target = dropTargets_.at(id);
+  target.statusHeld = false;
+  // Bit 1 asks for every position, not only those outside a rectangle.
+  sendClientMessage(target.source, "XdndStatus", 32,
+                    {static_cast<long>(id), target.accepts ? 3L : 2L, 0, 0,
+                     target.accepts ? static_cast<long>(atom("XdndActionCopy")) : 0L});
+}
+
+void X11Driver::answerHeld(WindowId id) {
+  if (dropTargets_.at(id).statusHeld) sendStatus(id);
+}
+
+void X11Driver::handleDropMessage(WindowId id, const XEvent& event) {
+  DropTarget& target = dropTargets_.at(id);
+  if (event.type == SelectionNotify) {
+    if (event.xselection.property != None) {
+      Atom type = None;
+      int format = 0;
+      unsigned long count = 0, after = 0;
+      unsigned char* data = nullptr;
+      XGetWindowProperty(other_, id, event.xselection.property, 0, 1 << 20, True, AnyPropertyType, &type, &format,
+                         &count, &after, &data);
+      target.received.emplace_back(data ? std::string(reinterpret_cast<char*>(data), count) : std::string());
+      if (data) XFree(data);
+    } else {
+      target.received.emplace_back("(refused)");
+    }
+    if (target.finishes) {
+      sendClientMessage(target.source, "XdndFinished", 32,
+                        {static_cast<long>(id), 1, static_cast<long>(atom("XdndActionCopy"))});
+    }
+    return;
+  }
+  const XClientMessageEvent& message = event.xclient;
+  const long* l = message.data.l;
+  if (message.message_type == atom("XdndEnter")) {
+    target.messages.emplace_back("enter");
+    target.source = static_cast<unsigned long>(l[0]);
+    target.version = static_cast<int>(static_cast<unsigned long>(l[1]) >> 24);
+    target.types.clear();
+    for (int i = 2; i < 5; ++i) {
+      if (l[i] != None) target.types.push_back(static_cast<unsigned long>(l[i]));
+    }
+  } else if (message.message_type == atom("XdndPosition")) {
+    target.messages.emplace_back("position");
+    target.positions.emplace_back(static_cast<int>((l[2] >> 16) & 0xffff), static_cast<int>(l[2] & 0xffff));
+    if (target.holdsStatus) {
+      target.statusHeld = true;
+    } else {
+      sendStatus(id);
+    }
+  } else if (message.message_type == atom("XdndLeave")) {
+    target.messages.emplace_back("leave");
+  } else if (message.message_type == atom("XdndDrop")) {
+    target.messages.emplace_back("drop");
+    XConvertSelection(other_, atom("XdndSelection"), atom("text/uri-list"), atom("DRIVER_DROP"), id,
+                      static_cast<Time>(l[2]));
+    XSync(other_, False);
+  }
+}
+
+void X11Driver::serveDropTargets() {
+  for (auto& [id, target] : dropTargets_) {
+    XEvent event;
+    while (XCheckTypedWindowEvent(other_, id, ClientMessage, &event) ||
+           XCheckTypedWindowEvent(other_, id, SelectionNotify, &event)) {
+      handleDropMessage(id, event);
+    }
+  }
 }
 
 bool X11Driver::waitUntil(const std::function<bool()>& condition) {
@@ -182,6 +304,7 @@ bool X11Driver::waitUntil(const std::function<bool()>& condition) {
     // The other client's own events (presses on its windows) are counted here.
     XEvent event;
     while (XCheckMaskEvent(other_, ButtonPressMask, &event)) ++presses_[event.xbutton.window];
+    serveDropTargets();
     if (condition()) return true;
     if (std::chrono::steady_clock::now() >= deadline) return false;
     pollfd fds[2] = {{ConnectionNumber(ours), POLLIN, 0}, {ConnectionNumber(other_), POLLIN, 0}};
@@ -196,6 +319,11 @@ void X11Driver::settle() {
   system_->dispatchPending();
   XEvent event;
   while (XCheckMaskEvent(other_, ButtonPressMask, &event)) ++presses_[event.xbutton.window];
+  serveDropTargets();
+  // What the targets answered reaches us too.
+  XSync(other_, False);
+  XSync(system_->connection().display(), False);
+  system_->dispatchPending();
 }
 
 int X11Driver::pressesReceived(WindowId id) {
