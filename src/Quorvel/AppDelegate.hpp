@@ -347,8 +347,10 @@ class AppDelegate {
   // (with the profiles connected now) and starts Chrome in that folder; the
   // link is made when that profile's extension connects.
   void linkChrome(const std::string& profileKey, const std::string& folder);
-  // Replaces "status.txt" with "<browser> connected <UTC time>"; a failure
-  // is ignored.
+  // Replaces "status.txt" with "<browser> connected <UTC time>" when that
+  // text differs from the last written (the time is in whole seconds, so a
+  // burst of hellos from one browser writes once a second); a failure is
+  // ignored and the next hello tries again.
   void writeStatus(const std::string& browser);
   // How often every connection is pinged, seconds.
   static constexpr double pingInterval = 20;
@@ -530,6 +532,7 @@ class AppDelegate {
   std::weak_ptr<sidebar::SidebarState> hotKeyState_;
   std::map<WindowID, std::string> recorded_;
   base::Date lastScan_{-1e12};
+  std::string statusWritten_;  // the status file's text as last written
   std::map<std::string, std::string> profileFolders_;
   base::Timer welcomeTimer_;
   base::Date lastPauseToggle_{-1e12};

@@ -125,7 +125,10 @@ void AppDelegate::linkChrome(const std::string& profileKey, const std::string& c
 void AppDelegate::writeStatus(const std::string& browser) {
   // The browser's text came from a peer: one line, whatever it holds.
   std::string line = base::escapeControl(browser) + " connected " + ConnectionLog::timestamp(loop_.clock().now()) + "\n";
-  [[maybe_unused]] base::Status ignored = base::atomicWrite(folder() / statusName, line);
+  // Each write is a replacement with flushes to disk: a host repeating its
+  // hello must not make the main loop wait on the disk each time.
+  if (line == statusWritten_) return;
+  if (base::atomicWrite(folder() / statusName, line).ok()) statusWritten_ = std::move(line);
 }
 
 }  // namespace app

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 
 #include "Base/Errno.hpp"
@@ -26,6 +27,37 @@ struct BridgeServer::Connection {
   std::optional<std::string> profile;  // guarded by the server's lock
   std::thread reader;
   std::atomic<bool> finished{false};
+
+  // What the run loop still holds of this connection, guarded by `flow`.
+  std::mutex flow;
+  std::condition_variable room;  // signalled as the loop catches up, and on closing
+  std::size_t unhandled = 0;
+  std::size_t unhandledBytes = 0;
+  bool readerWaiting = false;
+  bool closing = false;  // dropped or stopping: nothing more goes to the loop
+
+  bool hasRoomFor(std::size_t bytes) const {
+    return unhandled == 0 ||
+           (unhandled < maxUnhandledEvents && unhandledBytes + bytes <= maxUnhandledBytes);
+  }
+
+  // On the loop's thread, as it takes an event of this connection. A waiting
+  // reader resumes once half the backlog is gone, not at each event, so a
+  // steady flood costs one wake-up per few hundred events.
+  void handled(std::size_t bytes) {
+    std::lock_guard guard(flow);
+    --unhandled;
+    unhandledBytes -= bytes;
+    if (readerWaiting && unhandled <= maxUnhandledEvents / 2 &&
+        unhandledBytes <= maxUnhandledBytes / 2)
+      room.notify_one();
+  }
+
+  void markClosing() {
+    std::lock_guard guard(flow);
+    closing = true;
+    room.notify_one();
+  }
 };
 
 namespace {
@@ -152,8 +184,8 @@ void BridgeServer::readLoop(const std::shared_ptr<Connection>& connection) {
     frames.commit(static_cast<std::size_t>(n));
     std::string_view body;
     FrameReader::Next next;
-    while ((next = frames.next(body)) == FrameReader::Next::frame) {
-      handleFrame(connection, body);
+    while (open && (next = frames.next(body)) == FrameReader::Next::frame) {
+      open = handleFrame(connection, body);
     }
     if (next == FrameReader::Next::oversize) open = false;
   }
@@ -162,17 +194,17 @@ void BridgeServer::readLoop(const std::shared_ptr<Connection>& connection) {
   connection->finished.store(true);
 }
 
-void BridgeServer::handleFrame(const std::shared_ptr<Connection>& connection,
+bool BridgeServer::handleFrame(const std::shared_ptr<Connection>& connection,
                                std::string_view body) {
   std::optional<BridgeWire::Incoming> incoming = BridgeWire::decode(body);
-  if (!incoming) return;
+  if (!incoming) return true;
   if (std::optional<std::string> key = BridgeWire::unusableKey(incoming->event)) {
     // A peer can send such events by the thousand: each kind is logged once.
     if (firstFault(unusableKeyFault)) {
       base::logLine("browser bridge ignored an event with an unusable page key (later ones are not logged): " +
                     key->substr(0, 200));
     }
-    return;
+    return true;
   }
   std::optional<std::string> profile;
   {
@@ -186,11 +218,27 @@ void BridgeServer::handleFrame(const std::shared_ptr<Connection>& connection,
     base::logLine("browser bridge ignored a hello with an unusable profile (later ones are not logged): " +
                   incoming->helloProfile->substr(0, 200));
   }
-  loop_.post([this, alive = std::weak_ptr<int>(alive_), event = std::move(incoming->event),
-              profile = std::move(profile)]() mutable {
+  return deliver(connection, std::move(incoming->event), std::move(profile), body.size());
+}
+
+bool BridgeServer::deliver(const std::shared_ptr<Connection>& connection, Event event,
+                           std::optional<std::string> profile, std::size_t bytes) {
+  std::unique_lock guard(connection->flow);
+  connection->readerWaiting = true;
+  connection->room.wait(guard, [&] { return connection->closing || connection->hasRoomFor(bytes); });
+  connection->readerWaiting = false;
+  if (connection->closing) return false;
+  ++connection->unhandled;
+  connection->unhandledBytes += bytes;
+  // Posted under the connection's lock: a drop, posted under it too once the
+  // connection is closing, can never overtake the connection's last event.
+  loop_.post([this, alive = std::weak_ptr<int>(alive_), connection, bytes,
+              event = std::move(event), profile = std::move(profile)]() mutable {
+    connection->handled(bytes);
     if (alive.expired() || !onEvent_) return;
     onEvent_(std::move(event), std::move(profile));
   });
+  return true;
 }
 
 bool BridgeServer::firstFault(unsigned kind) { return (loggedFaults_.fetch_or(kind) & kind) == 0; }
@@ -207,10 +255,13 @@ void BridgeServer::dropByReader(const std::shared_ptr<Connection>& connection) {
       clients_.erase(at);
     }
   }
-  if (found) postDrop(std::move(profile));
+  if (found) postDrop(*connection, std::move(profile));
 }
 
-void BridgeServer::postDrop(std::optional<std::string> profile) {
+void BridgeServer::postDrop(Connection& connection, std::optional<std::string> profile) {
+  std::lock_guard guard(connection.flow);
+  connection.closing = true;
+  connection.room.notify_one();
   loop_.post([this, alive = std::weak_ptr<int>(alive_), profile = std::move(profile)]() mutable {
     if (alive.expired() || !onDrop) return;
     onDrop(std::move(profile));
@@ -281,7 +332,7 @@ bool BridgeServer::write(const Connections& targets, std::string_view frame) {
       }
     }
     if (copy >= 0) ::close(copy);
-    if (found) postDrop(std::move(profile));
+    if (found) postDrop(*target, std::move(profile));
   }
   return delivered;
 }
@@ -301,6 +352,8 @@ void BridgeServer::stop() {
     for (const auto& client : clients_) ::shutdown(client->fd, SHUT_RDWR);
     clients_.clear();
   }
+  // Ends the wait of readers held back by a loop that will not catch up now.
+  for (const auto& reader : readers_) reader->markClosing();
   for (const auto& reader : readers_) reader->reader.join();
   readers_.clear();
   if (listener_ >= 0) ::close(listener_);

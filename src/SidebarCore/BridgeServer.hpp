@@ -18,6 +18,12 @@
 // Peers running as another user are refused; the socket file is 0600.
 // Writes never raise SIGPIPE and give up after 100 ms, so a host that stops
 // reading is dropped instead of freezing the main thread.
+//
+// Reading is paced by the run loop: a connection whose events wait unhandled
+// in the loop's queue up to a limit is not read until the loop has handled
+// about half of them. Its socket then fills and the host blocks writing, so a
+// flooding browser slows down instead of growing our memory; nothing is lost
+// or reordered, and other connections go on being read.
 
 #include <sys/types.h>
 
@@ -49,6 +55,14 @@ class BridgeServer {
   static constexpr std::size_t maxPathBytes = 103;
   // A write that a host does not take within this time drops the host.
   static constexpr int sendTimeoutMs = 100;
+  // Events of one connection handed to the run loop and not yet handled, at
+  // most. More than a browser sends in one go even when it restores a session
+  // of hundreds of tabs, so a host is held back only when it outpaces the
+  // loop for good; and few enough that the loop's queue stays small.
+  static constexpr std::size_t maxUnhandledEvents = 1024;
+  // The same for the bytes of their frames: a frame may hold up to 1 MiB, and
+  // 1,024 of those would be a gigabyte.
+  static constexpr std::size_t maxUnhandledBytes = 16u << 20;
 
   BridgeServer(base::RunLoop& loop, std::string path, EventHandler onEvent);
   ~BridgeServer();
@@ -97,11 +111,18 @@ class BridgeServer {
   void acceptLoop();
   bool pause();  // false when woken to stop
   void readLoop(const std::shared_ptr<Connection>& connection);
-  void handleFrame(const std::shared_ptr<Connection>& connection, std::string_view body);
+  // False when the connection is closing: its reader reads no more.
+  bool handleFrame(const std::shared_ptr<Connection>& connection, std::string_view body);
+  // Waits until the connection may hand the loop one more event of `bytes`,
+  // then posts it; false, posting nothing, once the connection is closing.
+  bool deliver(const std::shared_ptr<Connection>& connection, Event event,
+               std::optional<std::string> profile, std::size_t bytes);
   bool write(const Connections& targets, std::string_view frame);
   void dropByReader(const std::shared_ptr<Connection>& connection);
   void reapFinishedReaders();
-  void postDrop(std::optional<std::string> profile);
+  // Marks the connection closing, ending its reader's wait, and posts its
+  // drop; under the connection's own lock, so no event of it follows.
+  void postDrop(Connection& connection, std::optional<std::string> profile);
   // True the first time a fault of this kind is seen, on any reading thread.
   bool firstFault(unsigned kind);
   static constexpr unsigned unusableKeyFault = 1u << 0;

@@ -110,6 +110,31 @@ TEST_F(AppEventsTest, ASafariHelloGetsNoPingButStillFlushesAndWritesTheStatusAsO
   EXPECT_EQ(contentOf(harness.data() / "status.txt"), "Safari\\n17 connected 2026-03-01T12:01:01Z\n");
 }
 
+TEST_F(AppEventsTest, TheStatusFileIsRewrittenOnlyWhenItsTextChangesSoABurstOfHellosWritesOnceASecond) {
+  launch();
+  const std::filesystem::path status = harness.data() / "status.txt";
+  receive(BridgeEvent::Hello{"Chrome 120"});
+  ASSERT_EQ(contentOf(status), "Chrome 120 connected 2026-03-01T12:00:00Z\n");
+  // Removed behind the application's back, so that any later write shows.
+  std::filesystem::remove(status);
+
+  for (int i = 0; i < 1000; ++i) receive(BridgeEvent::Hello{"Chrome 120"});
+  harness.loop.advance(0.999);
+  receive(BridgeEvent::Hello{"Chrome 120"});
+  EXPECT_FALSE(std::filesystem::exists(status)) << "the same text within the second is not written again";
+
+  harness.loop.advance(0.001);
+  receive(BridgeEvent::Hello{"Chrome 120"});
+  EXPECT_EQ(contentOf(status), "Chrome 120 connected 2026-03-01T12:00:01Z\n") << "a new second is";
+
+  std::filesystem::remove(status);
+  receive(BridgeEvent::Hello{"Safari 17"}, "Safari", std::nullopt);
+  EXPECT_EQ(contentOf(status), "Safari 17 connected 2026-03-01T12:00:01Z\n") << "so is another browser at once";
+  receive(BridgeEvent::Hello{"Chrome 120"});
+  EXPECT_EQ(contentOf(status), "Chrome 120 connected 2026-03-01T12:00:01Z\n")
+      << "and the first again: the file always names the newest hello";
+}
+
 // --- Profiles ---------------------------------------------------------------------
 
 TEST_F(AppEventsTest, AnEventFromAnIdentityNeverSeenMakesItsOwnProfileWithoutDisturbingTheOthers) {

@@ -5,10 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <future>
 #include <limits>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 #include "Base/Log.hpp"
 #include "Support/BridgePeer.hpp"
@@ -31,6 +34,57 @@ std::string hello(const std::string& profile) {
 }
 
 std::string live(const std::string& key) { return R"({"type":"live","key":")" + key + "\"}"; }
+
+// The key of the flood's event number `index`.
+std::string floodKey(std::size_t index) { return "flood-" + std::to_string(index); }
+
+// `count` framed "live" events, each padded with spaces to `bodyBytes`.
+std::string floodOf(std::size_t count, std::size_t bodyBytes) {
+  std::string stream;
+  stream.reserve(count * (bodyBytes + 64));
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string body = live(floodKey(i));
+    std::size_t padding = bodyBytes > body.size() ? bodyBytes - body.size() : 0;
+    stream += lengthOnly(static_cast<std::uint32_t>(body.size() + padding));
+    stream += body;
+    stream.append(padding, ' ');
+  }
+  return stream;
+}
+
+// Writes the rest of `bytes` from `sent` on without blocking, as long as the
+// socket takes them. True when it stops taking any for `heldMs` with bytes
+// left: the host is held back; false when it took them all.
+bool writeUntilHeld(int fd, std::string_view bytes, std::size_t& sent, int heldMs = 300) {
+  auto deadline = std::chrono::steady_clock::now() + test::patience;
+  while (sent < bytes.size() && std::chrono::steady_clock::now() < deadline) {
+    ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      sent += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) return false;
+    pollfd entry{fd, POLLOUT, 0};
+    if (::poll(&entry, 1, heldMs) == 0) return true;
+  }
+  return false;
+}
+
+// Runs `action`; ends the whole run, rather than hanging it, if it has not
+// returned within the tests' patience.
+void boundedByWatchdog(const std::function<void()>& action) {
+  std::promise<void> done;
+  std::thread watchdog([finished = done.get_future()] {
+    if (finished.wait_for(test::patience) == std::future_status::timeout) {
+      std::fputs("watchdog: the action under test hung\n", stderr);
+      std::abort();
+    }
+  });
+  action();
+  done.set_value();
+  watchdog.join();
+}
 
 // The "type" of a delivered event.
 std::string kindOf(const BridgeEvent& event) {
@@ -355,6 +409,106 @@ TEST_F(BridgeServerTest, DeliversNothingOnceTheServerIsGone) {
   loop.runPending();
   EXPECT_TRUE(events.empty());
   EXPECT_TRUE(drops.empty());
+}
+
+TEST_F(BridgeServerTest, HoldsBackAHostThatOutpacesTheLoopThenDeliversAllItsEventsInOrder) {
+  struct Case {
+    const char* what;
+    std::size_t bodyBytes;
+    std::size_t count;
+    std::size_t mostWaiting;  // events in the loop's queue at most
+  };
+  const Case cases[] = {
+      {"small events, bounded by number", 128, 16 * BridgeServer::maxUnhandledEvents,
+       BridgeServer::maxUnhandledEvents},
+      {"large events, bounded by bytes", 64u << 10, 2 * (BridgeServer::maxUnhandledBytes >> 16),
+       BridgeServer::maxUnhandledBytes >> 16},
+  };
+  for (const Case& flood : cases) {
+    SCOPED_TRACE(flood.what);
+    events.clear();
+    auto peer = peerSaying(hello(profileA));
+    const std::string stream = floodOf(flood.count, flood.bodyBytes);
+    std::size_t sent = 0;
+    ASSERT_TRUE(writeUntilHeld(peer->fd(), stream, sent)) << "the socket took every event";
+    loop.runPending();
+    EXPECT_LE(events.size() - 1, flood.mostWaiting) << "more waited in the loop than the limit";
+
+    // As the loop runs, the host is read again and every event arrives.
+    ASSERT_TRUE(pumpUntil([&] {
+      writeUntilHeld(peer->fd(), stream, sent, 0);
+      return events.size() == flood.count + 1;
+    }));
+    for (std::size_t i = 0; i < flood.count; ++i) {
+      ASSERT_EQ(events[i + 1].event, BridgeEvent{BridgeEvent::Live{floodKey(i)}}) << i;
+      ASSERT_EQ(events[i + 1].profile, profileA) << i;
+    }
+    peer->close();
+    ASSERT_TRUE(pumpUntil([&] { return drops.size() == 1; }));
+    drops.clear();
+
+  }
+}
+
+TEST_F(BridgeServerTest, OtherConnectionsAndTheMainThreadCarryOnWhileAHostIsHeldBack) {
+  auto flooder = peerSaying(hello(profileA));
+  const std::size_t count = 16 * BridgeServer::maxUnhandledEvents;
+  const std::string stream = floodOf(count, 128);
+  std::size_t sent = 0;
+  ASSERT_TRUE(writeUntilHeld(flooder->fd(), stream, sent));
+
+  // Without the loop running: the other host is read, and commands go out.
+  Peer other(server->path());
+  ASSERT_TRUE(other.send(hello(profileB)));
+  ASSERT_TRUE(test::waitUntil([&] { return server->connectedProfiles().contains(profileB); }));
+  EXPECT_TRUE(server->sendText(R"({"type":"ping"})", profileB));
+  EXPECT_EQ(other.receive(), R"({"type":"ping"})");
+  EXPECT_TRUE(server->sendText(R"({"type":"ping"})", profileA));
+  EXPECT_EQ(flooder->receive(), R"({"type":"ping"})");
+
+  ASSERT_TRUE(pumpUntil([&] {
+    return std::any_of(events.begin(), events.end(), [](const Delivered& seen) { return seen.profile == profileB; });
+  }));
+  EXPECT_LT(events.size(), count) << "the other host's hello waited behind the flood";
+  ASSERT_TRUE(pumpUntil([&] {
+    writeUntilHeld(flooder->fd(), stream, sent, 0);
+    return events.size() == count + 2;
+  }));
+}
+
+TEST_F(BridgeServerTest, AHeldBackHostEndsAtOnceWhenTheServerStopsOrDropsItAndNothingOfItFollowsTheDrop) {
+  for (bool stopping : {true, false}) {
+    SCOPED_TRACE(stopping ? "stopping" : "dropping");
+    server = makeServer(folder.file("bridge.sock"));
+    ASSERT_TRUE(server->start().ok());
+    events.clear();
+    std::optional<std::size_t> eventsAtDrop;
+    server->onDrop = [&](std::optional<std::string> profile) {
+      drops.push_back(profile);
+      eventsAtDrop = events.size();
+    };
+    auto peer = peerSaying(hello(profileA));
+    const std::string stream = floodOf(16 * BridgeServer::maxUnhandledEvents, 128);
+    std::size_t sent = 0;
+    ASSERT_TRUE(writeUntilHeld(peer->fd(), stream, sent));
+
+    if (stopping) {
+      boundedByWatchdog([&] { server->stop(); });
+      EXPECT_TRUE(peer->closedByServer());
+      loop.runPending();
+      EXPECT_FALSE(eventsAtDrop) << "stopping drops nobody";
+    } else {
+      // The host reads nothing either, so a command larger than its buffer fails.
+      std::string huge = R"({"type":"go","url":")" + std::string(8u << 20, 'u') + "\"}";
+      EXPECT_FALSE(server->sendText(huge, profileA));
+      ASSERT_TRUE(pumpUntil([&] { return eventsAtDrop.has_value(); }));
+      for (int turn = 0; turn < 3; ++turn) loop.runPending();
+      EXPECT_EQ(events.size(), *eventsAtDrop) << "an event of the host came after its drop";
+      boundedByWatchdog([&] { server->stop(); });
+    }
+    EXPECT_LE(events.size(), BridgeServer::maxUnhandledEvents + 1);
+    peer.reset();
+  }
 }
 
 TEST_F(BridgeServerTest, RefusesAPeerRunningAsAnotherUser) {

@@ -163,7 +163,9 @@ TEST_F(AppRobustnessTest, AHostThatNeverReadsIsDroppedAndOthersAreStillAnswered)
   Peer deaf(app.socket().string());
   ASSERT_TRUE(deaf.send(hello(flooder)));
   // Each page the browser opened by itself is adopted and sent its place:
-  // far more than the socket holds, and the host reads none of it.
+  // far more than the socket holds, and the host reads none of it. The
+  // application reads the host only as fast as it handles its events, so it
+  // may drop the host before the host has written them all.
   constexpr int pages = 4000;
   std::string batch;
   for (int i = 0; i < pages; ++i) {
@@ -171,10 +173,14 @@ TEST_F(AppRobustnessTest, AHostThatNeverReadsIsDroppedAndOthersAreStillAnswered)
                                      {"url", "https://example.org/" + std::to_string(i)}, {"title", "Popup"}}
                                     .dump());
   }
-  ASSERT_TRUE(deaf.sendRaw(batch));
+  // Its writing gives up after 20 s at the latest.
+  timeval patience{20, 0};
+  ::setsockopt(deaf.fd(), SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+  std::thread writing([&] { deaf.sendRaw(batch); });
 
   Peer other(app.socket().string());
   greet(other, bystander);
+  writing.join();  // only then does the host look at what it was sent
   EXPECT_TRUE(closedAfterAll(deaf, 20s)) << "the host that never reads was kept";
   Peer late(app.socket().string());
   greet(late, latecomer);
@@ -182,7 +188,13 @@ TEST_F(AppRobustnessTest, AHostThatNeverReadsIsDroppedAndOthersAreStillAnswered)
   sidebar::SavedState saved = endAndLoad();
   EXPECT_NE(e2e::findTab(saved, tabId), nullptr);
   EXPECT_NE(e2e::findTab(saved, "popup-0"), nullptr);
-  EXPECT_NE(e2e::findTab(saved, "popup-" + std::to_string(pages - 1)), nullptr);
+  // What it sent until it was dropped is kept, in full: no page is missing
+  // before the last one kept.
+  int kept = 0;
+  while (kept < pages && e2e::findTab(saved, "popup-" + std::to_string(kept)) != nullptr) ++kept;
+  for (int i = kept; i < pages; ++i)
+    EXPECT_EQ(e2e::findTab(saved, "popup-" + std::to_string(i)), nullptr) << "popup-" << i << " after a gap";
+  RecordProperty("pages_kept", kept);
 }
 
 TEST_F(AppRobustnessTest, EventsWithUnusableKeysOrIdentitiesAreIgnoredAndEachKindIsLoggedOnce) {
