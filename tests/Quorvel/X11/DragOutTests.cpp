@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -25,6 +24,7 @@
 #include "Platform/X11/X11Driver.hpp"
 #include "Quorvel/RecentStack.hpp"
 #include "Quorvel/ViewEnvironment.hpp"
+#include "Quorvel/ViewSupport.hpp"
 #include "Quorvel/WindowContext.hpp"
 #include "Quorvel/WindowHost.hpp"
 #include "Support/TempFolder.hpp"
@@ -64,14 +64,7 @@ class DragOutTest : public ::testing::Test {
 
   // The middle of the card of `name`, on the root window.
   std::pair<int, int> cardCentre(const std::string& name) {
-    std::function<const ui::Node*(const ui::Node&)> find = [&](const ui::Node& node) -> const ui::Node* {
-      if (node.accessibilityLabel() == name) return &node;
-      for (const auto& child : node.children()) {
-        if (const ui::Node* found = find(*child)) return found;
-      }
-      return nullptr;
-    };
-    const ui::Node* card = find(sidebar->host().layout());
+    const ui::Node* card = viewsupport::labelled(sidebar->host().layout(), name);
     EXPECT_NE(card, nullptr) << name;
     return root(sidebar->toScreen(card ? card->frame().center() : base::Point{}));
   }
