@@ -248,14 +248,7 @@ struct DragOut {
   base::Point overOther() const { return sidebar->fromScreen({800, 450}); }
 
   base::Rect cardOf(const std::string& name) {
-    std::function<const ui::Node*(const ui::Node&)> find = [&](const ui::Node& node) -> const ui::Node* {
-      if (node.accessibilityLabel() == name) return &node;
-      for (const auto& child : node.children()) {
-        if (const ui::Node* found = find(*child)) return found;
-      }
-      return nullptr;
-    };
-    const ui::Node* card = find(sidebar->host().layout());
+    const ui::Node* card = viewsupport::labelled(sidebar->host().layout(), name);
     EXPECT_NE(card, nullptr) << name;
     return card ? card->frame() : base::Rect{};
   }

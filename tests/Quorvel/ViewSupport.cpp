@@ -17,6 +17,14 @@ void writeSolidPng(const std::filesystem::path& path, ui::Color color, int width
   (void)ui::Bitmap::fromRgba(width, height, rgba.data()).writePng(path.string());
 }
 
+const ui::Node* labelled(const ui::Node& root, std::string_view label) {
+  if (root.accessibilityLabel() == label) return &root;
+  for (const auto& child : root.children()) {
+    if (const ui::Node* found = labelled(*child, label)) return found;
+  }
+  return nullptr;
+}
+
 std::string pngPath(const std::string& name) { return std::string(QUORVEL_BINARY_DIR) + "/" + name; }
 
 ui::Color composite(ui::Color over, double opacity, ui::Color under) {

@@ -1,18 +1,21 @@
 #pragma once
 
 // Helpers for the tests of the sidebar's views: solid images on disk, PNGs
-// of views in the build folder, and colours read back from them.
+// of views in the build folder, colours read back from them, and nodes
+// found by their accessibility label.
 
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "SidebarCore/SidebarState.hpp"
 
 #include "UI/Bitmap.hpp"
 #include "UI/Color.hpp"
+#include "UI/Node.hpp"
 
 namespace viewsupport {
 
@@ -24,6 +27,10 @@ std::string pngPath(const std::string& name);
 ui::Color composite(ui::Color over, double opacity, ui::Color under);
 // Whether two colours agree within `tolerance` per channel (opacity ignored).
 bool near(ui::Color a, ui::Color b, double tolerance = 0.02);
+
+// The first node of the tree under `root` (itself included) with this
+// accessibility label; null when there is none.
+const ui::Node* labelled(const ui::Node& root, std::string_view label);
 
 // A Space with an id, a title and a profile.
 sidebar::Space space(std::string id, std::string title, std::string profile = "Default");
