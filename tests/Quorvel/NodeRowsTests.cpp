@@ -23,7 +23,9 @@ using ui::Color;
 
 namespace {
 
-Node tab(std::string id, std::string title) { return Node{std::move(id), Node::Kind::tab, std::move(title), "https://example.org/", {}}; }
+Node tab(std::string id, std::string title) {
+  return Node{std::move(id), Node::Kind::tab, std::move(title), "https://example.org/", {}};
+}
 Node folder(std::string id, std::string title, std::vector<Node> children) {
   return Node{std::move(id), Node::Kind::folder, std::move(title), std::nullopt, std::move(children)};
 }
@@ -104,6 +106,8 @@ struct Fixture {
     const Rect r = host->frameOfId(id);
     return {r.maxX() - 40, r.minY() + 3};
   }
+  // A colour of the theme as painted on the window's backdrop.
+  Color painted(Color c) const { return viewsupport::composite(c, 1, theme.top); }
   Color pixel(Point p) { return host->render(theme.top).pixel(static_cast<int>(p.x), static_cast<int>(p.y)); }
   // The 18-point leading glyph inside a row.
   Rect glyphOf(const std::string& id) {
@@ -178,7 +182,7 @@ TEST(NodeRows, AFolderRowIsNeverSelectedOrClosableButLightsUnderThePointer) {
   EXPECT_COLOR_NEAR(f.pixel(f.highlightOf("f1")), f.theme.top, "unhovered folder");
   f.hover("f1");
   EXPECT_EQ(f.host->findLabel("Close tab"), nullptr);
-  EXPECT_COLOR_NEAR(f.pixel(f.highlightOf("f1")), viewsupport::composite(f.theme.hover, 1, f.theme.top), "hovered folder");
+  EXPECT_COLOR_NEAR(f.pixel(f.highlightOf("f1")), f.painted(f.theme.hover), "hovered folder");
   EXPECT_EQ(f.fonts.weight("Work"), ui::Font::Weight::semibold);
   EXPECT_EQ(f.fonts.weight("Alpha"), ui::Font::Weight::regular);
 }
@@ -192,15 +196,15 @@ TEST(NodeRows, TheSelectedRowKeepsItsCardWhileHoveredAndCastsAShadowOnlyInALight
     f.state->setSelectedTab("t1");
     f.hover("t1");
     EXPECT_NE(f.host->findLabel("Close tab"), nullptr);
-    EXPECT_COLOR_NEAR(f.pixel(f.highlightOf("t1")), viewsupport::composite(theme.card, 1, theme.top), theme.dark ? "dark card" : "light card");
+    EXPECT_COLOR_NEAR(f.pixel(f.highlightOf("t1")), f.painted(theme.card), theme.dark ? "dark card" : "light card");
     // Just under the card, between it and the next row.
     const Rect row = f.host->frameOfId("t1");
     const Color under = f.pixel({row.midX(), row.maxY()});
+    const double darker = (theme.top.red + theme.top.green + theme.top.blue) - (under.red + under.green + under.blue);
     if (theme.dark) {
-      EXPECT_COLOR_NEAR(under, theme.top, "no shadow in a dark theme");
+      EXPECT_LT(darker, 0.003) << "no shadow in a dark theme";
     } else {
-      EXPECT_LT(under.red + under.green + under.blue, theme.top.red + theme.top.green + theme.top.blue - 0.005)
-          << "a faint shadow below the card";
+      EXPECT_GT(darker, 0.005) << "a faint shadow below the card";
     }
   }
 }
@@ -280,7 +284,7 @@ TEST(NodeRows, ASplitShowsItsPanesEvenlyWithDividersAndTheSelectedPaneInMediumWe
   EXPECT_EQ(f.activated, (std::vector<std::string>{"p1", "p3", "p2"}));  // the other panes first
   f.host->moveTo({row.midX(), row.maxY() + 60});
   f.settle();
-  EXPECT_COLOR_NEAR(f.pixel(f.highlightOf("s1")), viewsupport::composite(f.theme.card, 1, f.theme.top), "a selected pane lights the whole row");
+  EXPECT_COLOR_NEAR(f.pixel(f.highlightOf("s1")), f.painted(f.theme.card), "a selected pane lights the whole row");
   EXPECT_EQ(f.fonts.weight("Two"), ui::Font::Weight::medium);
   EXPECT_EQ(f.fonts.weight("One"), ui::Font::Weight::regular);
   EXPECT_EQ(f.fonts.weight("Three"), ui::Font::Weight::regular);
@@ -328,15 +332,15 @@ TEST(NodeRows, ThePaintedListShowsTheCardTheHoverAndTheCloseButton) {
   f.hover("t2");
   const std::string path = viewsupport::pngPath("node-rows.png");
   ASSERT_TRUE(f.host->writePng(path, f.theme.top).ok());
-  EXPECT_COLOR_NEAR(f.pixel(f.highlightOf("t1")), viewsupport::composite(f.theme.card, 1, f.theme.top), "selected card");
-  EXPECT_COLOR_NEAR(f.pixel(f.highlightOf("t2")), viewsupport::composite(f.theme.hover, 1, f.theme.top), "hovered row");
+  EXPECT_COLOR_NEAR(f.pixel(f.highlightOf("t1")), f.painted(f.theme.card), "selected card");
+  EXPECT_COLOR_NEAR(f.pixel(f.highlightOf("t2")), f.painted(f.theme.hover), "hovered row");
   EXPECT_COLOR_NEAR(f.pixel({4, f.host->frameOfId("t1").midY()}), f.theme.top, "the margin stays clear");
   // The close button's glyph is drawn in the muted colour over the hover.
   const Rect button = f.host->frameOfLabel("Close tab");
   bool marked = false;
   ui::Bitmap image = f.host->render(f.theme.top);
   for (int x = static_cast<int>(button.minX()); x < button.maxX(); ++x) {
-    if (!viewsupport::near(image.pixel(x, static_cast<int>(button.midY())), viewsupport::composite(f.theme.hover, 1, f.theme.top))) marked = true;
+    if (!viewsupport::near(image.pixel(x, static_cast<int>(button.midY())), f.painted(f.theme.hover))) marked = true;
   }
   EXPECT_TRUE(marked);
 }
