@@ -1,5 +1,6 @@
 #include "Quorvel/RowDropZones.hpp"
 
+#include "Base/Check.hpp"
 #include "Quorvel/InsertLine.hpp"
 
 namespace app {
@@ -100,6 +101,7 @@ ui::DropDelegate RowDropZones::Delegate::handler() const {
 }
 
 View RowDropZones::body(ui::Ctx& ctx) const {
+  QV_CHECK(state != nullptr);
   const ui::State<std::optional<Zone>> zone = ctx.state<std::optional<Zone>>("zone");
   const std::optional<Zone> shown = zone.get();
 
