@@ -30,8 +30,11 @@ const Node* findFrom(const Node& node, int depth, const std::string& key) {
   if (node.isGhost()) return nullptr;  // on its way out: not the view of that identity any more
   const std::string mine = node.path() + "@" + std::to_string(depth);
   if (mine == key) return &node;
-  // Only nodes whose path begins the key's can lead to it.
-  if (key.compare(0, node.path().size(), node.path()) != 0) return nullptr;
+  // Only nodes whose place begins the key's can lead to it. An explicit id
+  // inside wrappers renames the last element of the place it shares with
+  // them, so only the path up to that element is common to all below.
+  const std::size_t common = node.path().rfind('/') + 1;  // 0 without a slash
+  if (key.compare(0, common, node.path(), 0, common) != 0) return nullptr;
   for (const NodePtr& child : node.children()) {
     const int childDepth = child->path() == node.path() ? depth + 1 : 0;
     if (const Node* found = findFrom(*child, childDepth, key)) return found;

@@ -426,3 +426,33 @@ TEST(DragAndDrop, EscapeWhileOutsideCancelsTheOutsideAndNothingMoreReachesIt) {
   EXPECT_EQ(w.log.lines, (std::vector<std::string>{"begin report", "outside 700,20", "outside cancelled",
                                                    "ended not taken"}));
 }
+
+namespace {
+
+// A component that decorates a row it is given, the row keeping the id it
+// was made with: the id then names the row's place inside the component's
+// wrappers.
+struct Decorated {
+  View content;
+  Log* log;
+  View body(Ctx&) const {
+    Log* l = log;
+    return content.overlay(Rectangle().fill(Color::clear()).allowsHitTesting(false))
+        .onDrop([l](const DropInfo& info) {
+          l->add("drop " + info.text());
+          return true;
+        });
+  }
+};
+
+}  // namespace
+
+TEST(DragAndDrop, ARowWithItsOwnIdInsideAnotherViewsWrappersStillStartsADrag) {
+  Log log;
+  auto decorated = [&](const std::string& id) -> View {
+    return View(Decorated{View(Color::gray(0.5)).frame({.height = 40}).onDrag([id] { return id; }).id(id), &log});
+  };
+  TestHost host(VStack(0, {decorated("r1"), decorated("r2"), Spacer()}), {100, 120});
+  host.drag(host.frameOfId("r1").center(), host.frameOfId("r2").center());
+  EXPECT_EQ(log.lines, std::vector<std::string>{"drop r1"});
+}
