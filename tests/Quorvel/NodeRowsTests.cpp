@@ -314,13 +314,17 @@ TEST(NodeRows, DraggingATabAFolderOrAPaneCarriesItsIdAndStartsTheStateDrag) {
   for (const char* id : {"t1", "f1", "p3"}) {
     Fixture f;
     std::shared_ptr<ui::DragSession> started;
-    base::Subscription s =
-        f.host->host().dragStarted().connect([&](std::shared_ptr<ui::DragSession> d) { started = std::move(d); });
+    std::optional<std::string> draggingAtStart;
+    base::Subscription s = f.host->host().dragStarted().connect([&](std::shared_ptr<ui::DragSession> d) {
+      started = std::move(d);
+      draggingAtStart = f.state->dragging();
+    });
     const Rect r = f.host->frameOfId(id);
     f.host->drag(r.center(), {r.midX(), r.midY() + 30});
     ASSERT_NE(started, nullptr) << id;
     EXPECT_EQ(started->items(), (std::vector<std::string>{id})) << id;
-    EXPECT_EQ(f.state->dragging(), id);
+    // The drag is the state's while it lasts (a drop on a row ends it).
+    EXPECT_EQ(draggingAtStart, id);
     EXPECT_EQ(f.dragStarts, (std::vector<std::string>{id}));
   }
 }
@@ -343,4 +347,33 @@ TEST(NodeRows, ThePaintedListShowsTheCardTheHoverAndTheCloseButton) {
     if (!viewsupport::near(image.pixel(x, static_cast<int>(button.midY())), f.painted(f.theme.hover))) marked = true;
   }
   EXPECT_TRUE(marked);
+}
+
+// The rows are each other's drop targets: a tab dragged onto the middle of
+// a folder's row goes into the folder, and onto the lower band of a tab's
+// row just after it.
+TEST(NodeRows, ARowDraggedOntoAnotherMovesThereThroughItsDropZones) {
+  {
+    Fixture f;
+    const Rect from = f.host->frameOfId("t1");
+    const Rect folder = f.host->frameOfId("f1");
+    f.host->drag(from.center(), {folder.midX(), folder.minY() + 20});
+    f.settle();
+    ASSERT_EQ(f.today().size(), 3u);
+    EXPECT_EQ(f.today()[0].id, "t2");
+    const Node& work = f.today()[1];
+    ASSERT_EQ(work.id, "f1");
+    EXPECT_TRUE(std::ranges::any_of(work.children, [](const Node& n) { return n.id == "t1"; }));
+    EXPECT_EQ(f.state->dragging(), std::nullopt);
+  }
+  {
+    Fixture f;
+    const Rect from = f.host->frameOfId("t1");
+    const Rect target = f.host->frameOfId("t2");
+    f.host->drag(from.center(), {target.midX(), target.minY() + 35});
+    f.settle();
+    ASSERT_GE(f.today().size(), 2u);
+    EXPECT_EQ(f.today()[0].id, "t2");
+    EXPECT_EQ(f.today()[1].id, "t1");
+  }
 }
