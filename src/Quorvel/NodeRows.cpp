@@ -6,6 +6,7 @@
 #include "Quorvel/RowDropZones.hpp"
 #include "Quorvel/SplitRow.hpp"
 #include "Quorvel/TabMenu.hpp"
+#include "Quorvel/ViewEnvironment.hpp"
 
 namespace app {
 
@@ -24,14 +25,15 @@ std::function<std::string()> dragOf(sidebar::SidebarState* state, const std::str
 
 }  // namespace
 
-View NodeRows::body(ui::Ctx&) const {
+View NodeRows::body(ui::Ctx& ctx) const {
   sidebar::SidebarState* s = state;
+  auto copy = ctx.environment<CopyTextKey>();
   const std::string& id = node.id;
   switch (node.kind) {
     case sidebar::Node::Kind::tab: {
       View row = View(Row{id, s->titleOf(node), depth, false, true, s, theme, [s, id] { s->activate(id); },
                           Favicon{id, 18, theme}})
-                     .contextMenu([menu = TabMenu{node, s}] { return menu.menu(); })
+                     .contextMenu([menu = TabMenu{node, s, copy}] { return menu.menu(); })
                      .onDrag(dragOf(s, id));
       return RowDropZones{id, false, s, row};
     }
@@ -44,7 +46,7 @@ View NodeRows::body(ui::Ctx&) const {
                        .font(ui::Font::system(14))
                        .foreground(theme.muted);
       View row = View(Row{id, node.title, depth, true, false, s, theme, toggle, glyph})
-                     .contextMenu([menu = FolderMenu{node, s}] { return menu.menu(); })
+                     .contextMenu([menu = FolderMenu{node, s, copy}] { return menu.menu(); })
                      .onDrag(dragOf(s, id));
       // The folder row stands first in both cases, so its hover survives a
       // toggle.

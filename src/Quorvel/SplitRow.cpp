@@ -5,6 +5,7 @@
 #include "Quorvel/Favicon.hpp"
 #include "Quorvel/Row.hpp"
 #include "Quorvel/TabMenu.hpp"
+#include "Quorvel/ViewEnvironment.hpp"
 
 namespace app {
 
@@ -13,7 +14,8 @@ using ui::View;
 
 namespace {
 
-View pane(const sidebar::Node& tab, bool selected, sidebar::SidebarState* state, const Theme& theme) {
+View pane(const sidebar::Node& tab, bool selected, sidebar::SidebarState* state, const Theme& theme,
+          const CopyTextKey::Value& copy) {
   return ui::HStack(ui::VerticalAlignment::center, 6,
                     {
                         Favicon{tab.id, 16, theme},
@@ -26,7 +28,7 @@ View pane(const sidebar::Node& tab, bool selected, sidebar::SidebarState* state,
       .frame({.height = Row::height})
       .contentShape(ui::Shape::rectangle())
       .onTap([state, id = tab.id] { state->activate(id); })
-      .contextMenu([menu = TabMenu{tab, state}] { return menu.menu(); })
+      .contextMenu([menu = TabMenu{tab, state, copy}] { return menu.menu(); })
       .onDrag([state, id = tab.id] {
         state->beginDrag(id);
         return id;
@@ -38,6 +40,7 @@ View pane(const sidebar::Node& tab, bool selected, sidebar::SidebarState* state,
 
 View SplitRow::body(ui::Ctx& ctx) const {
   auto hovered = ctx.state<bool>("hovered", false);
+  const auto copy = ctx.environment<CopyTextKey>();
   const std::optional<std::string> selectedTab = state->selectedTab();
   const bool selected = std::any_of(node.children.begin(), node.children.end(),
                                     [&](const sidebar::Node& p) { return p.id == selectedTab; });
@@ -45,7 +48,7 @@ View SplitRow::body(ui::Ctx& ctx) const {
   std::vector<View> items;
   for (const sidebar::Node& tab : node.children) {
     if (!items.empty()) items.push_back(ui::Rectangle().fill(theme.muted.opacity(0.35)).frame(1, 18));
-    items.push_back(pane(tab, tab.id == selectedTab, state, theme));
+    items.push_back(pane(tab, tab.id == selectedTab, state, theme, copy));
   }
 
   return ui::HStack(ui::VerticalAlignment::center, 0, std::move(items))

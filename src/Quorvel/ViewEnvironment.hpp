@@ -1,8 +1,8 @@
 #pragma once
 
 // What the window host hands down to the sidebar's views besides their
-// inputs: the clock they date things by and the way they open files. Tests
-// set their own.
+// inputs: the clock they date things by, the way they open files and the
+// clipboard. Tests set their own.
 
 #include <functional>
 #include <string>
@@ -23,6 +23,13 @@ struct ClockKey {
 // program; failures are the opener's to report.
 struct OpenFileKey {
   using Value = std::function<void(const std::string& path)>;
+  static Value defaultValue() { return [](const std::string&) {}; }
+};
+
+// Puts one plain-text string on the clipboard in place of what it held.
+// Every window host sets it to the window system's clipboard.
+struct CopyTextKey {
+  using Value = std::function<void(const std::string& text)>;
   static Value defaultValue() { return [](const std::string&) {}; }
 };
 

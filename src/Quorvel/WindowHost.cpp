@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <variant>
 
+#include "Quorvel/ViewEnvironment.hpp"
 #include "UI/Event.hpp"
 #include "UI/ImageView.hpp"
 
@@ -61,6 +62,10 @@ base::Rect keptInside(base::Rect frame, const base::Rect& area) {
 
 WindowHost::WindowHost(WindowContext& context, const platform::WindowOptions& options, ui::View root)
     : context_(context), window_(context.system.createWindow(options)), title_(options.title) {
+  // The views copy through the window system's clipboard.
+  root = root.environment<CopyTextKey>([&system = context.system](const std::string& text) {
+    system.setClipboardText(text);
+  });
   host_ = std::make_unique<ui::Host>(&context.loop, context.text, std::move(root), window_->frame().size);
   host_->setReduceMotion(context.reduceMotion == ReduceMotion::yes);
   host_->setKeyWindow(window_->isKey());
