@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Base/RunLoop.hpp"
@@ -70,10 +72,16 @@ std::vector<std::string> lines(const ui::Menu& menu) {
 }
 
 // Chooses the item reached through the titles; it must be actionable.
-void choose(const ui::Menu& menu, std::initializer_list<std::string_view> path) {
-  const ui::MenuItem* item = menu.find(path);
-  ASSERT_NE(item, nullptr) << *path.begin();
-  ASSERT_TRUE(item->isActionable()) << item->title;
+void choose(const ui::Menu& menu, const std::vector<std::string_view>& path) {
+  const std::vector<ui::MenuItem>* items = &menu.items;
+  const ui::MenuItem* item = nullptr;
+  for (std::string_view title : path) {
+    auto found = std::ranges::find_if(*items, [&](const ui::MenuItem& i) { return i.title == title; });
+    ASSERT_NE(found, items->end()) << title;
+    item = &*found;
+    items = &item->children;
+  }
+  ASSERT_TRUE(item && item->isActionable()) << path.back();
   item->action();
 }
 
@@ -218,13 +226,7 @@ TEST(TabMenu, EachItemActsOnTheModel) {
     Fixture f;
     f.state->setSelectedTab("t1");
     f.report("pin", "https://moved.example/");
-    const ui::Menu menu = f.tabMenu(c.id).menu();
-    const ui::MenuItem* item = nullptr;
-    if (c.path.size() == 1) item = menu.find({c.path[0]});
-    if (c.path.size() == 2) item = menu.find({c.path[0], c.path[1]});
-    ASSERT_NE(item, nullptr) << c.path.back();
-    ASSERT_TRUE(item->isActionable()) << c.path.back();
-    item->action();
+    choose(f.tabMenu(c.id).menu(), c.path);
     c.check(f);
     EXPECT_TRUE(f.copied.empty()) << c.path.back();
   }
@@ -370,10 +372,7 @@ TEST(FolderMenu, EachItemActsOnTheModel) {
   };
   for (const Case& c : cases) {
     Fixture f;
-    const ui::Menu menu = f.folderMenu(c.folder).menu();
-    const ui::MenuItem* item = menu.find({c.title});
-    ASSERT_TRUE(item && item->isActionable()) << c.title;
-    item->action();
+    choose(f.folderMenu(c.folder).menu(), {c.title});
     c.check(f);
   }
 }
