@@ -461,3 +461,21 @@ TEST(FavoriteTile, ASelectedTileInADarkThemeHasALightOutlineAndNoShadow) {
     EXPECT_EQ(viewsupport::near(below, theme.top, 0.005), theme.dark) << below;
   }
 }
+
+TEST(FavoritesGrid, TilesMakeWayForThePlaceholderWithAShortEaseOut) {
+  Sidebar s({"A", "B", "C", "D"});
+  s.startDrag("T1");
+  const double from = s.host->frameOfId("B").minX();
+  s.host->moveTo({70, 20});  // the placeholder takes B's cell
+  s.loop.runPending();
+  s.loop.advance(FavoritesGrid::slotDuration / 2);
+  s.loop.runPending();
+  const double to = 8 + 2 * 62.25;
+  const double halfway = s.host->frameOfId("B").minX();
+  // An ease-out has covered more than half the way at half the time.
+  EXPECT_GT(halfway, from + (to - from) / 2);
+  EXPECT_LT(halfway, to - 0.5);
+  s.loop.advance(FavoritesGrid::slotDuration);
+  s.loop.runPending();
+  EXPECT_NEAR(s.host->frameOfId("B").minX(), to, 0.01);
+}
