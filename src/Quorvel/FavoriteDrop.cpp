@@ -80,13 +80,7 @@ bool FavoriteDrop::performDrop(const ui::DropInfo& info) const {
 
 ui::DropDelegate FavoriteDrop::handler() const {
   QV_CHECK(state != nullptr);
-  ui::DropDelegate out;
-  out.validate = [d = *this](const ui::DropInfo& info) { return d.validateDrop(info); };
-  out.entered = [d = *this](const ui::DropInfo& info) { d.dropEntered(info); };
-  out.updated = [d = *this](const ui::DropInfo& info) { d.dropUpdated(info); };
-  out.exited = [d = *this](const ui::DropInfo& info) { d.dropExited(info); };
-  out.perform = [d = *this](const ui::DropInfo& info) { return d.performDrop(info); };
-  return out;
+  return ui::dropDelegateOf(*this);
 }
 
 }  // namespace app
