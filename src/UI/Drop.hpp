@@ -45,4 +45,18 @@ struct DropDelegate {
   std::function<bool(const DropInfo&)> perform;
 };
 
+// The handler of a drop target written as a value that answers the calls
+// itself (validateDrop, dropEntered, dropUpdated, dropExited, performDrop);
+// each answer holds its own copy of the value.
+template <class Target>
+DropDelegate dropDelegateOf(const Target& target) {
+  DropDelegate out;
+  out.validate = [target](const DropInfo& info) { return target.validateDrop(info); };
+  out.entered = [target](const DropInfo& info) { target.dropEntered(info); };
+  out.updated = [target](const DropInfo& info) { target.dropUpdated(info); };
+  out.exited = [target](const DropInfo& info) { target.dropExited(info); };
+  out.perform = [target](const DropInfo& info) { return target.performDrop(info); };
+  return out;
+}
+
 }  // namespace ui

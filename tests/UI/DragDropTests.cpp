@@ -456,3 +456,38 @@ TEST(DragAndDrop, ARowWithItsOwnIdInsideAnotherViewsWrappersStillStartsADrag) {
   host.drag(host.frameOfId("r1").center(), host.frameOfId("r2").center());
   EXPECT_EQ(log.lines, std::vector<std::string>{"drop r1"});
 }
+
+namespace {
+
+// A drop target written as a value, noting each call in a shared log.
+struct LoggingTarget {
+  Log* log;
+  bool accepts = true;
+  bool validateDrop(const DropInfo& info) const {
+    log->add("validate " + at(info));
+    return accepts;
+  }
+  void dropEntered(const DropInfo& info) const { log->add("enter " + at(info)); }
+  void dropUpdated(const DropInfo& info) const { log->add("move " + at(info)); }
+  void dropExited(const DropInfo& info) const { log->add("exit " + at(info)); }
+  bool performDrop(const DropInfo& info) const {
+    log->add("drop " + info.text() + " at " + at(info));
+    return accepts;
+  }
+};
+
+}  // namespace
+
+TEST(DragAndDrop, ATargetWrittenAsAValueAnswersEachCallOfItsHandler) {
+  Log log;
+  const DropDelegate handler = dropDelegateOf(LoggingTarget{&log});
+  const DropInfo info{{3, 4}, {"a1"}};
+  EXPECT_TRUE(handler.validate(info));
+  handler.entered(info);
+  handler.updated(info);
+  handler.exited(info);
+  EXPECT_TRUE(handler.perform(info));
+  EXPECT_FALSE(dropDelegateOf(LoggingTarget{&log, false}).perform(info));
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"validate 3,4", "enter 3,4", "move 3,4", "exit 3,4", "drop a1 at 3,4",
+                                                 "drop a1 at 3,4"}));
+}
