@@ -3,6 +3,7 @@
 #include "Base/Check.hpp"
 #include "Quorvel/Favicon.hpp"
 #include "Quorvel/FavoriteMenu.hpp"
+#include "Quorvel/ViewEnvironment.hpp"
 
 namespace app {
 
@@ -30,7 +31,7 @@ View FavoriteTile::body(ui::Ctx& ctx) const {
       .onHover([hovered](bool inside) { hovered.set(inside); })
       .onTap([s, id] { s->activate(id); })
       .help(fav.title)
-      .contextMenu([menu = FavoriteMenu{fav, s}] { return menu.menu(); })
+      .contextMenu([menu = FavoriteMenu{fav, s, ctx.environment<CopyTextKey>()}] { return menu.menu(); })
       .onDrag([s, id] {
         s->beginDrag(id);
         return id;

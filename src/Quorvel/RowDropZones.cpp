@@ -90,15 +90,7 @@ bool RowDropZones::Delegate::performDrop(const ui::DropInfo& info) const {
   return true;
 }
 
-ui::DropDelegate RowDropZones::Delegate::handler() const {
-  ui::DropDelegate out;
-  out.validate = [d = *this](const ui::DropInfo& info) { return d.validateDrop(info); };
-  out.entered = [d = *this](const ui::DropInfo& info) { d.dropEntered(info); };
-  out.updated = [d = *this](const ui::DropInfo& info) { d.dropUpdated(info); };
-  out.exited = [d = *this](const ui::DropInfo& info) { d.dropExited(info); };
-  out.perform = [d = *this](const ui::DropInfo& info) { return d.performDrop(info); };
-  return out;
-}
+ui::DropDelegate RowDropZones::Delegate::handler() const { return ui::dropDelegateOf(*this); }
 
 View RowDropZones::body(ui::Ctx& ctx) const {
   QV_CHECK(state != nullptr);

@@ -14,6 +14,7 @@
 #include "Base/RunLoop.hpp"
 #include "Platform/FakeWindowSystem.hpp"
 #include "Quorvel/FavoriteMenu.hpp"
+#include "Quorvel/FavoriteTile.hpp"
 #include "Quorvel/FolderMenu.hpp"
 #include "Quorvel/MoveToMenu.hpp"
 #include "Quorvel/NodeRows.hpp"
@@ -427,22 +428,36 @@ TEST(FavoriteMenu, OffersNoSplitOrCopyAndRemovesTheFavoriteToTheTopOfToday) {
 
 // --- Wiring ---
 
-TEST(ContextMenuWiring, ARightClickOnATabRowOpensItsMenuAndCopyLinkReachesTheClipboard) {
-  Fixture f;
-  base::ManualRunLoop loop;
+TEST(ContextMenuWiring, ARightClickOnATabRowOrAFavoriteTileOpensItsMenuAndCopyLinkReachesTheClipboard) {
   const app::Theme theme = app::Theme::light();
-  ui::TestHost host(ui::VStack(0, {app::NodeRows{f.node("t1"), 0, f.state.get(), theme}, ui::Spacer()})
-                        .environment<app::CopyTextKey>(f.copy),
-                    {257, 200}, {.loop = &loop});
-  host.root();
-  host.rightClick(host.frameOfText("Title t1").center());
-  loop.runPending();
-  ASSERT_EQ(host.popups().size(), 1u);
-  ui::TestHost& menu = host.popup(0);
-  menu.click(menu.frameOfLabel("Copy Link").center());
-  loop.runPending();
-  EXPECT_EQ(f.copied, std::vector<std::string>{"https://one.example/"});
-  EXPECT_TRUE(host.popups().empty());
+  struct Case {
+    const char* what;
+    std::function<ui::View(Fixture&)> view;
+    const char* id;
+    const char* link;
+  };
+  const std::vector<Case> cases = {
+      {"tab row", [&](Fixture& f) { return ui::View(app::NodeRows{f.node("t1"), 0, f.state.get(), theme}); }, "t1",
+       "https://one.example/"},
+      {"favorite tile",
+       [&](Fixture& f) { return ui::View(app::FavoriteTile{f.state->favorites().front(), f.state.get(), theme, 40}); },
+       "fav", "https://fav.example/"},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    base::ManualRunLoop loop;
+    ui::TestHost host(ui::VStack(0, {c.view(f), ui::Spacer()}).environment<app::CopyTextKey>(f.copy), {257, 200},
+                      {.loop = &loop});
+    host.root();
+    host.rightClick(host.frameOfId(c.id).center());
+    loop.runPending();
+    ASSERT_EQ(host.popups().size(), 1u) << c.what;
+    ui::TestHost& menu = host.popup(0);
+    menu.click(menu.frameOfLabel("Copy Link").center());
+    loop.runPending();
+    EXPECT_EQ(f.copied, std::vector<std::string>{c.link}) << c.what;
+    EXPECT_TRUE(host.popups().empty()) << c.what;
+  }
 }
 
 TEST(ContextMenuWiring, EveryWindowCopiesThroughTheWindowSystemsClipboard) {
