@@ -65,14 +65,7 @@ std::unique_ptr<SidebarState> sidebarState(const std::vector<std::string>& favor
 // A stand-in row of the Today list, 40 points high, that drags its id the
 // way the sidebar's rows do.
 ui::View row(SidebarState* state, const std::string& id) {
-  return ui::View(Color::gray(0.5))
-      .frame({.height = 40})
-      .contentShape(ui::Shape::rectangle())
-      .onDrag([state, id] {
-        state->beginDrag(id);
-        return id;
-      })
-      .id(id);
+  return viewsupport::draggableRow(state, id, Color::gray(0.5));
 }
 
 // The grid over the Today list, as the sidebar stacks them.

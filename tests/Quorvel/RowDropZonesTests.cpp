@@ -67,14 +67,7 @@ const ui::Color rowColor = ui::Color::gray(0.25);
 // A stand-in row, 40 points high, that drags its id the way the sidebar's
 // rows do.
 ui::View row(SidebarState* state, const std::string& id, bool isFolder) {
-  ui::View content = ui::View(rowColor)
-                         .frame({.height = 40})
-                         .contentShape(ui::Shape::rectangle())
-                         .onDrag([state, id] {
-                           state->beginDrag(id);
-                           return id;
-                         })
-                         .id(id);
+  ui::View content = viewsupport::draggableRow(state, id, rowColor);
   return RowDropZones{id, isFolder, state, content};
 }
 

@@ -54,4 +54,15 @@ std::unique_ptr<sidebar::SidebarState> stateWith(std::vector<sidebar::Space> spa
   return std::make_unique<sidebar::SidebarState>(std::make_shared<sidebar::SidebarData>(std::move(layout)));
 }
 
+ui::View draggableRow(sidebar::SidebarState* state, const std::string& id, ui::Color color) {
+  return ui::View(color)
+      .frame({.height = 40})
+      .contentShape(ui::Shape::rectangle())
+      .onDrag([state, id] {
+        state->beginDrag(id);
+        return id;
+      })
+      .id(id);
+}
+
 }  // namespace viewsupport

@@ -16,6 +16,7 @@
 #include "UI/Bitmap.hpp"
 #include "UI/Color.hpp"
 #include "UI/Node.hpp"
+#include "UI/View.hpp"
 
 namespace viewsupport {
 
@@ -38,6 +39,10 @@ sidebar::Space space(std::string id, std::string title, std::string profile = "D
 // profiles; the first Space is current.
 std::unique_ptr<sidebar::SidebarState> stateWith(std::vector<sidebar::Space> spaces,
                                                  std::optional<std::vector<sidebar::Profile>> profiles = std::nullopt);
+
+// A plain row 40 points high, filled with `color`, that drags its id the
+// way the sidebar's rows do (the state records the drag).
+ui::View draggableRow(sidebar::SidebarState* state, const std::string& id, ui::Color color);
 
 }  // namespace viewsupport
 
