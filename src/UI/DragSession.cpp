@@ -20,7 +20,6 @@ const std::string& DragSession::text() const {
 
 void DragSession::setOutside(Outside outside) {
   outsideHooks_ = std::move(outside);
-  hasOutside_ = true;
 }
 
 DragSession::HostRef DragSession::ref(Host* host) {
@@ -47,7 +46,7 @@ void DragSession::leaveCurrent() {
 void DragSession::leaveOutside() {
   if (!outside_) return;
   outside_ = false;
-  if (outsideHooks_.left) outsideHooks_.left();
+  if (outsideHooks_ && outsideHooks_->left) outsideHooks_->left();
 }
 
 void DragSession::moved(Host* host, base::Point location) {
@@ -57,9 +56,9 @@ void DragSession::moved(Host* host, base::Point location) {
   if (host) {
     leaveOutside();
     host->dragMoved(*this, location);
-  } else if (hasOutside_) {
+  } else if (outsideHooks_) {
     outside_ = true;
-    if (outsideHooks_.moved) outsideHooks_.moved(location);
+    if (outsideHooks_->moved) outsideHooks_->moved(location);
   }
 }
 
@@ -72,9 +71,9 @@ bool DragSession::drop(Host* host, base::Point location) {
   if (host) {
     leaveOutside();
     taken = host->dragDropped(*this, location);
-  } else if (hasOutside_) {
+  } else if (outsideHooks_) {
     outside_ = false;
-    taken = outsideHooks_.drop && outsideHooks_.drop(location);
+    taken = outsideHooks_->drop && outsideHooks_->drop(location);
   }
   if (!active_) return false;  // cancelled meanwhile: it has ended already
   finish(taken);
@@ -86,7 +85,7 @@ void DragSession::cancel() {
   auto self = shared_from_this();
   leaveCurrent();
   outside_ = false;
-  if (outsideHooks_.cancelled) outsideHooks_.cancelled();
+  if (outsideHooks_ && outsideHooks_->cancelled) outsideHooks_->cancelled();
   finish(false);
 }
 

@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -104,8 +105,7 @@ class DragSession : public std::enable_shared_from_this<DragSession> {
   base::Point grab_;
   Router router_;
   HostRef over_;
-  Outside outsideHooks_;
-  bool hasOutside_ = false;
+  std::optional<Outside> outsideHooks_;  // set by the window side, for drags that may leave
   bool outside_ = false;  // the pointer is outside now
   bool active_ = true;
   base::Signal<bool> ended_;
