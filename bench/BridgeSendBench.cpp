@@ -15,7 +15,7 @@
 #include "Base/Defaults.hpp"
 #include "Base/RunLoop.hpp"
 #include "Platform/FakeWindowSystem.hpp"
-#include "Quorvel/AppDelegate.hpp"
+#include "Quorvel/Controller/AppDelegate.hpp"
 #include "SidebarCore/FileKeys.hpp"
 #include "SidebarCore/Store.hpp"
 #include "Support/BridgePeer.hpp"

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "Quorvel/RecentFiles.hpp"
+#include "Quorvel/Files/RecentFiles.hpp"
 
 namespace fs = std::filesystem;
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "Quorvel/AppEnvironment.hpp"
+#include "Quorvel/Controller/AppEnvironment.hpp"
 #include "SidebarCore/FileKeys.hpp"
 #include "SidebarCore/KeychainKeys.hpp"
 

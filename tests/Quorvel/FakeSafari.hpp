@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Quorvel/SafariApp.hpp"
-#include "Quorvel/ScriptRunner.hpp"
+#include "Quorvel/Browsers/SafariApp.hpp"
+#include "Quorvel/Browsers/ScriptRunner.hpp"
 
 namespace testsupport {
 

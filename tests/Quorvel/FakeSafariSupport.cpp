@@ -1,4 +1,4 @@
-#include "FakeSafari.hpp"
+#include "Quorvel/FakeSafari.hpp"
 
 #include <algorithm>
 #include <initializer_list>

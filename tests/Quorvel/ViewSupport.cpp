@@ -1,4 +1,4 @@
-#include "ViewSupport.hpp"
+#include "Quorvel/ViewSupport.hpp"
 
 #include <cmath>
 #include <vector>

@@ -18,7 +18,7 @@
 #include "SidebarCore/ChromeProfileMap.hpp"
 #include "AppRun.hpp"
 #include "Base/Defaults.hpp"
-#include "Quorvel/SavedSidebars.hpp"
+#include "Quorvel/Controller/SavedSidebars.hpp"
 #include "Support/ChildProcess.hpp"
 
 namespace {

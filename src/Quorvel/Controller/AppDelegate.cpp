@@ -1,0 +1,228 @@
+#include "Quorvel/Controller/AppDelegate.hpp"
+
+#include <execinfo.h>
+#include <signal.h>
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+#include "Base/Files.hpp"
+#include "Base/Log.hpp"
+#include "Quorvel/Browsers/ChromeProfiles.hpp"
+#include "Quorvel/Controller/ConnectionLog.hpp"
+#include "SidebarCore/ChromeHelper.hpp"
+#include "SidebarCore/DefaultsMigration.hpp"
+#include "SidebarCore/FileKeys.hpp"
+#include "SidebarCore/KeychainKeys.hpp"
+
+namespace app {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The key file of test mode, and the legacy key that the key store adopts.
+constexpr std::string_view keyFileName = "dev.key";
+// The key store's service name.
+constexpr std::string_view keychainService = "Drennick";
+// How many call-stack frames a quit request logs in test mode.
+constexpr int quitFrames = 25;
+
+std::shared_ptr<sidebar::KeyProvider> keysFor(const AppEnvironment& environment,
+                                              std::shared_ptr<base::SecretStore> secrets,
+                                              std::shared_ptr<const base::Clock> clock) {
+  fs::path keyFile = environment.folder / keyFileName;
+  if (environment.testing) return std::make_shared<sidebar::FileKeys>(keyFile, std::move(clock));
+  return std::make_shared<sidebar::KeychainKeys>(std::move(secrets), std::string(keychainService), keyFile);
+}
+
+// A number in its shortest exact form, always with a fractional part for
+// whole numbers ("257.0", "0.5").
+std::string decimal(double value) {
+  char text[64];
+  auto [end, error] = std::to_chars(text, text + sizeof text, value);
+  if (error != std::errc{}) return "nan";
+  std::string out(text, end);
+  if (out.find_first_of(".eEn") == std::string::npos) out += ".0";
+  return out;
+}
+
+std::string describeFrame(const base::Rect& r) {
+  return "(" + decimal(r.x()) + ", " + decimal(r.y()) + ", " + decimal(r.width()) + ", " + decimal(r.height()) +
+         ")";
+}
+
+}  // namespace
+
+const std::set<std::string>& AppDelegate::browsers() {
+  static const std::set<std::string> identities{
+      "com.google.Chrome",          "com.google.Chrome.beta", "com.google.Chrome.dev",
+      "com.google.Chrome.canary",   "com.google.chrome.for.testing", "com.apple.Safari",
+  };
+  return identities;
+}
+
+platform::KeyChord AppDelegate::pauseChord() {
+  using platform::Modifiers;
+  return platform::KeyChord{platform::Key::s, Modifiers::control() | Modifiers::alt() | Modifiers::super()};
+}
+
+std::shared_ptr<const base::Clock> AppDelegate::clockHandle() const {
+  // The loop's clock lives as long as the loop, which outlives the delegate
+  // and everything it makes.
+  return std::shared_ptr<const base::Clock>(std::shared_ptr<void>(), &loop_.clock());
+}
+
+// --- Creation ---------------------------------------------------------------
+
+AppDelegate::AppDelegate(AppEnvironment environment, Services services)
+    : environment_(std::move(environment)),
+      loop_(services.loop),
+      windowSystem_(services.windowSystem),
+      defaults_(services.defaults),
+      scripts_(services.scripts),
+      safariApp_(services.safariApp),
+      windowContext_(services.windowSystem, services.loop, services.text, services.reduceMotion),
+      screens_(services.windowSystem, environment_.testScreens),
+      store_(environment_.folder, keysFor(environment_, services.secrets, clockHandle())),
+      launchedAt_(services.loop.clock().now()) {
+  store_.keepBackups = sidebar::Store::defaultKeepBackups;
+  ConnectionLog::attach(environment_.folder, clockHandle());
+  paused_ = defaults_.boolValue("paused").value_or(false);
+  if (!testing()) {
+    sidebar::DefaultsMigration::run(defaults_.persistentDomain(sidebar::DefaultsMigration::oldDomain), defaults_);
+  }
+}
+
+AppDelegate::~AppDelegate() {
+  alive_.reset();
+  ConnectionLog::detach();
+  if (firstState_) firstState_->data().onChange = nullptr;
+  if (bridge_) bridge_->stop();
+}
+
+// --- Launch -------------------------------------------------------------------
+
+void AppDelegate::willFinishLaunching() {
+  if (!testing()) return;
+  closingLogger_ = windowContext_.windowWillClose.connect([](const WindowHost& window) {
+    base::logLine(base::testLogPrefix,
+                  "window closing: '" + window.title() + "' " + describeFrame(window.frame()));
+  });
+}
+
+void AppDelegate::didFinishLaunching() {
+  // There is no Dock on this desktop, so no activation policy to choose:
+  // headless runs show nothing because their panels are transparent.
+  ::signal(SIGPIPE, SIG_IGN);
+  registerChromeHelper();
+  // No update framework: the bundle carries no update key.
+  safari().paused = paused_;
+
+  if (!headless()) {
+    std::weak_ptr<bool> alive = token();
+    auto registered = windowSystem_.registerHotKey(pauseChord(), [this, alive] {
+      if (!alive.expired()) togglePause();
+    });
+    if (registered.ok()) {
+      pauseKey_ = std::move(registered).value();
+    } else {
+      base::logLine("couldn't register the pause shortcut: " + registered.message());
+    }
+  }
+
+  const std::shared_ptr<sidebar::SidebarState>& state = firstState();
+  ConnectionLog::add("app started");
+  profileFolders_ = ChromeProfiles::folders();
+  state->recordChromeFolders(profileFolders_);
+  recordScreens();
+  restoreSidebars(state);
+
+  if (!headless()) {
+    std::weak_ptr<bool> alive = token();
+    frontObserver_ = windowSystem_.frontApplicationChanged.connect([this, alive] {
+      if (alive.expired()) return;
+      std::optional<platform::Application> front = windowSystem_.frontApplication();
+      std::string identity = front ? front->identity : std::string();
+      if (browsers().contains(identity)) restack(windows_, true, now());
+    });
+  }
+
+  startBridge();
+  observeFront();
+  refresh();
+
+  if (!headless() && !paused_) {
+    if (SidebarWindow* window = activeWindow()) {
+      window->panel().orderFront();
+      window->panel().makeKey();
+    }
+  }
+  showWelcomeIfNeeded(*state);
+}
+
+// --- Reopen -------------------------------------------------------------------
+
+bool AppDelegate::shouldHandleReopen() {
+  if (paused_) {
+    togglePause();
+    return false;
+  }
+  SidebarWindow* window = activeWindow();
+  bool wasHidden = window && (window->visibility.closed || window->visibility.manuallyHidden ||
+                              window->visibility.paused);
+  if (window) window->visibility.reopen();
+  sidebar::EdgeTrigger trigger = edge();
+  trigger.reset();
+  setEdge(trigger);
+  refresh();
+  if (wasHidden) placeBrowserWindows(nullptr);
+  return false;
+}
+
+// --- Quitting -----------------------------------------------------------------
+
+void AppDelegate::terminate() {
+  if (testing()) {
+    base::logLine(base::testLogPrefix, "QUIT requested");
+    void* frames[quitFrames];
+    int count = ::backtrace(frames, quitFrames);
+    if (char** names = ::backtrace_symbols(frames, count)) {
+      for (int i = 0; i < count; ++i) base::logLine(base::testLogPrefix, names[i]);
+      std::free(names);
+    }
+  }
+  willTerminate();
+  loop_.quit();
+}
+
+void AppDelegate::willTerminate() {
+  if (quitting_) return;
+  quitting_ = true;
+  if (bridge_) bridge_->stop();
+  pendingSave_.cancel();
+  saveLayout();
+  if (sidebar::SidebarState* state = activeState()) save(*state);
+}
+
+// --- The native-messaging manifest ---------------------------------------------
+
+void AppDelegate::registerChromeHelper() {
+  // Only the installed layout, with the host beside the application, has a
+  // host for Chrome to start; test runs never touch the user's browsers.
+  if (!environment_.hostExecutable || testing()) return;
+  const std::string host = environment_.hostExecutable->string();
+  const std::string name = std::string(sidebar::ChromeHelper::name) + ".json";
+  for (const fs::path& folder : sidebar::ChromeHelper::manifestFolders(environment_.configFolder)) {
+    std::error_code error;
+    // A browser that was never run here has no folder, and gets none from us.
+    if (!fs::is_directory(folder.parent_path(), error)) continue;
+    base::Status status = base::makeOwnerFolder(folder);
+    // Chrome reads it as the same user; 0644 as Chrome's own manifests are.
+    if (status.ok()) status = base::atomicWrite(folder / name, sidebar::ChromeHelper::manifestText(host), 0644);
+    if (!status.ok()) base::logLine("couldn't register the Chrome helper: " + status.message());
+  }
+}
+
+}  // namespace app

@@ -1,0 +1,373 @@
+// The events browsers report, from Chrome's extension through the socket
+// server or from the Safari driver, one at a time on the main thread: each is
+// bound to its sidebar profile, may bring that profile's window to the front,
+// updates the window model and the state of the window it concerns, and a
+// hello is answered.
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+
+#include "Base/Files.hpp"
+#include "Base/Log.hpp"
+#include "Quorvel/Controller/AppDelegate.hpp"
+#include "Quorvel/Browsers/ChromeProfiles.hpp"
+#include "Quorvel/Controller/ConnectionLog.hpp"
+#include "Quorvel/Controller/TestRecorder.hpp"
+#include "SidebarCore/BridgeWire.hpp"
+
+namespace app {
+
+namespace {
+
+using sidebar::BridgeCommand;
+using sidebar::BridgeEvent;
+
+// A profile link asked for in the settings is made only this long, seconds.
+constexpr double pendingLinkLife = 20.0;
+// An identity without a known folder rescans at most this often, seconds.
+constexpr double rescanInterval = 5.0;
+// After a hello, active or startup, the windows of profiles that are no
+// longer connected go this much later, seconds...
+constexpr double staleCheckDelay = 3.0;
+// ...but not while the application has run no longer than this, seconds.
+constexpr double launchQuiet = 5.0;
+// One line, rewritten at every answered hello.
+
+// The window manager may put a placed browser window beside where it was
+// asked to go (by its frame). A report this soon after our placement, this
+// close to it on every side, is where that window came to rest.
+constexpr double echoTime = 2.0;  // seconds
+constexpr double echoSlack = 64;  // points
+
+// The kinds of bad input logged once per run.
+enum Fault : unsigned { unusablePageKey = 1u << 0, unusableProfile = 1u << 1 };
+
+// How much of a peer's text a log line quotes.
+constexpr std::size_t quoted = 64;
+
+template <class... Cases>
+bool isOneOf(const BridgeEvent& event) {
+  return (event.as<Cases>() || ...);
+}
+
+// The page an event names to choose its window by: that of live, updated,
+// closed, focused and moved.
+const std::string* ownedPage(const BridgeEvent& event) {
+  if (const auto* e = event.as<BridgeEvent::Live>()) return &e->key;
+  if (const auto* e = event.as<BridgeEvent::Updated>()) return &e->key;
+  if (const auto* e = event.as<BridgeEvent::Closed>()) return &e->key;
+  if (const auto* e = event.as<BridgeEvent::Focused>()) return &e->key;
+  if (const auto* e = event.as<BridgeEvent::Moved>()) return &e->key;
+  return nullptr;
+}
+
+bool near(const base::Rect& a, const base::Rect& b) {
+  return std::abs(a.x() - b.x()) <= echoSlack && std::abs(a.y() - b.y()) <= echoSlack &&
+         std::abs(a.width() - b.width()) <= echoSlack && std::abs(a.height() - b.height()) <= echoSlack;
+}
+
+}  // namespace
+
+// --- One event -------------------------------------------------------------------
+
+void AppDelegate::receive(const BridgeEvent& event, std::string_view source,
+                          const std::optional<std::string>& profile) {
+  if (!acceptable(event, profile)) return;
+
+  // The active state, held: carrying out a change may close its window.
+  std::shared_ptr<sidebar::SidebarState> state;
+  if (SidebarWindow* active = activeWindow()) {
+    state = active->state;
+  } else {
+    state = firstState_;
+  }
+  if (!state) return;
+
+  std::optional<std::string> profileKey = bindProfile(event, source, profile, *state);
+  if (!paused_ && profileKey) bringToFront(event, *profileKey, profile, *state);
+
+  std::shared_ptr<SidebarWindow> target = targetWindow(event, profileKey);
+  if (!target) return;
+  if (!handleOn(event, profileKey, target)) return;
+
+  target->state->apply(event);
+
+  if (const auto* move = event.as<BridgeEvent::Moved>()) {
+    moved(*move);
+  } else if (const auto* adopted = event.as<BridgeEvent::Adopted>()) {
+    place(adopted->key);
+  } else if (const auto* hello = event.as<BridgeEvent::Hello>()) {
+    answerHello(*hello, source, profile, *target);
+  }
+}
+
+bool AppDelegate::acceptable(const BridgeEvent& event, const std::optional<std::string>& profile) {
+  // The socket server checks both already; the Safari driver and any other
+  // caller are held to the same rules. A flood of bad events logs one line.
+  if (std::optional<std::string> key = sidebar::BridgeWire::unusableKey(event)) {
+    if (!(loggedFaults_ & unusablePageKey)) {
+      loggedFaults_ |= unusablePageKey;
+      base::logLine("ignored browser events naming an unusable page key, first: \"" + key->substr(0, quoted) +
+                    "\" (later ones are not logged)");
+    }
+    return false;
+  }
+  if (profile && !sidebar::BridgeWire::isProfileIdentity(*profile)) {
+    if (!(loggedFaults_ & unusableProfile)) {
+      loggedFaults_ |= unusableProfile;
+      base::logLine("ignored browser events from an unusable profile identity, first: \"" +
+                    profile->substr(0, quoted) + "\" (later ones are not logged)");
+    }
+    return false;
+  }
+  return true;
+}
+
+// --- The profile of the connection ------------------------------------------------
+
+std::optional<std::string> AppDelegate::bindProfile(const BridgeEvent& event, std::string_view source,
+                                                    const std::optional<std::string>& profile,
+                                                    sidebar::SidebarState& state) {
+  if (!profile) {
+    if (source == "Safari") return std::string(sidebar::SidebarState::safariProfile);
+    return std::nullopt;
+  }
+  const base::Date wallNow = loop_.clock().now();
+
+  // A link asked for in the settings goes to the first profile that comes to
+  // the front, or that connects anew, while it is fresh.
+  if (pendingLink_ && wallNow.secondsSince(pendingLink_->at) < pendingLinkLife &&
+      (event.as<BridgeEvent::Active>() ||
+       (event.as<BridgeEvent::Hello>() && !pendingLink_->before.contains(*profile)))) {
+    std::string key = std::move(pendingLink_->key);
+    pendingLink_.reset();
+    state.linkChrome(key, *profile);
+  }
+
+  if (event.as<BridgeEvent::Hello>() ||
+      (!profileFolders_.contains(*profile) && wallNow.secondsSince(lastScan_) > rescanInterval)) {
+    rescanFolders(state);
+  }
+
+  std::optional<std::string> folder;
+  if (auto found = profileFolders_.find(*profile); found != profileFolders_.end()) folder = found->second;
+  std::optional<std::string> name;
+  if (folder) {
+    for (const auto& [listed, listedName] : ChromeProfiles::list()) {
+      if (listed == *folder) {
+        name = listedName;
+        break;
+      }
+    }
+  }
+  return state.chromeConnected(*profile, folder, name);
+}
+
+// --- The browser in front -----------------------------------------------------------
+
+void AppDelegate::bringToFront(const BridgeEvent& event, const std::string& profileKey,
+                               const std::optional<std::string>& profile, sidebar::SidebarState& state) {
+  const auto* active = event.as<BridgeEvent::Active>();
+  const auto* startup = event.as<BridgeEvent::Startup>();
+  if (active || startup) {
+    const std::optional<base::Rect>& bounds = active ? active->bounds : startup->bounds;
+    std::optional<base::Rect> frame;
+    if (bounds) {
+      frame = appKitRect(*bounds);
+    } else if (active) {
+      frame = frontBrowserFrame();
+    }
+    std::optional<Change> change = model_.profileInFront(profileKey, frame, screenFrames(), &state.live(), now());
+    if (!change) {
+      setActive(window(model_.active()));
+    } else {
+      apply({*change});
+      std::optional<WindowID> shown;
+      if (const auto* opened = change->as<Change::Opened>()) shown = opened->id;
+      if (const auto* fitted = change->as<Change::Fitted>()) shown = fitted->id;
+      // Chrome's front window takes the page area of the window chosen for
+      // it; Safari's driver places its windows itself.
+      if (shown && profile && frame) {
+        std::optional<base::Rect> area = browserFrame(window(shown));
+        if (area && bridge_) toConnection(BridgeCommand{BridgeCommand::Fit{.bounds = *area}}, profile);
+      }
+    }
+  }
+  if (isOneOf<BridgeEvent::Hello, BridgeEvent::Active, BridgeEvent::Startup>(event)) scheduleStaleCheck();
+}
+
+std::optional<base::Rect> AppDelegate::frontBrowserFrame() {
+  std::optional<platform::Application> front = windowSystem_.frontApplication();
+  if (!front || !browsers().contains(front->identity)) return std::nullopt;
+  return frontWindowFrame(front->pid);
+}
+
+// --- The window an event concerns -------------------------------------------------
+
+std::shared_ptr<SidebarWindow> AppDelegate::held(const SidebarWindow* window) const {
+  if (!window) return nullptr;
+  for (const auto& entry : windows_) {
+    if (entry.get() == window) return entry;
+  }
+  return nullptr;
+}
+
+std::shared_ptr<SidebarWindow> AppDelegate::targetWindow(const BridgeEvent& event,
+                                                         const std::optional<std::string>& profileKey) {
+  if (const std::string* page = ownedPage(event)) return held(windowOwning(*page));
+
+  const auto* adopted = event.as<BridgeEvent::Adopted>();
+  if (!adopted) return held(activeWindow());
+
+  // A page opened from another joins the window of its opener.
+  if (adopted->openerKey) {
+    if (auto owner = model_.owner().find(*adopted->openerKey); owner != model_.owner().end()) {
+      return held(window(owner->second));
+    }
+  }
+  if (!profileKey) return held(activeWindow());
+
+  std::vector<sidebar::SidebarWindows::Window> mine = model_.windows(*profileKey);
+  for (const auto& entry : mine) {
+    if (entry.id == model_.active()) return held(window(entry.id));
+  }
+  if (!mine.empty()) return held(window(mine.back().id));
+
+  // The profile has no window yet: one is opened for it.
+  if (std::optional<Change> change = model_.profileInFront(*profileKey, std::nullopt, screenFrames(), nullptr, now())) {
+    apply({*change});
+  }
+  return held(window(model_.active()));
+}
+
+// --- What each event does to the windows ----------------------------------------------
+
+bool AppDelegate::handleOn(const BridgeEvent& event, const std::optional<std::string>& profileKey,
+                           const std::shared_ptr<SidebarWindow>& target) {
+  if (const auto* live = event.as<BridgeEvent::Live>()) {
+    if (!model_.owner().contains(live->key)) (void)model_.show(live->key, target->id);
+  } else if (const auto* adopted = event.as<BridgeEvent::Adopted>()) {
+    (void)model_.show(adopted->key, target->id);
+  } else if (const auto* closed = event.as<BridgeEvent::Closed>()) {
+    placing_.erase(closed->key);
+    // The live set as it was before the state hears of the closing.
+    if (std::optional<Change> change = model_.closed(closed->key, &target->state->live())) apply({*change});
+  } else if (const auto* focused = event.as<BridgeEvent::Focused>()) {
+    focusedPage_ = focused->key;
+    if (model_.focusMayActivate(target->id, now())) {
+      setActive(target.get());
+      restack({target}, false, std::nullopt);
+    }
+    if (hotKeyState_.lock() != target->state) refresh();
+  } else if (const auto* minimized = event.as<BridgeEvent::Minimized>()) {
+    // A copy: refreshing may change the list.
+    WindowList list = windows_;
+    for (const auto& each : list) {
+      std::optional<std::string> selected = each->state->selectedTab();
+      bool flag = selected && std::ranges::find(minimized->keys, *selected) != minimized->keys.end();
+      if (each->visibility.pageMinimized != flag) {
+        each->visibility.pageMinimized = flag;
+        refresh();
+      }
+    }
+  } else if (event.as<BridgeEvent::Startup>()) {
+    if (!paused_) {
+      if (std::optional<std::string> tab = target->state->startupTab()) target->state->activate(*tab);
+    }
+  } else if (event.as<BridgeEvent::Blurred>()) {
+    WindowList list = windows_;
+    for (const auto& each : list) {
+      if (!profileKey || each->profile == *profileKey) each->state->apply(event);
+    }
+    if (focusedPage_) {
+      if (!profileKey) {
+        focusedPage_.reset();
+      } else if (auto owner = model_.owner().find(*focusedPage_); owner != model_.owner().end()) {
+        SidebarWindow* ownerWindow = window(owner->second);
+        if (ownerWindow && ownerWindow->profile == *profileKey) focusedPage_.reset();
+      }
+    }
+    return false;
+  }
+  return true;
+}
+
+void AppDelegate::moved(const BridgeEvent::Moved& event) {
+  const base::Rect frame = appKitRect(event.bounds);
+  TestRecorder::log("page-frame", {{"key", TestRecorder::hash(event.key)}, {"frame", TestRecorder::rect(frame)}});
+
+  // Where a page we placed came to rest is our placement too.
+  if (auto placing = placing_.find(event.key); placing != placing_.end()) {
+    if (now() - placing->second.at > echoTime) {
+      placing_.erase(placing);
+    } else if (near(placing->second.frame, frame)) {
+      model_.placed(event.key, frame);
+    }
+  }
+  if (std::optional<Change> change = model_.pageFrame(event.key, frame, now())) apply({*change});
+  scheduleSettle();
+}
+
+void AppDelegate::notePlaced(const std::string& key, const base::Rect& frame) {
+  model_.placed(key, frame);
+  // Pages that never echo are forgotten once there are many.
+  constexpr std::size_t keep = 256;
+  if (placing_.size() >= keep) {
+    std::erase_if(placing_, [this](const auto& entry) { return now() - entry.second.at > echoTime; });
+  }
+  placing_[key] = Placement{.frame = frame, .at = now()};
+}
+
+// --- A new connection -----------------------------------------------------------------
+
+void AppDelegate::answerHello(const BridgeEvent::Hello& hello, std::string_view source,
+                              const std::optional<std::string>& profile, SidebarWindow& target) {
+  std::optional<std::string> chromeFolder;
+  if (profile) {
+    if (auto found = profileFolders_.find(*profile); found != profileFolders_.end()) chromeFolder = found->second;
+  }
+  ConnectionLog::add("hello", profile, chromeFolder, hello.browser);
+  TestRecorder::log("browser-connected", {{"profile", TestRecorder::hash(profile)}, {"browser", std::string(source)}});
+
+  if (profile && bridge_) {
+    toConnection(BridgeCommand{BridgeCommand::Ping{}}, profile);
+    toConnection(pauseCommand(*target.state), profile);
+  }
+  tell(Handoff{.to = Handoff::To::flushPending, .profile = profile});
+  flushPending(profile);
+
+  writeStatus(hello.browser);
+}
+
+void AppDelegate::toConnection(const BridgeCommand& command, const std::optional<std::string>& profile) {
+  tell(Handoff{.to = Handoff::To::connection, .command = command, .profile = profile});
+  if (bridge_) (void)bridge_->send(command, profile);
+}
+
+// --- Windows of profiles that left --------------------------------------------------
+
+void AppDelegate::scheduleStaleCheck() {
+  // Every check runs on its own; those that ran are let go from the front.
+  while (!staleChecks_.empty() && !staleChecks_.front().active()) staleChecks_.pop_front();
+  std::weak_ptr<bool> alive = token();
+  staleChecks_.push_back(loop_.schedule(staleCheckDelay, [this, alive] {
+    if (!alive.expired()) dropStaleWindows();
+  }));
+}
+
+void AppDelegate::dropStaleWindows() {
+  if (loop_.clock().now().secondsSince(launchedAt_) <= launchQuiet) return;
+  std::set<std::string> connected;
+  if (bridge_) connected = bridge_->connectedProfiles();
+  std::set<std::string> keep{std::string(sidebar::SidebarState::safariProfile)};
+  sidebar::SidebarState* state = activeState();
+  if (state) {
+    for (const sidebar::Profile& profile : state->profiles()) {
+      if (profile.extensionID && connected.contains(*profile.extensionID)) keep.insert(profile.key);
+    }
+  }
+  apply(model_.dropStale(keep, state ? &state->live() : nullptr));
+}
+
+}  // namespace app

@@ -1,0 +1,246 @@
+// A window's hooks: what its sidebar state and its panel ask of the
+// controller, the panel's key and close notices, and the watch on the
+// state's browser focus. Every closure holds the delegate and the window
+// weakly (the window by its id) and does nothing once either is gone.
+//
+// Not connected yet, since what they lead to is not built: the state's
+// onLibrary, onNewSplit, onCommandBar and onWelcome, the split-view drag of
+// onDragStart, the window's command bar, and the panel's onSettings.
+
+#include <variant>
+
+#include "Base/Observed.hpp"
+#include "Quorvel/Controller/AppDelegate.hpp"
+#include "Quorvel/Controller/TestRecorder.hpp"
+
+namespace app {
+
+namespace {
+
+using sidebar::BridgeCommand;
+
+std::string_view kindName(sidebar::Node::Kind kind) {
+  switch (kind) {
+    case sidebar::Node::Kind::tab:
+      return "tab";
+    case sidebar::Node::Kind::folder:
+      return "folder";
+    case sidebar::Node::Kind::split:
+      return "split";
+  }
+  return "tab";
+}
+
+// Runs `action` on the loop's next turn after a change of the observed
+// fields that `read` reads, then watches them again; for as long as the
+// returned subscription lives. Changes until then count as one.
+class Watch : public std::enable_shared_from_this<Watch> {
+ public:
+  static base::Subscription start(base::RunLoop& loop, std::function<void()> read, std::function<void()> action) {
+    auto watch = std::make_shared<Watch>(loop, std::move(read), std::move(action));
+    watch->arm();
+    return base::Subscription([watch] { watch->armed_.reset(); });
+  }
+
+  Watch(base::RunLoop& loop, std::function<void()> read, std::function<void()> action)
+      : loop_(loop), read_(std::move(read)), action_(std::move(action)) {}
+
+ private:
+  void arm() {
+    base::ObservationScope scope;
+    read_();
+    armed_ = scope.subscribe([weak = weak_from_this()] {
+      auto self = weak.lock();
+      if (!self) return;
+      self->loop_.post([weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->action_();
+        self->arm();
+      });
+    });
+  }
+
+  base::RunLoop& loop_;
+  std::function<void()> read_;
+  std::function<void()> action_;
+  base::Subscription armed_;
+};
+
+}  // namespace
+
+void AppDelegate::wire(SidebarWindow& window) {
+  wireState(window);
+  wirePanel(window);
+}
+
+bool AppDelegate::sendSeen(const BridgeCommand& command) {
+  tell(Handoff{.to = Handoff::To::send, .command = command});
+  return send(command);
+}
+
+// --- The state's hooks --------------------------------------------------------------
+
+void AppDelegate::wireState(SidebarWindow& window) {
+  std::weak_ptr<bool> alive = token();
+  const WindowID id = window.id;
+  // The hooks live in the state: holding it strongly would keep it forever.
+  std::weak_ptr<sidebar::SidebarState> weakState = window.state;
+  sidebar::SidebarState& state = *window.state;
+
+  // The arrangement is written with the state, half a second after the last
+  // change: written at every change, a burst of browser events (each page a
+  // browser opens by itself is one) rewrote and synced the preferences file
+  // as often, and the main thread stalled for minutes.
+  state.onChange = [this, alive] {
+    if (!alive.expired()) scheduleSave();
+  };
+  state.onToggleSidebar = [this, alive, id] {
+    if (alive.expired()) return;
+    if (SidebarWindow* target = this->window(id)) toggleSidebar(target, "button");
+  };
+  state.onActivate = [this, alive, id](const sidebar::Node& node) {
+    // A copy: the node may stand in the layout that opening changes.
+    if (!alive.expired()) openPage(id, sidebar::Node(node));
+  };
+  state.onCloseLive = [this, alive, weakState](const std::string& given) {
+    std::shared_ptr<sidebar::SidebarState> owner = weakState.lock();
+    if (alive.expired() || !owner) return;
+    const std::string key = given;
+    (void)sendSeen(BridgeCommand{BridgeCommand::Close{.key = key}});
+    if (std::optional<Change> change = model_.closed(key, &owner->live())) {
+      apply({*change});
+      // The change may have closed this state's own window, in the middle of
+      // the state's operation: the state lives on until that has ended.
+      loop_.post([owner] {});
+    }
+  };
+  state.onGo = [this, alive](const std::string& key, const std::string& url) {
+    if (!alive.expired()) (void)sendSeen(BridgeCommand{BridgeCommand::Go{.key = key, .url = url}});
+  };
+  state.onNavigate = [this, alive](const std::string& key, sidebar::NavAction action) {
+    if (!alive.expired()) (void)sendSeen(BridgeCommand{BridgeCommand::Navigate{.key = key, .action = action}});
+  };
+  state.onDragStart = [this, alive, id](const std::string&) {
+    if (alive.expired()) return;
+    if (SidebarWindow* dragged = this->window(id)) {
+      model_.used(id, now());
+      setActive(dragged);
+    }
+  };
+  state.onRetile = [this, alive, id] {
+    if (!alive.expired()) placeBrowserWindows(this->window(id));
+  };
+  state.onPause = [this, alive](bool pause) {
+    if (!alive.expired() && paused_ != pause) togglePause();
+  };
+}
+
+void AppDelegate::openPage(WindowID id, const sidebar::Node& node) {
+  std::shared_ptr<SidebarWindow> target = held(window(id));
+  if (!target || !node.url) return;
+  TestRecorder::log("row-click", {{"sidebar", std::to_string(id)}, {"kind", std::string(kindName(node.kind))}});
+
+  // The page leaves the window that showed it, which falls back to a page of
+  // its own.
+  if (std::optional<WindowID> previous = model_.show(node.id, id)) {
+    if (SidebarWindow* before = window(*previous)) before->state->fallBack(node.id, ownedBy(*previous));
+  }
+  model_.used(id, now());
+  setActive(target.get());
+
+  std::optional<base::Rect> bounds = frameFor(node.id);
+  // Recorded first, so the browser's report of it is not taken for a move.
+  if (bounds) notePlaced(node.id, appKitRect(*bounds));
+  BridgeCommand open{BridgeCommand::Open{.key = node.id, .url = *node.url, .bounds = bounds}};
+  if (sendSeen(open)) return;
+
+  // No browser took it: its Chrome profile starts and gets it on connecting.
+  std::optional<std::string> extension = target->state->extensionIDOf(node.id);
+  std::optional<std::string> chromeFolder;
+  if (extension) {
+    for (const sidebar::Profile& profile : target->state->profiles()) {
+      if (profile.extensionID == extension) {
+        chromeFolder = profile.chromeFolder;
+        break;
+      }
+    }
+  }
+  tell(Handoff{.to = Handoff::To::launch, .command = open, .profile = extension, .folder = chromeFolder});
+  launchBrowser(open, extension, chromeFolder);
+}
+
+std::function<bool(const std::string&)> AppDelegate::ownedBy(WindowID id) const {
+  std::weak_ptr<bool> alive = token();
+  return [this, alive, id](const std::string& key) {
+    if (alive.expired()) return false;
+    auto owner = model_.owner().find(key);
+    return owner != model_.owner().end() && owner->second == id;
+  };
+}
+
+// --- The panel's hooks and notices -------------------------------------------------------
+
+void AppDelegate::wirePanel(SidebarWindow& window) {
+  std::weak_ptr<bool> alive = token();
+  const WindowID id = window.id;
+  std::weak_ptr<sidebar::SidebarState> weakState = window.state;
+  SidebarPanel& panel = window.panel();
+  platform::Window& surface = panel.window();
+  const WindowHost* host = &panel.host();
+
+  panel.onUndo = [weakState] {
+    if (auto state = weakState.lock()) state->undo();
+  };
+  // The minimise button and key hide the sidebar instead.
+  panel.onMinimize = [this, alive, id] {
+    if (alive.expired()) return;
+    if (SidebarWindow* target = this->window(id)) toggleSidebar(target, "button");
+  };
+
+  // A left click into a panel that is not key makes it key: noted when the
+  // button goes down (before the panel asks for the keyboard), so that the
+  // key change it leads to counts as the user choosing this sidebar.
+  auto clicked = std::make_shared<bool>(false);
+  window.wiring.push_back(windowContext_.pressed.connect([clicked, host](const WindowHost& where) {
+    if (&where == host) *clicked = !where.window().isKey();
+  }));
+  window.wiring.push_back(surface.input.connect([clicked](const platform::InputEvent& event) {
+    const auto* pointer = std::get_if<platform::PointerEvent>(&event);
+    if (pointer && pointer->kind == platform::PointerEvent::Kind::down && pointer->button != platform::MouseButton::left) {
+      *clicked = false;
+    }
+  }));
+  window.wiring.push_back(surface.keyChanged.connect([this, alive, id, clicked](bool isKey) {
+    if (alive.expired()) return;
+    bool byClick = std::exchange(*clicked, false);
+    if (isKey && byClick) {
+      if (SidebarWindow* chosen = this->window(id)) {
+        // Keyboard commands now act on this sidebar, not on a browser page.
+        focusedPage_.reset();
+        model_.used(id, now());
+        setActive(chosen);
+      }
+    }
+    refresh();
+  }));
+
+  // Closed by the user, or by anything but the window model's own changes.
+  auto closing = [this, alive, id] {
+    if (alive.expired() || quitting_ || removing_.contains(id)) return;
+    if (SidebarWindow* closed = this->window(id)) closeSidebarWindow(closed);
+  };
+  window.wiring.push_back(surface.closeRequested.connect(closing));
+  window.wiring.push_back(windowContext_.windowWillClose.connect([closing, host](const WindowHost& which) {
+    if (&which == host) closing();
+  }));
+
+  // The browser focus of this sidebar's pages decides whether it shows.
+  window.wiring.push_back(Watch::start(loop_, [weakState] {
+    if (auto state = weakState.lock()) (void)state->ourWindowFocused();
+  }, [this, alive] {
+    if (!alive.expired()) refresh();
+  }));
+}
+
+}  // namespace app

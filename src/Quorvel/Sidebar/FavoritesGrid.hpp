@@ -1,0 +1,45 @@
+#pragma once
+
+// The favorites of the current Space's profile as a grid of favicon tiles,
+// 8 points clear of the sidebar's edges. The number of columns and the tile
+// height follow the number of items; with none the grid is an empty strip
+// 8 points tall that still takes drops. While a tab of this window is
+// dragged over it, a dashed placeholder shows where the tab would land (a
+// dragged favorite leaves its own place meanwhile); the whole grid with its
+// margins is the drop area (FavoriteDrop).
+//
+//   FavoritesGrid{&state, theme}
+
+#include <string>
+
+#include "Quorvel/Common/Theme.hpp"
+#include "SidebarCore/SidebarState.hpp"
+#include "UI/Views.hpp"
+
+namespace app {
+
+struct FavoritesGrid {
+  sidebar::SidebarState* state = nullptr;
+  Theme theme;
+
+  // Columns and tile height for a grid of `items` items, the placeholder
+  // counted.
+  struct Shape {
+    int columns = 1;
+    double tileHeight = 47;
+    bool operator==(const Shape&) const = default;
+  };
+  static Shape shapeFor(int items);
+
+  static constexpr double margin = 8;         // on both sides
+  static constexpr double spacing = 8;        // between columns and between rows
+  static constexpr double emptyHeight = 4;    // the strip of an empty grid
+  static constexpr double emptyMargin = 2;    // above and below the strip
+  static constexpr double initialWidth = 241; // the sidebar's 257 points less the margins
+  static constexpr double slotDuration = 0.15;
+  static constexpr double placeholderCornerRadius = 10;
+
+  ui::View body(ui::Ctx& ctx) const;
+};
+
+}  // namespace app

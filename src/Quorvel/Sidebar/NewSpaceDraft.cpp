@@ -1,0 +1,266 @@
+#include "Quorvel/Sidebar/NewSpaceDraft.hpp"
+
+#include "Base/Text.hpp"
+#include "Quorvel/Sidebar/IconPicker.hpp"
+#include "Quorvel/Common/SpaceIcon.hpp"
+#include "Quorvel/Sidebar/ThemePicker.hpp"
+
+namespace app {
+
+using sidebar::Profile;
+using sidebar::SidebarState;
+
+bool NewSpaceDraft::create(SidebarState& state, const Choices& choices) {
+  const std::string title = base::trimmedWhitespaceAndNewlines(choices.name);
+  if (title.empty()) return false;
+  const int index = state.addSpace(title);
+  if (choices.profile) state.setSpaceProfile(index, *choices.profile);
+  state.setSpaceIcon(index, choices.icon);
+  if (choices.swatch) {
+    state.setSpaceTheme(index, Swatch::color(*choices.swatch), Swatch::isDark(*choices.swatch, choices.mode));
+  }
+  return true;
+}
+
+bool NewSpaceDraft::canCreate(std::string_view name) { return !base::trimmedWhitespace(name).empty(); }
+
+std::string NewSpaceDraft::chosenProfile(const SidebarState& state, const std::optional<std::string>& picked) {
+  if (picked) return *picked;
+  if (const sidebar::Space* space = state.space()) return space->profile;
+  return std::string(SidebarState::defaultProfile);
+}
+
+std::optional<std::string> NewSpaceDraft::menuBrowser(const SidebarState& state) {
+  const std::string key = state.space() ? state.space()->profile : std::string(SidebarState::defaultProfile);
+  for (const Profile& profile : state.profiles()) {
+    if (profile.key == key) return profile.browser;
+  }
+  return std::nullopt;
+}
+
+std::vector<NewSpaceDraft::ProfileItem> NewSpaceDraft::profileItems(const SidebarState& state,
+                                                                    const std::optional<std::string>& picked) {
+  std::vector<ProfileItem> items;
+  const std::optional<std::string> browser = menuBrowser(state);
+  if (!browser) return items;
+  const std::string chosen = chosenProfile(state, picked);
+  for (const Profile& profile : state.profiles()) {
+    if (profile.browser != *browser) continue;
+    items.push_back({profile.key, profile.key == chosen ? "\u2713 " + profile.name : profile.name});
+  }
+  return items;
+}
+
+std::string NewSpaceDraft::profileLabel(const SidebarState& state, const std::optional<std::string>& picked) {
+  const std::string chosen = chosenProfile(state, picked);
+  for (const Profile& profile : state.profiles()) {
+    if (profile.key == chosen) return profile.name;
+  }
+  return std::string(SidebarState::defaultProfile);
+}
+
+}  // namespace app
+
+// --- The form ---
+
+namespace app {
+
+namespace {
+
+using ui::Color;
+using ui::Font;
+using ui::View;
+
+constexpr Color kCancelText = Color::rgb255(147, 145, 154);
+constexpr Color kMenuCapsule = Color::rgb255(78, 78, 93);
+constexpr Color kCreateTextIdle = Color::rgb255(108, 111, 175);
+constexpr Color kCreateFillIdle = Color::rgb255(33, 43, 139);
+constexpr Color kCreateFill = Color::rgb255(50, 64, 224);
+// The popover of the icon picker, as dark as the picker itself is drawn.
+constexpr Color kIconPopover = ThemePicker::popoverBackground;
+
+// One card of the illustration: an emoji on a small white card.
+View card(const char* emoji) {
+  return ui::Text(emoji)
+      .font(Font::system(16))
+      .frame(30, 40)
+      .background(ui::RoundedRectangle(4).fill(Color::white()))
+      .shadow(Color::gray(0, 0.3), 2, 0, 1);
+}
+
+View illustration() {
+  return ui::ZStack({
+                        card("\U0001F334").rotationEffect(-12).offset(-22, 4),  // palm tree
+                        card("\U0001F4DA").rotationEffect(12).offset(22, 4),    // books
+                        card("\U0001F4BB"),                                     // personal computer
+                    })
+      .frame({.height = 50})
+      .accessibilityLabel("Illustration");
+}
+
+View formRow(std::vector<View> content) {
+  return ui::HStack(ui::VerticalAlignment::center, 8, std::move(content))
+      .padding(ui::Edges::horizontal, 13)
+      .frame({.height = 36})
+      .background(ui::RoundedRectangle(8).fill(NewSpaceDraft::rowFill));
+}
+
+}  // namespace
+
+View NewSpaceDraft::body(ui::Ctx& ctx) const {
+  auto name = ctx.state<std::string>("name");
+  auto icon = ctx.state<std::optional<std::string>>("icon");
+  auto swatch = ctx.state<std::optional<Swatch::Value>>("swatch");
+  auto mode = ctx.state<int>("mode", Swatch::automatic);
+  auto showTheme = ctx.state<bool>("showTheme", false);
+  auto showIcons = ctx.state<bool>("showIcons", false);
+  auto profile = ctx.state<std::optional<std::string>>("profile");
+  auto nameFocused = ctx.state<bool>("nameFocused", false);
+
+  sidebar::SidebarState* target = state;
+  const std::function<void()> done = onDone;
+  // Writes nothing when the name trims to nothing; the form then stays open.
+  auto createSpace = [target, done, name, icon, swatch, mode, profile] {
+    if (!target) return;
+    const Choices choices{name.get(), icon.get(), swatch.get(), mode.get(), profile.get()};
+    if (!create(*target, choices)) return;
+    if (done) done();
+  };
+  auto close = [done] {
+    if (done) done();
+  };
+
+  // The name row: the icon button and the name field.
+  View iconLabel;
+  if (icon.get()) {
+    iconLabel = View(SpaceIcon{icon.get()}).font(Font::system(13, Font::Weight::semibold));
+  } else {
+    iconLabel = ui::Symbol("plus")
+                    .font(Font::system(10, Font::Weight::semibold))
+                    .frame(18, 18)
+                    .overlay(ui::RoundedRectangle(3).strokeBorder(Color::white(), {.lineWidth = 1, .dash = {2, 2}}));
+  }
+  View iconButton = iconLabel.frame(18, 18)
+                        .contentShape(ui::Shape::rectangle())
+                        .onTap([showIcons] { showIcons.set(true); })
+                        .help("Add icon")
+                        .accessibilityLabel("Add icon")
+                        .popover(showIcons.get(), [showIcons] { showIcons.set(false); },
+                                 IconPicker{icon.get(), false,
+                                            [icon, showIcons](std::optional<std::string> picked) {
+                                              icon.set(std::move(picked));
+                                              showIcons.set(false);
+                                            }},
+                                 {.arrowEdge = ui::Edge::bottom, .background = kIconPopover});
+  View nameRow = formRow({
+      iconButton,
+      ui::TextField("Space name...", name)
+          .focused(nameFocused)
+          .onSubmit(createSpace)
+          .onExitCommand(close)
+          .font(Font::system(15))
+          .accessibilityLabel("Space name"),
+  });
+
+  // The profile row: a menu of the current browser's profiles.
+  const sidebar::SidebarState* shown = state;
+  const std::optional<std::string> picked = profile.get();
+  const std::string label = shown ? profileLabel(*shown, picked) : std::string(sidebar::SidebarState::defaultProfile);
+  const std::function<void()> settings = showProfileSettings;
+  auto profileMenu = [shown, picked, profile, settings] {
+    ui::Menu menu;
+    if (shown) {
+      for (const ProfileItem& item : profileItems(*shown, picked)) {
+        menu.items.push_back(ui::MenuItem::command(item.title, [profile, key = item.key] { profile.set(key); }));
+      }
+    }
+    menu.items.push_back(ui::MenuItem::divider());
+    menu.items.push_back(ui::MenuItem::command("Profile Settings\u2026", settings));
+    return menu;
+  };
+  View profileRow = formRow({
+      ui::Symbol("face.smiling").font(Font::system(14)).frame({.width = 18}),
+      ui::Text("Profile").font(Font::system(15, Font::Weight::semibold)),
+      ui::HStack(ui::VerticalAlignment::center, 4,
+                 {
+                     ui::Text(label).font(Font::system(13, Font::Weight::semibold)).lineLimit(1),
+                     ui::Symbol("chevron.down").font(Font::system(10, Font::Weight::bold)),
+                 })
+          .padding(ui::Edges::horizontal, 10)
+          .frame({.height = 24})
+          .background(ui::Capsule().fill(kMenuCapsule))
+          .contentShape(ui::Shape::capsule())
+          .pullDownMenu(profileMenu)
+          .accessibilityLabel("Profile menu"),
+      ui::Spacer(),
+      ui::Symbol("info.circle")
+          .font(Font::system(13))
+          .foreground(Color::gray(1, 0.7))
+          .help("Each Space can use its own browser profile, so its logins stay separate."),
+  });
+
+  // The theme row: opens the theme picker beside it.
+  View themeRow = formRow({
+                              ui::Symbol("paintbrush.pointed.fill").font(Font::system(13)).frame({.width = 18}),
+                              ui::Text("Choose a Theme").font(Font::system(15, Font::Weight::semibold)),
+                              ui::Spacer(),
+                              swatch.get() ? View(ui::Circle().fill(Swatch::uiColor(*swatch.get())).frame(14, 14)
+                                                      .accessibilityLabel("Chosen colour"))
+                                           : View(),
+                          })
+                      .contentShape(ui::Shape::rectangle())
+                      .onTap([showTheme] { showTheme.set(true); })
+                      .accessibilityLabel("Theme row")
+                      .popover(showTheme.get(), [showTheme] { showTheme.set(false); }, ThemePicker{swatch, mode},
+                               {.arrowEdge = ui::Edge::trailing, .background = ThemePicker::popoverBackground});
+
+  // The button looks bright as soon as the name holds anything, though it
+  // stays disabled while the name is only blanks and tabs.
+  const bool bright = !name.get().empty();
+  const bool enabled = canCreate(name.get());
+  View createButton = ui::Text("Create Space")
+                          .font(Font::system(15, Font::Weight::semibold))
+                          .foreground(bright ? Color::white() : kCreateTextIdle)
+                          .frame({.maxWidth = ui::infinity})
+                          .frame({.height = 36})
+                          .background(ui::RoundedRectangle(8).fill(bright ? kCreateFill : kCreateFillIdle))
+                          .contentShape(ui::Shape::roundedRectangle(8))
+                          .onTap([enabled, createSpace] {
+                            if (enabled) createSpace();
+                          })
+                          .accessibilityTraits(ui::AccessibilityTraits::button)
+                          .accessibilityLabel("Create Space");
+
+  return ui::VStack(0,
+                    {
+                        illustration().padding(ui::Edges::top, 34),
+                        ui::Text("Create a Space").font(Font::system(17, Font::Weight::bold)).padding(ui::Edges::top, 16),
+                        ui::VStack(ui::HorizontalAlignment::center, 0,
+                                   {ui::Text("Separate your tabs for life,"), ui::Text("work, projects, and more.")})
+                            .font(Font::system(13))
+                            .foreground(Color::gray(1, 0.85))
+                            .padding(ui::Edges::top, 10),
+                        ui::VStack(6, {nameRow, profileRow, themeRow})
+                            .padding(ui::Edges::horizontal, 14)
+                            .padding(ui::Edges::top, 54),
+                        ui::Spacer(),
+                        createButton.padding(ui::Edges::horizontal, 14),
+                        ui::Text("Cancel")
+                            .font(Font::system(13, Font::Weight::semibold))
+                            .foreground(kCancelText)
+                            .contentShape(ui::Shape::rectangle())
+                            .onTap(close)
+                            .accessibilityLabel("Cancel")
+                            .padding(ui::Edges::vertical, 14),
+                    })
+      .foreground(Color::white())
+      .colorScheme(ui::ColorScheme::dark)
+      .onKey([close](const ui::KeyEvent& event) {
+        if (event.key != ui::Key::escape) return false;
+        close();
+        return true;
+      })
+      .task(0.05, [nameFocused] { nameFocused.set(true); });
+}
+
+}  // namespace app

@@ -1,0 +1,67 @@
+#include "Quorvel/Sidebar/NodeRows.hpp"
+
+#include "Quorvel/Common/Favicon.hpp"
+#include "Quorvel/Sidebar/FolderMenu.hpp"
+#include "Quorvel/Sidebar/Row.hpp"
+#include "Quorvel/Sidebar/RowDropZones.hpp"
+#include "Quorvel/Sidebar/SplitRow.hpp"
+#include "Quorvel/Sidebar/TabMenu.hpp"
+#include "Quorvel/Windows/ViewEnvironment.hpp"
+
+namespace app {
+
+using ui::View;
+
+namespace {
+
+// What dragging a tab or folder row carries: the node's id as plain text,
+// after the state has noted the drag.
+std::function<std::string()> dragOf(sidebar::SidebarState* state, const std::string& id) {
+  return [state, id] {
+    state->beginDrag(id);
+    return id;
+  };
+}
+
+}  // namespace
+
+View NodeRows::body(ui::Ctx& ctx) const {
+  sidebar::SidebarState* s = state;
+  auto copy = ctx.environment<CopyTextKey>();
+  const std::string& id = node.id;
+  switch (node.kind) {
+    case sidebar::Node::Kind::tab: {
+      View row = View(Row{id, s->titleOf(node), depth, false, true, s, theme, [s, id] { s->activate(id); },
+                          Favicon{id, 18, theme}})
+                     .contextMenu([menu = TabMenu{node, s, copy}] { return menu.menu(); })
+                     .onDrag(dragOf(s, id));
+      return RowDropZones{id, false, s, row};
+    }
+    case sidebar::Node::Kind::folder: {
+      const bool collapsed = s->collapsed().contains(id);
+      auto toggle = [s, id] {
+        ui::withAnimation(ui::Animation::easeOut(toggleDuration), [&] { s->toggleFolder(id); });
+      };
+      View glyph = ui::Symbol(collapsed ? "folder.fill" : "folder")
+                       .font(ui::Font::system(14))
+                       .foreground(theme.muted);
+      View row = View(Row{id, node.title, depth, true, false, s, theme, toggle, glyph})
+                     .contextMenu([menu = FolderMenu{node, s, copy}] { return menu.menu(); })
+                     .onDrag(dragOf(s, id));
+      // The folder row stands first in both cases, so its hover survives a
+      // toggle.
+      return ui::Group({
+          RowDropZones{id, true, s, row},
+          collapsed ? View() : ui::ForEach(node.children, [](const sidebar::Node& child) { return child.id; },
+                      [s, depth = depth, theme = theme](const sidebar::Node& child) {
+                        return NodeRows{child, depth + 1, s, theme};
+                      }),
+      });
+    }
+    case sidebar::Node::Kind::split:
+      return RowDropZones{id, false, s, SplitRow{node, depth, s, theme}};
+  }
+  return View();
+}
+
+}  // namespace app

@@ -1,0 +1,15 @@
+#include "Quorvel/Windows/SidebarWindow.hpp"
+
+#include "Quorvel/Sidebar/SidebarViewStandIn.hpp"
+
+namespace app {
+
+SidebarWindow::SidebarWindow(sidebar::SidebarWindows::WindowID id, std::string profile,
+                             std::shared_ptr<sidebar::SidebarState> state, WindowContext& context,
+                             Headless headless)
+    : id(id),
+      profile(std::move(profile)),
+      state(std::move(state)),
+      panel_(context, SidebarViewStandIn{this->state.get()}, headless) {}
+
+}  // namespace app

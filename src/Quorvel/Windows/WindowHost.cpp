@@ -1,0 +1,363 @@
+#include "Quorvel/Windows/WindowHost.hpp"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <variant>
+
+#include "Quorvel/Windows/ViewEnvironment.hpp"
+#include "UI/Event.hpp"
+#include "UI/ImageView.hpp"
+
+namespace app {
+
+namespace {
+
+// The view layer names buttons, phases and kinds one for one as the
+// platform does (keys and modifiers are the same types); these guard that
+// promise where the casts below rely on it.
+static_assert(static_cast<int>(ui::MouseButton::forward) == static_cast<int>(platform::MouseButton::forward));
+static_assert(static_cast<int>(ui::PointerEvent::Kind::leave) ==
+              static_cast<int>(platform::PointerEvent::Kind::leave));
+static_assert(static_cast<int>(ui::ScrollEvent::Phase::cancelled) ==
+              static_cast<int>(platform::ScrollEvent::Phase::cancelled));
+
+ui::PointerEvent pointer(const platform::PointerEvent& in) {
+  return ui::PointerEvent{.kind = static_cast<ui::PointerEvent::Kind>(in.kind),
+                          .location = in.location,
+                          .button = static_cast<ui::MouseButton>(in.button),
+                          .modifiers = in.modifiers,
+                          .clickCount = in.clickCount};
+}
+
+ui::KeyEvent key(const platform::KeyEvent& in) {
+  return ui::KeyEvent{.kind = static_cast<ui::KeyEvent::Kind>(in.kind),
+                      .key = in.key,
+                      .modifiers = in.modifiers,
+                      .text = in.text,
+                      .repeat = in.repeat};
+}
+
+ui::ScrollEvent scroll(const platform::ScrollEvent& in) {
+  return ui::ScrollEvent{.location = in.location,
+                         .dx = in.dx,
+                         .dy = in.dy,
+                         .precise = in.precise,
+                         .phase = static_cast<ui::ScrollEvent::Phase>(in.phase),
+                         .modifiers = in.modifiers};
+}
+
+// `frame` moved, as little as it takes, into `area` (its top kept in view
+// when it is taller).
+base::Rect keptInside(base::Rect frame, const base::Rect& area) {
+  if (area.isEmpty()) return frame;
+  double x = std::min(frame.x(), area.maxX() - frame.width());
+  x = std::max(x, area.minX());
+  double y = std::max(frame.y(), area.minY());
+  y = std::min(y, area.maxY() - frame.height());
+  return base::Rect{x, y, frame.width(), frame.height()};
+}
+
+}  // namespace
+
+WindowHost::WindowHost(WindowContext& context, const platform::WindowOptions& options, ui::View root)
+    : context_(context), window_(context.system.createWindow(options)), title_(options.title) {
+  // The views copy through the window system's clipboard.
+  root = root.environment<CopyTextKey>([&system = context.system](const std::string& text) {
+    system.setClipboardText(text);
+  });
+  host_ = std::make_unique<ui::Host>(&context.loop, context.text, std::move(root), window_->frame().size);
+  host_->setReduceMotion(context.reduceMotion == ReduceMotion::yes);
+  host_->setKeyWindow(window_->isKey());
+  subscriptions_.push_back(host_->redrawn().connect([this] { repaint(); }));
+  subscriptions_.push_back(host_->popupsChanged().connect([this] { syncPopups(); }));
+  subscriptions_.push_back(host_->dragStarted().connect(
+      [this](std::shared_ptr<ui::DragSession> session) { startDrag(session); }));
+  subscriptions_.push_back(window_->needsDisplay.connect([this] { scheduleRepaint(); }));
+  subscriptions_.push_back(window_->input.connect([this](const platform::InputEvent& event) { handle(event); }));
+  subscriptions_.push_back(window_->keyChanged.connect([this](bool isKey) {
+    host_->setKeyWindow(isKey);
+    if (!isKey) dismissPopups();
+  }));
+  subscriptions_.push_back(context.pressed.connect([this](const WindowHost& where) {
+    if (&where != this && !owns(&where)) dismissPopups();
+  }));
+  context_.add(this);
+  scheduleRepaint();
+}
+
+WindowHost::~WindowHost() {
+  context_.remove(this);
+  dragEnded_.reset();
+  outward_.reset();
+  preview_.reset();
+  popups_.clear();
+  retired_.clear();
+  subscriptions_.clear();
+  host_.reset();
+  window_.reset();
+}
+
+void WindowHost::setTitle(const std::string& title) {
+  title_ = title;
+  window_->setTitle(title);
+}
+
+void WindowHost::setFrame(const base::Rect& frame) {
+  window_->setFrame(frame);
+  host_->setSize(frame.size);
+}
+
+void WindowHost::close() {
+  context_.windowWillClose.emit(*this);
+  for (PopupWindow& popup : popups_) popup.window->window().orderOut();
+  window_->orderOut();
+}
+
+// --- Painting -------------------------------------------------------------------
+
+void WindowHost::scheduleRepaint() {
+  repaintWanted_ = true;
+  if (repaintPosted_) return;
+  repaintPosted_ = true;
+  std::weak_ptr<bool> alive = alive_;
+  context_.loop.post([this, alive] {
+    if (alive.expired()) return;
+    repaintPosted_ = false;
+    if (repaintWanted_) repaint();
+  });
+}
+
+void WindowHost::repaint() {
+  repaintWanted_ = false;
+  platform::ImageBuffer& buffer = window_->surface();
+  if (buffer.empty()) return;
+  host_->setSize(base::Size{static_cast<double>(buffer.width()), static_cast<double>(buffer.height())});
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(buffer.data(), CAIRO_FORMAT_ARGB32,
+                                                                 buffer.width(), buffer.height(), buffer.stride());
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  host_->paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  cairo_surface_destroy(surface);
+  window_->present();
+  ++repaints_;
+}
+
+// --- Input ------------------------------------------------------------------------
+
+bool WindowHost::editingText() const { return !host_->focusedField().empty(); }
+
+void WindowHost::handle(const platform::InputEvent& event) {
+  if (const auto* keyEvent = std::get_if<platform::KeyEvent>(&event)) {
+    if (onKey && onKey(*keyEvent)) return;
+    host_->handle(key(*keyEvent));
+  } else if (const auto* pointerEvent = std::get_if<platform::PointerEvent>(&event)) {
+    if (pointerEvent->kind == platform::PointerEvent::Kind::down) context_.pressed.emit(*this);
+    if (onPointer) onPointer(*pointerEvent);
+    host_->handle(pointer(*pointerEvent));
+  } else if (const auto* scrollEvent = std::get_if<platform::ScrollEvent>(&event)) {
+    host_->handle(scroll(*scrollEvent));
+  }
+}
+
+// --- Coordinates ----------------------------------------------------------------------
+
+base::Point WindowHost::toScreen(base::Point local) const {
+  base::Rect frame = window_->frame();
+  return base::Point{frame.x() + local.x, frame.maxY() - local.y};
+}
+
+base::Rect WindowHost::toScreen(const base::Rect& local) const {
+  base::Rect frame = window_->frame();
+  return base::Rect{frame.x() + local.x(), frame.maxY() - local.maxY(), local.width(), local.height()};
+}
+
+base::Point WindowHost::fromScreen(base::Point screen) const {
+  base::Rect frame = window_->frame();
+  return base::Point{screen.x - frame.x(), frame.maxY() - screen.y};
+}
+
+// --- Popups -----------------------------------------------------------------------------
+
+std::vector<WindowHost*> WindowHost::popupWindows() const {
+  std::vector<WindowHost*> windows;
+  for (const PopupWindow& popup : popups_) windows.push_back(popup.window.get());
+  return windows;
+}
+
+WindowHost* WindowHost::popupWindow(std::uint64_t id) const {
+  for (const PopupWindow& popup : popups_) {
+    if (popup.id == id) return popup.window.get();
+  }
+  return nullptr;
+}
+
+bool WindowHost::owns(const WindowHost* other) const {
+  for (const PopupWindow& popup : popups_) {
+    if (popup.window.get() == other || popup.window->owns(other)) return true;
+  }
+  return false;
+}
+
+base::Rect WindowHost::placePopup(const ui::Popup& popup, base::Size size) const {
+  const WindowHost* parent = popup.parent == 0 ? this : popupWindow(popup.parent);
+  if (!parent) parent = this;
+  base::Rect anchor = parent->toScreen(popup.anchor);
+  double w = size.width;
+  double h = size.height;
+  base::Rect frame;
+  if (popup.kind == ui::Popup::Kind::alert) {
+    frame = base::Rect{anchor.midX() - w / 2, anchor.midY() - h / 2, w, h};
+  } else {
+    switch (popup.edge) {
+      case ui::Edge::bottom: frame = base::Rect{anchor.minX(), anchor.minY() - h, w, h}; break;
+      case ui::Edge::top: frame = base::Rect{anchor.minX(), anchor.maxY(), w, h}; break;
+      case ui::Edge::trailing: frame = base::Rect{anchor.maxX(), anchor.maxY() - h, w, h}; break;
+      case ui::Edge::leading: frame = base::Rect{anchor.minX() - w, anchor.maxY() - h, w, h}; break;
+    }
+  }
+  // Kept on the screen that holds the anchor (the first one otherwise).
+  std::vector<platform::Screen> screens = context_.system.screens();
+  const platform::Screen* chosen = screens.empty() ? nullptr : &screens.front();
+  for (const platform::Screen& screen : screens) {
+    if (screen.frame.contains(anchor.center())) chosen = &screen;
+  }
+  return chosen ? keptInside(frame, chosen->visibleFrame) : frame;
+}
+
+void WindowHost::syncPopups() {
+  const std::vector<ui::Popup>& wanted = host_->popups();
+  std::vector<PopupWindow> next;
+  next.reserve(wanted.size());
+  for (const ui::Popup& popup : wanted) {
+    auto existing = std::find_if(popups_.begin(), popups_.end(), [&](const PopupWindow& p) { return p.id == popup.id; });
+    PopupWindow entry;
+    if (existing != popups_.end()) {
+      entry = std::move(*existing);
+      if (entry.content != popup.content.node().get()) {
+        entry.window->host().setRoot(popup.content);
+        entry.content = popup.content.node().get();
+      }
+    } else {
+      platform::WindowOptions options{.kind = platform::WindowKind::popup,
+                                      .frame = base::Rect{0, 0, 1, 1},
+                                      .level = platform::WindowLevel::floating};
+      entry.id = popup.id;
+      entry.content = popup.content.node().get();
+      entry.window = std::make_unique<WindowHost>(context_, options, popup.content);
+    }
+    entry.modal = popup.modal;
+    entry.dismiss = popup.dismiss;
+    next.push_back(std::move(entry));
+  }
+  for (PopupWindow& gone : popups_) {
+    if (gone.window) retire(std::move(gone.window));
+  }
+  popups_ = std::move(next);
+  // In the views' order, so that each parent stands where it will before
+  // its children are placed beside it.
+  for (std::size_t i = 0; i < popups_.size(); ++i) {
+    WindowHost& window = *popups_[i].window;
+    window.setFrame(placePopup(wanted[i], window.host().idealSize()));
+    if (!window.window().isVisible()) window.window().orderFront();
+  }
+}
+
+// A window that goes may be the one whose input is being handled right now
+// (a menu item chosen in its popup): it leaves the screen at once and is
+// freed on the next turn.
+void WindowHost::retire(std::unique_ptr<WindowHost> window) {
+  window->window().orderOut();
+  retired_.push_back(std::move(window));
+  std::weak_ptr<bool> alive = alive_;
+  context_.loop.post([this, alive] {
+    if (!alive.expired()) retired_.clear();
+  });
+}
+
+void WindowHost::dismissPopups() {
+  // A copy: dismissing makes the views publish their popups again.
+  std::vector<std::function<void()>> dismissals;
+  for (const PopupWindow& popup : popups_) {
+    if (!popup.modal && popup.dismiss) dismissals.push_back(popup.dismiss);
+  }
+  for (const auto& dismiss : dismissals) dismiss();
+}
+
+// --- Drags ------------------------------------------------------------------------------
+
+void WindowHost::startDrag(const std::shared_ptr<ui::DragSession>& session) {
+  std::weak_ptr<bool> alive = alive_;
+  session->setRouter([this, alive](base::Point inSource) -> std::pair<ui::Host*, base::Point> {
+    if (alive.expired()) return {nullptr, inSource};
+    return route(inSource);
+  });
+  previewImage_ = session->preview();
+  previewGrab_ = session->grab();
+  if (preview_) retire(std::move(preview_));
+  if (previewImage_ && previewImage_->width() > 0 && previewImage_->height() > 0) {
+    platform::WindowOptions options{
+        .kind = platform::WindowKind::popup,
+        .frame = base::Rect{0, 0, static_cast<double>(previewImage_->width()),
+                            static_cast<double>(previewImage_->height())},
+        .level = platform::WindowLevel::floating,
+        .clickThrough = platform::ClickThrough::yes,
+        .alpha = 0.8,
+    };
+    preview_ = std::make_unique<WindowHost>(context_, options, ui::Image(previewImage_));
+    preview_->dropTarget_ = false;
+  }
+  outward_.reset();
+  if (!session->files().empty()) {
+    outward_ = context_.system.beginOutwardDrag(*window_, platform::DragOffer{session->files()});
+    ui::DragSession::Outside outside;
+    outside.moved = [this, alive](base::Point inSource) {
+      if (!alive.expired() && outward_) outward_->move(toScreen(inSource));
+    };
+    outside.left = [this, alive] {
+      if (!alive.expired() && outward_) outward_->leave();
+    };
+    outside.drop = [this, alive](base::Point inSource) {
+      if (alive.expired() || !outward_) return false;
+      const bool taken = outward_->drop(toScreen(inSource));
+      outward_.reset();
+      return taken;
+    };
+    outside.cancelled = [this, alive] {
+      if (!alive.expired()) outward_.reset();  // withdraws the offer
+    };
+    session->setOutside(std::move(outside));
+  }
+  dragEnded_ = session->ended().connect([this, alive](bool) {
+    if (alive.expired()) return;
+    outward_.reset();
+    if (preview_) retire(std::move(preview_));
+  });
+}
+
+std::pair<ui::Host*, base::Point> WindowHost::route(base::Point inSource) {
+  base::Point screen = toScreen(inSource);
+  if (preview_) {
+    base::Rect frame = preview_->frame();
+    preview_->setFrame(base::Rect{screen.x - previewGrab_.x, screen.y + previewGrab_.y - frame.height(),
+                                  frame.width(), frame.height()});
+    if (!preview_->window().isVisible()) preview_->window().orderFront();
+  }
+  // Front to back, the first of our windows under the pointer takes it.
+  for (const platform::WindowInfo& info : context_.system.windowList()) {
+    if (!info.ours || !info.onScreen) continue;
+    for (WindowHost* candidate : context_.hosts()) {
+      if (candidate->window().id() != info.id) continue;
+      if (!candidate->dropTarget_ || !candidate->window().isVisible()) break;
+      if (!candidate->frame().contains(screen)) break;
+      return {&candidate->host(), candidate->fromScreen(screen)};
+    }
+  }
+  return {nullptr, inSource};
+}
+
+}  // namespace app

@@ -1,0 +1,139 @@
+#pragma once
+
+// One window of the application with the view tree it shows: a platform
+// window paired with a ui::Host. The host rebuilds on the next loop turn
+// after anything its views read changes; the window host then paints the
+// tree into the window's pixels and presents them, once per turn however
+// many changes came. Resizing the window lays the tree out at the new size.
+//
+// Input: key events go to `onKey` first (a window's own shortcuts; returning
+// true consumes the event), pointer events are shown to `onPointer`, and
+// everything goes on to the view tree. Pointer movement reaches the views
+// whether or not the window is key, so hover works in an inactive window.
+//
+// Popups: every menu, popover, alert and tooltip the views present opens a
+// popup window of its own (itself a WindowHost, so a popover's views work
+// like any window's), sized to its content and placed outside the edge of
+// its anchor, kept on the screen. A press in another of our windows, or
+// this window ceasing to be key, dismisses the popups that are not modal.
+//
+// Drags: a drag that begins in this window is carried to whichever of our
+// windows the pointer is over (the topmost at that point), with its preview
+// in a small window under the pointer until it ends. A drag that carries
+// files is also offered to other programs: while the pointer is over none
+// of our windows the window system carries it, and a drop there hands the
+// files to the window under the pointer if it takes them.
+//
+// Every window of the application (sidebar panels, command bar, Library,
+// settings, onboarding, overlays) is one of these. Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Base/Geometry.hpp"
+#include "Base/Signal.hpp"
+#include "Platform/Window.hpp"
+#include "Quorvel/Windows/WindowContext.hpp"
+#include "UI/DragSession.hpp"
+#include "UI/Host.hpp"
+#include "UI/Popup.hpp"
+#include "UI/View.hpp"
+
+namespace app {
+
+class WindowHost {
+ public:
+  // Makes the window (not on screen yet) and its view tree; the first paint
+  // follows on the next loop turn.
+  WindowHost(WindowContext& context, const platform::WindowOptions& options, ui::View root);
+  ~WindowHost();
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  platform::Window& window() const { return *window_; }
+  ui::Host& host() { return *host_; }
+  const std::string& title() const { return title_; }
+  void setTitle(const std::string& title);
+
+  // Moves and resizes the window; a new size is laid out and painted on the
+  // next turn.
+  void setFrame(const base::Rect& frame);
+  base::Rect frame() const { return window_->frame(); }
+
+  // Takes the window off the screen for good: announces the close through
+  // the context, then orders it out. A closed window stays usable for
+  // reading and can be ordered in again.
+  void close();
+
+  // Paints the view tree into the window now and presents it.
+  void repaint();
+  // How often the window was painted.
+  int repaints() const { return repaints_; }
+
+  // The window's own key handling, before the view tree.
+  std::function<bool(const platform::KeyEvent&)> onKey;
+  // Sees every pointer event before the view tree.
+  std::function<void(const platform::PointerEvent&)> onPointer;
+
+  // Whether a text field of the view tree is being edited (it then takes the
+  // keys it types and edits with).
+  bool editingText() const;
+
+  // The popup windows open for this window's views, in the order the views
+  // list them; null for an id that is not open.
+  std::vector<WindowHost*> popupWindows() const;
+  WindowHost* popupWindow(std::uint64_t id) const;
+  // The window that shows a drag's preview while a drag from here goes on.
+  WindowHost* dragPreview() const { return preview_.get(); }
+
+  // A point or rectangle of the window's content (top left, y down) on the
+  // screen (model coordinates), and back.
+  base::Point toScreen(base::Point local) const;
+  base::Rect toScreen(const base::Rect& local) const;
+  base::Point fromScreen(base::Point screen) const;
+
+ private:
+  struct PopupWindow {
+    std::uint64_t id = 0;
+    const ui::ViewNode* content = nullptr;
+    bool modal = false;
+    std::function<void()> dismiss;
+    std::unique_ptr<WindowHost> window;
+  };
+
+  void handle(const platform::InputEvent& event);
+  void scheduleRepaint();
+  void syncPopups();
+  void retire(std::unique_ptr<WindowHost> window);
+  void dismissPopups();
+  bool owns(const WindowHost* other) const;
+  base::Rect placePopup(const ui::Popup& popup, base::Size size) const;
+  void startDrag(const std::shared_ptr<ui::DragSession>& session);
+  std::pair<ui::Host*, base::Point> route(base::Point inSource);
+
+  WindowContext& context_;
+  std::unique_ptr<platform::Window> window_;
+  std::unique_ptr<ui::Host> host_;
+  std::string title_;
+  int repaints_ = 0;
+  bool repaintWanted_ = false;
+  bool repaintPosted_ = false;
+  // Whether a drag may be dropped here (not on a drag's own preview).
+  bool dropTarget_ = true;
+  std::vector<PopupWindow> popups_;
+  std::unique_ptr<WindowHost> preview_;
+  std::vector<std::unique_ptr<WindowHost>> retired_;
+  std::shared_ptr<const ui::Bitmap> previewImage_;
+  base::Point previewGrab_;
+  base::Subscription dragEnded_;
+  // The offer to other programs while a drag with files goes on.
+  std::unique_ptr<platform::OutwardDrag> outward_;
+  std::vector<base::Subscription> subscriptions_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace app

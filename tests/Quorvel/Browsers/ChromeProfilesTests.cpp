@@ -1,0 +1,207 @@
+#include "Quorvel/Browsers/ChromeProfiles.hpp"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "Base/Log.hpp"
+#include "Base/Spawn.hpp"
+#include "SidebarCore/ChromeHelper.hpp"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+using ChromeProfiles::Color;
+using ChromeProfiles::Info;
+
+// Sets environment variables for one test and restores them afterwards.
+class ScopedEnvironment {
+ public:
+  void set(const char* name, const std::string& value) {
+    remember(name);
+    ::setenv(name, value.c_str(), 1);
+  }
+  void unset(const char* name) {
+    remember(name);
+    ::unsetenv(name);
+  }
+  ~ScopedEnvironment() {
+    for (auto& [name, value] : saved_) {
+      if (value) ::setenv(name.c_str(), value->c_str(), 1);
+      else ::unsetenv(name.c_str());
+    }
+  }
+
+ private:
+  void remember(const char* name) {
+    for (auto& [saved, value] : saved_)
+      if (saved == name) return;
+    const char* now = std::getenv(name);
+    saved_.emplace_back(name, now ? std::optional<std::string>(now) : std::nullopt);
+  }
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+std::string readWhole(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool waitUntil(const std::function<bool()>& condition) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+class ChromeProfilesTest : public ::testing::Test {
+ protected:
+  fs::path folder;
+  ScopedEnvironment environment;
+
+  void SetUp() override {
+    char pattern[] = "/tmp/cpXXXXXX";
+    folder = ::mkdtemp(pattern);
+    environment.set("SIDEBAR_CHROME_DIR", (folder / "chrome").string());
+    environment.unset("SIDEBAR_BROWSER_APP");
+    environment.unset("SIDEBAR_BROWSER_ARGS");
+    environment.unset("SIDEBAR_DATA_DIR");
+    fs::create_directories(folder / "chrome");
+  }
+  void TearDown() override { fs::remove_all(folder); }
+
+  void writeLocalState(const std::string& text) {
+    std::ofstream(folder / "chrome" / "Local State") << text;
+  }
+};
+
+TEST_F(ChromeProfilesTest, ListsProfilesByFolderInNaturalOrderAndSkipsNamelessOnes) {
+  writeLocalState(R"({"profile":{"info_cache":{
+    "Profile 10":{"name":"Ten"},
+    "Default":{"name":"Me"},
+    "Profile 2":{"name":"Two"},
+    "Profile 3":{"name":7},
+    "Profile 4":{}
+  }}})");
+  auto pairs = ChromeProfiles::list();
+  EXPECT_EQ(pairs, (std::vector<std::pair<std::string, std::string>>{
+                       {"Default", "Me"}, {"Profile 2", "Two"}, {"Profile 10", "Ten"}}));
+}
+
+TEST_F(ChromeProfilesTest, TakesTheColourFromTheHighlightElseTheAvatarWithoutFallingBack) {
+  auto found = ChromeProfiles::profilesFrom(R"({"profile":{"info_cache":{
+    "A":{"name":"a","profile_highlight_color":3368652},
+    "B":{"name":"b","profile_highlight_color":-1,"default_avatar_fill_color":0},
+    "C":{"name":"c","profile_highlight_color":"red","default_avatar_fill_color":3368652},
+    "D":{"name":"d","default_avatar_fill_color":255},
+    "E":{"name":"e"}
+  }}})");
+  ASSERT_EQ(found.size(), 5u);
+  EXPECT_EQ(found[0].color, (Color{0.2, 0.4, 0.8})) << "51, 102, 204";
+  EXPECT_EQ(found[1].color, (Color{1, 1, 1})) << "the low 24 bits of -1";
+  EXPECT_EQ(found[2].color, std::nullopt);
+  EXPECT_EQ(found[3].color, (Color{0, 0, 1}));
+  EXPECT_EQ(found[4].color, std::nullopt);
+}
+
+TEST_F(ChromeProfilesTest, AMissingOrMalformedLocalStateGivesNoProfiles) {
+  EXPECT_TRUE(ChromeProfiles::profiles().empty());
+  for (const char* text : {"not json", "[]", R"({"profile":3})", R"({"profile":{}})",
+                           R"({"profile":{"info_cache":[]}})"}) {
+    SCOPED_TRACE(text);
+    writeLocalState(text);
+    EXPECT_TRUE(ChromeProfiles::profiles().empty());
+  }
+}
+
+TEST_F(ChromeProfilesTest, MapsIdentitiesInProfilesWithStorageOrALocalStateEntry) {
+  writeLocalState(R"({"profile":{"info_cache":{"Default":{"name":"Me"}}}})");
+  const std::string& extension = sidebar::ChromeHelper::extensionIDs()[0];
+  auto put = [&](const std::string& profile, std::string_view storage, const std::string& id) {
+    fs::path dir = folder / "chrome" / profile / storage / extension;
+    fs::create_directories(dir);
+    std::ofstream(dir / "000003.log") << "\x01" << id << "\x02";
+  };
+  put("Default", sidebar::ChromeProfileMap::storage[1], "0f8fad5b-d9cb-469f-a165-70867728950e");
+  put("Guest Profile", sidebar::ChromeProfileMap::storage[0], "7c9e6679-7425-40de-944b-e07fc1f90ae7");
+  EXPECT_EQ(ChromeProfiles::folders(),
+            (sidebar::ChromeProfileMap::FolderMap{
+                {"0f8fad5b-d9cb-469f-a165-70867728950e", "Default"},
+                {"7c9e6679-7425-40de-944b-e07fc1f90ae7", "Guest Profile"}}));
+}
+
+TEST_F(ChromeProfilesTest, StartsTheBrowserWithItsExtraArgumentsTheProfileAndTheDataFolder) {
+  fs::path script = folder / "browser";
+  fs::path record = folder / "launched.txt";
+  std::ofstream(script) << "#!/bin/sh\n"
+                        << "printf '%s\\n' \"$@\" \"data=$SIDEBAR_DATA_DIR\" > '" << record.string()
+                        << ".part'\nmv '" << record.string() << ".part' '" << record.string() << "'\n";
+  fs::permissions(script, fs::perms::owner_all);
+  environment.set("SIDEBAR_BROWSER_APP", script.string());
+  environment.set("SIDEBAR_BROWSER_ARGS", "--first\x1f--second=a b");
+  environment.set("SIDEBAR_DATA_DIR", "/tmp/data folder");
+  EXPECT_TRUE(ChromeProfiles::installed());
+
+  ChromeProfiles::open("https://example.test/?q=1;rm", "Profile 1");
+  ASSERT_TRUE(waitUntil([&] { return fs::exists(record); }));
+  EXPECT_EQ(readWhole(record),
+            "--first\n--second=a b\n--profile-directory=Profile 1\nhttps://example.test/?q=1;rm\n"
+            "data=/tmp/data folder\n");
+
+  fs::remove(record);
+  ChromeProfiles::open("--utility-cmd-prefix=evil", "Default");
+  ASSERT_TRUE(waitUntil([&] { return fs::exists(record); }));
+  EXPECT_EQ(readWhole(record), "--first\n--second=a b\n--profile-directory=Default\ndata=/tmp/data folder\n")
+      << "an address that reads as an option is never passed";
+}
+
+TEST_F(ChromeProfilesTest, WithoutChromeNothingStartsAndNothingIsLogged) {
+  environment.set("PATH", folder.string());
+  std::vector<std::string> lines;
+  base::ScopedLogCapture capture([&](std::string_view line) { lines.emplace_back(line); });
+  EXPECT_FALSE(ChromeProfiles::installed());
+  EXPECT_FALSE(ChromeProfiles::running());
+  ChromeProfiles::launch({"--new-window"});
+  EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(ChromeProfilesTest, LogsWhenTheBrowserCannotBeStarted) {
+  environment.set("SIDEBAR_BROWSER_APP", (folder / "missing-browser").string());
+  std::vector<std::string> lines;
+  base::ScopedLogCapture capture([&](std::string_view line) { lines.emplace_back(line); });
+  ChromeProfiles::launch({"--new-window"});
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].starts_with("Sidebar: couldn't start Chrome: ")) << lines[0];
+}
+
+TEST_F(ChromeProfilesTest, KnowsWhetherTheBrowserRuns) {
+  fs::path browser = folder / "fake-browser";
+  fs::copy_file("/bin/sleep", browser);
+  fs::permissions(browser, fs::perms::owner_all);
+  environment.set("SIDEBAR_BROWSER_APP", browser.string());
+  EXPECT_FALSE(ChromeProfiles::running());
+  auto pid = base::spawn({browser.string(), "30"});
+  ASSERT_TRUE(pid.ok());
+  EXPECT_TRUE(waitUntil([] { return ChromeProfiles::running(); }));
+  ::kill(pid.value(), SIGKILL);
+  int status;
+  ::waitpid(pid.value(), &status, 0);
+  EXPECT_FALSE(ChromeProfiles::running());
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "Quorvel/Common/Swatch.hpp"
+#include "Quorvel/Common/Theme.hpp"
+
+using app::Theme;
+using sidebar::RGB;
+using sidebar::Space;
+using ui::Color;
+namespace Swatch = app::Swatch;
+
+namespace {
+
+void expectColor(const Color& actual, const Color& expected, const char* what) {
+  EXPECT_NEAR(actual.red, expected.red, 1e-9) << what;
+  EXPECT_NEAR(actual.green, expected.green, 1e-9) << what;
+  EXPECT_NEAR(actual.blue, expected.blue, 1e-9) << what;
+  EXPECT_NEAR(actual.alpha, expected.alpha, 1e-9) << what;
+}
+
+Space spaceWith(std::optional<RGB> color, bool dark) {
+  Space space;
+  space.id = "S";
+  space.title = "Work";
+  space.profile = "Default";
+  space.color = color;
+  space.dark = dark;
+  return space;
+}
+
+const Color kLightText = Color::rgb255(29, 29, 36);
+const Color kLightMuted = Color::rgb255(145, 145, 156);
+
+}  // namespace
+
+TEST(Theme, NoSpaceAndASpaceWithoutColourGetTheFixedLightTheme) {
+  const Space noColourButDark = spaceWith(std::nullopt, true);
+  for (const Space* space : {static_cast<const Space*>(nullptr), &noColourButDark}) {
+    const Theme theme = Theme::of(space);
+    EXPECT_EQ(theme, Theme::light());
+    EXPECT_FALSE(theme.dark);
+    expectColor(theme.top, Color::rgb255(237, 237, 252), "top");
+    expectColor(theme.bottom, Color::rgb255(246, 241, 249), "bottom");
+    expectColor(theme.fill, Color::rgb255(227, 227, 243), "fill");
+    expectColor(theme.text, kLightText, "text");
+    expectColor(theme.muted, kLightMuted, "muted");
+    expectColor(theme.card, Color::white(), "card");
+    expectColor(theme.hover, Color::gray(1, 0.55), "hover");
+  }
+}
+
+TEST(Theme, AColouredSpaceMixesItsColourIntoThePaleBlueWithoutClamping) {
+  struct Case {
+    RGB color;
+    Color top;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, Color::rgb(0.38925, 0.39375, 0.45)},
+      {{1, 1, 1}, Color::rgb(0.93925, 0.94375, 1.0)},
+      {{0.2, 0.06, 0.35}, Color::rgb(0.49925, 0.42675, 0.6425)},
+  };
+  for (const Case& c : cases) {
+    for (bool dark : {false, true}) {
+      const Space space = spaceWith(c.color, dark);
+      const Theme theme = Theme::of(&space);
+      expectColor(theme.top, c.top, "top");
+      expectColor(theme.bottom, c.top.opacity(0.94), "bottom");
+      expectColor(theme.fill, Color::gray(1, 0.14), "fill");
+      EXPECT_EQ(theme.dark, dark);
+    }
+  }
+}
+
+TEST(Theme, TheDarkFlagOfAColouredSpaceChoosesLightOrDarkMarks) {
+  const Space dark = spaceWith(RGB{0.2, 0.06, 0.35}, true);
+  const Theme darkTheme = Theme::of(&dark);
+  expectColor(darkTheme.text, Color::white(), "text");
+  expectColor(darkTheme.muted, Color::gray(1, 0.62), "muted");
+  expectColor(darkTheme.card, Color::gray(1, 0.3), "card");
+  expectColor(darkTheme.hover, Color::gray(1, 0.09), "hover");
+
+  const Space light = spaceWith(RGB{0.2, 0.06, 0.35}, false);
+  const Theme lightTheme = Theme::of(&light);
+  expectColor(lightTheme.top, darkTheme.top, "the same top");
+  expectColor(lightTheme.text, kLightText, "text");
+  expectColor(lightTheme.muted, kLightMuted, "muted");
+  expectColor(lightTheme.card, Color::white(), "card");
+  expectColor(lightTheme.hover, Color::gray(1, 0.55), "hover");
+}
+
+TEST(Swatch, BytesBecomeModelComponents) {
+  const RGB c = Swatch::color(0xFF8000);
+  EXPECT_DOUBLE_EQ(c.r, 1.0);
+  EXPECT_DOUBLE_EQ(c.g, 128 / 255.0);
+  EXPECT_DOUBLE_EQ(c.b, 0.0);
+  EXPECT_EQ(Swatch::color(0x12FF8000), Swatch::color(0xFF8000));  // bits above 24 do not count
+  EXPECT_EQ(Swatch::uiColor(0x3A567B), Color::rgb255(0x3A, 0x56, 0x7B));
+}
+
+TEST(Swatch, TheModeAndTheLuminanceDecideDarkness) {
+  struct Case {
+    Swatch::Value swatch;
+    int mode;
+    bool dark;
+  };
+  const Case cases[] = {
+      {0x8487C8, Swatch::automatic, false},  // luminance about 0.555
+      {0x797B98, Swatch::automatic, true},   // about 0.493
+      {0x000000, Swatch::automatic, true},
+      {0xFFFEFF, Swatch::automatic, false},
+      {0x8487C8, Swatch::dark, true},
+      {0x797B98, Swatch::dark, true},
+      {0x8487C8, Swatch::light, false},
+      {0x797B98, Swatch::light, false},
+      {0x000000, 7, false},  // an unknown mode is never dark
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Swatch::isDark(c.swatch, c.mode), c.dark) << std::hex << c.swatch << " mode " << c.mode;
+  }
+  EXPECT_NEAR(Swatch::luminance(Swatch::color(0x8487C8)), 0.555, 0.001);
+  EXPECT_NEAR(Swatch::luminance(Swatch::color(0x797B98)), 0.493, 0.001);
+}

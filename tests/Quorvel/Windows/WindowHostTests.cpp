@@ -1,0 +1,490 @@
+// The window host and the sidebar panel over the in-memory window system.
+
+#include <gtest/gtest.h>
+
+#include "Base/Observed.hpp"
+#include "Platform/FakeWindowSystem.hpp"
+#include "Quorvel/Windows/SidebarPanel.hpp"
+#include "Quorvel/Sidebar/SidebarViewStandIn.hpp"
+#include "Quorvel/Windows/WindowHost.hpp"
+#include "UI/FixedTextEngine.hpp"
+#include "UI/Interaction.hpp"
+#include "UI/Presenter.hpp"
+#include "UI/TextField.hpp"
+#include "UI/Views.hpp"
+
+namespace {
+
+using app::SidebarPanel;
+using app::WindowHost;
+using base::Rect;
+using platform::FakeWindow;
+using platform::Key;
+using platform::KeyEvent;
+using platform::Modifiers;
+
+// A view that fills the window with a colour read from a model field.
+struct Swatch {
+  const base::Observed<ui::Color>* color;
+  ui::View body(ui::Ctx&) const { return ui::View(color->get()); }
+};
+
+std::uint32_t argb(int r, int g, int b) {
+  return 0xff000000u | (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) |
+         static_cast<std::uint32_t>(b);
+}
+
+class WindowHostTest : public ::testing::Test {
+ protected:
+  FakeWindow& fake(WindowHost& host) { return *system.window(host.window().id()); }
+
+  base::ManualRunLoop loop;
+  platform::FakeWindowSystem system;
+  ui::FixedTextEngine text;
+  app::WindowContext context{system, loop, text};
+};
+
+TEST_F(WindowHostTest, TheViewIsPaintedIntoTheWindowOnTheNextTurn) {
+  base::Observed<ui::Color> color{ui::Color::rgb255(10, 20, 30)};
+  WindowHost host(context, {.frame = Rect(0, 0, 40, 30)}, Swatch{&color});
+  EXPECT_EQ(fake(host).presentCount(), 0);
+  loop.runPending();
+  EXPECT_EQ(fake(host).presentCount(), 1);
+  EXPECT_EQ(fake(host).presented().pixel(20, 15), argb(10, 20, 30));
+}
+
+TEST_F(WindowHostTest, ManyChangesInOneTurnGiveOneRepaint) {
+  base::Observed<ui::Color> color{ui::Color::black()};
+  WindowHost host(context, {.frame = Rect(0, 0, 40, 30)}, Swatch{&color});
+  loop.runPending();
+  for (int i = 1; i <= 10; ++i) color.set(ui::Color::rgb255(i, 0, 0));
+  loop.runPending();
+  EXPECT_EQ(host.repaints(), 2);
+  EXPECT_EQ(fake(host).presented().pixel(0, 0), argb(10, 0, 0));
+  // Nothing changed: nothing painted.
+  loop.runPending();
+  EXPECT_EQ(host.repaints(), 2);
+}
+
+TEST_F(WindowHostTest, ANewSizeIsLaidOutAndPaintedAtThatSize) {
+  base::Observed<ui::Color> color{ui::Color::white()};
+  WindowHost host(context, {.frame = Rect(0, 0, 40, 30)}, Swatch{&color});
+  loop.runPending();
+  host.setFrame(Rect(-20, 5000, 60, 80));  // kept as given, also off the screen
+  loop.runPending();
+  EXPECT_EQ(host.frame(), Rect(-20, 5000, 60, 80));
+  EXPECT_EQ(host.repaints(), 2);
+  EXPECT_EQ(fake(host).presented().width(), 60);
+  EXPECT_EQ(fake(host).presented().pixel(59, 79), argb(255, 255, 255));
+  EXPECT_EQ(host.host().size(), base::Size(60, 80));
+}
+
+TEST_F(WindowHostTest, ClosingAnnouncesTheWindowAndTakesItOffTheScreen) {
+  base::Observed<ui::Color> color{ui::Color::white()};
+  WindowHost host(context, {.frame = Rect(1, 2, 40, 30), .title = "Library"}, Swatch{&color});
+  host.window().orderFront();
+  std::vector<std::string> closing;
+  auto subscription = context.windowWillClose.connect([&](const WindowHost& window) {
+    closing.push_back(window.title() + (window.window().isVisible() ? " visible" : " gone"));
+  });
+  host.close();
+  EXPECT_EQ(closing, std::vector<std::string>{"Library visible"});
+  EXPECT_FALSE(host.window().isVisible());
+}
+
+class SidebarPanelTest : public WindowHostTest {
+ protected:
+  SidebarPanel panel{context, ui::View(ui::Color::white()), app::Headless::no};
+  int undos = 0;
+  int settings = 0;
+  int minimizes = 0;
+
+  void SetUp() override {
+    panel.onUndo = [this] { ++undos; };
+    panel.onSettings = [this] { ++settings; };
+    panel.onMinimize = [this] { ++minimizes; };
+    panel.orderFront();
+  }
+  void press(Key key, Modifiers modifiers) {
+    system.send(panel.window(), KeyEvent{.kind = KeyEvent::Kind::down, .key = key, .modifiers = modifiers});
+  }
+};
+
+TEST_F(SidebarPanelTest, UndoAndSettingsKeysReachTheirHooksAndOtherChordsDoNot) {
+  const Modifiers ctrl = Modifiers::control(), super = Modifiers::super(), shift = Modifiers::shift(),
+                  alt = Modifiers::alt();
+  struct Case {
+    Key key;
+    Modifiers modifiers;
+    int undos;
+    int settings;
+  };
+  const Case cases[] = {
+      {Key::z, ctrl, 1, 0},           // ⌘Z
+      {Key::z, super, 1, 0},          // ⌃Z
+      {Key::z, ctrl | shift, 0, 0},   // ⇧⌘Z is redo, not ours
+      {Key::z, ctrl | alt, 0, 0},     // ⌥⌘Z
+      {Key::z, Modifiers::none(), 0, 0},
+      {Key::comma, ctrl, 0, 1},       // ⌘,
+      {Key::comma, ctrl | shift, 0, 0},
+      {Key::comma, super, 0, 0},
+  };
+  for (const Case& c : cases) {
+    undos = settings = 0;
+    press(c.key, c.modifiers);
+    EXPECT_EQ(undos, c.undos) << platform::describe({c.key, c.modifiers});
+    EXPECT_EQ(settings, c.settings) << platform::describe({c.key, c.modifiers});
+  }
+  // A released key does nothing.
+  undos = 0;
+  system.send(panel.window(), KeyEvent{.kind = KeyEvent::Kind::up, .key = Key::z, .modifiers = ctrl});
+  EXPECT_EQ(undos, 0);
+}
+
+TEST_F(WindowHostTest, UndoKeysGoToATextFieldBeingEditedAndToTheSidebarOtherwise) {
+  auto text = std::make_shared<std::string>("title");
+  auto focused = std::make_shared<bool>(false);
+  ui::View field = ui::TextField("", ui::Binding<std::string>([text] { return *text; },
+                                                              [text](std::string v) { *text = std::move(v); }))
+                       .focused(ui::Binding<bool>([focused] { return *focused; },
+                                                  [focused](bool v) { *focused = v; }));
+  SidebarPanel panel(context, ui::VStack(0, {field, ui::Spacer()}), app::Headless::no);
+  int undos = 0;
+  panel.onUndo = [&] { ++undos; };
+  panel.orderFront();
+  loop.runPending();
+  auto press = [&](Key key, Modifiers modifiers) {
+    system.send(panel.window(), KeyEvent{.kind = KeyEvent::Kind::down, .key = key, .modifiers = modifiers});
+  };
+
+  press(Key::z, Modifiers::control());
+  EXPECT_EQ(undos, 1);
+  // A click into the field gives it the keyboard.
+  system.send(panel.window(), platform::PointerEvent{.kind = platform::PointerEvent::Kind::down,
+                                                     .location = {20, 8}, .button = platform::MouseButton::left});
+  system.send(panel.window(), platform::PointerEvent{.kind = platform::PointerEvent::Kind::up,
+                                                     .location = {20, 8}, .button = platform::MouseButton::left});
+  ASSERT_TRUE(*focused);
+  ASSERT_TRUE(panel.host().editingText());
+  press(Key::z, Modifiers::control());
+  press(Key::z, Modifiers::super());
+  EXPECT_EQ(undos, 1);
+}
+
+TEST_F(SidebarPanelTest, KeysWithoutHooksAreTakenQuietly) {
+  panel.onUndo = nullptr;
+  panel.onSettings = nullptr;
+  press(Key::z, Modifiers::control());
+  press(Key::comma, Modifiers::control());
+  EXPECT_EQ(undos + settings, 0);
+}
+
+TEST_F(SidebarPanelTest, AFirstClickIntoAPanelThatIsNotKeyMakesItKey) {
+  ASSERT_FALSE(panel.isKey());
+  system.send(panel.window(), platform::PointerEvent{.kind = platform::PointerEvent::Kind::down,
+                                                     .location = {10, 10},
+                                                     .button = platform::MouseButton::left});
+  EXPECT_TRUE(panel.isKey());
+}
+
+TEST_F(SidebarPanelTest, MinimisingRunsTheHookAndLeavesThePanelOnScreen) {
+  system.requestMinimize(panel.window());
+  EXPECT_EQ(minimizes, 1);
+  EXPECT_TRUE(panel.isVisible());
+  // The minimise command, ⌘M; with other modifiers it is not ours.
+  press(Key::m, Modifiers::control());
+  EXPECT_EQ(minimizes, 2);
+  press(Key::m, Modifiers::control() | Modifiers::shift());
+  press(Key::m, Modifiers::super());
+  EXPECT_EQ(minimizes, 2);
+  EXPECT_TRUE(panel.isVisible());
+  panel.onMinimize = nullptr;
+  press(Key::m, Modifiers::control());  // taken quietly
+}
+
+TEST_F(WindowHostTest, ANewPanelIsNotShownAndAHeadlessOneIsInvisibleAndClickThrough) {
+  SidebarPanel visible(context, ui::View(ui::Color::white()), app::Headless::no);
+  EXPECT_FALSE(visible.isVisible());
+  EXPECT_EQ(visible.frame(), Rect(0, 0, 257, 949));
+  EXPECT_EQ(visible.window().alpha(), 1.0);
+  EXPECT_EQ(visible.window().clickThrough(), platform::ClickThrough::no);
+
+  SidebarPanel headless(context, ui::View(ui::Color::white()), app::Headless::yes);
+  EXPECT_EQ(headless.window().alpha(), 0.0);
+  EXPECT_EQ(headless.window().clickThrough(), platform::ClickThrough::yes);
+}
+
+TEST_F(WindowHostTest, TheSidebarColumnIsDrawnInTheSpacesBackgroundColours) {
+  auto state = sidebar::SidebarState::empty();
+  SidebarPanel panel(context, app::SidebarViewStandIn{state.get()}, app::Headless::no);
+  panel.setFrame(Rect(0, 0, 257, 875));
+  loop.runPending();
+  const auto& pixels = system.window(panel.window().id())->presented();
+  EXPECT_EQ(pixels.pixel(128, 0), argb(237, 237, 252));
+  EXPECT_EQ(pixels.pixel(0, 874), argb(246, 241, 249));
+
+  // A coloured Space repaints in its own colours.
+  state->data().editLayout([](sidebar::ArcLayout& layout) { layout.spaces[0].color = sidebar::RGB{0, 0, 0}; });
+  loop.runPending();
+  EXPECT_EQ(system.window(panel.window().id())->presented().pixel(128, 0), argb(99, 100, 115));
+}
+
+// --- Input, popups and drags ---------------------------------------------------------
+
+using platform::PointerEvent;
+
+struct Log {
+  std::vector<std::string> lines;
+  std::function<void()> note(std::string line) {
+    return [this, line] { lines.push_back(line); };
+  }
+};
+
+// The frame of the first node that shows `text`, in its window's coordinates.
+std::optional<Rect> frameOfText(const ui::Node& node, std::string_view text) {
+  if (node.text() == text) return node.frame();
+  for (const auto& child : node.children()) {
+    if (auto found = frameOfText(*child, text)) return found;
+  }
+  return std::nullopt;
+}
+
+class WindowInputTest : public WindowHostTest {
+ protected:
+  void click(WindowHost& host, base::Point at, platform::MouseButton button = platform::MouseButton::left) {
+    system.send(host.window(), PointerEvent{.kind = PointerEvent::Kind::move, .location = at});
+    system.send(host.window(), PointerEvent{.kind = PointerEvent::Kind::down, .location = at, .button = button,
+                                            .buttons = platform::MouseButtons::of(button)});
+    system.send(host.window(), PointerEvent{.kind = PointerEvent::Kind::up, .location = at, .button = button});
+  }
+  void move(WindowHost& host, base::Point at, bool held = false) {
+    system.send(host.window(), PointerEvent{.kind = PointerEvent::Kind::move, .location = at,
+                                            .buttons = held ? platform::MouseButtons::of(platform::MouseButton::left)
+                                                            : platform::MouseButtons{}});
+  }
+  Rect frameOf(WindowHost& host, std::string_view text) {
+    auto frame = frameOfText(host.host().layout(), text);
+    EXPECT_TRUE(frame) << text;
+    return frame.value_or(Rect{});
+  }
+
+  Log log;
+};
+
+ui::View tappable(const std::string& name, Log& log) {
+  return ui::Text(name)
+      .frame({.maxWidth = ui::infinity, .minHeight = 40})
+      .contentShape(ui::Shape::rectangle())
+      .onTap(log.note("tap " + name));
+}
+
+TEST_F(WindowInputTest, APressReachesTheViewUnderThePointerAndHoverWorksWithoutKeyFocus) {
+  ui::View root = ui::VStack(0, {tappable("A", log), tappable("B", log).onHover([this](bool on) {
+                                   log.lines.push_back(on ? "hover B" : "leave B");
+                                 }),
+                                 ui::Spacer()});
+  WindowHost host(context, {.frame = Rect(0, 0, 200, 200)}, root);
+  host.window().orderFront();
+  loop.runPending();
+  ASSERT_FALSE(host.window().isKey());
+
+  move(host, frameOf(host, "B").center());
+  move(host, frameOf(host, "A").center());
+  click(host, frameOf(host, "B").center());
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"hover B", "leave B", "hover B", "tap B"}));
+}
+
+TEST_F(WindowInputTest, AContextMenuOpensInAPopupWindowBelowTheClickAndClosesWhenAnItemIsChosen) {
+  ui::View root = ui::VStack(0, {tappable("Row", log).contextMenu([this] {
+                                   return ui::Menu{{ui::MenuItem::command("Copy", log.note("copy")),
+                                                    ui::MenuItem::command("Paste", log.note("paste"))}};
+                                 }),
+                                 ui::Spacer()});
+  WindowHost host(context, {.frame = Rect(100, 500, 257, 300)}, root);
+  host.window().orderFront();
+  loop.runPending();
+
+  click(host, {50, 20}, platform::MouseButton::right);
+  ASSERT_EQ(host.popupWindows().size(), 1u);
+  WindowHost& menu = *host.popupWindows()[0];
+  EXPECT_EQ(menu.window().kind(), platform::WindowKind::popup);
+  EXPECT_TRUE(menu.window().isVisible());
+  // Hanging from the click: its top left corner at the pointer.
+  EXPECT_EQ(menu.frame().minX(), 150);
+  EXPECT_EQ(menu.frame().maxY(), 780);
+  EXPECT_EQ(menu.frame().size, menu.host().idealSize());
+  EXPECT_TRUE(log.lines.empty());
+
+  loop.runPending();
+  click(menu, frameOf(menu, "Paste").center());
+  EXPECT_EQ(log.lines, std::vector<std::string>{"paste"});
+  EXPECT_TRUE(host.popupWindows().empty());
+  loop.runPending();
+}
+
+TEST_F(WindowInputTest, ATooltipShowsInAPopupWindowBelowItsViewUntilItIsHidden) {
+  WindowHost host(context, {.frame = Rect(100, 500, 257, 300)}, tappable("Row", log));
+  host.window().orderFront();
+  loop.runPending();
+
+  // What the views' hover asks for once its delay has passed.
+  host.host().presenter().showTooltip("Close Tab", Rect(10, 20, 40, 30));
+  ASSERT_EQ(host.popupWindows().size(), 1u);
+  WindowHost& tip = *host.popupWindows()[0];
+  EXPECT_TRUE(tip.window().isVisible());
+  EXPECT_EQ(tip.frame().minX(), 110);
+  EXPECT_EQ(tip.frame().maxY(), 750);  // its top at the view's bottom edge
+  loop.runPending();
+  EXPECT_EQ(tip.repaints(), 1);
+
+  host.host().presenter().hideTooltip();
+  EXPECT_TRUE(host.popupWindows().empty());
+  loop.runPending();
+}
+
+TEST_F(WindowInputTest, ATooltipOpensOnlyOnceThePointerHasRestedForItsDelay) {
+  ui::View root = ui::VStack(0, {tappable("Row", log).help("Close Tab"), tappable("Plain", log), ui::Spacer()});
+  WindowHost host(context, {.frame = Rect(100, 500, 257, 300)}, root);
+  host.window().orderFront();
+  loop.runPending();
+
+  move(host, frameOf(host, "Row").center());
+  loop.advance(ui::Interaction::kTooltipDelay - 0.1);
+  EXPECT_TRUE(host.popupWindows().empty());
+  loop.advance(0.2);
+  ASSERT_EQ(host.popupWindows().size(), 1u);
+  WindowHost& tip = *host.popupWindows()[0];
+  EXPECT_EQ(tip.window().kind(), platform::WindowKind::popup);
+  EXPECT_TRUE(tip.window().isVisible());
+  loop.runPending();
+  EXPECT_EQ(tip.repaints(), 1);
+
+  // Leaving the view takes it away; a view without help text shows none.
+  move(host, frameOf(host, "Plain").center());
+  EXPECT_TRUE(host.popupWindows().empty());
+  loop.advance(ui::Interaction::kTooltipDelay * 2);
+  EXPECT_TRUE(host.popupWindows().empty());
+}
+
+// A button with a popover that offers one choice.
+struct PopoverButton {
+  base::Observed<bool>* open;
+  Log* log;
+  ui::View body(ui::Ctx&) const {
+    base::Observed<bool>* shown = open;
+    Log* notes = log;
+    ui::View choices = ui::VStack(0, {ui::Button("New Space", [shown, notes] {
+                                        notes->lines.push_back("new space");
+                                        shown->set(false);
+                                      }).frame({.width = 180, .height = 30})});
+    return ui::VStack(0, {ui::Text("New")
+                              .frame({.maxWidth = ui::infinity, .minHeight = 40})
+                              .contentShape(ui::Shape::rectangle())
+                              .onTap([shown] { shown->set(true); })
+                              .popover(shown->get(), [shown] { shown->set(false); }, choices),
+                          ui::Spacer()});
+  }
+};
+
+TEST_F(WindowInputTest, APopoverOpensInAPopupWindowAndClosesFromItsContentOrAPressElsewhere) {
+  base::Observed<bool> open{false};
+  WindowHost host(context, {.frame = Rect(0, 500, 257, 300)}, PopoverButton{&open, &log});
+  WindowHost other(context, {.frame = Rect(600, 500, 200, 200)}, tappable("Other", log));
+  host.window().orderFront();
+  other.window().orderFront();
+  loop.runPending();
+
+  click(host, frameOf(host, "New").center());
+  loop.runPending();
+  ASSERT_EQ(host.popupWindows().size(), 1u);
+  WindowHost* popover = host.popupWindows()[0];
+  EXPECT_EQ(popover->window().kind(), platform::WindowKind::popup);
+  EXPECT_TRUE(popover->window().isVisible());
+  // Hanging below its view.
+  EXPECT_LE(popover->frame().maxY(), host.toScreen(frameOf(host, "New")).minY() + 1);
+  loop.runPending();
+
+  // A choice inside it works and closes it.
+  click(*popover, frameOf(*popover, "New Space").center());
+  loop.runPending();
+  EXPECT_EQ(log.lines, std::vector<std::string>{"new space"});
+  EXPECT_TRUE(host.popupWindows().empty());
+
+  // A press in another of our windows dismisses it, and the view hears so.
+  click(host, frameOf(host, "New").center());
+  loop.runPending();
+  ASSERT_EQ(host.popupWindows().size(), 1u);
+  click(other, frameOf(other, "Other").center());
+  loop.runPending();
+  EXPECT_FALSE(open.get());
+  EXPECT_TRUE(host.popupWindows().empty());
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"new space", "tap Other"}));
+}
+
+TEST_F(WindowInputTest, APopupThatWouldLeaveTheScreenIsKeptOnIt) {
+  // A window at the bottom right of the 1440 x 900 screen: the menu opens
+  // above and left of where it would hang.
+  ui::View root = ui::VStack(0, {ui::Spacer(), tappable("Row", log).contextMenu([this] {
+                                   return ui::Menu{{ui::MenuItem::command("Copy", log.note("copy"))}};
+                                 })});
+  WindowHost host(context, {.frame = Rect(1340, 0, 100, 100)}, root);
+  host.window().orderFront();
+  loop.runPending();
+  click(host, {90, 90}, platform::MouseButton::right);
+  ASSERT_EQ(host.popupWindows().size(), 1u);
+  EXPECT_TRUE(Rect(0, 0, 1440, 875).contains(host.popupWindows()[0]->frame())) << host.popupWindows()[0]->frame();
+}
+
+TEST_F(WindowInputTest, APressInAnotherOfOurWindowsClosesTheMenu) {
+  ui::View root = ui::VStack(0, {tappable("Row", log).contextMenu([this] {
+                                   return ui::Menu{{ui::MenuItem::command("Copy", log.note("copy"))}};
+                                 }),
+                                 ui::Spacer()});
+  WindowHost host(context, {.frame = Rect(0, 500, 257, 300)}, root);
+  WindowHost other(context, {.frame = Rect(600, 500, 200, 200)}, tappable("Other", log));
+  host.window().orderFront();
+  other.window().orderFront();
+  loop.runPending();
+
+  click(host, {50, 20}, platform::MouseButton::right);
+  ASSERT_EQ(host.popupWindows().size(), 1u);
+  click(other, frameOf(other, "Other").center());
+  EXPECT_TRUE(host.popupWindows().empty());
+  EXPECT_EQ(log.lines, std::vector<std::string>{"tap Other"});
+}
+
+TEST_F(WindowInputTest, ADragIsCarriedFromOneWindowToAnotherWithItsPreviewUnderThePointer) {
+  ui::DropDelegate drop;
+  drop.perform = [this](const ui::DropInfo& info) {
+    log.lines.push_back("drop " + info.text());
+    return true;
+  };
+  ui::View source = ui::VStack(0, {tappable("tab", log).onDrag([] { return std::string("TAB-ID"); }), ui::Spacer()});
+  ui::View target = ui::VStack(0, {tappable("slot", log).onDrop(drop), ui::Spacer()});
+  WindowHost sidebar(context, {.frame = Rect(0, 700, 257, 200)}, source);
+  WindowHost library(context, {.frame = Rect(300, 700, 200, 200)}, target);
+  sidebar.window().orderFront();
+  library.window().orderFront();
+  loop.runPending();
+
+  base::Point start = frameOf(sidebar, "tab").center();
+  move(sidebar, start);
+  system.send(sidebar.window(), PointerEvent{.kind = PointerEvent::Kind::down, .location = start,
+                                             .button = platform::MouseButton::left,
+                                             .buttons = platform::MouseButtons::of(platform::MouseButton::left)});
+  move(sidebar, {start.x + 20, start.y}, true);
+  ASSERT_NE(sidebar.dragPreview(), nullptr);
+  // Over the other window's row, in the sidebar's own coordinates.
+  base::Point over = library.toScreen(frameOf(library, "slot").center());
+  base::Point inSidebar = sidebar.fromScreen(over);
+  move(sidebar, inSidebar, true);
+  EXPECT_TRUE(sidebar.dragPreview()->window().isVisible());
+  EXPECT_TRUE(sidebar.dragPreview()->frame().contains(over));
+  system.send(sidebar.window(), PointerEvent{.kind = PointerEvent::Kind::up, .location = inSidebar,
+                                             .button = platform::MouseButton::left});
+  EXPECT_EQ(log.lines, std::vector<std::string>{"drop TAB-ID"});
+  EXPECT_EQ(sidebar.dragPreview(), nullptr);
+  EXPECT_TRUE(system.outwardDrags().empty());  // plain text is never offered to other programs
+}
+
+}  // namespace
