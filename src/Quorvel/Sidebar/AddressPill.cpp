@@ -7,8 +7,7 @@
 namespace app {
 
 ui::View AddressPill::body(ui::Ctx&) const {
-  std::optional<std::string> host = state->selectedHost();
-  if (host && host->empty()) host.reset();
+  const std::optional<std::string> host = state->selectedHost();
   // The host comes from a page: plain text on one line, cut at the tail,
   // whatever it holds.
   return ui::Text(host ? *host : std::string(placeholder))
