@@ -11,12 +11,18 @@
 #include <vector>
 
 #include "Base/Defaults.hpp"
+#include "Base/RunLoop.hpp"
+#include "Platform/FakeWindowSystem.hpp"
 #include "Quorvel/Sidebar/MenuText.hpp"
 #include "Quorvel/Sidebar/ProfileMenu.hpp"
 #include "Quorvel/Sidebar/SpaceMenu.hpp"
 #include "Quorvel/Sidebar/SwitchProfileMenu.hpp"
 #include "Quorvel/ViewSupport.hpp"
+#include "Quorvel/Windows/ViewEnvironment.hpp"
+#include "Quorvel/Windows/WindowHost.hpp"
 #include "Support/TempFolder.hpp"
+#include "UI/FixedTextEngine.hpp"
+#include "UI/Views.hpp"
 
 using menutext::choose;
 using menutext::lines;
@@ -279,6 +285,28 @@ TEST(SwitchProfileMenu, TicksTheCurrentSpacesProfileOrDefaultWithoutASpace) {
 
   Fixture one(true);
   EXPECT_FALSE(app::SwitchProfileMenu{one.state.get()}.submenu());
+}
+
+// "Manage Spaces…" writes through the defaults the window hands its views.
+TEST(SpaceMenuWiring, EveryWindowHandsTheApplicationsDefaultsToItsViews) {
+  struct Probe {
+    app::DefaultsKey::Value* out;
+    ui::View body(ui::Ctx& ctx) const {
+      *out = ctx.environment<app::DefaultsKey>();
+      return ui::Spacer();
+    }
+  };
+  testsupport::TempFolder config;
+  base::Defaults defaults("dev.drennick.quorvel", config.path());
+  base::ManualRunLoop loop;
+  platform::FakeWindowSystem system;
+  ui::FixedTextEngine text;
+  app::WindowContext context{system, loop, text};
+  context.defaults = &defaults;
+  app::DefaultsKey::Value seen = nullptr;
+  app::WindowHost window(context, {.frame = base::Rect(0, 0, 40, 30)}, Probe{&seen});
+  loop.runPending();
+  EXPECT_EQ(seen, &defaults);
 }
 
 }  // namespace
