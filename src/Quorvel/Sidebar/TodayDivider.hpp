@@ -37,12 +37,13 @@ struct TodayDivider {
 // Dropped ids, in the order received, each moved to the top of the Today
 // list of the Space at `index`, all as one undoable step. Ids that name no
 // node, and an index that names no Space, change nothing (and leave nothing
-// to undo). Every drop is taken, and a taken drop ends this window's drag.
+// to undo). Every drag that carries text is taken, and a taken drop ends
+// this window's drag; one without text (files only) is not for the divider.
 struct TodayDrop {
   sidebar::SidebarState* state = nullptr;
   int index = 0;
 
-  bool validateDrop(const ui::DropInfo&) const { return true; }
+  bool validateDrop(const ui::DropInfo& info) const { return !info.items.empty(); }
   void dropEntered(const ui::DropInfo&) const {}
   void dropUpdated(const ui::DropInfo&) const {}
   void dropExited(const ui::DropInfo&) const {}

@@ -327,12 +327,14 @@ TEST_F(SpaceListTest, IdsDroppedOnTheDividerGoToTheTopOfTodayAsOneUndoStep) {
     std::vector<std::string> items;
     std::string today;  // its first four
     std::size_t steps;
+    bool taken = true;
   } cases[] = {
       {"two tabs", {"t3", "t5"}, "t5 t3 t0 t1", 1},
       {"a pinned tab", {"p1"}, "p1 t0 t1 t2", 1},
       {"a known and an unknown id", {"nowhere", "t2"}, "t2 t0 t1 t3", 1},
       {"an id that names nothing", {"nowhere"}, "t0 t1 t2 t3", 0},
       {"a tab already at the top", {"t0"}, "t0 t1 t2 t3", 0},
+      {"a drag without text", {}, "t0 t1 t2 t3", 0, false},
   };
   for (const Case& c : cases) {
     auto s = listState();
@@ -342,8 +344,8 @@ TEST_F(SpaceListTest, IdsDroppedOnTheDividerGoToTheTopOfTodayAsOneUndoStep) {
                                 .frame({.height = 40})
                                 .contentShape(ui::Shape::rectangle())
                                 .onDrag([items = c.items, st = s.get()] {
-                                  st->beginDrag(items.front());
-                                  return ui::DragPayload{items, {}};
+                                  if (!items.empty()) st->beginDrag(items.front());
+                                  return ui::DragPayload{items, {"/tmp/a file"}};
                                 });
     Window w(s.get(), loop,
              ui::VStack(0, {source, SpaceList{s.get(), 0, true, app::Theme::light(), &scroll, true}}));
@@ -354,7 +356,7 @@ TEST_F(SpaceListTest, IdsDroppedOnTheDividerGoToTheTopOfTodayAsOneUndoStep) {
     });
     w.host->drag({128, 20}, w.divider().center());
     w.settle();
-    EXPECT_EQ(taken, true) << c.what;
+    EXPECT_EQ(taken, c.taken) << c.what;
     EXPECT_EQ(s->dragging(), std::nullopt) << c.what;
     const std::vector<Node>& today = s->layout().spaces[0].today;
     EXPECT_EQ(ids({today.begin(), today.begin() + 4}), c.today) << c.what;
