@@ -7,10 +7,11 @@ namespace app {
 using ui::Font;
 
 ui::View EdgePage::body(ui::Ctx&) const {
+  const Font::Weight medium = Font::Weight::medium;
   return ui::VStack(ui::HorizontalAlignment::center, spacing,
                     {
-                        ui::Symbol(newSpace ? "plus" : "archivebox").font(Font::system(symbolSize, Font::Weight::medium)),
-                        ui::Text(newSpace ? "New Space" : "Library").font(Font::system(titleSize, Font::Weight::medium)),
+                        ui::Symbol(newSpace ? "plus" : "archivebox").font(Font::system(symbolSize, medium)),
+                        ui::Text(newSpace ? "New Space" : "Library").font(Font::system(titleSize, medium)),
                     })
       .opacity(opacity)
       .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity})

@@ -17,7 +17,8 @@
 // Selecting a tab of the current Space scrolls its row to the middle of the
 // list; a row that is not shown (inside a collapsed folder) scrolls nothing.
 //
-//   SpaceList{&state, i, i == state.spaceIndex(), Theme::of(state.spaceAt(i)), &scroll, !stackShown}
+//   SpaceList{.state = &state, .index = i, .current = i == state.spaceIndex(),
+//             .theme = Theme::of(state.spaceAt(i)), .scroll = &scroll, .chrome = !stackShown}
 
 #include <string>
 #include <unordered_map>

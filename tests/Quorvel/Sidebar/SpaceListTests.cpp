@@ -73,8 +73,11 @@ std::unique_ptr<sidebar::SidebarState> listState() {
 // view makes them.
 ui::View pagesOf(sidebar::SidebarState* s, app::ScrollModel* scroll) {
   return app::SwipePages{s, [s, scroll](int i) {
-                           return ui::View(SpaceList{s, i, i == s->spaceIndex(), app::Theme::of(s->spaceAt(i)),
-                                                     scroll, true});
+                           return ui::View(SpaceList{.state = s,
+                                                     .index = i,
+                                                     .current = i == s->spaceIndex(),
+                                                     .theme = app::Theme::of(s->spaceAt(i)),
+                                                     .scroll = scroll});
                          }};
 }
 
@@ -209,7 +212,8 @@ TEST_F(SpaceListTest, AnOffsetOfZeroIsRememberedButNeverRestored) {
 
 TEST_F(SpaceListTest, AListWithoutItsSpaceShowsTheDividerAndNewTabOnlyAndKeepsNoOffset) {
   app::ScrollModel scroll;
-  Window w(state.get(), loop, SpaceList{state.get(), 9, true, app::Theme::light(), &scroll, true});
+  const SpaceList gone{.state = state.get(), .index = 9, .current = true, .theme = app::Theme::light(), .scroll = &scroll};
+  Window w(state.get(), loop, gone);
   EXPECT_NE(w.host->findText("New Tab"), nullptr);
   EXPECT_EQ(w.divider().minY(), 3);
   EXPECT_EQ(w.host->frameOfId("newtab").minY(), 3 + 13 + 1);
@@ -348,7 +352,11 @@ TEST_F(SpaceListTest, IdsDroppedOnTheDividerGoToTheTopOfTodayAsOneUndoStep) {
                                   return ui::DragPayload{items, {"/tmp/a file"}};
                                 });
     Window w(s.get(), loop,
-             ui::VStack(0, {source, SpaceList{s.get(), 0, true, app::Theme::light(), &scroll, true}}));
+             ui::VStack(0, {source, SpaceList{.state = s.get(),
+                                              .index = 0,
+                                              .current = true,
+                                              .theme = app::Theme::light(),
+                                              .scroll = &scroll}}));
     std::optional<bool> taken;
     base::Subscription ended;
     base::Subscription started = w.host->host().dragStarted().connect([&](std::shared_ptr<ui::DragSession> d) {
@@ -376,8 +384,9 @@ TEST_F(SpaceListTest, TitlesDrawAsOneTruncatedLineOfPlainText) {
   auto titled = viewsupport::stateWith({s});
   ui::PangoTextEngine text;
   app::ScrollModel scroll;
-  ui::TestHost host(SpaceList{titled.get(), 0, true, app::Theme::light(), &scroll, true}, {257, 400},
-                    ui::TestHost::Options{.text = &text});
+  ui::TestHost host(
+      SpaceList{.state = titled.get(), .index = 0, .current = true, .theme = app::Theme::light(), .scroll = &scroll},
+      {257, 400}, ui::TestHost::Options{.text = &text});
   const double lineHeight = host.frameOfText("Plain").height();
   for (const auto& [id, title] : {std::pair<std::string, std::string>{"markup", markup},
                                   {"controls", controls},
@@ -404,8 +413,8 @@ TEST_F(SpaceListTest, ThePaintedListShowsPinnedRowsAFolderASplitTheSelectionAndT
   ui::PangoTextEngine text;
   app::ScrollModel scroll;
   const app::Theme theme = app::Theme::light();
-  ui::TestHost host(SpaceList{painted.get(), 0, true, theme, &scroll, true}, {257, 460},
-                    ui::TestHost::Options{.text = &text, .loop = &loop});
+  ui::TestHost host(SpaceList{.state = painted.get(), .index = 0, .current = true, .theme = theme, .scroll = &scroll},
+                    {257, 460}, ui::TestHost::Options{.text = &text, .loop = &loop});
   loop.runPending();
   host.moveTo(host.frameOfId("hov").center());
   loop.runPending();
