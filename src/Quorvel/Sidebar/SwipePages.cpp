@@ -53,6 +53,9 @@ View SwipePages::body(ui::Ctx&) const {
                                     }),
                         edge,
                     })
+      // The pager keeps its room also while it shows nothing, so that what
+      // stands below it does not move up.
+      .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity, .alignment = ui::Alignment::top()})
       .clipped();
 }
 

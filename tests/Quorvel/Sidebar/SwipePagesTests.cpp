@@ -139,6 +139,14 @@ TEST(SwipePages, PagesEdgePagesAndTintFollowTheSwipe) {
   }
 }
 
+TEST(SwipePages, APagerWithoutPagesStillTakesItsRoom) {
+  Pager p;
+  p.show(7, 0);
+  const auto clips = p.host->findAll([](const ui::Node& n) { return n.kind() == "clip"; });
+  ASSERT_EQ(clips.size(), 1u);
+  EXPECT_EQ(clips.front()->frame(), (base::Rect{0, 0, 257, 400}));
+}
+
 TEST(SwipePages, TheTintPaintsTheNeighboursGradient) {
   Pager p;
   p.show(0, -100);
