@@ -90,11 +90,12 @@ struct Window {
   }
 
   // Redraws, lets animations end, and lets the scrolls that geometry
-  // changes ask for take place.
+  // changes ask for take place; all within the scroll chrome's 1.2 s hide
+  // delay, so a bar that a movement showed is still shown.
   void settle() {
     for (int i = 0; i < 3; ++i) {
       loop.runPending();
-      loop.advance(0.5);
+      loop.advance(0.35);
     }
     loop.runPending();
   }
