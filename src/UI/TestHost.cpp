@@ -107,11 +107,19 @@ bool TestHost::moveTo(base::Point point) {
 }
 
 bool TestHost::press(base::Point point, MouseButton button, int clickCount, Modifiers modifiers) {
-  return host_->handle(PointerEvent{PointerEvent::Kind::down, point, button, modifiers, clickCount});
+  return host_->handle(PointerEvent{.kind = PointerEvent::Kind::down,
+                                    .location = point,
+                                    .button = button,
+                                    .modifiers = modifiers,
+                                    .clickCount = clickCount});
 }
 
 bool TestHost::release(base::Point point, MouseButton button, int clickCount, Modifiers modifiers) {
-  return host_->handle(PointerEvent{PointerEvent::Kind::up, point, button, modifiers, clickCount});
+  return host_->handle(PointerEvent{.kind = PointerEvent::Kind::up,
+                                    .location = point,
+                                    .button = button,
+                                    .modifiers = modifiers,
+                                    .clickCount = clickCount});
 }
 
 void TestHost::click(base::Point point, int clickCount, Modifiers modifiers) {
@@ -143,7 +151,11 @@ void TestHost::rightClick(base::Point point) {
 }
 
 bool TestHost::scroll(base::Point point, double dx, double dy, bool precise, ScrollEvent::Phase phase) {
-  return host_->handle(ScrollEvent{point, dx, dy, precise, precise ? phase : ScrollEvent::Phase::none});
+  return host_->handle(ScrollEvent{.location = point,
+                                   .dx = dx,
+                                   .dy = dy,
+                                   .precise = precise,
+                                   .phase = precise ? phase : ScrollEvent::Phase::none});
 }
 
 void TestHost::leaveWindow() { host_->handle(PointerEvent{.kind = PointerEvent::Kind::leave}); }

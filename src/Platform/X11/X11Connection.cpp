@@ -189,4 +189,16 @@ std::optional<::Window> Connection::topLevel(::Window w) const {
   return std::nullopt;
 }
 
+std::vector<::Window> Connection::children(::Window w) const {
+  ::Window rootReturn = 0, parent = 0;
+  ::Window* children = nullptr;
+  unsigned int count = 0;
+  std::vector<::Window> list;
+  if (XQueryTree(display_, w, &rootReturn, &parent, &children, &count)) {
+    list.assign(children, children + count);  // bottom to top
+  }
+  if (children) XFree(children);
+  return list;
+}
+
 }  // namespace platform::x11

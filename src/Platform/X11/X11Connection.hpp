@@ -63,6 +63,8 @@ class Connection {
   // its frame when the window manager reparented it); nothing for a window
   // that no longer exists.
   std::optional<::Window> topLevel(::Window w) const;
+  // A window's children, bottom to top (nothing when it is gone).
+  std::vector<::Window> children(::Window w) const;
 
   static constexpr Atom XA_CARDINAL_ATOM = 6;  // XA_CARDINAL
 

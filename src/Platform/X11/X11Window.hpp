@@ -37,9 +37,11 @@ class X11Window final : public Window {
   void present(std::optional<base::Rect> damage = std::nullopt) override;
 
   bool overrideRedirect() const { return options_.kind != WindowKind::window; }
+  unsigned long xid() const { return xid_; }
 
  private:
   friend class X11WindowSystem;
+  friend class Input;  // delivers scrolls through the gesture
 
   void configured(int x, int y, int width, int height, bool rootCoordinates);
   void mapped();

@@ -25,9 +25,12 @@
 // - Smooth scrolling comes from XInput2's scroll valuators; wheels and
 //   pointers without them send the legacy buttons 4 to 7.
 //
-// Events are read when the connection's descriptor becomes readable on the
-// run loop; dispatchPending() delivers whatever is queued (tests call it
-// while they poll).
+// Each concern has its collaborator beside this file: X11Input, X11Stacking,
+// X11HotKeys, X11Clipboard, X11Screens, X11Clients and XdndSource. This
+// class owns them, the connection and our windows, and routes the server's
+// events to them. Events are read when the connection's descriptor becomes
+// readable on the run loop; dispatchPending() delivers whatever is queued
+// (tests call it while they poll).
 
 #include <map>
 #include <memory>
@@ -37,14 +40,17 @@
 #include <vector>
 
 #include "Base/RunLoop.hpp"
-#include "Platform/ScrollAxes.hpp"
 #include "Platform/WindowSystem.hpp"
 
 union _XEvent;
 
 namespace platform::x11 {
 
+class Clipboard;
 class Connection;
+class HotKeys;
+class Input;
+class Stacking;
 class X11Window;
 class XdndSource;
 
@@ -78,8 +84,6 @@ class X11WindowSystem final : public WindowSystem {
 
  private:
   friend class X11Window;
-  struct HotKey;
-  struct ClipboardRead;
   class Offer;
 
   X11WindowSystem(base::RunLoop& loop, std::unique_ptr<Connection> connection);
@@ -91,10 +95,6 @@ class X11WindowSystem final : public WindowSystem {
   base::Rect toRoot(const base::Rect& model) const;
 
   void handle(_XEvent& event);
-  void handleInput(_XEvent& event);
-  void handleKey(_XEvent& event);
-  void handleSelectionRequest(const _XEvent& event);
-  void handleSelectionNotify(const _XEvent& event);
   void handleRootProperty(unsigned long atom);
   void noteTime(unsigned long time);
 
@@ -106,17 +106,9 @@ class X11WindowSystem final : public WindowSystem {
   void updateFocus();
 
   void refreshScreens();
-  std::vector<Screen> readScreens();
   void refreshFrontApplication();
   std::optional<Application> applicationOf(unsigned long xid);
-  WindowInfo infoOfClient(unsigned long client);
 
-  base::Status restackAbove(X11Window& panel, unsigned long other);
-  bool standsDirectlyAbove(unsigned long panel, unsigned long otherTopLevel, const std::vector<unsigned long>& children) const;
-  void keepStacking();
-  void keepStackingSoon();
-
-  void finishClipboardRead(std::optional<std::string> text);
   void drainSoon();
 
   // The root's children holding our windows on screen (a drag passes them over).
@@ -134,36 +126,21 @@ class X11WindowSystem final : public WindowSystem {
   unsigned long colormap_ = 0;
   unsigned long utility_ = 0;  // unmapped window owning the clipboard and drags' data
   unsigned long lastTime_ = 0;  // the latest server time seen
-  unsigned int numLockMask_ = 0;
   base::Watch watch_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
   std::map<unsigned long, X11Window*> windows_;
   unsigned long focused_ = 0;
-  std::map<unsigned long, unsigned long> keptAbove_;  // our panel -> other client's window
-  bool stackingCheckPosted_ = false;
   bool drainPosted_ = false;
 
   std::vector<Screen> screens_;
   std::optional<Application> front_;
 
-  std::vector<std::shared_ptr<HotKey>> hotKeys_;
-
-  std::optional<std::string> clipboard_;  // while we own CLIPBOARD
-  std::vector<std::function<void(std::optional<std::string>)>> clipboardWaiters_;
-  unsigned long clipboardTarget_ = 0;  // the target asked for, while a read is in flight
-  base::Timer clipboardTimeout_;
-
-  std::unique_ptr<XdndSource> xdnd_;  // drags out to other programs; uses utility_ as its window
-
-  std::set<unsigned int> keysDown_;  // key codes held, to tell repeats from presses
-  ScrollAxes scrollAxes_;
-  struct Click {
-    unsigned long time = 0;
-    int button = 0;
-    base::Point location;
-    int count = 0;
-  } lastClick_;
+  std::unique_ptr<Input> input_;
+  std::unique_ptr<Stacking> stacking_;
+  std::unique_ptr<HotKeys> hotKeys_;
+  std::unique_ptr<Clipboard> clipboard_;  // uses utility_ as its window
+  std::unique_ptr<XdndSource> xdnd_;      // drags out to other programs; uses utility_ as its window
 };
 
 }  // namespace platform::x11

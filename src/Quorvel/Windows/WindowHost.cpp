@@ -13,40 +13,6 @@ namespace app {
 
 namespace {
 
-// The view layer names buttons, phases and kinds one for one as the
-// platform does (keys and modifiers are the same types); these guard that
-// promise where the casts below rely on it.
-static_assert(static_cast<int>(ui::MouseButton::forward) == static_cast<int>(platform::MouseButton::forward));
-static_assert(static_cast<int>(ui::PointerEvent::Kind::leave) ==
-              static_cast<int>(platform::PointerEvent::Kind::leave));
-static_assert(static_cast<int>(ui::ScrollEvent::Phase::cancelled) ==
-              static_cast<int>(platform::ScrollEvent::Phase::cancelled));
-
-ui::PointerEvent pointer(const platform::PointerEvent& in) {
-  return ui::PointerEvent{.kind = static_cast<ui::PointerEvent::Kind>(in.kind),
-                          .location = in.location,
-                          .button = static_cast<ui::MouseButton>(in.button),
-                          .modifiers = in.modifiers,
-                          .clickCount = in.clickCount};
-}
-
-ui::KeyEvent key(const platform::KeyEvent& in) {
-  return ui::KeyEvent{.kind = static_cast<ui::KeyEvent::Kind>(in.kind),
-                      .key = in.key,
-                      .modifiers = in.modifiers,
-                      .text = in.text,
-                      .repeat = in.repeat};
-}
-
-ui::ScrollEvent scroll(const platform::ScrollEvent& in) {
-  return ui::ScrollEvent{.location = in.location,
-                         .dx = in.dx,
-                         .dy = in.dy,
-                         .precise = in.precise,
-                         .phase = static_cast<ui::ScrollEvent::Phase>(in.phase),
-                         .modifiers = in.modifiers};
-}
-
 // `frame` moved, as little as it takes, into `area` (its top kept in view
 // when it is taller).
 base::Rect keptInside(base::Rect frame, const base::Rect& area) {
@@ -155,13 +121,13 @@ bool WindowHost::editingText() const { return !host_->focusedField().empty(); }
 void WindowHost::handle(const platform::InputEvent& event) {
   if (const auto* keyEvent = std::get_if<platform::KeyEvent>(&event)) {
     if (onKey && onKey(*keyEvent)) return;
-    host_->handle(key(*keyEvent));
+    host_->handle(*keyEvent);
   } else if (const auto* pointerEvent = std::get_if<platform::PointerEvent>(&event)) {
     if (pointerEvent->kind == platform::PointerEvent::Kind::down) context_.pressed.emit(*this);
     if (onPointer) onPointer(*pointerEvent);
-    host_->handle(pointer(*pointerEvent));
+    host_->handle(*pointerEvent);
   } else if (const auto* scrollEvent = std::get_if<platform::ScrollEvent>(&event)) {
-    host_->handle(scroll(*scrollEvent));
+    host_->handle(*scrollEvent);
   }
 }
 

@@ -1,0 +1,87 @@
+#include "Platform/X11/X11Stacking.hpp"
+
+#include "Platform/X11/Xlib.hpp"
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <utility>
+
+#include "Platform/X11/X11Connection.hpp"
+#include "Platform/X11/X11Window.hpp"
+
+namespace platform::x11 {
+
+Stacking::Stacking(Connection& connection, std::function<X11Window*(unsigned long)> ours)
+    : connection_(connection), ours_(std::move(ours)) {}
+
+void Stacking::forget(unsigned long panel) { keptAbove_.erase(panel); }
+
+bool Stacking::standsDirectlyAbove(unsigned long panel, unsigned long otherTopLevel,
+                                   const std::vector<unsigned long>& children) const {
+  auto target = std::ranges::find(children, otherTopLevel);
+  if (target == children.end()) return false;
+  unsigned long other = 0;
+  if (auto kept = keptAbove_.find(panel); kept != keptAbove_.end()) other = kept->second;
+  // Above the target, only our panels kept above the same window may stand
+  // between it and this panel.
+  for (auto it = std::next(target); it != children.end(); ++it) {
+    if (*it == panel) return true;
+    auto kept = keptAbove_.find(*it);
+    if (kept == keptAbove_.end() || kept->second != other || other == 0) return false;
+  }
+  return false;
+}
+
+base::Status Stacking::restackAbove(X11Window& panel, unsigned long other) {
+  Display* d = connection_.display();
+  auto top = connection_.topLevel(other);
+  if (!top || *top == panel.xid()) return base::Status::failure("no window " + std::to_string(other));
+  XWindowChanges changes{};
+  changes.sibling = *top;
+  changes.stack_mode = Above;
+  ErrorTrap trap(d);
+  XConfigureWindow(d, panel.xid(), CWSibling | CWStackMode, &changes);
+  if (trap.finish() != 0) return base::Status::failure("the window " + std::to_string(other) + " went away");
+  return base::success();
+}
+
+base::Status Stacking::orderAbove(X11Window& panel, unsigned long other) {
+  keptAbove_.erase(panel.xid());
+  if (auto done = restackAbove(panel, other); !done) return done;
+  keptAbove_[panel.xid()] = other;
+  // Read the order back: the request may have been overtaken.
+  auto top = connection_.topLevel(other);
+  auto children = connection_.children(connection_.root());
+  if (!top || !standsDirectlyAbove(panel.xid(), *top, children)) {
+    keptAbove_.erase(panel.xid());  // a failed order is not kept up either
+    return base::Status::failure("the panel did not stay above window " + std::to_string(other));
+  }
+  return base::success();
+}
+
+void Stacking::settle() {
+  if (!changed_) return;
+  changed_ = false;
+  keepUp();
+}
+
+void Stacking::keepUp() {
+  if (keptAbove_.empty()) return;
+  auto children = connection_.children(connection_.root());
+  auto pairs = keptAbove_;  // restacking may end a pairing
+  for (const auto& [panelId, other] : pairs) {
+    X11Window* panel = ours_(panelId);
+    if (!panel || !panel->isVisible()) continue;
+    auto top = connection_.topLevel(other);
+    if (!top) {
+      keptAbove_.erase(panelId);  // the window went away; the panel stays where it is
+      continue;
+    }
+    if (standsDirectlyAbove(panelId, *top, children)) continue;
+    if (!restackAbove(*panel, other)) keptAbove_.erase(panelId);
+    children = connection_.children(connection_.root());
+  }
+}
+
+}  // namespace platform::x11
