@@ -110,6 +110,32 @@ class DisplayLook {
     return names;
   }
 
+  // The window the window manager has made active (_NET_ACTIVE_WINDOW); 0
+  // for none.
+  Window activeWindow() const {
+    std::vector<unsigned long> active = property(DefaultRootWindow(display_), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    return active.empty() ? 0 : static_cast<Window>(active[0]);
+  }
+
+  // The window's title (_NET_WM_NAME), empty when it has none.
+  std::string title(Window window) const {
+    Atom atom = XInternAtom(display_, "_NET_WM_NAME", False);
+    Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(display_, window, atom, 0, 4096, False, utf8, &actualType, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+      if (format == 8) text.assign(reinterpret_cast<const char*>(data), count);
+      XFree(data);
+    }
+    return text;
+  }
+
   // The windows the window manager lists (_NET_CLIENT_LIST), oldest first.
   std::vector<Window> managedWindows() const {
     std::vector<Window> windows;
@@ -181,7 +207,8 @@ class DisplayLook {
 inline bool xdotool(const std::vector<std::string>& arguments, const std::filesystem::path& log) {
   std::vector<std::string> command{"/usr/bin/xdotool"};
   command.insert(command.end(), arguments.begin(), arguments.end());
-  ChildProcess tool(ChildProcess::Options{.arguments = command, .environment = environmentWith({}), .log = log});
+  ChildProcess tool(
+      ChildProcess::Options{.arguments = command, .environment = environmentWith({}), .log = log, .bothOutputs = true});
   if (!tool.started()) return false;
   std::optional<int> status = tool.waitForExit(std::chrono::seconds(10));
   return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;

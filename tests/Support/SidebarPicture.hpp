@@ -83,18 +83,33 @@ inline int differingPixels(const ui::Bitmap& a, const ui::Bitmap& b, const base:
   return count;
 }
 
-// How many pixels of `rect` stand out from the first pixel of their row:
-// over the sidebar's vertical gradient, the pixels of whatever is drawn
-// there (text, a symbol).
+// Whether the pixel stands out from the first pixel of its row in `rect`:
+// over the sidebar's vertical gradient or a row's highlight, a pixel of
+// whatever is drawn there (text, a symbol).
+inline bool isInk(const ui::Bitmap& picture, const base::Rect& rect, int x, int y) {
+  ui::Color ground = picture.pixel(static_cast<int>(rect.minX()), y);
+  ui::Color p = picture.pixel(x, y);
+  return std::fabs(p.red - ground.red) + std::fabs(p.green - ground.green) + std::fabs(p.blue - ground.blue) > 0.3;
+}
+
+// How many pixels of `rect` are ink.
 inline int inkPixels(const ui::Bitmap& picture, const base::Rect& rect) {
   int count = 0;
   for (int y = static_cast<int>(rect.minY()); y < static_cast<int>(rect.maxY()); ++y) {
-    ui::Color ground = picture.pixel(static_cast<int>(rect.minX()), y);
     for (int x = static_cast<int>(rect.minX()); x < static_cast<int>(rect.maxX()); ++x) {
-      ui::Color p = picture.pixel(x, y);
-      if (std::fabs(p.red - ground.red) + std::fabs(p.green - ground.green) + std::fabs(p.blue - ground.blue) > 0.3) {
-        ++count;
-      }
+      if (isInk(picture, rect, x, y)) ++count;
+    }
+  }
+  return count;
+}
+
+// How many pixels of `rect` are ink in one picture and not in the other:
+// the same text in the same place gives none, whatever lies behind it.
+inline int differingInk(const ui::Bitmap& a, const ui::Bitmap& b, const base::Rect& rect) {
+  int count = 0;
+  for (int y = static_cast<int>(rect.minY()); y < static_cast<int>(rect.maxY()); ++y) {
+    for (int x = static_cast<int>(rect.minX()); x < static_cast<int>(rect.maxX()); ++x) {
+      if (isInk(a, rect, x, y) != isInk(b, rect, x, y)) ++count;
     }
   }
   return count;
