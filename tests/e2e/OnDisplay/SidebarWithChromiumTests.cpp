@@ -194,19 +194,28 @@ class SidebarWithChromiumTest : public ::testing::Test {
   std::unique_ptr<testsupport::ChildProcess> browser;
 };
 
-// Disabled until it passes every run: now and then the press of the click
-// never reaches the panel (only the pointer's entering does), and the page
-// stays behind.
-TEST_F(SidebarWithChromiumTest, DISABLED_APageChromiumOpenedShowsAsARowAndAClickOnARowBringsItsPageBesideThePanel) {
+TEST_F(SidebarWithChromiumTest, APageChromiumOpenedByItselfShowsAsARowOfTheCurrentSpace) {
   startApplication();
   if (HasFatalFailure()) return;
   startChromium(madePage);
   if (HasFatalFailure()) return;
 
-  // The page Chromium opened by itself is adopted into the current Space
-  // and shown as a row of the panel.
-  std::optional<std::string> made = savedTabTitled(madeTitle);
-  ASSERT_TRUE(made) << logs();
+  // Adopted into the current Space, saved, and shown in the panel where the
+  // view over the saved state puts it, beside the tab that was there.
+  ASSERT_TRUE(savedTabTitled(madeTitle)) << logs();
+  EXPECT_TRUE(shownInPanel(madeTitle)) << logs();
+  EXPECT_TRUE(shownInPanel(savedTitle)) << logs();
+}
+
+// Disabled until the display connection handles every pointer event it has
+// read: now and then a click waits, unhandled, until the pointer moves again,
+// and the page stays behind.
+TEST_F(SidebarWithChromiumTest, DISABLED_AClickOnARowBringsItsPageInFrontBesideThePanel) {
+  startApplication();
+  if (HasFatalFailure()) return;
+  startChromium(madePage);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(savedTabTitled(madeTitle)) << logs();
   std::optional<base::Rect> madeRow = shownInPanel(madeTitle);
   ASSERT_TRUE(madeRow) << logs();
   std::optional<base::Rect> savedRow = shownInPanel(savedTitle);
