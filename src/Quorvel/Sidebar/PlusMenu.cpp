@@ -25,8 +25,8 @@ View row(const char* icon, const std::string& title, const std::string& hint, co
                         ui::Symbol(icon).font(Font::system(17)).frame({.width = 30}).padding(ui::Edges::leading, 12),
                         ui::Text(title).font(Font::system(14, Font::Weight::semibold)).lineLimit(1),
                         ui::Spacer(),
-                        // A chord's names ("Super+Shift+=") are longer than its glyphs would be:
-                        // the hint stays whole on one line and the title gives way first.
+                        // A chord's names ("Super+Shift+=") are longer than glyphs: the menu is
+                        // wide enough for the title and the hint whole on one line.
                         ui::Text(hint)
                             .font(Font::system(13))
                             .foreground(kHint)
@@ -35,7 +35,7 @@ View row(const char* icon, const std::string& title, const std::string& hint, co
                             .layoutPriority(1),
                     })
       .foreground(kRowText)
-      .frame(194, 40)
+      .frame(PlusMenu::width - 2 * PlusMenu::inset, 40)
       .background(ui::RoundedRectangle(8).fill(hovered.get() == title ? kLit : Color::clear()))
       .contentShape(ui::Shape::rectangle())
       // Leaving a row changes nothing: the last row entered stays lit.
@@ -60,7 +60,7 @@ View PlusMenu::body(ui::Ctx& ctx) const {
                         row("rectangle.split.2x1", "New Split", base::describe(shortcuts::newSplit), newSplit, hovered),
                         row("plus.square", "New Tab", base::describe(shortcuts::newTab), newTab, hovered),
                     })
-      .padding(14)
+      .padding(inset)
       .frame({.width = width})
       .colorScheme(ui::ColorScheme::dark);
 }
