@@ -2,8 +2,12 @@
 // a profile identity kept in its storage and reports the browser's startup
 // once, says hello again whenever the host reports the application, carries
 // out `open` by opening a window at the given bounds and reporting it (live,
-// focused, updated, moved), and reports each later change of a page's title
-// or loading state (updated).
+// focused, updated, moved), or, for a page it already shows, by bringing
+// that window to the front at the bounds; carries out `place` by moving a
+// page's window; reports each later change of a page's title or loading
+// state (updated). Pages the browser opened by itself are reported as
+// adopted when their address ends in "#adopt" (so that the other tests'
+// first blank page stays the browser's own).
 
 const hostName = "dev.drennick.bridge";
 let port = null;
@@ -47,7 +51,40 @@ function boundsOf(win) {
   return {left: win.left, top: win.top, width: win.width, height: win.height};
 }
 
+function windowOf(key) {
+  for (const [id, k] of windowKeys) if (k === key) return id;
+  return undefined;
+}
+
+async function bringToFront(id, command) {
+  const bounds = command.bounds || {};
+  await chrome.windows.update(id, {focused: true, left: bounds.left, top: bounds.top,
+                                   width: bounds.width, height: bounds.height});
+  post({type: "focused", key: command.key});
+  post({type: "moved", key: command.key, bounds: boundsOf(await chrome.windows.get(id))});
+}
+
+async function place(command) {
+  const id = windowOf(command.key);
+  if (id === undefined || !command.bounds) return;
+  const b = command.bounds;
+  await chrome.windows.update(id, {left: b.left, top: b.top, width: b.width, height: b.height});
+  post({type: "moved", key: command.key, bounds: boundsOf(await chrome.windows.get(id))});
+}
+
+async function adoptMarkedPages() {
+  for (const tab of await chrome.tabs.query({})) {
+    const url = tab.url || tab.pendingUrl || "";
+    if (!url.endsWith("#adopt") || windowKeys.has(tab.windowId)) continue;
+    const key = "chromium-tab-" + tab.id;
+    windowKeys.set(tab.windowId, key);
+    post({type: "adopted", key, url, title: tab.title});
+  }
+}
+
 async function open(command) {
+  const existing = windowOf(command.key);
+  if (existing !== undefined) return bringToFront(existing, command);
   const bounds = command.bounds || {};
   const win = await chrome.windows.create({
     url: command.url, type: "popup", focused: true,
@@ -81,8 +118,12 @@ function connect() {
       case "app":
         sayHello().then(() => {
           reportStartup();
+          adoptMarkedPages();
           if (sawAppGone) post({type: "error", message: "reconnected after app-gone"});
         });
+        break;
+      case "place":
+        place(message).catch((e) => post({type: "error", key: message.key, message: String(e)}));
         break;
       case "app-gone":
         sawAppGone = true;

@@ -1,0 +1,232 @@
+#pragma once
+
+// A test's own connection to the X display that the application under test
+// shows its windows on: it finds the application's windows by their
+// _NET_WM_PID, reads where they stand, reads back what the screen shows
+// there, and drives the real pointer with xdotool (through XTEST, as a
+// person's mouse would). Every wait is bounded.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Platform/X11/Xlib.hpp"
+#include "Support/ChildProcess.hpp"
+#include "UI/Bitmap.hpp"
+
+namespace testsupport {
+
+struct WindowGeometry {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool viewable = false;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const WindowGeometry& g) {
+  return out << g.width << "x" << g.height << "+" << g.x << "+" << g.y << (g.viewable ? " viewable" : " unmapped");
+}
+
+class DisplayLook {
+ public:
+  DisplayLook() : display_(XOpenDisplay(nullptr)) {}
+  ~DisplayLook() {
+    if (display_) XCloseDisplay(display_);
+  }
+  DisplayLook(const DisplayLook&) = delete;
+  DisplayLook& operator=(const DisplayLook&) = delete;
+
+  bool connected() const { return display_ != nullptr; }
+
+  WindowGeometry root() const {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display_, DefaultRootWindow(display_), &attributes);
+    return WindowGeometry{0, 0, attributes.width, attributes.height, true};
+  }
+
+  // The viewable windows among the root's children (window manager frames
+  // and our override-redirect panels alike) that hold, or are, a window of
+  // process `pid`; each as the client window carrying the pid.
+  std::vector<Window> shownBy(pid_t pid) const {
+    std::vector<Window> found;
+    for (Window child : children(DefaultRootWindow(display_))) {
+      if (!geometry(child).viewable) continue;
+      if (std::optional<Window> client = ownedBy(child, pid, 2)) found.push_back(*client);
+    }
+    return found;
+  }
+
+  // Where the window's own area lies on the root window.
+  WindowGeometry geometry(Window window) const {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display_, window, &attributes)) return {};
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+    return WindowGeometry{x, y, attributes.width, attributes.height, attributes.map_state == IsViewable};
+  }
+
+  // What the screen shows in that rectangle of the root window (clipped to
+  // the root), as opaque pixels.
+  ui::Bitmap screenshot(int x, int y, int width, int height) const {
+    XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (image == nullptr) return ui::Bitmap(width, height);
+    std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    for (int row = 0; row < height; ++row) {
+      for (int column = 0; column < width; ++column) {
+        unsigned long pixel = XGetPixel(image, column, row);
+        std::size_t at = (static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
+                          static_cast<std::size_t>(column)) * 4;
+        rgba[at + 0] = static_cast<unsigned char>((pixel & image->red_mask) >> shift(image->red_mask));
+        rgba[at + 1] = static_cast<unsigned char>((pixel & image->green_mask) >> shift(image->green_mask));
+        rgba[at + 2] = static_cast<unsigned char>((pixel & image->blue_mask) >> shift(image->blue_mask));
+        rgba[at + 3] = 255;
+      }
+    }
+    XDestroyImage(image);
+    return ui::Bitmap::fromRgba(width, height, rgba.data());
+  }
+
+  // The window's WM_CLASS instance and class names.
+  std::pair<std::string, std::string> windowClass(Window window) const {
+    XClassHint hint{};
+    std::pair<std::string, std::string> names;
+    if (XGetClassHint(display_, window, &hint)) {
+      if (hint.res_name) names.first = hint.res_name;
+      if (hint.res_class) names.second = hint.res_class;
+      if (hint.res_name) XFree(hint.res_name);
+      if (hint.res_class) XFree(hint.res_class);
+    }
+    return names;
+  }
+
+  // The window the window manager has made active (_NET_ACTIVE_WINDOW); 0
+  // for none.
+  Window activeWindow() const {
+    std::vector<unsigned long> active = property(DefaultRootWindow(display_), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    return active.empty() ? 0 : static_cast<Window>(active[0]);
+  }
+
+  // The window's title (_NET_WM_NAME), empty when it has none.
+  std::string title(Window window) const {
+    Atom atom = XInternAtom(display_, "_NET_WM_NAME", False);
+    Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(display_, window, atom, 0, 4096, False, utf8, &actualType, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+      if (format == 8) text.assign(reinterpret_cast<const char*>(data), count);
+      XFree(data);
+    }
+    return text;
+  }
+
+  // The windows the window manager lists (_NET_CLIENT_LIST), oldest first.
+  std::vector<Window> managedWindows() const {
+    std::vector<Window> windows;
+    for (unsigned long value : property(DefaultRootWindow(display_), "_NET_CLIENT_LIST", XA_WINDOW)) {
+      windows.push_back(static_cast<Window>(value));
+    }
+    return windows;
+  }
+
+ private:
+  static int shift(unsigned long mask) {
+    int bits = 0;
+    while (mask != 0 && (mask & 1UL) == 0) {
+      mask >>= 1;
+      ++bits;
+    }
+    return bits;
+  }
+
+  std::vector<Window> children(Window parent) const {
+    std::vector<Window> found;
+    Window rootWindow = 0;
+    Window parentWindow = 0;
+    Window* list = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display_, parent, &rootWindow, &parentWindow, &list, &count)) return found;
+    found.assign(list, list + count);
+    if (list) XFree(list);
+    return found;
+  }
+
+  // `window` or one of its descendants down to `depth` levels that carries
+  // _NET_WM_PID `pid`.
+  std::optional<Window> ownedBy(Window window, pid_t pid, int depth) const {
+    std::vector<unsigned long> owner = property(window, "_NET_WM_PID", XA_CARDINAL);
+    if (!owner.empty() && static_cast<pid_t>(owner[0]) == pid) return window;
+    if (depth == 0) return std::nullopt;
+    for (Window child : children(window)) {
+      if (std::optional<Window> found = ownedBy(child, pid, depth - 1)) return found;
+    }
+    return std::nullopt;
+  }
+
+  std::vector<unsigned long> property(Window window, const char* name, Atom type) const {
+    Atom atom = XInternAtom(display_, name, False);
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned long> values;
+    if (XGetWindowProperty(display_, window, atom, 0, 1024, False, type, &actualType, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+      if (format == 32) {
+        auto* items = reinterpret_cast<unsigned long*>(data);
+        values.assign(items, items + count);
+      }
+      XFree(data);
+    }
+    return values;
+  }
+
+  Display* display_;
+};
+
+// Runs xdotool with these arguments on our display and waits (bounded) for
+// it; whether it ran and succeeded.
+inline bool xdotool(const std::vector<std::string>& arguments, const std::filesystem::path& log) {
+  std::vector<std::string> command{"/usr/bin/xdotool"};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  ChildProcess tool(
+      ChildProcess::Options{.arguments = command, .environment = environmentWith({}), .log = log, .bothOutputs = true});
+  if (!tool.started()) return false;
+  std::optional<int> status = tool.waitForExit(std::chrono::seconds(10));
+  return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+}
+
+// A real click of the left button at a point of the root window.
+inline bool clickAt(int x, int y, const std::filesystem::path& log) {
+  return xdotool({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "1"}, log);
+}
+
+// Polls `condition` every 20 ms until it holds or `timeout` has passed.
+inline bool pollUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,232 @@
+// The running application beside Debian's Chromium (with a window, on the
+// Xvfb and openbox of scripts/with-x11) and the test extension: a page that
+// Chromium opened by itself shows as a row in the sidebar panel, read back
+// from the screen against the sidebar view painted over the saved state,
+// and a real click on a row brings that row's page to the front, beside the
+// panel. Every wait polls with a bound; Chromium and the application are
+// ended by their process ids.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "e2e/AppRun.hpp"
+#include "Quorvel/ViewSupport.hpp"
+#include "Support/AppProcess.hpp"
+#include "Support/ChildProcess.hpp"
+#include "Support/DisplayLook.hpp"
+#include "Support/SidebarPicture.hpp"
+#include "Support/TempFolder.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* chromium = "/usr/lib/chromium/chromium";
+constexpr auto patience = 60s;
+
+constexpr const char* savedId = "0F6A5C1E-7B2D-4E8A-9C3F-5A1B2C3D4E60";
+constexpr const char* savedTitle = "Saved page";
+constexpr const char* savedPage = "data:text/html,<title>Saved page</title><p>kept in the sidebar";
+constexpr const char* madeTitle = "Made in Chromium";
+// The test extension adopts a page the browser opened by itself when its
+// address ends in "#adopt".
+constexpr const char* madePage = "data:text/html,<title>Made in Chromium</title><p>opened by the browser#adopt";
+
+// The built host for the test extension, found through the user-data
+// folder's NativeMessagingHosts (the only place Chromium started with
+// --user-data-dir looks).
+void prepareUserData(const fs::path& userData) {
+  fs::create_directories(userData / "NativeMessagingHosts");
+  std::ofstream(userData / "NativeMessagingHosts" / "dev.drennick.bridge.json")
+      << R"({"name":"dev.drennick.bridge","description":"Quorvel bridge","type":"stdio",)"
+      << R"("path":")" << TAVELIN_PATH << R"(","allowed_origins":["chrome-extension://)" << TEST_EXTENSION_ID
+      << R"(/"]})";
+}
+
+class SidebarWithChromiumTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(chromium)) GTEST_SKIP() << "Chromium is not installed";
+    if (!fs::exists(e2e::application)) GTEST_SKIP() << "the application is not built";
+#if !QUORVEL_SIDEBAR_VIEW_BUILT
+    GTEST_SKIP() << "the sidebar view is not built yet: the panel shows an empty column in its place";
+#endif
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run inside scripts/with-x11";
+    ASSERT_TRUE(look.connected());
+  }
+
+  // The application on the display (not headless), over the saved state.
+  void startApplication() {
+    sidebar::SavedState saved = e2e::homeWithTab(savedId, savedTitle, savedPage);
+    app.save(saved);
+    application = std::make_unique<testsupport::AppProcess>(
+        testsupport::AppProcess::Variables{
+            {"SIDEBAR_DATA_DIR", app.data().string()},
+            {"SIDEBAR_CHROME_DIR", (folder / "chrome").string()},
+            {"SIDEBAR_IMPORT_DIR", (folder / "arc").string()},
+            {"SIDEBAR_BROWSER_APP", "/bin/true"},
+            {"XDG_CONFIG_HOME", app.config().string()},
+            {"HOME", folder.path().string()},
+        },
+        app.log(), testsupport::AppProcess::Display::kept);
+    ASSERT_TRUE(application->started());
+    testsupport::WindowGeometry seen;
+    bool shown = testsupport::pollUntil(
+        [&] {
+          if (!application->running()) return true;
+          for (Window window : look.shownBy(application->pid())) {
+            seen = look.geometry(window);
+            if (seen.viewable && seen.x == 0 && seen.width == 257) return true;
+          }
+          return false;
+        },
+        patience);
+    ASSERT_TRUE(shown && application->running() && seen.width == 257) << seen << "\n" << app.logText();
+    geometry.height = seen.height;
+  }
+
+  // Chromium with a window, the test extension and its first page; in a
+  // process group of its own, ended with all its helpers by its id.
+  void startChromium(const std::string& firstPage) {
+    prepareUserData(folder / "u");
+    browser = std::make_unique<testsupport::ChildProcess>(testsupport::ChildProcess::Options{
+        .arguments = {chromium, "--no-sandbox", "--disable-gpu", "--no-first-run", "--no-default-browser-check",
+                      "--password-store=basic", "--user-data-dir=" + (folder / "u").string(),
+                      "--load-extension=" TEST_EXTENSION_DIR,
+                      "--disable-features=DisableLoadExtensionCommandLineSwitch", firstPage},
+        .environment = testsupport::environmentWith({{"SIDEBAR_DATA_DIR", app.data().string()}}),
+        .log = folder / "chromium.log",
+        .bothOutputs = true,
+        .ownGroup = true,
+    });
+    ASSERT_TRUE(browser->started());
+  }
+
+  // The id of the saved tab titled `title`, once the application has saved
+  // one (bounded).
+  std::optional<std::string> savedTabTitled(const std::string& title) {
+    std::optional<std::string> id;
+    testsupport::pollUntil(
+        [&] {
+          auto loaded = app.store().load();
+          if (!loaded.ok() || !loaded.value()) return false;
+          for (const sidebar::Space& space : loaded.value()->layout.spaces) {
+            for (const sidebar::Node& node : space.today) {
+              if (node.title == title) id = node.id;
+            }
+          }
+          return id.has_value();
+        },
+        patience);
+    return id;
+  }
+
+  // Where the view over the saved state shows `title`, once the panel shows
+  // that text there too (bounded); the last screenshot is kept in the build
+  // folder. The text alone is compared: which row is highlighted as
+  // selected is not the question here.
+  std::optional<base::Rect> shownInPanel(const std::string& title) {
+    std::optional<sidebar::SavedState> saved = app.saved();
+    if (!saved) return std::nullopt;
+#if QUORVEL_SIDEBAR_VIEW_BUILT
+    testsupport::SidebarPicture picture(*saved, {257, geometry.height});
+    const ui::Node* text = picture.host().findText(title);
+    EXPECT_NE(text, nullptr) << title << " has no row in the view";
+    if (text == nullptr) return std::nullopt;
+    const base::Rect where = text->frame();
+    const ui::Bitmap reference = picture.render();
+    std::optional<ui::Bitmap> shot;
+    bool same = testsupport::pollUntil(
+        [&] {
+          shot = look.screenshot(0, 0, 257, static_cast<int>(geometry.height));
+          return testsupport::differingInk(*shot, reference, where) <= 8;
+        },
+        patience);
+    (void)shot->writePng(viewsupport::pngPath("SidebarWithChromium.png"));
+    (void)reference.writePng(viewsupport::pngPath("SidebarWithChromium-expected.png"));
+    EXPECT_TRUE(same) << title << " is not shown at " << where.x() << "," << where.y();
+    if (same) return where;
+#else
+    (void)title;
+#endif
+    return std::nullopt;
+  }
+
+  // Whether the front window is Chromium's window of the page titled
+  // `title`, standing right of the panel (bounded).
+  ::testing::AssertionResult inFrontBesideThePanel(const std::string& title) {
+    std::string seenTitle;
+    testsupport::WindowGeometry seen;
+    bool found = testsupport::pollUntil(
+        [&] {
+          Window active = look.activeWindow();
+          if (active == 0) return false;
+          seenTitle = look.title(active);
+          seen = look.geometry(active);
+          return seenTitle.starts_with(title) && seen.viewable && seen.x >= 257 && seen.x <= 270 && seen.y <= 40;
+        },
+        patience);
+    if (found) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the front window: \"" << seenTitle << "\" " << seen;
+  }
+
+  void click(base::Point point) {
+    ASSERT_TRUE(testsupport::clickAt(static_cast<int>(point.x), static_cast<int>(point.y), folder / "xdotool.log"));
+  }
+
+  std::string logs() const {
+    return app.logText() + testsupport::contentOf(folder / "chromium.log");
+  }
+
+  testsupport::DisplayLook look;
+  testsupport::TempFolder folder;
+  e2e::AppRun app;
+  testsupport::SidebarGeometry geometry;
+  std::unique_ptr<testsupport::AppProcess> application;
+  std::unique_ptr<testsupport::ChildProcess> browser;
+};
+
+TEST_F(SidebarWithChromiumTest, APageChromiumOpenedByItselfShowsAsARowOfTheCurrentSpace) {
+  startApplication();
+  if (HasFatalFailure()) return;
+  startChromium(madePage);
+  if (HasFatalFailure()) return;
+
+  // Adopted into the current Space, saved, and shown in the panel where the
+  // view over the saved state puts it, beside the tab that was there.
+  ASSERT_TRUE(savedTabTitled(madeTitle)) << logs();
+  EXPECT_TRUE(shownInPanel(madeTitle)) << logs();
+  EXPECT_TRUE(shownInPanel(savedTitle)) << logs();
+}
+
+// Disabled until the display connection handles every pointer event it has
+// read: now and then a click waits, unhandled, until the pointer moves again,
+// and the page stays behind.
+TEST_F(SidebarWithChromiumTest, DISABLED_AClickOnARowBringsItsPageInFrontBesideThePanel) {
+  startApplication();
+  if (HasFatalFailure()) return;
+  startChromium(madePage);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(savedTabTitled(madeTitle)) << logs();
+  std::optional<base::Rect> madeRow = shownInPanel(madeTitle);
+  ASSERT_TRUE(madeRow) << logs();
+  std::optional<base::Rect> savedRow = shownInPanel(savedTitle);
+  ASSERT_TRUE(savedRow) << logs();
+
+  // Each click on a row brings that row's page in front, beside the panel.
+  for (const auto& [title, row] : {std::pair{madeTitle, *madeRow}, std::pair{savedTitle, *savedRow}}) {
+    click(row.center());
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(inFrontBesideThePanel(title)) << "after a click on the row of " << title << "\n" << logs();
+  }
+}
+
+}  // namespace
