@@ -188,12 +188,12 @@ struct Local {
                        };
                      }};
     // While the stack shows, the list fades from full strength at the top
-    // to a trace from just past the middle on.
+    // to a trace from just past the middle on. Otherwise the mask would be
+    // opaque throughout, which is the same as none and costs two groups of
+    // the pages' size on every paint.
     const ui::LinearGradient fade{
         .stops = {{ui::Color::black(), 0},
-                  shown ? ui::GradientStop{ui::Color::black().opacity(SidebarView::fadedOpacity),
-                                           SidebarView::fadeLocation}
-                        : ui::GradientStop{ui::Color::black(), 1}},
+                  {ui::Color::black().opacity(SidebarView::fadedOpacity), SidebarView::fadeLocation}},
     };
     View stack;
     if (shown && !recent.get().empty()) {
@@ -206,9 +206,9 @@ struct Local {
                   })
                   .transition(ui::Transition::fade());
     }
-    return place(pager, ui::Alignment::top())
-        .mask(View(fade))
-        .overlay(stack, ui::Alignment::bottom());
+    View shownPages = place(pager, ui::Alignment::top());
+    if (shown) shownPages = shownPages.mask(View(fade));
+    return shownPages.overlay(stack, ui::Alignment::bottom());
   }
 
   View content(const Theme& theme) const {
@@ -313,13 +313,14 @@ struct Local {
 
   View background(const Theme& theme) const {
     const bool drafting = state->drafting();
-    const ui::LinearGradient gradient =
-        drafting ? ui::LinearGradient::evenly({kDraftTop, kDraftBottom})
-                 : ui::LinearGradient::evenly({theme.top, theme.bottom});
     const double opacity = drafting ? 0.97 : theme.dark ? 0.8 : 0.88;
+    // The opacity goes into the colours: the same picture without painting
+    // the whole window into a group first.
+    const ui::Color top = drafting ? kDraftTop : theme.top;
+    const ui::Color bottom = drafting ? kDraftBottom : theme.bottom;
     return ui::ZStack({
         Translucency{drafting || theme.dark},
-        View(gradient).opacity(opacity),
+        View(ui::LinearGradient::evenly({top.opacity(opacity), bottom.opacity(opacity)})),
         SwipeTint{state},
         exitTimers(),
     });

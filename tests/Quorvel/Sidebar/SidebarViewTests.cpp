@@ -337,12 +337,18 @@ TEST(SidebarViewRecentStack, WithTheLibraryOpenRestingOnTheButtonShowsNothing) {
   EXPECT_FALSE(f.cardsShown());
 }
 
-TEST(SidebarViewRecentStack, WithNoFilesTheStackShowsNoCardsAndTheListIsStillRead) {
+TEST(SidebarViewRecentStack, WithNoFilesTheStackShowsNoCardsButThePagesStillFade) {
   Frame f;
   f.recent.clear();
+  const auto masks = [&] { return f.host.findAll([](const ui::Node& n) { return n.kind() == "mask"; }).size(); };
+  EXPECT_EQ(masks(), 0u) << "nothing fades before";
   f.moveTo(f.libraryButton());
   EXPECT_EQ(f.listings, 1);
   EXPECT_TRUE(f.host.findAll([](const ui::Node& n) { return n.accessibilityLabel().ends_with(".pdf"); }).empty());
+  EXPECT_EQ(masks(), 1u) << "the pages fade while the stack shows";
+  f.moveTo(f.middle());
+  f.wait(SidebarView::stackHideDelay + SidebarView::stackHideDuration + 0.02);
+  EXPECT_EQ(masks(), 0u);
 }
 
 TEST(SidebarViewRecentStack, ClickingTheLibraryButtonHidesTheStackAtOnceAndOpensTheLibrary) {
