@@ -204,7 +204,8 @@ struct Local {
                     hover.overStack.set(inside);
                     hover.updateStack();
                   })
-                  .transition(ui::Transition::fade());
+                  // In from the bottom edge while fading in; out the same way.
+                  .transition(ui::Transition::moved(0, 1).combined(ui::Transition::fade()));
     }
     View shownPages = place(pager, ui::Alignment::top());
     if (shown) shownPages = shownPages.mask(View(fade));

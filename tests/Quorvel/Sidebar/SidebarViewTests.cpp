@@ -289,6 +289,16 @@ TEST(SidebarViewRecentStack, ShowsOnTheLibraryButtonAndHidesAQuarterSecondAfterT
   EXPECT_TRUE(f.cardsShown());
   EXPECT_EQ(f.host.findLabel("file3.pdf"), nullptr);
 
+  // It slides up from the bottom edge while fading in.
+  const auto sliding = [&] {
+    return f.host.findAll([](const ui::Node& n) { return n.look().shift.y > 0 && n.opacity() < 1; });
+  };
+  f.wait(SidebarView::stackShowDuration / 2);
+  ASSERT_EQ(sliding().size(), 1u);
+  EXPECT_TRUE(viewsupport::labelled(*sliding().front(), "file0.pdf")) << "the whole stack slides";
+  f.wait(SidebarView::stackShowDuration / 2);
+  EXPECT_TRUE(sliding().empty());
+
   f.moveTo(f.middle());
   f.wait(0.24);
   EXPECT_TRUE(f.cardsShown()) << "still within the delay";
