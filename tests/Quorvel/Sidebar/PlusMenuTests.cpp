@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "Base/Key.hpp"
+#include "Quorvel/Common/Shortcuts.hpp"
 #include "Quorvel/Sidebar/PlusMenu.hpp"
 #include "UI/PangoTextEngine.hpp"
 #include "UI/TestHost.hpp"
@@ -45,8 +47,17 @@ TEST(PlusMenu, HasFourFullWidthRowsWithADividerBetweenFolderAndSplit) {
     EXPECT_EQ(row, base::Rect(14, y, 194, 40)) << title;
     y = row.maxY() + (std::string(title) == "New Folder" ? 17 : 0);  // 8 + 1 + 8 of divider
   }
-  EXPECT_NE(f.host.findText("\u2303\u21E7="), nullptr);
-  EXPECT_NE(f.host.findText("\u2318T"), nullptr);
+}
+
+TEST(PlusMenu, TheSplitAndTabHintsNameTheKeysOfTheShortcutTable) {
+  Fixture f;
+  EXPECT_NE(f.host.findText("Super+Shift+="), nullptr);
+  EXPECT_NE(f.host.findText("Ctrl+T"), nullptr);
+  EXPECT_EQ(base::describe(app::shortcuts::newSplit), "Super+Shift+=");
+  EXPECT_EQ(base::describe(app::shortcuts::newTab), "Ctrl+T");
+  // Glyphs of keys this keyboard does not have are never shown.
+  EXPECT_EQ(f.host.findText("\u2303\u21E7="), nullptr);
+  EXPECT_EQ(f.host.findText("\u2318T"), nullptr);
 }
 
 TEST(PlusMenu, NewTabIsLitAtFirstAndTheLastRowEnteredStaysLit) {
@@ -75,6 +86,11 @@ TEST(PlusMenu, DrawsInTheDarkScheme) {
   ui::Bitmap image = host.render(PlusMenu::popoverBackground);
   const base::Rect tab = host.frameOfLabel("New Tab");
   EXPECT_COLOR_NEAR(image.pixel(static_cast<int>(tab.maxX()) - 3, static_cast<int>(tab.midY())), kLit, "lit row");
+  // The split's chord is wider than its glyphs were; it stays on one line, whole.
+  const ui::Node* hint = host.findText("Super+Shift+=");
+  ASSERT_NE(hint, nullptr);
+  EXPECT_EQ(hint->frame().height(), host.frameOfText("Ctrl+T").height());
+  EXPECT_GE(hint->frame().width(), 90);
   const base::Rect divider{26, 102, 170, 1};  // 8 below the second row
   EXPECT_COLOR_NEAR(image.pixel(static_cast<int>(divider.midX()), static_cast<int>(divider.minY())), kLit, "divider");
 }
