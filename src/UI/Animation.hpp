@@ -66,18 +66,27 @@ class Animation {
 std::ostream& operator<<(std::ostream& out, const Animation& animation);
 
 // How a view comes in or goes out when it appears or disappears in an
-// animated change: it comes in from (and goes out to) this opacity and
-// scale about its centre. The default for views without one is a fade.
+// animated change: it comes in from (and goes out to) this opacity, this
+// scale about its centre, and drawn shifted by `dx` of its width and `dy` of
+// its height (positive: towards the trailing and bottom edges). The default
+// for views without one is a fade.
 struct Transition {
   double opacity = 0;
   double scale = 1;
+  double dx = 0;
+  double dy = 0;
   bool operator==(const Transition&) const = default;
 
   static Transition fade() { return {0, 1}; }
   static Transition scaled(double scale) { return {1, scale}; }
   static Transition identity() { return {1, 1}; }
-  // Both at once: a scale combined with a fade.
-  Transition combined(const Transition& other) const { return {opacity * other.opacity, scale * other.scale}; }
+  // Slides in from, and out to, a place shifted by fractions of its own
+  // size: moved(0, 1) comes up from just below where it stands.
+  static Transition moved(double dx, double dy) { return {1, 1, dx, dy}; }
+  // Both at once: a scale combined with a fade, a slide with a fade.
+  Transition combined(const Transition& other) const {
+    return {opacity * other.opacity, scale * other.scale, dx + other.dx, dy + other.dy};
+  }
 };
 
 // Runs its function when the last holder lets go: an animation that adopts

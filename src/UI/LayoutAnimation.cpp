@@ -37,12 +37,15 @@ double lerp(double a, double b, double t) { return a + (b - a) * t; }
 Look lerp(const Look& a, const Look& b, double t) {
   return Look{base::Rect{lerp(a.frame.x(), b.frame.x(), t), lerp(a.frame.y(), b.frame.y(), t),
                          lerp(a.frame.width(), b.frame.width(), t), lerp(a.frame.height(), b.frame.height(), t)},
-              lerp(a.opacity, b.opacity, t), lerp(a.scale, b.scale, t)};
+              lerp(a.opacity, b.opacity, t), lerp(a.scale, b.scale, t),
+              base::Point{lerp(a.shift.x, b.shift.x, t), lerp(a.shift.y, b.shift.y, t)}};
 }
 
 Look through(Look look, const Transition& transition) {
   look.opacity *= transition.opacity;
   look.scale *= transition.scale;
+  look.shift.x += transition.dx * look.frame.width();
+  look.shift.y += transition.dy * look.frame.height();
   return look;
 }
 

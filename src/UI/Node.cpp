@@ -41,12 +41,14 @@ void Node::arrange(const base::Rect&) {}
 
 void Node::paint(PaintContext& context) const {
   if (hidden_ || opacity_ <= 0 || scale_ <= 0) return;
-  if (opacity_ >= 1 && scale_ == 1) {
+  const bool shifted = shift_.x != 0 || shift_.y != 0;
+  if (opacity_ >= 1 && scale_ == 1 && !shifted) {
     draw(context);
     return;
   }
   cairo_t* cr = context.cr;
   cairo_save(cr);
+  if (shifted) cairo_translate(cr, shift_.x, shift_.y);
   if (scale_ != 1) {
     const base::Point c = frame_.center();
     cairo_translate(cr, c.x, c.y);
@@ -68,6 +70,7 @@ void Node::show(const Look& look) {
   frame_ = look.frame;
   opacity_ = look.opacity;
   scale_ = look.scale;
+  shift_ = look.shift;
 }
 
 NodePtr Node::takeChild(const Node* child) {

@@ -26,13 +26,15 @@ namespace ui {
 struct PaintContext;
 struct Handlers;
 
-// How a node is shown: its frame, and the opacity and scale (about its
-// centre) it is drawn with, over its whole subtree. Animations move these
-// between two layouts.
+// How a node is shown: its frame, and the opacity, scale (about its centre)
+// and shift it is drawn with, over its whole subtree. Animations move these
+// between two layouts. The shift moves only the drawing: layout and hit
+// testing keep the node's place.
 struct Look {
   base::Rect frame;
   double opacity = 1;
   double scale = 1;
+  base::Point shift;
   bool operator==(const Look&) const = default;
 };
 class TextFieldNode;
@@ -68,7 +70,7 @@ class Node : public Measurable {
 
   // The frame as shown: during an animation, where the node stands now.
   const base::Rect& frame() const { return frame_; }
-  Look look() const { return Look{frame_, opacity_, scale_}; }
+  Look look() const { return Look{frame_, opacity_, scale_, shift_}; }
   // Shows the node with `look` (animations only; layout sets the frame).
   void show(const Look& look);
   double opacity() const { return opacity_; }
@@ -176,6 +178,7 @@ class Node : public Measurable {
   std::optional<Transition> transition_;
   double opacity_ = 1;
   double scale_ = 1;
+  base::Point shift_;
   bool ghost_ = false;
   double priority_ = 0;
   bool hidden_ = false;

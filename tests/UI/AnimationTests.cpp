@@ -202,6 +202,48 @@ TEST(LayoutAnimation, AViewThatMovedUnderItsIdSlidesToItsNewPlace) {
   EXPECT_EQ(host.frameOfId("tab").y(), 20);
 }
 
+TEST(LayoutAnimation, AMovedTransitionSlidesTheWholeViewInAndOutWhileItsPlaceStays) {
+  base::ManualRunLoop loop;
+  base::Observed<bool> shown{false};
+  // A 40-point card over the bottom of a 100-point area, sliding up from
+  // below its place while it fades in.
+  struct Area {
+    base::Observed<bool>* shown;
+    View body(Ctx&) const {
+      View card = If(shown->get(), View(VStack(0, {Rectangle().fill(Color::black()).frame({.height = 20}),
+                                                   Rectangle().fill(Color::black()).frame({.height = 20})})
+                                            .accessibilityLabel("card")
+                                            .transition(Transition::moved(0, 1).combined(Transition::fade()))));
+      return ZStack(Alignment::bottom(), {Color::white(), card});
+    }
+  };
+  TestHost host(Area{&shown}, {50, 100}, {.loop = &loop});
+  host.root();
+  const auto gray = [&](int y) { return host.render().pixel(25, y).red; };
+  withAnimation(Animation::linear(0.2), [&] { shown.set(true); });
+  loop.runPending();
+  loop.advance(0.1);
+  const Node* card = host.findLabel("card");
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(card->frame(), Rect(0, 60, 50, 40));  // laid out, and hit, in its place
+  EXPECT_NEAR(card->look().shift.y, 20, 1e-9);
+  EXPECT_NEAR(card->opacity(), 0.5, 1e-9);
+  EXPECT_NEAR(gray(70), 1, 0.01) << "above the shifted card";
+  EXPECT_NEAR(gray(90), 0.5, 0.01) << "the card, half faded";
+  loop.advance(0.1);
+  EXPECT_EQ(host.findLabel("card")->look().shift, (base::Point{0, 0}));
+  EXPECT_NEAR(gray(70), 0, 0.01);
+
+  // It leaves the same way.
+  withAnimation(Animation::linear(0.2), [&] { shown.set(false); });
+  loop.runPending();
+  loop.advance(0.05);
+  ASSERT_NE(host.findLabel("card"), nullptr);
+  EXPECT_NEAR(host.findLabel("card")->look().shift.y, 10, 1e-9);
+  loop.advance(0.15);
+  EXPECT_EQ(host.findLabel("card"), nullptr);
+}
+
 TEST(LayoutAnimation, AnOffsetChangedInAnAnimationSlidesAlongTheCurveAndOneChangedOutsideJumps) {
   // Two pages side by side, moved by a swipe's offset: the fingers move them
   // at once, and the end of the swipe slides them the rest of the way.

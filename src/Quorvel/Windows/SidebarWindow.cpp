@@ -1,6 +1,6 @@
 #include "Quorvel/Windows/SidebarWindow.hpp"
 
-#include "Quorvel/Sidebar/SidebarViewStandIn.hpp"
+#include "Quorvel/Sidebar/SidebarView.hpp"
 
 namespace app {
 
@@ -10,6 +10,6 @@ SidebarWindow::SidebarWindow(sidebar::SidebarWindows::WindowID id, std::string p
     : id(id),
       profile(std::move(profile)),
       state(std::move(state)),
-      panel_(context, SidebarViewStandIn{this->state.get()}, headless) {}
+      panel_(context, SidebarView{this->state.get()}, headless) {}
 
 }  // namespace app

@@ -5,7 +5,8 @@
 #include "Base/Observed.hpp"
 #include "Platform/FakeWindowSystem.hpp"
 #include "Quorvel/Windows/SidebarPanel.hpp"
-#include "Quorvel/Sidebar/SidebarViewStandIn.hpp"
+#include "Quorvel/Common/Theme.hpp"
+#include "SidebarCore/SidebarState.hpp"
 #include "Quorvel/Windows/WindowHost.hpp"
 #include "UI/FixedTextEngine.hpp"
 #include "UI/Interaction.hpp"
@@ -214,9 +215,18 @@ TEST_F(WindowHostTest, ANewPanelIsNotShownAndAHeadlessOneIsInvisibleAndClickThro
   EXPECT_EQ(headless.window().clickThrough(), platform::ClickThrough::yes);
 }
 
+// A column filled top to bottom with the current Space's background colours.
+struct GradientColumn {
+  const sidebar::SidebarState* state = nullptr;
+  ui::View body(ui::Ctx&) const {
+    const app::Theme theme = app::Theme::of(state->space());
+    return ui::View(ui::LinearGradient::evenly({theme.top, theme.bottom})).frame(ui::Frame{.width = SidebarPanel::width});
+  }
+};
+
 TEST_F(WindowHostTest, TheSidebarColumnIsDrawnInTheSpacesBackgroundColours) {
   auto state = sidebar::SidebarState::empty();
-  SidebarPanel panel(context, app::SidebarViewStandIn{state.get()}, app::Headless::no);
+  SidebarPanel panel(context, GradientColumn{state.get()}, app::Headless::no);
   panel.setFrame(Rect(0, 0, 257, 875));
   loop.runPending();
   const auto& pixels = system.window(panel.window().id())->presented();

@@ -1,0 +1,88 @@
+// The whole sidebar of one window at 257 × 900 over a Space of 500 tabs,
+// with the real text engine. Goals: build, layout and paint under 4 ms with
+// only the rows in view built; a redraw after one row's title changes under
+// 1 ms. `rowsBuilt` counts the rows whose title was laid out.
+
+#include <benchmark/benchmark.h>
+
+#include <cairo.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Quorvel/Sidebar/SidebarView.hpp"
+#include "SidebarCore/SidebarData.hpp"
+#include "SidebarCore/SidebarState.hpp"
+#include "UI/Bitmap.hpp"
+#include "UI/Host.hpp"
+#include "UI/PangoTextEngine.hpp"
+
+namespace {
+
+constexpr int kRows = 500;
+const std::string kTitle = "Page title of a tab with some more words ";
+
+std::unique_ptr<sidebar::SidebarState> bigState() {
+  sidebar::ArcLayout layout;
+  sidebar::Space space;
+  space.id = "S";
+  space.title = "Work";
+  space.profile = "Default";
+  for (int i = 0; i < kRows; ++i) {
+    sidebar::Node tab;
+    tab.id = "tab-" + std::to_string(i);
+    tab.title = kTitle + std::to_string(i);
+    tab.url = "https://example.org/" + std::to_string(i);
+    (i < 20 ? space.pinned : space.today).push_back(std::move(tab));
+  }
+  layout.spaces.push_back(std::move(space));
+  return std::make_unique<sidebar::SidebarState>(std::make_shared<sidebar::SidebarData>(std::move(layout)));
+}
+
+void paintFrame(ui::Host& host, ui::Bitmap& target) {
+  cairo_t* cr = cairo_create(target.surface());
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  host.paint(cr);
+  cairo_destroy(cr);
+}
+
+int rowsBuilt(const ui::Node& node) {
+  int count = node.text().starts_with(kTitle) ? 1 : 0;
+  for (const auto& child : node.children()) count += rowsBuilt(*child);
+  return count;
+}
+
+void WholeSidebar(benchmark::State& bench) {
+  ui::PangoTextEngine text;
+  auto state = bigState();
+  ui::Host host(nullptr, text, app::SidebarView{state.get()}, {257, 900});
+  ui::Bitmap target(257, 900);
+  for (auto _ : bench) {
+    host.setRoot(app::SidebarView{state.get()});  // a whole new tree each time
+    paintFrame(host, target);
+  }
+  bench.counters["bodies"] = host.lastBodies();
+  bench.counters["rowsBuilt"] = rowsBuilt(host.layout());
+}
+BENCHMARK(WholeSidebar)->Unit(benchmark::kMillisecond);
+
+void RedrawAfterOneTitle(benchmark::State& bench) {
+  ui::PangoTextEngine text;
+  auto state = bigState();
+  ui::Host host(nullptr, text, app::SidebarView{state.get()}, {257, 900});
+  ui::Bitmap target(257, 900);
+  paintFrame(host, target);
+  int i = 0;
+  for (auto _ : bench) {
+    state->rename("tab-3", kTitle + "renamed " + std::to_string(++i));
+    paintFrame(host, target);
+  }
+  bench.counters["bodies"] = host.lastBodies();
+  bench.counters["rowsBuilt"] = rowsBuilt(host.layout());
+}
+BENCHMARK(RedrawAfterOneTitle)->Unit(benchmark::kMillisecond);
+
+}  // namespace
