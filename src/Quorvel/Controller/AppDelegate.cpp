@@ -9,7 +9,6 @@
 
 #include "Base/Files.hpp"
 #include "Base/Log.hpp"
-#include "Quorvel/Browsers/ChromeProfiles.hpp"
 #include "Quorvel/Controller/ConnectionLog.hpp"
 #include "SidebarCore/ChromeHelper.hpp"
 #include "SidebarCore/DefaultsMigration.hpp"
@@ -81,13 +80,25 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
       loop_(services.loop),
       windowSystem_(services.windowSystem),
       defaults_(services.defaults),
-      scripts_(services.scripts),
-      safariApp_(services.safariApp),
       windowContext_(services.windowSystem, services.loop, services.text, services.reduceMotion),
       screens_(services.windowSystem, environment_.testScreens),
-      store_(environment_.folder, keysFor(environment_, services.secrets, clockHandle())),
+      keeper_(services.loop, environment_.folder, keysFor(environment_, services.secrets, clockHandle()),
+              environment_.arcFolder,
+              [this] {
+                saveLayout();
+                saveNow();
+              }),
       launchedAt_(services.loop.clock().now()) {
-  store_.keepBackups = sidebar::Store::defaultKeepBackups;
+  BrowserLink::Services linkServices{
+      .loop = loop_,
+      .scripts = services.scripts,
+      .safariApp = services.safariApp,
+      .folder = environment_.folder,
+      .testing = environment_.testing,
+      .activeState = [this] { return activeState(); },
+  };
+  link_ = services.makeLink ? services.makeLink(std::move(linkServices))
+                            : std::make_unique<BrowserLink>(std::move(linkServices));
   ConnectionLog::attach(environment_.folder, clockHandle());
   paused_ = defaults_.boolValue("paused").value_or(false);
   if (!testing()) {
@@ -98,8 +109,7 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
 AppDelegate::~AppDelegate() {
   alive_.reset();
   ConnectionLog::detach();
-  if (firstState_) firstState_->data().onChange = nullptr;
-  if (bridge_) bridge_->stop();
+  link_->stop();
 }
 
 // --- Launch -------------------------------------------------------------------
@@ -134,8 +144,7 @@ void AppDelegate::didFinishLaunching() {
 
   const std::shared_ptr<sidebar::SidebarState>& state = firstState();
   ConnectionLog::add("app started");
-  profileFolders_ = ChromeProfiles::folders();
-  state->recordChromeFolders(profileFolders_);
+  link_->readFolders(*state);
   recordScreens();
   restoreSidebars(state);
 
@@ -200,8 +209,8 @@ void AppDelegate::terminate() {
 void AppDelegate::willTerminate() {
   if (quitting_) return;
   quitting_ = true;
-  if (bridge_) bridge_->stop();
-  pendingSave_.cancel();
+  link_->stop();
+  keeper_.cancelSave();
   saveLayout();
   if (sidebar::SidebarState* state = activeState()) save(*state);
 }

@@ -52,12 +52,15 @@
 #include "Base/Signal.hpp"
 #include "Platform/WindowSystem.hpp"
 #include "Quorvel/Controller/AppEnvironment.hpp"
+#include "Quorvel/Controller/BrowserLink.hpp"
 #include "Quorvel/Controller/CurrentSidebar.hpp"
 #include "Quorvel/Controller/Display.hpp"
 #include "Quorvel/Controller/HotKeys.hpp"
+#include "Quorvel/Controller/PagePlacements.hpp"
 #include "Quorvel/Browsers/SafariApp.hpp"
 #include "Quorvel/Browsers/SafariDriver.hpp"
 #include "Quorvel/Controller/Screens.hpp"
+#include "Quorvel/Controller/StateKeeper.hpp"
 #include "Quorvel/Browsers/ScriptRunner.hpp"
 #include "Quorvel/Windows/SidebarWindow.hpp"
 #include "Quorvel/Windows/WindowContext.hpp"
@@ -91,20 +94,13 @@ class AppDelegate {
     SafariApp& safariApp;
     // The desktop asks for less motion: animations end as they start.
     ReduceMotion reduceMotion = ReduceMotion::no;
+    // Makes the link to the browsers; the link itself when unset. Tests give
+    // one that records what the controller hands it.
+    std::function<std::unique_ptr<BrowserLink>(BrowserLink::Services)> makeLink;
   };
 
-  // A command kept while Chrome starts.
-  struct Pending {
-    sidebar::BridgeCommand command;
-    std::optional<std::string> profile;
-    base::Date at;
-  };
-  // A Chrome profile link in progress.
-  struct PendingLink {
-    std::string key;
-    std::set<std::string> before;
-    base::Date at;
-  };
+  using Pending = BrowserLink::Pending;
+  using PendingLink = BrowserLink::PendingLink;
   // The accumulated two-finger swipe (filled by the observers' issue).
   struct Swipe {
     double x = 0;
@@ -122,8 +118,6 @@ class AppDelegate {
   static const std::set<std::string>& browsers();
   // The preference that holds the window arrangement.
   static constexpr std::string_view sidebarWindowsKey = "sidebarWindows";
-  // How long after the last change the state is saved, seconds.
-  static constexpr double saveDelay = 0.5;
   // How long after the last reported move settling runs, seconds.
   static constexpr double settleDelay = 0.35;
   // Settling is skipped this long after a screen change, seconds.
@@ -170,16 +164,17 @@ class AppDelegate {
 
   // The primary state, made on first use: loaded, or empty and saved at once
   // on a first run or after an unreadable store was set aside.
-  const std::shared_ptr<sidebar::SidebarState>& firstState();
+  const std::shared_ptr<sidebar::SidebarState>& firstState() { return keeper_.firstState(); }
   // Whether the first state had to start empty.
-  bool firstRun() const { return firstRun_; }
+  bool firstRun() const { return keeper_.firstRun(); }
   // Writes the state's snapshot now; a failure is logged.
-  void save(const sidebar::SidebarState& state);
-  // Saves the active state half a second after the last call.
-  void scheduleSave();
+  void save(const sidebar::SidebarState& state) { keeper_.save(state); }
+  // Writes the arrangement and saves the active state half a second after
+  // the last call.
+  void scheduleSave() { keeper_.scheduleSave(); }
   // Saves the active state now.
   void saveNow();
-  const sidebar::Store& store() const { return store_; }
+  const sidebar::Store& store() const { return keeper_.store(); }
 
   // --- Window arrangement and management (AppDelegateWindows.cpp) ----------
 
@@ -334,26 +329,24 @@ class AppDelegate {
   // data folder is made owner-only first. A failure is logged; launch goes on.
   void startBridge();
   // The Safari driver, made on first use.
-  SafariDriver& safari();
-  sidebar::BridgeServer* bridge() const { return bridge_.get(); }
+  SafariDriver& safari() { return link_->safari(); }
+  sidebar::BridgeServer* bridge() const { return link_->bridge(); }
   // A dropped Chrome connection: 3 s later, unless the profile is connected
   // again by then, its pages in its windows are marked closed and the window
   // model closes its windows (never the last).
   void profileLeft(const std::optional<std::string>& profile);
   // Reads Chrome's profile folders again into `profileFolders` (an id the
   // scan no longer finds keeps its folder) and records them in `state`.
-  void rescanFolders(sidebar::SidebarState& state);
+  void rescanFolders(sidebar::SidebarState& state) { link_->rescanFolders(state); }
   // Notes the request to link a sidebar profile to a Chrome profile folder
   // (with the profiles connected now) and starts Chrome in that folder; the
   // link is made when that profile's extension connects.
-  void linkChrome(const std::string& profileKey, const std::string& folder);
+  void linkChrome(const std::string& profileKey, const std::string& folder) { link_->linkChrome(profileKey, folder); }
   // Replaces "status.txt" with "<browser> connected <UTC time>" when that
   // text differs from the last written (the time is in whole seconds, so a
   // burst of hellos from one browser writes once a second); a failure is
   // ignored and the next hello tries again.
-  void writeStatus(const std::string& browser);
-  // How often every connection is pinged, seconds.
-  static constexpr double pingInterval = 20;
+  void writeStatus(const std::string& browser) { link_->writeStatus(browser); }
   // How long a dropped Chrome connection keeps its pages and windows, seconds.
   static constexpr double dropGrace = 3;
 
@@ -362,22 +355,22 @@ class AppDelegate {
   // Sends a command to the browser of its page (Safari when the driver owns
   // the page, or the page is not live and its Space is Safari's; else the
   // Chrome connections of its profile); whether one took it.
-  bool send(const sidebar::BridgeCommand& command);
+  bool send(const sidebar::BridgeCommand& command) { return link_->send(command); }
   // Keeps `command` (replacing any kept one) and starts Chrome, in `folder`
   // when given; the command waits for `profile`'s hello.
   void launchBrowser(const sidebar::BridgeCommand& command, const std::optional<std::string>& profile,
-                     const std::optional<std::string>& folder);
+                     const std::optional<std::string>& folder) {
+    link_->launchBrowser(command, profile, folder);
+  }
   // At a hello from `profile`: sends the kept command when it waits for that
   // profile (or for any) and is younger than 30 s; an older one is dropped.
-  void flushPending(const std::optional<std::string>& profile);
+  void flushPending(const std::optional<std::string>& profile) { link_->flushPending(profile); }
   // The command that tells a browser the pause state: `pause` with the live
   // tabs in sidebar order, or `resume` with where each live page belongs and
   // the selected tab when live.
   sidebar::BridgeCommand pauseCommand(sidebar::SidebarState& state);
-  // How long a kept command may wait for its hello, seconds.
-  static constexpr double pendingLife = 30;
-  const std::optional<Pending>& pending() const { return pending_; }
-  const std::optional<PendingLink>& pendingLink() const { return pendingLink_; }
+  const std::optional<Pending>& pending() const { return link_->pending(); }
+  const std::optional<PendingLink>& pendingLink() const { return link_->pendingLink(); }
 
   // --- Operations of the controller's second part (AppDelegateStandIns.cpp) -
   // STAND-INS until that part lands; each is named for the operation it
@@ -408,29 +401,13 @@ class AppDelegate {
   // closure holds the delegate and the window weakly.
   void wire(SidebarWindow& window);
 
-  // --- Test seam --------------------------------------------------------------
-
-  // What the event handling and the window hooks hand to the bridge's
-  // operations, told before it goes: a command to send(), a command to one
-  // connection of the bridge (with its identity), a command kept by
-  // launchBrowser() (with identity and folder), a flushPending() (with the
-  // identity; no command). Unset outside tests.
-  struct Handoff {
-    enum class To { send, connection, launch, flushPending };
-    To to = To::send;
-    std::optional<sidebar::BridgeCommand> command;
-    std::optional<std::string> profile;
-    std::optional<std::string> folder;
-  };
-  std::function<void(const Handoff&)> handedOn;
-
   // --- Fields others read ---------------------------------------------------
 
   sidebar::SidebarWindows& model() { return model_; }
   const sidebar::SidebarWindows& model() const { return model_; }
   CurrentSidebar& current() { return current_; }
   bool paused() const { return paused_; }
-  const std::map<std::string, std::string>& profileFolders() const { return profileFolders_; }
+  const std::map<std::string, std::string>& profileFolders() const { return link_->profileFolders(); }
   WindowContext& windowContext() { return windowContext_; }
   base::RunLoop& loop() { return loop_; }
   platform::WindowSystem& windowSystem() { return windowSystem_; }
@@ -442,11 +419,6 @@ class AppDelegate {
   double now() const { return loop_.clock().monotonic(); }
   std::shared_ptr<const base::Clock> clockHandle() const;
 
-  // Loading (AppDelegateSaving.cpp).
-  void makeFirstState();
-  bool quarantine(const std::string& reason);
-  void repairRules(sidebar::SidebarState& state);
-
   // Changes (AppDelegateChanges.cpp).
   void applyOne(const Change& change);
   void applyOpened(const Change::Opened& change);
@@ -455,8 +427,6 @@ class AppDelegate {
   void settle();
 
   void placeAt(const std::string& key, const base::Rect& topLeft);
-  // Records a placement of ours (model coordinates) for the echo check.
-  void notePlaced(const std::string& key, const base::Rect& frame);
   std::optional<base::Rect> frameIn(const std::string& key, const SidebarWindow* window) const;
 
   // Bridge (AppDelegateBridge.cpp).
@@ -483,7 +453,6 @@ class AppDelegate {
   void moved(const sidebar::BridgeEvent::Moved& event);
   void answerHello(const sidebar::BridgeEvent::Hello& hello, std::string_view source,
                    const std::optional<std::string>& profile, SidebarWindow& target);
-  void toConnection(const sidebar::BridgeCommand& command, const std::optional<std::string>& profile);
   void scheduleStaleCheck();
   void dropStaleWindows();
 
@@ -491,49 +460,31 @@ class AppDelegate {
   void wireState(SidebarWindow& window);
   void wirePanel(SidebarWindow& window);
   void openPage(WindowID id, const sidebar::Node& node);
-  // send(), told to the test seam first.
-  bool sendSeen(const sidebar::BridgeCommand& command);
   // Whether the window model gives the page to that window (false once the
   // delegate is gone): what a window falls back to.
   std::function<bool(const std::string&)> ownedBy(WindowID id) const;
-  void tell(Handoff handoff) const {
-    if (handedOn) handedOn(handoff);
-  }
 
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   AppEnvironment environment_;
   base::RunLoop& loop_;
   platform::WindowSystem& windowSystem_;
   base::Defaults& defaults_;
-  ScriptRunner& scripts_;
-  SafariApp& safariApp_;
   WindowContext windowContext_;
   Screens screens_;
 
   // The fields, in the order of the design.
-  sidebar::Store store_;
-  bool firstRun_ = false;
-  std::shared_ptr<sidebar::SidebarState> firstState_;
-  base::Timer pendingSave_;
+  StateKeeper keeper_;
   CurrentSidebar current_;
   WindowList windows_;
   sidebar::SidebarWindows model_;
   bool paused_ = false;
   std::optional<std::string> focusedPage_;
-  std::unique_ptr<sidebar::BridgeServer> bridge_;
-  base::Timer pinger_;
-  std::optional<Pending> pending_;
-  std::optional<PendingLink> pendingLink_;
   // The sidebar's shortcut sets arrive with the hot-keys issue; the pause
   // shortcut is registered here.
   base::Subscription pauseKey_;
   int hotKeyMode_ = 0;
-  std::unique_ptr<SafariDriver> safari_;
   std::weak_ptr<sidebar::SidebarState> hotKeyState_;
   std::map<WindowID, std::string> recorded_;
-  base::Date lastScan_{-1e12};
-  std::string statusWritten_;  // the status file's text as last written
-  std::map<std::string, std::string> profileFolders_;
   base::Timer welcomeTimer_;
   base::Date lastPauseToggle_{-1e12};
   std::optional<LastToggle> lastToggle_;
@@ -546,9 +497,6 @@ class AppDelegate {
   const base::Date launchedAt_;
   double screensChangedAt_ = -1e12;  // monotonic; the distant past
 
-  // Set when an unreadable store could not be set aside: nothing is saved
-  // over it for the rest of the run.
-  bool savingBlocked_ = false;
   base::Subscription frontObserver_;
   base::Subscription screensObserver_;
   base::Subscription closingLogger_;
@@ -570,16 +518,13 @@ class AppDelegate {
   HotKeys hotKeys_;
   ui::Animator fades_{&loop_};
 
+  // The browsers: made after the windows, so that it goes first.
+  std::unique_ptr<BrowserLink> link_;
+
   // The one-shot delays of after().
   std::vector<base::Timer> delayed_;
 
-  // A placement of ours whose echo may still come: where we put the page
-  // (model coordinates) and when (monotonic).
-  struct Placement {
-    base::Rect frame;
-    double at = 0;
-  };
-  std::map<std::string, Placement> placing_;
+  PagePlacements placements_{model_, loop_.clock()};
   // The stale-window checks waiting, oldest first.
   std::deque<base::Timer> staleChecks_;
   // The kinds of bad browser input already logged this run.

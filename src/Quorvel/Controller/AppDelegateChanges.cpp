@@ -66,8 +66,8 @@ void AppDelegate::applyOpened(const Change::Opened& change) {
     data = source->state->sharedData();
   } else if (SidebarWindow* active = activeWindow()) {
     data = active->state->sharedData();
-  } else if (firstState_) {
-    data = firstState_->sharedData();
+  } else if (keeper_.made()) {
+    data = keeper_.made()->sharedData();
   }
   if (!data) return;
   auto state = std::make_shared<sidebar::SidebarState>(data, source ? source->state->spaceIndex() : 0);

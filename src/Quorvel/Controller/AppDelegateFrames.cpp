@@ -51,8 +51,8 @@ std::optional<base::Rect> AppDelegate::frameFor(const std::string& key) const {
 }
 
 void AppDelegate::placeAt(const std::string& key, const base::Rect& topLeft) {
-  notePlaced(key, appKitRect(topLeft));
-  (void)sendSeen(sidebar::BridgeCommand{sidebar::BridgeCommand::Place{.key = key, .bounds = topLeft}});
+  placements_.placed(key, appKitRect(topLeft));
+  (void)link_->send(sidebar::BridgeCommand{sidebar::BridgeCommand::Place{.key = key, .bounds = topLeft}});
 }
 
 void AppDelegate::place(const std::string& key) {

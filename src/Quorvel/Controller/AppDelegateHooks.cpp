@@ -74,11 +74,6 @@ void AppDelegate::wire(SidebarWindow& window) {
   wirePanel(window);
 }
 
-bool AppDelegate::sendSeen(const BridgeCommand& command) {
-  tell(Handoff{.to = Handoff::To::send, .command = command});
-  return send(command);
-}
-
 // --- The state's hooks --------------------------------------------------------------
 
 void AppDelegate::wireState(SidebarWindow& window) {
@@ -107,7 +102,7 @@ void AppDelegate::wireState(SidebarWindow& window) {
     std::shared_ptr<sidebar::SidebarState> owner = weakState.lock();
     if (alive.expired() || !owner) return;
     const std::string key = given;
-    (void)sendSeen(BridgeCommand{BridgeCommand::Close{.key = key}});
+    (void)link_->send(BridgeCommand{BridgeCommand::Close{.key = key}});
     if (std::optional<Change> change = model_.closed(key, &owner->live())) {
       apply({*change});
       // The change may have closed this state's own window, in the middle of
@@ -116,10 +111,10 @@ void AppDelegate::wireState(SidebarWindow& window) {
     }
   };
   state.onGo = [this, alive](const std::string& key, const std::string& url) {
-    if (!alive.expired()) (void)sendSeen(BridgeCommand{BridgeCommand::Go{.key = key, .url = url}});
+    if (!alive.expired()) (void)link_->send(BridgeCommand{BridgeCommand::Go{.key = key, .url = url}});
   };
   state.onNavigate = [this, alive](const std::string& key, sidebar::NavAction action) {
-    if (!alive.expired()) (void)sendSeen(BridgeCommand{BridgeCommand::Navigate{.key = key, .action = action}});
+    if (!alive.expired()) (void)link_->send(BridgeCommand{BridgeCommand::Navigate{.key = key, .action = action}});
   };
   state.onDragStart = [this, alive, id](const std::string&) {
     if (alive.expired()) return;
@@ -151,9 +146,9 @@ void AppDelegate::openPage(WindowID id, const sidebar::Node& node) {
 
   std::optional<base::Rect> bounds = frameFor(node.id);
   // Recorded first, so the browser's report of it is not taken for a move.
-  if (bounds) notePlaced(node.id, appKitRect(*bounds));
+  if (bounds) placements_.placed(node.id, appKitRect(*bounds));
   BridgeCommand open{BridgeCommand::Open{.key = node.id, .url = *node.url, .bounds = bounds}};
-  if (sendSeen(open)) return;
+  if (link_->send(open)) return;
 
   // No browser took it: its Chrome profile starts and gets it on connecting.
   std::optional<std::string> extension = target->state->extensionIDOf(node.id);
@@ -166,8 +161,7 @@ void AppDelegate::openPage(WindowID id, const sidebar::Node& node) {
       }
     }
   }
-  tell(Handoff{.to = Handoff::To::launch, .command = open, .profile = extension, .folder = chromeFolder});
-  launchBrowser(open, extension, chromeFolder);
+  link_->launchBrowser(open, extension, chromeFolder);
 }
 
 std::function<bool(const std::string&)> AppDelegate::ownedBy(WindowID id) const {

@@ -96,7 +96,7 @@ SidebarWindow* AppDelegate::activeWindow() const {
 
 sidebar::SidebarState* AppDelegate::activeState() const {
   if (SidebarWindow* active = activeWindow()) return active->state.get();
-  return firstState_.get();
+  return keeper_.made().get();
 }
 
 SidebarWindow* AppDelegate::windowOwning(const std::string& key) const {
