@@ -9,6 +9,7 @@
 
 #include "Base/Files.hpp"
 #include "Base/Log.hpp"
+#include "Platform/ApplicationIdentity.hpp"
 #include "Quorvel/Controller/ConnectionLog.hpp"
 #include "SidebarCore/ChromeHelper.hpp"
 #include "SidebarCore/DefaultsMigration.hpp"
@@ -36,6 +37,13 @@ std::shared_ptr<sidebar::KeyProvider> keysFor(const AppEnvironment& environment,
   return std::make_shared<sidebar::KeychainKeys>(std::move(secrets), std::string(keychainService), keyFile);
 }
 
+// The browsers whose windows panels follow: test runs follow only the browser
+// they start themselves.
+std::set<std::string> stackedBrowsers(const AppEnvironment& environment) {
+  if (environment.testing) return {std::string(platform::identity::chromeForTesting)};
+  return AppDelegate::browsers();
+}
+
 // A number in its shortest exact form, always with a fractional part for
 // whole numbers ("257.0", "0.5").
 std::string decimal(double value) {
@@ -53,14 +61,6 @@ std::string describeFrame(const base::Rect& r) {
 }
 
 }  // namespace
-
-const std::set<std::string>& AppDelegate::browsers() {
-  static const std::set<std::string> identities{
-      "com.google.Chrome",          "com.google.Chrome.beta", "com.google.Chrome.dev",
-      "com.google.Chrome.canary",   "com.google.chrome.for.testing", "com.apple.Safari",
-  };
-  return identities;
-}
 
 platform::KeyChord AppDelegate::pauseChord() {
   using platform::Modifiers;
@@ -88,6 +88,22 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
                 saveLayout();
                 saveNow();
               }),
+      stacker_(services.windowSystem, services.loop, screens_, stackedBrowsers(environment_),
+               PanelStacker::Panels{
+                   .open = [this]() -> const WindowList& { return windows_; },
+                   .pageFrame = [this](const SidebarWindow& window) { return browserFrame(&window); },
+               }),
+      visibility_(services.windowSystem, services.loop, screens_, stacker_, windowContext_, environment_.headless,
+                  PanelVisibility::Sidebars{
+                      .open = [this]() -> const WindowList& { return windows_; },
+                      .active = [this] { return activeWindow(); },
+                      .keyboard = [this] { return keyboardWindow(); },
+                      .paused = [this] { return paused_; },
+                      .pageArea = [this](const SidebarWindow& window) { return pageAreaOf(window); },
+                      .safariInFront = [this](const base::Rect& frame) { safariInFront(frame); },
+                      .shortcuts = [this](const std::shared_ptr<sidebar::SidebarState>& state) { return shortcuts(state); },
+                      .newTab = [this] { showCommandBar(CommandBarTarget::newTab); },
+                  }),
       launchedAt_(services.loop.clock().now()) {
   BrowserLink::Services linkServices{
       .loop = loop_,
@@ -154,7 +170,7 @@ void AppDelegate::didFinishLaunching() {
       if (alive.expired()) return;
       std::optional<platform::Application> front = windowSystem_.frontApplication();
       std::string identity = front ? front->identity : std::string();
-      if (browsers().contains(identity)) restack(windows_, true, now());
+      if (browsers().contains(identity)) restack(windows_, Reorder::ifCovered, now());
     });
   }
 

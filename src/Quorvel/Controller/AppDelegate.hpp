@@ -57,6 +57,8 @@
 #include "Quorvel/Controller/Display.hpp"
 #include "Quorvel/Controller/HotKeys.hpp"
 #include "Quorvel/Controller/PagePlacements.hpp"
+#include "Quorvel/Controller/PanelStacker.hpp"
+#include "Quorvel/Controller/PanelVisibility.hpp"
 #include "Quorvel/Browsers/SafariApp.hpp"
 #include "Quorvel/Browsers/SafariDriver.hpp"
 #include "Quorvel/Controller/Screens.hpp"
@@ -81,6 +83,7 @@ class AppDelegate {
   using WindowID = sidebar::SidebarWindows::WindowID;
   using Change = sidebar::SidebarWindows::Change;
   using WindowList = std::vector<std::shared_ptr<SidebarWindow>>;
+  using Reorder = PanelStacker::Reorder;
 
   // What the delegate runs on; everything must outlive it.
   struct Services {
@@ -107,15 +110,10 @@ class AppDelegate {
     double y = 0;
     std::optional<bool> horizontal;
   };
-  // The debounce of hiding and showing the sidebar (filled by the second part).
-  struct LastToggle {
-    std::string source;
-    double at = 0;
-  };
 
   // The application identities of the browsers whose windows the sidebar
   // accompanies.
-  static const std::set<std::string>& browsers();
+  static const std::set<std::string>& browsers() { return BrowserLink::browsers(); }
   // The preference that holds the window arrangement.
   static constexpr std::string_view sidebarWindowsKey = "sidebarWindows";
   // How long after the last reported move settling runs, seconds.
@@ -250,48 +248,38 @@ class AppDelegate {
   // Settles the reported moves 0.35 s after the last one.
   void scheduleSettle();
 
-  // --- Stacking and visibility (AppDelegateStacking.cpp / AppDelegateVisibility.cpp)
+  // --- Stacking and visibility (PanelStacker, PanelVisibility; AppDelegateVisibility.cpp)
 
-  // When the attempts of one restack run, seconds after the call.
-  static constexpr std::array<double, 4> restackDelays{0, 0.05, 0.15, 0.4};
-  // How far a browser window may stand out of its page area and still count
-  // as the page's window, points.
-  static constexpr double stackingMargin = 4;
-  // The edge poll of a hidden sidebar, and the fades, seconds.
-  static constexpr double edgePollInterval = 1.0 / 30;
-  static constexpr double fadeInDuration = 0.15;
-  static constexpr double fadeOutDuration = 0.12;
-  // Toggles from two different sources within this time count once, seconds.
-  static constexpr double toggleDebounce = 0.3;
+  static constexpr double edgePollInterval = PanelVisibility::edgePollInterval;
+  static constexpr double fadeInDuration = PanelVisibility::fadeInDuration;
+  static constexpr double fadeOutDuration = PanelVisibility::fadeOutDuration;
 
   // Keeps each visible panel of `windows` just above the browser window that
-  // shows its page: at once, and again 0.05, 0.15 and 0.4 s later (windows
-  // closed by then are left out). With `onlyIfCovered`, a panel already in
-  // front of its browser window stays where it is. `since` (monotonic
-  // seconds) is when the triggering event was noticed, for the test log.
-  void restack(const WindowList& windows, bool onlyIfCovered, std::optional<double> since);
-  // One attempt of restack(): pairs each visible panel with the frontmost
-  // browser window that lies within its page area grown by 4 points, and
-  // orders it just above that window. Returns how many panels were ordered.
-  int orderAbovePage(const WindowList& windows, bool onlyIfCovered);
+  // shows its page, now and a few times more. With Reorder::ifCovered, a
+  // panel already in front of its browser window stays where it is. `since`
+  // (monotonic seconds) is when the triggering event was noticed, for the
+  // test log.
+  void restack(const WindowList& windows, Reorder reorder, std::optional<double> since) {
+    stacker_.restack(windows, reorder, since);
+  }
+  // One attempt of restack(); how many panels were ordered.
+  int orderAbovePage(const WindowList& windows, Reorder reorder) { return stacker_.orderAbovePage(windows, reorder); }
   // The frame of the process's frontmost ordinary on-screen window wider than
   // 100 points; none without screens or such a window.
-  std::optional<base::Rect> frontWindowFrame(int pid);
+  std::optional<base::Rect> frontWindowFrame(int pid) const { return stacker_.frontWindowFrame(pid); }
 
   // The one place that recomputes every window's visibility, fades panels in
   // and out, arms the edge polls and chooses the shortcut set. It does not
   // re-enter: a call made while it runs asks for one more pass afterwards.
-  void refresh();
-  // One tick of a hidden window's edge poll: reveals the panel while the
-  // pointer rests at the sidebar's edge, and hides it once the pointer goes
-  // well past it.
-  void checkEdge(SidebarWindow& window);
+  void refresh() { visibility_.refresh(); }
+  // One tick of a hidden window's edge poll.
+  void checkEdge(SidebarWindow& window) { visibility_.checkEdge(window); }
   // Places the panel beside its page, orders it in above its browser window
   // and fades it in.
-  void slideIn(SidebarWindow& window);
+  void slideIn(SidebarWindow& window) { visibility_.slideIn(window); }
   // Fades the panel out; it leaves the screen at the end unless it is to be
   // shown again by then.
-  void slideOut(SidebarWindow& window);
+  void slideOut(SidebarWindow& window) { visibility_.slideOut(window); }
   // Hides or shows a sidebar by hand (the keyboard window's when none is
   // given); `source` is "key", "menu" or "button". Two requests from
   // different sources within 0.3 s are one press: the second is ignored.
@@ -299,29 +287,20 @@ class AppDelegate {
   // Sends the selected page to its browser again at its current frame.
   void refocusCurrentTab(SidebarWindow& window);
 
-  // The shortcut sets: none, the sidebar's full table, or ⌘T alone.
-  enum class HotKeySet { none = 0, sidebar = 1, newTab = 2 };
-  struct HotKeyFacts {
-    bool paused = false;
-    bool panelIsKey = false;              // some sidebar panel is the key window
-    std::optional<std::string> front;     // the front application's identity
-    bool headless = false;
-    bool browserWindowFocused = false;    // some state reports a browser window of ours focused
-  };
-  // Which set is to be registered: the full table while a panel is key, or
-  // while one of our browser windows has focus in a browser in front (in
-  // headless runs whatever is in front); ⌘T alone with Safari in front;
-  // nothing while paused, except ⌘T for Safari.
-  static HotKeySet chooseHotKeys(const HotKeyFacts& facts);
-  HotKeySet hotKeySet() const { return static_cast<HotKeySet>(hotKeyMode_); }
+  using HotKeySet = PanelVisibility::HotKeySet;
+  using HotKeyFacts = PanelVisibility::HotKeyFacts;
+  static HotKeySet chooseHotKeys(const HotKeyFacts& facts) { return PanelVisibility::chooseHotKeys(facts); }
+  HotKeySet hotKeySet() const { return visibility_.hotKeySet(); }
   // The state the registered set acts on; none before the first choice.
-  std::shared_ptr<sidebar::SidebarState> hotKeyState() const { return hotKeyState_.lock(); }
-  // The sidebar's shortcut table acting on `state`. STAND-IN until the hot
-  // keys are built: no keys.
+  std::shared_ptr<sidebar::SidebarState> hotKeyState() const { return visibility_.hotKeyState(); }
+  // The sidebar's shortcut table acting on `state`. STAND-IN for the
+  // sidebar's table of global shortcuts, not built yet: no keys.
   std::vector<HotKeys::Key> shortcuts(const std::shared_ptr<sidebar::SidebarState>& state);
-  // Opens the active window's command bar for a new tab, or on the current
-  // one. STAND-IN until the command bar is built: nothing.
-  void showCommandBar(bool inCurrentTab);
+  // Where the command bar acts: a new tab, or the current one.
+  enum class CommandBarTarget { newTab, currentTab };
+  // Opens the active window's command bar. STAND-IN for the command bar,
+  // not built yet: nothing.
+  void showCommandBar(CommandBarTarget target);
 
   // --- Browser bridge (AppDelegateBridge.cpp) ------------------------------
 
@@ -428,6 +407,9 @@ class AppDelegate {
 
   void placeAt(const std::string& key, const base::Rect& topLeft);
   std::optional<base::Rect> frameIn(const std::string& key, const SidebarWindow* window) const;
+  // The window's page area as the model keeps it; none for a window it does
+  // not know.
+  std::optional<base::Rect> pageAreaOf(const SidebarWindow& window) const;
 
   // Bridge (AppDelegateBridge.cpp).
   // Runs `task` once after `delay` seconds unless the delegate is gone by
@@ -477,17 +459,15 @@ class AppDelegate {
   CurrentSidebar current_;
   WindowList windows_;
   sidebar::SidebarWindows model_;
+  PanelStacker stacker_;
+  PanelVisibility visibility_;
   bool paused_ = false;
   std::optional<std::string> focusedPage_;
   // The sidebar's shortcut sets arrive with the hot-keys issue; the pause
   // shortcut is registered here.
   base::Subscription pauseKey_;
-  int hotKeyMode_ = 0;
-  std::weak_ptr<sidebar::SidebarState> hotKeyState_;
-  std::map<WindowID, std::string> recorded_;
   base::Timer welcomeTimer_;
   base::Date lastPauseToggle_{-1e12};
-  std::optional<LastToggle> lastToggle_;
   base::Timer settleTimer_;
   Swipe swipe_;
   bool swiping_ = false;
@@ -501,22 +481,10 @@ class AppDelegate {
   base::Subscription screensObserver_;
   base::Subscription closingLogger_;
 
-  // Stacking and visibility (AppDelegateStacking.cpp / AppDelegateVisibility.cpp).
-  void refreshOnce(std::vector<base::Rect>& safariFramesHandled);
-  void restackAttempt(const std::vector<std::weak_ptr<SidebarWindow>>& given, bool onlyIfCovered,
-                      std::optional<double> since, bool immediate);
-  void registerHotKeys(const std::optional<platform::Application>& front);
-  bool onScreen(const SidebarWindow& window) const;
-  void fade(SidebarWindow& window, double to, double duration, std::function<void()> finished);
-
-  // The later attempts of restack() calls, kept until they ran.
-  std::vector<base::Timer> restackAttempts_;
-  bool refreshing_ = false;
-  bool refreshAgain_ = false;
-  // Windows whose panel is fading out: still on screen, on its way off.
-  std::set<WindowID> fadingOut_;
-  HotKeys hotKeys_;
-  ui::Animator fades_{&loop_};
+  // Visibility (AppDelegateVisibility.cpp).
+  // Safari is in front with that front window: the Safari profile's window
+  // comes forward.
+  void safariInFront(const base::Rect& frame);
 
   // The browsers: made after the windows, so that it goes first.
   std::unique_ptr<BrowserLink> link_;

@@ -47,7 +47,7 @@ void AppDelegate::applyOne(const Change& change) {
     }
     placeBrowserWindows(target);
     for (const auto& window : windows_) {
-      if (window.get() == target) restack({window}, false, std::nullopt);
+      if (window.get() == target) restack({window}, Reorder::always, std::nullopt);
     }
   } else if (const auto* joined = change.as<Change::Joined>()) {
     applyJoined(*joined);
@@ -147,7 +147,7 @@ void AppDelegate::settle() {
     if (state) live = state->live();
     apply(model_.settle(now(), screenFrames(), live ? &*live : nullptr));
   }
-  restack(windows_, true, std::nullopt);
+  restack(windows_, Reorder::ifCovered, std::nullopt);
 }
 
 }  // namespace app

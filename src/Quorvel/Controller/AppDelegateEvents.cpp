@@ -229,9 +229,9 @@ bool AppDelegate::handleOn(const BridgeEvent& event, const std::optional<std::st
     focusedPage_ = focused->key;
     if (model_.focusMayActivate(target->id, now())) {
       setActive(target.get());
-      restack({target}, false, std::nullopt);
+      restack({target}, Reorder::always, std::nullopt);
     }
-    if (hotKeyState_.lock() != target->state) refresh();
+    if (hotKeyState() != target->state) refresh();
   } else if (const auto* minimized = event.as<BridgeEvent::Minimized>()) {
     // A copy: refreshing may change the list.
     WindowList list = windows_;

@@ -20,7 +20,11 @@ std::optional<base::Rect> AppDelegate::browserFrame(const SidebarWindow* window)
 std::optional<base::Rect> AppDelegate::pageArea() const {
   SidebarWindow* active = activeWindow();
   if (!active) return std::nullopt;
-  std::optional<sidebar::SidebarWindows::Window> entry = model_.window(active->id);
+  return pageAreaOf(*active);
+}
+
+std::optional<base::Rect> AppDelegate::pageAreaOf(const SidebarWindow& window) const {
+  std::optional<sidebar::SidebarWindows::Window> entry = model_.window(window.id);
   if (!entry) return std::nullopt;
   return entry->frame;
 }

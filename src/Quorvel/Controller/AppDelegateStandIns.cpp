@@ -22,6 +22,6 @@ void AppDelegate::showWelcomeIfNeeded(sidebar::SidebarState&) {}
 
 std::vector<HotKeys::Key> AppDelegate::shortcuts(const std::shared_ptr<sidebar::SidebarState>&) { return {}; }
 
-void AppDelegate::showCommandBar(bool) {}
+void AppDelegate::showCommandBar(CommandBarTarget) {}
 
 }  // namespace app

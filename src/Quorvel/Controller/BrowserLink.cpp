@@ -16,6 +16,14 @@ constexpr std::string_view statusName = "status.txt";
 
 }  // namespace
 
+const std::set<std::string>& BrowserLink::browsers() {
+  static const std::set<std::string> identities{
+      "com.google.Chrome",          "com.google.Chrome.beta", "com.google.Chrome.dev",
+      "com.google.Chrome.canary",   "com.google.chrome.for.testing", "com.apple.Safari",
+  };
+  return identities;
+}
+
 BrowserLink::BrowserLink(Services services)
     : loop_(services.loop),
       scripts_(services.scripts),

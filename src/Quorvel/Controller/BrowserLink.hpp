@@ -81,6 +81,10 @@ class BrowserLink {
   // An identity without a known folder rescans at most this often, seconds.
   static constexpr double rescanInterval = 5;
 
+  // The application identities of the browsers whose windows the sidebar
+  // accompanies.
+  static const std::set<std::string>& browsers();
+
   explicit BrowserLink(Services services);
   virtual ~BrowserLink();
   BrowserLink(const BrowserLink&) = delete;
