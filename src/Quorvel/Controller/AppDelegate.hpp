@@ -1,28 +1,30 @@
 #pragma once
 
-// The application controller: one object for the whole run that owns the
-// store, the sidebar windows and their value model, the bridge server and the
-// Safari driver, runs the launch sequence and shuts the system down.
-//
-// Its operations live in one source per group:
+// The application controller: one object for the whole run that runs the
+// launch sequence, carries out what browsers report and what the sidebar
+// windows ask for, and shuts the system down. The work with state of its own
+// is done by collaborators it owns:
+//   StateKeeper      the store, the first state, the save half a second later
+//   BrowserLink      the socket server, the Safari driver, sending, the
+//                    command kept while Chrome starts, Chrome's profile
+//                    folders and links, the status file
+//   PanelStacker     keeping panels just above their browser windows
+//   PanelVisibility  the refresh pass, fades, the edge reveal, the shortcut set
+//   PagePlacements   our placements of browser pages and their echoes
+// Its own operations live in one source per group:
 //   AppDelegate.cpp          creation, launch, reopen, quitting, the Chrome manifest
-//   AppDelegateSaving.cpp    the first state (load, quarantine, rule repair), saving
+//   AppDelegateSaving.cpp    saving the active state
 //   AppDelegateWindows.cpp   the "sidebarWindows" preference, lookups, activation,
 //                            opening and closing sidebar windows
-//   AppDelegateScreens.cpp   screens, coordinates, the refit after screen changes
+//   AppDelegateScreens.cpp   the refit after screen changes
 //   AppDelegateFrames.cpp    where browser pages go beside their panels
 //   AppDelegateChanges.cpp   carrying out the window model's changes, settling
-//   AppDelegateStacking.cpp  keeping panels just above their browser windows
-//   AppDelegateVisibility.cpp  showing and hiding panels, the edge reveal, the
-//                            sidebar toggle, the choice of shortcut set
-//   AppDelegateBridge.cpp    starting the bridge, the Safari driver, the ping,
-//                            dropped connections, Chrome's profile folders and
-//                            links, the status file
-//   AppDelegateCommands.cpp  sending commands to browsers, the command kept
-//                            while Chrome starts, the pause state as a command
+//   AppDelegateVisibility.cpp  hiding and showing a sidebar by hand, Safari in front
+//   AppDelegateBridge.cpp    routing the link's events, dropped connections
+//   AppDelegateCommands.cpp  the pause state as a command
 //   AppDelegateEvents.cpp    the events browsers report
 //   AppDelegateHooks.cpp     a window's hooks: its state, its panel, its focus
-//   AppDelegateStandIns.cpp  operations of the controller's second part, not yet built
+//   AppDelegateStandIns.cpp  STAND-INS for operations not built yet
 //
 // Terms used throughout:
 // - The active window: the first window whose id is the model's active id,
@@ -32,7 +34,6 @@
 // Timers and deferred work hold the delegate through a token that dies with
 // it, so nothing fires after it is gone. Main thread only.
 
-#include <array>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -73,7 +74,6 @@
 #include "SidebarCore/SidebarState.hpp"
 #include "SidebarCore/SidebarWindows.hpp"
 #include "SidebarCore/Store.hpp"
-#include "UI/Animator.hpp"
 #include "UI/TextEngine.hpp"
 
 namespace app {
@@ -104,12 +104,6 @@ class AppDelegate {
 
   using Pending = BrowserLink::Pending;
   using PendingLink = BrowserLink::PendingLink;
-  // The accumulated two-finger swipe (filled by the observers' issue).
-  struct Swipe {
-    double x = 0;
-    double y = 0;
-    std::optional<bool> horizontal;
-  };
 
   // The application identities of the browsers whose windows the sidebar
   // accompanies.
@@ -351,16 +345,19 @@ class AppDelegate {
   const std::optional<Pending>& pending() const { return link_->pending(); }
   const std::optional<PendingLink>& pendingLink() const { return link_->pendingLink(); }
 
-  // --- Operations of the controller's second part (AppDelegateStandIns.cpp) -
-  // STAND-INS until that part lands; each is named for the operation it
-  // stands for and does the least the first part needs.
+  // --- STAND-INS (AppDelegateStandIns.cpp) -----------------------------------
+  // Each is named for the operation it stands for and does the least the
+  // rest of the controller needs.
 
   // Installs the observers of the front application, screens, focus and
-  // swipes. Stand-in: the screens' observer alone.
+  // swipes. STAND-IN for the front, focus and swipe observers, not built
+  // yet: the screens' observer alone.
   void observeFront();
-  // Pauses or resumes the whole sidebar. Stand-in: nothing.
+  // Pauses or resumes the whole sidebar. STAND-IN for pausing, not built
+  // yet: nothing.
   void togglePause();
-  // Shows the onboarding or the What's New card when due. Stand-in: nothing.
+  // Shows the onboarding or the What's New card when due. STAND-IN for the
+  // onboarding, not built yet: nothing.
   void showWelcomeIfNeeded(sidebar::SidebarState& state);
 
   // --- Browser events (AppDelegateEvents.cpp) --------------------------------
@@ -454,7 +451,6 @@ class AppDelegate {
   WindowContext windowContext_;
   Screens screens_;
 
-  // The fields, in the order of the design.
   StateKeeper keeper_;
   CurrentSidebar current_;
   WindowList windows_;
@@ -463,14 +459,10 @@ class AppDelegate {
   PanelVisibility visibility_;
   bool paused_ = false;
   std::optional<std::string> focusedPage_;
-  // The sidebar's shortcut sets arrive with the hot-keys issue; the pause
-  // shortcut is registered here.
+  // The pause shortcut, registered for the whole run; the sidebar's own
+  // shortcut sets are PanelVisibility's.
   base::Subscription pauseKey_;
-  base::Timer welcomeTimer_;
-  base::Date lastPauseToggle_{-1e12};
   base::Timer settleTimer_;
-  Swipe swipe_;
-  bool swiping_ = false;
   bool quitting_ = false;
   std::set<WindowID> removing_;
   base::Timer displayTimer_;

@@ -77,6 +77,16 @@ TEST_F(AppHooksTest, AClickOnATabOpensItsPageBesideThePanelAndStartsChromeWhenNo
   EXPECT_EQ(app.model().window(window.id)->frame, Rect(261, 0, 1179, 875));
 }
 
+TEST_F(AppHooksTest, AClickOnATabThatABrowserTakesStartsNoChromeAndKeepsNoCommand) {
+  AppDelegate& app = launch();
+  harness.link->answer = true;
+  windowAt(0).state->activate("T1");
+  std::vector<Handoff> out = take();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].to, Handoff::To::send);
+  EXPECT_FALSE(app.pending());
+}
+
 TEST_F(AppHooksTest, ATabOfAChromeProfileWithoutAKnownFolderStartsChromeWithoutOne) {
   launch();
   windowAt(0).state->activate("G1");
