@@ -90,12 +90,12 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
               }),
       stacker_(services.windowSystem, services.loop, screens_, stackedBrowsers(environment_),
                PanelStacker::Panels{
-                   .open = [this]() -> const WindowList& { return windows_; },
+                   .open = [this]() -> const WindowList& { return sidebars_.all(); },
                    .pageFrame = [this](const SidebarWindow& window) { return browserFrame(&window); },
                }),
       visibility_(services.windowSystem, services.loop, screens_, stacker_, windowContext_, environment_.headless,
                   PanelVisibility::Sidebars{
-                      .open = [this]() -> const WindowList& { return windows_; },
+                      .open = [this]() -> const WindowList& { return sidebars_.all(); },
                       .active = [this] { return activeWindow(); },
                       .keyboard = [this] { return keyboardWindow(); },
                       .paused = [this] { return paused_; },
@@ -170,7 +170,7 @@ void AppDelegate::didFinishLaunching() {
       if (alive.expired()) return;
       std::optional<platform::Application> front = windowSystem_.frontApplication();
       std::string identity = front ? front->identity : std::string();
-      if (browsers().contains(identity)) restack(windows_, Reorder::ifCovered, now());
+      if (browsers().contains(identity)) restack(sidebars_.all(), Reorder::ifCovered, now());
     });
   }
 

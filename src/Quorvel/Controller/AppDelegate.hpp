@@ -63,6 +63,7 @@
 #include "Quorvel/Browsers/SafariApp.hpp"
 #include "Quorvel/Browsers/SafariDriver.hpp"
 #include "Quorvel/Controller/Screens.hpp"
+#include "Quorvel/Controller/SidebarWindowList.hpp"
 #include "Quorvel/Controller/StateKeeper.hpp"
 #include "Quorvel/Browsers/ScriptRunner.hpp"
 #include "Quorvel/Windows/SidebarWindow.hpp"
@@ -177,15 +178,15 @@ class AppDelegate {
   // Appends and wires a window; it starts paused when the sidebar is.
   void addWindow(std::shared_ptr<SidebarWindow> window);
 
-  const WindowList& windows() const { return windows_; }
+  const WindowList& windows() const { return sidebars_.all(); }
   // The first window with that id.
-  SidebarWindow* window(std::optional<WindowID> id) const;
+  SidebarWindow* window(std::optional<WindowID> id) const { return sidebars_.window(id); }
   // The window that owns the page, else the active window.
-  SidebarWindow* windowOwning(const std::string& key) const;
+  SidebarWindow* windowOwning(const std::string& key) const { return sidebars_.owning(key); }
   // The window keyboard commands act on: the owner of the focused page, else
   // the key panel's window, else the active window.
-  SidebarWindow* keyboardWindow() const;
-  SidebarWindow* activeWindow() const;
+  SidebarWindow* keyboardWindow() const { return sidebars_.keyboard(); }
+  SidebarWindow* activeWindow() const { return sidebars_.active(); }
   // The active window's state, else the first state (when made).
   sidebar::SidebarState* activeState() const;
   // Makes the window the active one, records it and writes the arrangement.
@@ -379,9 +380,9 @@ class AppDelegate {
 
   // --- Fields others read ---------------------------------------------------
 
-  sidebar::SidebarWindows& model() { return model_; }
-  const sidebar::SidebarWindows& model() const { return model_; }
-  CurrentSidebar& current() { return current_; }
+  sidebar::SidebarWindows& model() { return sidebars_.model(); }
+  const sidebar::SidebarWindows& model() const { return sidebars_.model(); }
+  CurrentSidebar& current() { return sidebars_.current(); }
   bool paused() const { return paused_; }
   const std::map<std::string, std::string>& profileFolders() const { return link_->profileFolders(); }
   WindowContext& windowContext() { return windowContext_; }
@@ -425,7 +426,7 @@ class AppDelegate {
   std::shared_ptr<SidebarWindow> targetWindow(const sidebar::BridgeEvent& event,
                                               const std::optional<std::string>& profileKey);
   // The shared handle of one of our windows; none for a window not (or no longer) ours.
-  std::shared_ptr<SidebarWindow> held(const SidebarWindow* window) const;
+  std::shared_ptr<SidebarWindow> held(const SidebarWindow* window) const { return sidebars_.held(window); }
   // False when the event ends before the state (a blurred).
   bool handleOn(const sidebar::BridgeEvent& event, const std::optional<std::string>& profileKey,
                 const std::shared_ptr<SidebarWindow>& target);
@@ -452,19 +453,15 @@ class AppDelegate {
   Screens screens_;
 
   StateKeeper keeper_;
-  CurrentSidebar current_;
-  WindowList windows_;
-  sidebar::SidebarWindows model_;
+  SidebarWindowList sidebars_;
   PanelStacker stacker_;
   PanelVisibility visibility_;
   bool paused_ = false;
-  std::optional<std::string> focusedPage_;
   // The pause shortcut, registered for the whole run; the sidebar's own
   // shortcut sets are PanelVisibility's.
   base::Subscription pauseKey_;
   base::Timer settleTimer_;
   bool quitting_ = false;
-  std::set<WindowID> removing_;
   base::Timer displayTimer_;
   const base::Date launchedAt_;
   double screensChangedAt_ = -1e12;  // monotonic; the distant past
@@ -484,7 +481,7 @@ class AppDelegate {
   // The one-shot delays of after().
   std::vector<base::Timer> delayed_;
 
-  PagePlacements placements_{model_, loop_.clock()};
+  PagePlacements placements_{sidebars_.model(), loop_.clock()};
   // The stale-window checks waiting, oldest first.
   std::deque<base::Timer> staleChecks_;
   // The kinds of bad browser input already logged this run.

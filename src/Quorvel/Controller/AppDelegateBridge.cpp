@@ -59,15 +59,15 @@ void AppDelegate::dropProfile(const std::string& id, const std::string& key) {
     // A copy: every closing changes the live set.
     const std::set<std::string> live = state->live();
     for (const std::string& page : live) {
-      auto owner = model_.owner().find(page);
-      if (owner == model_.owner().end()) continue;
+      auto owner = sidebars_.model().owner().find(page);
+      if (owner == sidebars_.model().owner().end()) continue;
       SidebarWindow* shown = window(owner->second);
       if (shown && shown->profile == key) {
         state->apply(sidebar::BridgeEvent{sidebar::BridgeEvent::Closed{page}});
       }
     }
   }
-  apply(model_.profileGone(key));
+  apply(sidebars_.model().profileGone(key));
 }
 
 }  // namespace app

@@ -11,8 +11,8 @@ sidebar::BridgeCommand AppDelegate::pauseCommand(sidebar::SidebarState& state) {
 
   Command::Resume resume;
   for (const std::string& key : state.live()) {
-    auto owner = model_.owner().find(key);
-    SidebarWindow* shown = owner != model_.owner().end() ? window(owner->second) : nullptr;
+    auto owner = sidebars_.model().owner().find(key);
+    SidebarWindow* shown = owner != sidebars_.model().owner().end() ? window(owner->second) : nullptr;
     if (!shown) shown = activeWindow();
     // A split pane gets its column of the window's page area, any other
     // page the whole area; a window the model does not know gives nothing.

@@ -150,9 +150,9 @@ void AppDelegate::bringToFront(const BridgeEvent& event, const std::string& prof
     } else if (active) {
       frame = frontBrowserFrame();
     }
-    std::optional<Change> change = model_.profileInFront(profileKey, frame, screenFrames(), &state.live(), now());
+    std::optional<Change> change = sidebars_.model().profileInFront(profileKey, frame, screenFrames(), &state.live(), now());
     if (!change) {
-      setActive(window(model_.active()));
+      setActive(window(sidebars_.model().active()));
     } else {
       apply({*change});
       std::optional<WindowID> shown;
@@ -177,14 +177,6 @@ std::optional<base::Rect> AppDelegate::frontBrowserFrame() {
 
 // --- The window an event concerns -------------------------------------------------
 
-std::shared_ptr<SidebarWindow> AppDelegate::held(const SidebarWindow* window) const {
-  if (!window) return nullptr;
-  for (const auto& entry : windows_) {
-    if (entry.get() == window) return entry;
-  }
-  return nullptr;
-}
-
 std::shared_ptr<SidebarWindow> AppDelegate::targetWindow(const BridgeEvent& event,
                                                          const std::optional<std::string>& profileKey) {
   if (const std::string* page = ownedPage(event)) return held(windowOwning(*page));
@@ -194,23 +186,23 @@ std::shared_ptr<SidebarWindow> AppDelegate::targetWindow(const BridgeEvent& even
 
   // A page opened from another joins the window of its opener.
   if (adopted->openerKey) {
-    if (auto owner = model_.owner().find(*adopted->openerKey); owner != model_.owner().end()) {
+    if (auto owner = sidebars_.model().owner().find(*adopted->openerKey); owner != sidebars_.model().owner().end()) {
       return held(window(owner->second));
     }
   }
   if (!profileKey) return held(activeWindow());
 
-  std::vector<sidebar::SidebarWindows::Window> mine = model_.windows(*profileKey);
+  std::vector<sidebar::SidebarWindows::Window> mine = sidebars_.model().windows(*profileKey);
   for (const auto& entry : mine) {
-    if (entry.id == model_.active()) return held(window(entry.id));
+    if (entry.id == sidebars_.model().active()) return held(window(entry.id));
   }
   if (!mine.empty()) return held(window(mine.back().id));
 
   // The profile has no window yet: one is opened for it.
-  if (std::optional<Change> change = model_.profileInFront(*profileKey, std::nullopt, screenFrames(), nullptr, now())) {
+  if (std::optional<Change> change = sidebars_.model().profileInFront(*profileKey, std::nullopt, screenFrames(), nullptr, now())) {
     apply({*change});
   }
-  return held(window(model_.active()));
+  return held(window(sidebars_.model().active()));
 }
 
 // --- What each event does to the windows ----------------------------------------------
@@ -218,23 +210,23 @@ std::shared_ptr<SidebarWindow> AppDelegate::targetWindow(const BridgeEvent& even
 bool AppDelegate::handleOn(const BridgeEvent& event, const std::optional<std::string>& profileKey,
                            const std::shared_ptr<SidebarWindow>& target) {
   if (const auto* live = event.as<BridgeEvent::Live>()) {
-    if (!model_.owner().contains(live->key)) (void)model_.show(live->key, target->id);
+    if (!sidebars_.model().owner().contains(live->key)) (void)sidebars_.model().show(live->key, target->id);
   } else if (const auto* adopted = event.as<BridgeEvent::Adopted>()) {
-    (void)model_.show(adopted->key, target->id);
+    (void)sidebars_.model().show(adopted->key, target->id);
   } else if (const auto* closed = event.as<BridgeEvent::Closed>()) {
     placements_.forget(closed->key);
     // The live set as it was before the state hears of the closing.
-    if (std::optional<Change> change = model_.closed(closed->key, &target->state->live())) apply({*change});
+    if (std::optional<Change> change = sidebars_.model().closed(closed->key, &target->state->live())) apply({*change});
   } else if (const auto* focused = event.as<BridgeEvent::Focused>()) {
-    focusedPage_ = focused->key;
-    if (model_.focusMayActivate(target->id, now())) {
+    sidebars_.setFocusedPage(focused->key);
+    if (sidebars_.model().focusMayActivate(target->id, now())) {
       setActive(target.get());
       restack({target}, Reorder::always, std::nullopt);
     }
     if (hotKeyState() != target->state) refresh();
   } else if (const auto* minimized = event.as<BridgeEvent::Minimized>()) {
     // A copy: refreshing may change the list.
-    WindowList list = windows_;
+    WindowList list = sidebars_.all();
     for (const auto& each : list) {
       std::optional<std::string> selected = each->state->selectedTab();
       bool flag = selected && std::ranges::find(minimized->keys, *selected) != minimized->keys.end();
@@ -248,16 +240,15 @@ bool AppDelegate::handleOn(const BridgeEvent& event, const std::optional<std::st
       if (std::optional<std::string> tab = target->state->startupTab()) target->state->activate(*tab);
     }
   } else if (event.as<BridgeEvent::Blurred>()) {
-    WindowList list = windows_;
+    WindowList list = sidebars_.all();
     for (const auto& each : list) {
       if (!profileKey || each->profile == *profileKey) each->state->apply(event);
     }
-    if (focusedPage_) {
+    if (sidebars_.focusedPage()) {
       if (!profileKey) {
-        focusedPage_.reset();
-      } else if (auto owner = model_.owner().find(*focusedPage_); owner != model_.owner().end()) {
-        SidebarWindow* ownerWindow = window(owner->second);
-        if (ownerWindow && ownerWindow->profile == *profileKey) focusedPage_.reset();
+        sidebars_.setFocusedPage(std::nullopt);
+      } else if (SidebarWindow* ownerWindow = window(sidebars_.ownerOf(*sidebars_.focusedPage()))) {
+        if (ownerWindow->profile == *profileKey) sidebars_.setFocusedPage(std::nullopt);
       }
     }
     return false;
@@ -271,7 +262,7 @@ void AppDelegate::moved(const BridgeEvent::Moved& event) {
 
   // Where a page we placed came to rest is our placement too.
   placements_.reported(event.key, frame);
-  if (std::optional<Change> change = model_.pageFrame(event.key, frame, now())) apply({*change});
+  if (std::optional<Change> change = sidebars_.model().pageFrame(event.key, frame, now())) apply({*change});
   scheduleSettle();
 }
 
@@ -312,7 +303,7 @@ void AppDelegate::dropStaleWindows() {
       if (profile.extensionID && connected.contains(*profile.extensionID)) keep.insert(profile.key);
     }
   }
-  apply(model_.dropStale(keep, state ? &state->live() : nullptr));
+  apply(sidebars_.model().dropStale(keep, state ? &state->live() : nullptr));
 }
 
 }  // namespace app

@@ -103,7 +103,7 @@ void AppDelegate::wireState(SidebarWindow& window) {
     if (alive.expired() || !owner) return;
     const std::string key = given;
     (void)link_->send(BridgeCommand{BridgeCommand::Close{.key = key}});
-    if (std::optional<Change> change = model_.closed(key, &owner->live())) {
+    if (std::optional<Change> change = sidebars_.model().closed(key, &owner->live())) {
       apply({*change});
       // The change may have closed this state's own window, in the middle of
       // the state's operation: the state lives on until that has ended.
@@ -119,7 +119,7 @@ void AppDelegate::wireState(SidebarWindow& window) {
   state.onDragStart = [this, alive, id](const std::string&) {
     if (alive.expired()) return;
     if (SidebarWindow* dragged = this->window(id)) {
-      model_.used(id, now());
+      sidebars_.model().used(id, now());
       setActive(dragged);
     }
   };
@@ -138,10 +138,10 @@ void AppDelegate::openPage(WindowID id, const sidebar::Node& node) {
 
   // The page leaves the window that showed it, which falls back to a page of
   // its own.
-  if (std::optional<WindowID> previous = model_.show(node.id, id)) {
+  if (std::optional<WindowID> previous = sidebars_.model().show(node.id, id)) {
     if (SidebarWindow* before = window(*previous)) before->state->fallBack(node.id, ownedBy(*previous));
   }
-  model_.used(id, now());
+  sidebars_.model().used(id, now());
   setActive(target.get());
 
   std::optional<base::Rect> bounds = frameFor(node.id);
@@ -168,8 +168,8 @@ std::function<bool(const std::string&)> AppDelegate::ownedBy(WindowID id) const 
   std::weak_ptr<bool> alive = token();
   return [this, alive, id](const std::string& key) {
     if (alive.expired()) return false;
-    auto owner = model_.owner().find(key);
-    return owner != model_.owner().end() && owner->second == id;
+    auto owner = sidebars_.model().owner().find(key);
+    return owner != sidebars_.model().owner().end() && owner->second == id;
   };
 }
 
@@ -211,8 +211,8 @@ void AppDelegate::wirePanel(SidebarWindow& window) {
     if (isKey && byClick) {
       if (SidebarWindow* chosen = this->window(id)) {
         // Keyboard commands now act on this sidebar, not on a browser page.
-        focusedPage_.reset();
-        model_.used(id, now());
+        sidebars_.setFocusedPage(std::nullopt);
+        sidebars_.model().used(id, now());
         setActive(chosen);
       }
     }
@@ -221,7 +221,7 @@ void AppDelegate::wirePanel(SidebarWindow& window) {
 
   // Closed by the user, or by anything but the window model's own changes.
   auto closing = [this, alive, id] {
-    if (alive.expired() || quitting_ || removing_.contains(id)) return;
+    if (alive.expired() || quitting_ || sidebars_.removing(id)) return;
     if (SidebarWindow* closed = this->window(id)) closeSidebarWindow(closed);
   };
   window.wiring.push_back(surface.closeRequested.connect(closing));

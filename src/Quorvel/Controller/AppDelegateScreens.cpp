@@ -12,16 +12,16 @@ void AppDelegate::displaysChanged() {
     if (alive.expired()) return;
     recordScreens();
     // A copy: carrying out a change may add or remove windows.
-    WindowList list = windows_;
+    WindowList list = sidebars_.all();
     for (const auto& window : list) {
-      std::optional<sidebar::SidebarWindows::Window> entry = model_.window(window->id);
+      std::optional<sidebar::SidebarWindows::Window> entry = sidebars_.model().window(window->id);
       if (!entry) continue;
       base::Rect fitted = sidebar::SidebarWindows::fit(entry->frame, screenFrames());
       std::optional<Change> refitted;
-      if (!(fitted == entry->frame)) refitted = model_.refit(window->id, fitted);
+      if (!(fitted == entry->frame)) refitted = sidebars_.model().refit(window->id, fitted);
       if (refitted) {
         apply({*refitted});
-      } else if (auto current = model_.window(window->id)) {
+      } else if (auto current = sidebars_.model().window(window->id)) {
         window->panel().setFrame(sidebar::SidebarWindows::sidebarFrame(current->frame));
       }
     }

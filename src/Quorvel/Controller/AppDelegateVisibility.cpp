@@ -10,12 +10,12 @@ namespace app {
 void AppDelegate::safariInFront(const base::Rect& frame) {
   std::optional<sidebar::SidebarWindows::Live> live;
   if (sidebar::SidebarState* state = activeState()) live = state->live();
-  std::optional<Change> change = model_.profileInFront(std::string(sidebar::SidebarState::safariProfile), frame,
+  std::optional<Change> change = sidebars_.model().profileInFront(std::string(sidebar::SidebarState::safariProfile), frame,
                                                        screenFrames(), live ? &*live : nullptr, now());
   if (change) {
     apply({*change});
   } else {
-    setActive(window(model_.active()));
+    setActive(window(sidebars_.model().active()));
   }
 }
 
@@ -28,7 +28,7 @@ void AppDelegate::toggleSidebar(SidebarWindow* given, std::string_view source) {
   // Held: refreshing may carry out changes that close windows.
   std::shared_ptr<SidebarWindow> keep = held(target);
 
-  model_.used(target->id, now());
+  sidebars_.model().used(target->id, now());
   setActive(target);
   TestRecorder::log("toggle", {{"window", std::to_string(target->id)}, {"source", std::string(source)}});
   target->visibility.toggle();
@@ -41,8 +41,8 @@ void AppDelegate::toggleSidebar(SidebarWindow* given, std::string_view source) {
 void AppDelegate::refocusCurrentTab(SidebarWindow& window) {
   std::optional<std::string> key = window.state->selectedTab();
   if (!key || !window.state->live().contains(*key)) return;
-  auto owner = model_.owner().find(*key);
-  if (owner == model_.owner().end() || owner->second != window.id) return;
+  auto owner = sidebars_.model().owner().find(*key);
+  if (owner == sidebars_.model().owner().end() || owner->second != window.id) return;
   std::optional<sidebar::Node> node = window.state->find(*key);
   if (!node || !node->url) return;
   send(sidebar::BridgeCommand{sidebar::BridgeCommand::Open{.key = *key, .url = *node->url, .bounds = frameFor(*key)}});
