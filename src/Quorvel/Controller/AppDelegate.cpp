@@ -101,7 +101,9 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
                       .paused = [this] { return paused_; },
                       .pageArea = [this](const SidebarWindow& window) { return pageAreaOf(window); },
                       .safariInFront = [this](const base::Rect& frame) { safariInFront(frame); },
-                      .shortcuts = [this](const std::shared_ptr<sidebar::SidebarState>& state) { return shortcuts(state); },
+                      .shortcuts = [this](const std::shared_ptr<sidebar::SidebarState>& state) {
+                        return shortcuts(state);
+                      },
                       .newTab = [this] { showCommandBar(CommandBarTarget::newTab); },
                   }),
       launchedAt_(services.loop.clock().now()) {

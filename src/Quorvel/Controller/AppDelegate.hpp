@@ -11,12 +11,15 @@
 //   PanelStacker     keeping panels just above their browser windows
 //   PanelVisibility  the refresh pass, fades, the edge reveal, the shortcut set
 //   PagePlacements   our placements of browser pages and their echoes
+//   SidebarWindowList  the open windows, their value model, the current
+//                    sidebar, the focused page
+//   WindowSettling   when settling and the refit after screen changes run
 // Its own operations live in one source per group:
 //   AppDelegate.cpp          creation, launch, reopen, quitting, the Chrome manifest
 //   AppDelegateSaving.cpp    saving the active state
 //   AppDelegateWindows.cpp   the "sidebarWindows" preference, lookups, activation,
 //                            opening and closing sidebar windows
-//   AppDelegateScreens.cpp   the refit after screen changes
+//   AppDelegateScreens.cpp   the refit after screen changes, the screens' log line
 //   AppDelegateFrames.cpp    where browser pages go beside their panels
 //   AppDelegateChanges.cpp   carrying out the window model's changes, settling
 //   AppDelegateVisibility.cpp  hiding and showing a sidebar by hand, Safari in front
@@ -65,6 +68,7 @@
 #include "Quorvel/Controller/Screens.hpp"
 #include "Quorvel/Controller/SidebarWindowList.hpp"
 #include "Quorvel/Controller/StateKeeper.hpp"
+#include "Quorvel/Controller/WindowSettling.hpp"
 #include "Quorvel/Browsers/ScriptRunner.hpp"
 #include "Quorvel/Windows/SidebarWindow.hpp"
 #include "Quorvel/Windows/WindowContext.hpp"
@@ -111,12 +115,12 @@ class AppDelegate {
   static const std::set<std::string>& browsers() { return BrowserLink::browsers(); }
   // The preference that holds the window arrangement.
   static constexpr std::string_view sidebarWindowsKey = "sidebarWindows";
-  // How long after the last reported move settling runs, seconds.
-  static constexpr double settleDelay = 0.35;
-  // Settling is skipped this long after a screen change, seconds.
-  static constexpr double screenChangeQuiet = 5;
-  // How long after the last screen change the windows are refitted, seconds.
-  static constexpr double refitDelay = 1.5;
+  // How long after the last reported move settling runs, how long it holds
+  // back after a screen change, and how long after the last screen change
+  // the windows are refitted, seconds.
+  static constexpr double settleDelay = WindowSettling::settleDelay;
+  static constexpr double screenChangeQuiet = WindowSettling::screenChangeQuiet;
+  static constexpr double refitDelay = WindowSettling::refitDelay;
   // The pause shortcut: ⌘⌥⌃S, that is Ctrl+Alt+Super+S.
   static platform::KeyChord pauseChord();
 
@@ -211,9 +215,9 @@ class AppDelegate {
   base::Rect appKitRect(const base::Rect& topLeft) const { return screens_.convert(topLeft); }
   base::Rect topLeftRect(const base::Rect& model) const { return screens_.convert(model); }
   // Refits every window 1.5 s after the last screen change.
-  void displaysChanged();
+  void displaysChanged() { settling_.scheduleRefit(); }
   // The screens changed: notes the time (settling waits) and refits.
-  void screensDidChange();
+  void screensDidChange() { settling_.screensChanged(); }
   // One test-log line listing the screens.
   void recordScreens();
   const Screens& screens() const { return screens_; }
@@ -241,7 +245,7 @@ class AppDelegate {
   // arrangement and refreshes; an empty list does nothing.
   void apply(const std::vector<Change>& changes, const std::optional<std::string>& page = std::nullopt);
   // Settles the reported moves 0.35 s after the last one.
-  void scheduleSettle();
+  void scheduleSettle() { settling_.scheduleSettle(); }
 
   // --- Stacking and visibility (PanelStacker, PanelVisibility; AppDelegateVisibility.cpp)
 
@@ -402,6 +406,8 @@ class AppDelegate {
   void applyClosed(const Change::Closed& change);
   void applyJoined(const Change::Joined& change);
   void settle();
+  // Fits every window to the screens as they are now (AppDelegateScreens.cpp).
+  void refit();
 
   void placeAt(const std::string& key, const base::Rect& topLeft);
   std::optional<base::Rect> frameIn(const std::string& key, const SidebarWindow* window) const;
@@ -456,15 +462,13 @@ class AppDelegate {
   SidebarWindowList sidebars_;
   PanelStacker stacker_;
   PanelVisibility visibility_;
+  WindowSettling settling_{loop_, [this] { settle(); }, [this] { refit(); }};
   bool paused_ = false;
   // The pause shortcut, registered for the whole run; the sidebar's own
   // shortcut sets are PanelVisibility's.
   base::Subscription pauseKey_;
-  base::Timer settleTimer_;
   bool quitting_ = false;
-  base::Timer displayTimer_;
   const base::Date launchedAt_;
-  double screensChangedAt_ = -1e12;  // monotonic; the distant past
 
   base::Subscription frontObserver_;
   base::Subscription screensObserver_;

@@ -118,15 +118,8 @@ void AppDelegate::applyClosed(const Change::Closed& change) {
 
 // --- Settling ---------------------------------------------------------------------
 
-void AppDelegate::scheduleSettle() {
-  std::weak_ptr<bool> alive = token();
-  settleTimer_ = loop_.schedule(settleDelay, [this, alive] {
-    if (!alive.expired()) settle();
-  });
-}
-
 void AppDelegate::settle() {
-  if (now() - screensChangedAt_ < screenChangeQuiet) {
+  if (settling_.screensChangedRecently()) {
     // The refit after the screen change puts the windows right.
     sidebars_.model().dropMoves();
   } else {

@@ -150,7 +150,8 @@ void AppDelegate::bringToFront(const BridgeEvent& event, const std::string& prof
     } else if (active) {
       frame = frontBrowserFrame();
     }
-    std::optional<Change> change = sidebars_.model().profileInFront(profileKey, frame, screenFrames(), &state.live(), now());
+    std::optional<Change> change =
+        sidebars_.model().profileInFront(profileKey, frame, screenFrames(), &state.live(), now());
     if (!change) {
       setActive(window(sidebars_.model().active()));
     } else {
@@ -199,7 +200,8 @@ std::shared_ptr<SidebarWindow> AppDelegate::targetWindow(const BridgeEvent& even
   if (!mine.empty()) return held(window(mine.back().id));
 
   // The profile has no window yet: one is opened for it.
-  if (std::optional<Change> change = sidebars_.model().profileInFront(*profileKey, std::nullopt, screenFrames(), nullptr, now())) {
+  if (std::optional<Change> change =
+          sidebars_.model().profileInFront(*profileKey, std::nullopt, screenFrames(), nullptr, now())) {
     apply({*change});
   }
   return held(window(sidebars_.model().active()));

@@ -10,8 +10,9 @@ namespace app {
 void AppDelegate::safariInFront(const base::Rect& frame) {
   std::optional<sidebar::SidebarWindows::Live> live;
   if (sidebar::SidebarState* state = activeState()) live = state->live();
-  std::optional<Change> change = sidebars_.model().profileInFront(std::string(sidebar::SidebarState::safariProfile), frame,
-                                                       screenFrames(), live ? &*live : nullptr, now());
+  std::optional<Change> change =
+      sidebars_.model().profileInFront(std::string(sidebar::SidebarState::safariProfile), frame, screenFrames(),
+                                       live ? &*live : nullptr, now());
   if (change) {
     apply({*change});
   } else {

@@ -17,7 +17,8 @@ void AppDelegate::saveLayout() {
   for (const auto& window : sidebars_.all()) {
     std::optional<sidebar::SidebarWindows::Window> entry = sidebars_.model().window(window->id);
     if (!entry) continue;
-    SavedSidebars::Window record{.profile = window->profile, .frame = entry->frame, .pages = sidebars_.model().pages(window->id)};
+    SavedSidebars::Window record{
+        .profile = window->profile, .frame = entry->frame, .pages = sidebars_.model().pages(window->id)};
     if (const sidebar::Space* space = window->state->space()) record.space = space->id;
     record.tab = window->state->selectedTab();
     saved.windows.push_back(std::move(record));
