@@ -175,7 +175,7 @@ View NewSpaceDraft::body(ui::Ctx& ctx) const {
       }
     }
     menu.items.push_back(ui::MenuItem::divider());
-    menu.items.push_back(ui::MenuItem::command("Profile Settings\u2026", settings));
+    menu.items.push_back(ui::MenuItem::command("Profile Settings\u2026", settings).disabled(!settings));
     return menu;
   };
   View profileRow = formRow({
