@@ -27,6 +27,7 @@ AppHarness::AppHarness(Options given) : options(std::move(given)), system(option
 
 AppHarness::~AppHarness() {
   app.reset();
+  link = nullptr;
   ::unsetenv("SIDEBAR_CHROME_DIR");
 }
 
@@ -55,10 +56,17 @@ app::AppDelegate& AppHarness::launch() {
                                                .secrets = secrets,
                                                .scripts = options.scripts ? *options.scripts : *scripts_,
                                                .safariApp = options.safariApp ? *options.safariApp : *safariApp_,
+                                               .makeLink =
+                                                   [this](app::BrowserLink::Services services) {
+                                                     auto made = std::make_unique<RecordingLink>(std::move(services));
+                                                     link = made.get();
+                                                     return made;
+                                                   },
                                            });
   app->willFinishLaunching();
   app->didFinishLaunching();
   loop.runPending();
+  link->handed.clear();
   return *app;
 }
 
@@ -66,6 +74,7 @@ void AppHarness::quit() {
   if (!app) return;
   app->terminate();
   app.reset();
+  link = nullptr;
   loop.runPending();
 }
 
@@ -89,6 +98,27 @@ void AppHarness::writeSaved(const sidebar::SavedState& state) const {
 }
 
 std::string AppHarness::stateBytes() const { return contentOf(data() / "state.bin"); }
+
+bool RecordingLink::send(const sidebar::BridgeCommand& command) {
+  handed.push_back(Handoff{.to = Handoff::To::send, .command = command});
+  return answer ? *answer : BrowserLink::send(command);
+}
+
+void RecordingLink::toConnection(const sidebar::BridgeCommand& command, const std::optional<std::string>& profile) {
+  handed.push_back(Handoff{.to = Handoff::To::connection, .command = command, .profile = profile});
+  BrowserLink::toConnection(command, profile);
+}
+
+void RecordingLink::launchBrowser(const sidebar::BridgeCommand& command, const std::optional<std::string>& profile,
+                                  const std::optional<std::string>& folder) {
+  handed.push_back(Handoff{.to = Handoff::To::launch, .command = command, .profile = profile, .folder = folder});
+  BrowserLink::launchBrowser(command, profile, folder);
+}
+
+void RecordingLink::flushPending(const std::optional<std::string>& profile) {
+  handed.push_back(Handoff{.to = Handoff::To::flushPending, .profile = profile});
+  BrowserLink::flushPending(profile);
+}
 
 int LogLines::count(std::string_view prefix) const {
   int n = 0;

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Base/Defaults.hpp"
@@ -33,6 +34,38 @@
 #include "UI/FixedTextEngine.hpp"
 
 namespace testsupport {
+
+// A browser link that notes what the controller hands it, then does what the
+// link does (or, for send(), answers as told).
+class RecordingLink : public app::BrowserLink {
+ public:
+  // One operation handed to: send() with its command, toConnection() with
+  // command and identity, launchBrowser() with command, identity and folder,
+  // flushPending() with the identity.
+  struct Handoff {
+    enum class To { send, connection, launch, flushPending };
+    To to = To::send;
+    std::optional<sidebar::BridgeCommand> command;
+    std::optional<std::string> profile;
+    std::optional<std::string> folder;
+  };
+
+  using BrowserLink::BrowserLink;
+
+  bool send(const sidebar::BridgeCommand& command) override;
+  void toConnection(const sidebar::BridgeCommand& command, const std::optional<std::string>& profile) override;
+  void launchBrowser(const sidebar::BridgeCommand& command, const std::optional<std::string>& profile,
+                     const std::optional<std::string>& folder) override;
+  void flushPending(const std::optional<std::string>& profile) override;
+
+  // What was handed since the last take(), oldest first.
+  std::vector<Handoff> take() { return std::exchange(handed, {}); }
+
+  std::vector<Handoff> handed;
+  // When set, send() answers this and sends nothing: a browser that takes
+  // every command, or none.
+  std::optional<bool> answer;
+};
 
 class AppHarness {
  public:
@@ -64,7 +97,8 @@ class AppHarness {
   std::filesystem::path config() const { return root / "config"; }
   std::filesystem::path arc() const { return root / "arc"; }
 
-  // Makes the delegate and runs the launch sequence and the first loop turn.
+  // Makes the delegate and runs the launch sequence and the first loop turn;
+  // `link` starts recording after it.
   app::AppDelegate& launch();
   // Quits the running delegate (as the Quit command does) and drops it.
   void quit();
@@ -89,6 +123,8 @@ class AppHarness {
   platform::FakeWindowSystem system;
   ui::FixedTextEngine text;
   std::unique_ptr<app::AppDelegate> app;
+  // The running delegate's link to the browsers.
+  RecordingLink* link = nullptr;
 
  private:
   std::unique_ptr<base::Defaults> defaults_;

@@ -9,7 +9,7 @@
 
 #include "Base/Files.hpp"
 #include "Base/Log.hpp"
-#include "Quorvel/Browsers/ChromeProfiles.hpp"
+#include "Platform/ApplicationIdentity.hpp"
 #include "Quorvel/Controller/ConnectionLog.hpp"
 #include "SidebarCore/ChromeHelper.hpp"
 #include "SidebarCore/DefaultsMigration.hpp"
@@ -37,6 +37,13 @@ std::shared_ptr<sidebar::KeyProvider> keysFor(const AppEnvironment& environment,
   return std::make_shared<sidebar::KeychainKeys>(std::move(secrets), std::string(keychainService), keyFile);
 }
 
+// The browsers whose windows panels follow: test runs follow only the browser
+// they start themselves.
+std::set<std::string> stackedBrowsers(const AppEnvironment& environment) {
+  if (environment.testing) return {std::string(platform::identity::chromeForTesting)};
+  return AppDelegate::browsers();
+}
+
 // A number in its shortest exact form, always with a fractional part for
 // whole numbers ("257.0", "0.5").
 std::string decimal(double value) {
@@ -54,14 +61,6 @@ std::string describeFrame(const base::Rect& r) {
 }
 
 }  // namespace
-
-const std::set<std::string>& AppDelegate::browsers() {
-  static const std::set<std::string> identities{
-      "com.google.Chrome",          "com.google.Chrome.beta", "com.google.Chrome.dev",
-      "com.google.Chrome.canary",   "com.google.chrome.for.testing", "com.apple.Safari",
-  };
-  return identities;
-}
 
 platform::KeyChord AppDelegate::pauseChord() {
   using platform::Modifiers;
@@ -81,13 +80,43 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
       loop_(services.loop),
       windowSystem_(services.windowSystem),
       defaults_(services.defaults),
-      scripts_(services.scripts),
-      safariApp_(services.safariApp),
       windowContext_(services.windowSystem, services.loop, services.text, services.reduceMotion),
       screens_(services.windowSystem, environment_.testScreens),
-      store_(environment_.folder, keysFor(environment_, services.secrets, clockHandle())),
+      keeper_(services.loop, environment_.folder, keysFor(environment_, services.secrets, clockHandle()),
+              environment_.arcFolder,
+              [this] {
+                saveLayout();
+                saveNow();
+              }),
+      stacker_(services.windowSystem, services.loop, screens_, stackedBrowsers(environment_),
+               PanelStacker::Panels{
+                   .open = [this]() -> const WindowList& { return sidebars_.all(); },
+                   .pageFrame = [this](const SidebarWindow& window) { return browserFrame(&window); },
+               }),
+      visibility_(services.windowSystem, services.loop, screens_, stacker_, windowContext_, environment_.headless,
+                  PanelVisibility::Sidebars{
+                      .open = [this]() -> const WindowList& { return sidebars_.all(); },
+                      .active = [this] { return activeWindow(); },
+                      .keyboard = [this] { return keyboardWindow(); },
+                      .paused = [this] { return paused_; },
+                      .pageArea = [this](const SidebarWindow& window) { return pageAreaOf(window); },
+                      .safariInFront = [this](const base::Rect& frame) { safariInFront(frame); },
+                      .shortcuts = [this](const std::shared_ptr<sidebar::SidebarState>& state) {
+                        return shortcuts(state);
+                      },
+                      .newTab = [this] { showCommandBar(CommandBarTarget::newTab); },
+                  }),
       launchedAt_(services.loop.clock().now()) {
-  store_.keepBackups = sidebar::Store::defaultKeepBackups;
+  BrowserLink::Services linkServices{
+      .loop = loop_,
+      .scripts = services.scripts,
+      .safariApp = services.safariApp,
+      .folder = environment_.folder,
+      .testing = environment_.testing,
+      .activeState = [this] { return activeState(); },
+  };
+  link_ = services.makeLink ? services.makeLink(std::move(linkServices))
+                            : std::make_unique<BrowserLink>(std::move(linkServices));
   windowContext_.defaults = &defaults_;
   ConnectionLog::attach(environment_.folder, clockHandle());
   paused_ = defaults_.boolValue("paused").value_or(false);
@@ -99,8 +128,7 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
 AppDelegate::~AppDelegate() {
   alive_.reset();
   ConnectionLog::detach();
-  if (firstState_) firstState_->data().onChange = nullptr;
-  if (bridge_) bridge_->stop();
+  link_->stop();
 }
 
 // --- Launch -------------------------------------------------------------------
@@ -135,8 +163,7 @@ void AppDelegate::didFinishLaunching() {
 
   const std::shared_ptr<sidebar::SidebarState>& state = firstState();
   ConnectionLog::add("app started");
-  profileFolders_ = ChromeProfiles::folders();
-  state->recordChromeFolders(profileFolders_);
+  link_->readFolders(*state);
   recordScreens();
   restoreSidebars(state);
 
@@ -146,7 +173,7 @@ void AppDelegate::didFinishLaunching() {
       if (alive.expired()) return;
       std::optional<platform::Application> front = windowSystem_.frontApplication();
       std::string identity = front ? front->identity : std::string();
-      if (browsers().contains(identity)) restack(windows_, true, now());
+      if (browsers().contains(identity)) restack(sidebars_.all(), Reorder::ifCovered, now());
     });
   }
 
@@ -201,8 +228,8 @@ void AppDelegate::terminate() {
 void AppDelegate::willTerminate() {
   if (quitting_) return;
   quitting_ = true;
-  if (bridge_) bridge_->stop();
-  pendingSave_.cancel();
+  link_->stop();
+  keeper_.cancelSave();
   saveLayout();
   if (sidebar::SidebarState* state = activeState()) save(*state);
 }

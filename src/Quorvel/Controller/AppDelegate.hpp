@@ -1,28 +1,33 @@
 #pragma once
 
-// The application controller: one object for the whole run that owns the
-// store, the sidebar windows and their value model, the bridge server and the
-// Safari driver, runs the launch sequence and shuts the system down.
-//
-// Its operations live in one source per group:
+// The application controller: one object for the whole run that runs the
+// launch sequence, carries out what browsers report and what the sidebar
+// windows ask for, and shuts the system down. The work with state of its own
+// is done by collaborators it owns:
+//   StateKeeper      the store, the first state, the save half a second later
+//   BrowserLink      the socket server, the Safari driver, sending, the
+//                    command kept while Chrome starts, Chrome's profile
+//                    folders and links, the status file
+//   PanelStacker     keeping panels just above their browser windows
+//   PanelVisibility  the refresh pass, fades, the edge reveal, the shortcut set
+//   PagePlacements   our placements of browser pages and their echoes
+//   SidebarWindowList  the open windows, their value model, the current
+//                    sidebar, the focused page
+//   WindowSettling   when settling and the refit after screen changes run
+// Its own operations live in one source per group:
 //   AppDelegate.cpp          creation, launch, reopen, quitting, the Chrome manifest
-//   AppDelegateSaving.cpp    the first state (load, quarantine, rule repair), saving
+//   AppDelegateSaving.cpp    saving the active state
 //   AppDelegateWindows.cpp   the "sidebarWindows" preference, lookups, activation,
 //                            opening and closing sidebar windows
-//   AppDelegateScreens.cpp   screens, coordinates, the refit after screen changes
+//   AppDelegateScreens.cpp   the refit after screen changes, the screens' log line
 //   AppDelegateFrames.cpp    where browser pages go beside their panels
 //   AppDelegateChanges.cpp   carrying out the window model's changes, settling
-//   AppDelegateStacking.cpp  keeping panels just above their browser windows
-//   AppDelegateVisibility.cpp  showing and hiding panels, the edge reveal, the
-//                            sidebar toggle, the choice of shortcut set
-//   AppDelegateBridge.cpp    starting the bridge, the Safari driver, the ping,
-//                            dropped connections, Chrome's profile folders and
-//                            links, the status file
-//   AppDelegateCommands.cpp  sending commands to browsers, the command kept
-//                            while Chrome starts, the pause state as a command
+//   AppDelegateVisibility.cpp  hiding and showing a sidebar by hand, Safari in front
+//   AppDelegateBridge.cpp    routing the link's events, dropped connections
+//   AppDelegateCommands.cpp  the pause state as a command
 //   AppDelegateEvents.cpp    the events browsers report
 //   AppDelegateHooks.cpp     a window's hooks: its state, its panel, its focus
-//   AppDelegateStandIns.cpp  operations of the controller's second part, not yet built
+//   AppDelegateStandIns.cpp  STAND-INS for operations not built yet
 //
 // Terms used throughout:
 // - The active window: the first window whose id is the model's active id,
@@ -32,7 +37,6 @@
 // Timers and deferred work hold the delegate through a token that dies with
 // it, so nothing fires after it is gone. Main thread only.
 
-#include <array>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -52,12 +56,19 @@
 #include "Base/Signal.hpp"
 #include "Platform/WindowSystem.hpp"
 #include "Quorvel/Controller/AppEnvironment.hpp"
+#include "Quorvel/Controller/BrowserLink.hpp"
 #include "Quorvel/Controller/CurrentSidebar.hpp"
 #include "Quorvel/Controller/Display.hpp"
 #include "Quorvel/Controller/HotKeys.hpp"
+#include "Quorvel/Controller/PagePlacements.hpp"
+#include "Quorvel/Controller/PanelStacker.hpp"
+#include "Quorvel/Controller/PanelVisibility.hpp"
 #include "Quorvel/Browsers/SafariApp.hpp"
 #include "Quorvel/Browsers/SafariDriver.hpp"
 #include "Quorvel/Controller/Screens.hpp"
+#include "Quorvel/Controller/SidebarWindowList.hpp"
+#include "Quorvel/Controller/StateKeeper.hpp"
+#include "Quorvel/Controller/WindowSettling.hpp"
 #include "Quorvel/Browsers/ScriptRunner.hpp"
 #include "Quorvel/Windows/SidebarWindow.hpp"
 #include "Quorvel/Windows/WindowContext.hpp"
@@ -68,7 +79,6 @@
 #include "SidebarCore/SidebarState.hpp"
 #include "SidebarCore/SidebarWindows.hpp"
 #include "SidebarCore/Store.hpp"
-#include "UI/Animator.hpp"
 #include "UI/TextEngine.hpp"
 
 namespace app {
@@ -78,6 +88,7 @@ class AppDelegate {
   using WindowID = sidebar::SidebarWindows::WindowID;
   using Change = sidebar::SidebarWindows::Change;
   using WindowList = std::vector<std::shared_ptr<SidebarWindow>>;
+  using Reorder = PanelStacker::Reorder;
 
   // What the delegate runs on; everything must outlive it.
   struct Services {
@@ -91,45 +102,25 @@ class AppDelegate {
     SafariApp& safariApp;
     // The desktop asks for less motion: animations end as they start.
     ReduceMotion reduceMotion = ReduceMotion::no;
+    // Makes the link to the browsers; the link itself when unset. Tests give
+    // one that records what the controller hands it.
+    std::function<std::unique_ptr<BrowserLink>(BrowserLink::Services)> makeLink;
   };
 
-  // A command kept while Chrome starts.
-  struct Pending {
-    sidebar::BridgeCommand command;
-    std::optional<std::string> profile;
-    base::Date at;
-  };
-  // A Chrome profile link in progress.
-  struct PendingLink {
-    std::string key;
-    std::set<std::string> before;
-    base::Date at;
-  };
-  // The accumulated two-finger swipe (filled by the observers' issue).
-  struct Swipe {
-    double x = 0;
-    double y = 0;
-    std::optional<bool> horizontal;
-  };
-  // The debounce of hiding and showing the sidebar (filled by the second part).
-  struct LastToggle {
-    std::string source;
-    double at = 0;
-  };
+  using Pending = BrowserLink::Pending;
+  using PendingLink = BrowserLink::PendingLink;
 
   // The application identities of the browsers whose windows the sidebar
   // accompanies.
-  static const std::set<std::string>& browsers();
+  static const std::set<std::string>& browsers() { return BrowserLink::browsers(); }
   // The preference that holds the window arrangement.
   static constexpr std::string_view sidebarWindowsKey = "sidebarWindows";
-  // How long after the last change the state is saved, seconds.
-  static constexpr double saveDelay = 0.5;
-  // How long after the last reported move settling runs, seconds.
-  static constexpr double settleDelay = 0.35;
-  // Settling is skipped this long after a screen change, seconds.
-  static constexpr double screenChangeQuiet = 5;
-  // How long after the last screen change the windows are refitted, seconds.
-  static constexpr double refitDelay = 1.5;
+  // How long after the last reported move settling runs, how long it holds
+  // back after a screen change, and how long after the last screen change
+  // the windows are refitted, seconds.
+  static constexpr double settleDelay = WindowSettling::settleDelay;
+  static constexpr double screenChangeQuiet = WindowSettling::screenChangeQuiet;
+  static constexpr double refitDelay = WindowSettling::refitDelay;
   // The pause shortcut: ⌘⌥⌃S, that is Ctrl+Alt+Super+S.
   static platform::KeyChord pauseChord();
 
@@ -170,16 +161,17 @@ class AppDelegate {
 
   // The primary state, made on first use: loaded, or empty and saved at once
   // on a first run or after an unreadable store was set aside.
-  const std::shared_ptr<sidebar::SidebarState>& firstState();
+  const std::shared_ptr<sidebar::SidebarState>& firstState() { return keeper_.firstState(); }
   // Whether the first state had to start empty.
-  bool firstRun() const { return firstRun_; }
+  bool firstRun() const { return keeper_.firstRun(); }
   // Writes the state's snapshot now; a failure is logged.
-  void save(const sidebar::SidebarState& state);
-  // Saves the active state half a second after the last call.
-  void scheduleSave();
+  void save(const sidebar::SidebarState& state) { keeper_.save(state); }
+  // Writes the arrangement and saves the active state half a second after
+  // the last call.
+  void scheduleSave() { keeper_.scheduleSave(); }
   // Saves the active state now.
   void saveNow();
-  const sidebar::Store& store() const { return store_; }
+  const sidebar::Store& store() const { return keeper_.store(); }
 
   // --- Window arrangement and management (AppDelegateWindows.cpp) ----------
 
@@ -190,15 +182,15 @@ class AppDelegate {
   // Appends and wires a window; it starts paused when the sidebar is.
   void addWindow(std::shared_ptr<SidebarWindow> window);
 
-  const WindowList& windows() const { return windows_; }
+  const WindowList& windows() const { return sidebars_.all(); }
   // The first window with that id.
-  SidebarWindow* window(std::optional<WindowID> id) const;
+  SidebarWindow* window(std::optional<WindowID> id) const { return sidebars_.window(id); }
   // The window that owns the page, else the active window.
-  SidebarWindow* windowOwning(const std::string& key) const;
+  SidebarWindow* windowOwning(const std::string& key) const { return sidebars_.owning(key); }
   // The window keyboard commands act on: the owner of the focused page, else
   // the key panel's window, else the active window.
-  SidebarWindow* keyboardWindow() const;
-  SidebarWindow* activeWindow() const;
+  SidebarWindow* keyboardWindow() const { return sidebars_.keyboard(); }
+  SidebarWindow* activeWindow() const { return sidebars_.active(); }
   // The active window's state, else the first state (when made).
   sidebar::SidebarState* activeState() const;
   // Makes the window the active one, records it and writes the arrangement.
@@ -223,9 +215,9 @@ class AppDelegate {
   base::Rect appKitRect(const base::Rect& topLeft) const { return screens_.convert(topLeft); }
   base::Rect topLeftRect(const base::Rect& model) const { return screens_.convert(model); }
   // Refits every window 1.5 s after the last screen change.
-  void displaysChanged();
+  void displaysChanged() { settling_.scheduleRefit(); }
   // The screens changed: notes the time (settling waits) and refits.
-  void screensDidChange();
+  void screensDidChange() { settling_.screensChanged(); }
   // One test-log line listing the screens.
   void recordScreens();
   const Screens& screens() const { return screens_; }
@@ -253,50 +245,40 @@ class AppDelegate {
   // arrangement and refreshes; an empty list does nothing.
   void apply(const std::vector<Change>& changes, const std::optional<std::string>& page = std::nullopt);
   // Settles the reported moves 0.35 s after the last one.
-  void scheduleSettle();
+  void scheduleSettle() { settling_.scheduleSettle(); }
 
-  // --- Stacking and visibility (AppDelegateStacking.cpp / AppDelegateVisibility.cpp)
+  // --- Stacking and visibility (PanelStacker, PanelVisibility; AppDelegateVisibility.cpp)
 
-  // When the attempts of one restack run, seconds after the call.
-  static constexpr std::array<double, 4> restackDelays{0, 0.05, 0.15, 0.4};
-  // How far a browser window may stand out of its page area and still count
-  // as the page's window, points.
-  static constexpr double stackingMargin = 4;
-  // The edge poll of a hidden sidebar, and the fades, seconds.
-  static constexpr double edgePollInterval = 1.0 / 30;
-  static constexpr double fadeInDuration = 0.15;
-  static constexpr double fadeOutDuration = 0.12;
-  // Toggles from two different sources within this time count once, seconds.
-  static constexpr double toggleDebounce = 0.3;
+  static constexpr double edgePollInterval = PanelVisibility::edgePollInterval;
+  static constexpr double fadeInDuration = PanelVisibility::fadeInDuration;
+  static constexpr double fadeOutDuration = PanelVisibility::fadeOutDuration;
 
   // Keeps each visible panel of `windows` just above the browser window that
-  // shows its page: at once, and again 0.05, 0.15 and 0.4 s later (windows
-  // closed by then are left out). With `onlyIfCovered`, a panel already in
-  // front of its browser window stays where it is. `since` (monotonic
-  // seconds) is when the triggering event was noticed, for the test log.
-  void restack(const WindowList& windows, bool onlyIfCovered, std::optional<double> since);
-  // One attempt of restack(): pairs each visible panel with the frontmost
-  // browser window that lies within its page area grown by 4 points, and
-  // orders it just above that window. Returns how many panels were ordered.
-  int orderAbovePage(const WindowList& windows, bool onlyIfCovered);
+  // shows its page, now and a few times more. With Reorder::ifCovered, a
+  // panel already in front of its browser window stays where it is. `since`
+  // (monotonic seconds) is when the triggering event was noticed, for the
+  // test log.
+  void restack(const WindowList& windows, Reorder reorder, std::optional<double> since) {
+    stacker_.restack(windows, reorder, since);
+  }
+  // One attempt of restack(); how many panels were ordered.
+  int orderAbovePage(const WindowList& windows, Reorder reorder) { return stacker_.orderAbovePage(windows, reorder); }
   // The frame of the process's frontmost ordinary on-screen window wider than
   // 100 points; none without screens or such a window.
-  std::optional<base::Rect> frontWindowFrame(int pid);
+  std::optional<base::Rect> frontWindowFrame(int pid) const { return stacker_.frontWindowFrame(pid); }
 
   // The one place that recomputes every window's visibility, fades panels in
   // and out, arms the edge polls and chooses the shortcut set. It does not
   // re-enter: a call made while it runs asks for one more pass afterwards.
-  void refresh();
-  // One tick of a hidden window's edge poll: reveals the panel while the
-  // pointer rests at the sidebar's edge, and hides it once the pointer goes
-  // well past it.
-  void checkEdge(SidebarWindow& window);
+  void refresh() { visibility_.refresh(); }
+  // One tick of a hidden window's edge poll.
+  void checkEdge(SidebarWindow& window) { visibility_.checkEdge(window); }
   // Places the panel beside its page, orders it in above its browser window
   // and fades it in.
-  void slideIn(SidebarWindow& window);
+  void slideIn(SidebarWindow& window) { visibility_.slideIn(window); }
   // Fades the panel out; it leaves the screen at the end unless it is to be
   // shown again by then.
-  void slideOut(SidebarWindow& window);
+  void slideOut(SidebarWindow& window) { visibility_.slideOut(window); }
   // Hides or shows a sidebar by hand (the keyboard window's when none is
   // given); `source` is "key", "menu" or "button". Two requests from
   // different sources within 0.3 s are one press: the second is ignored.
@@ -304,29 +286,20 @@ class AppDelegate {
   // Sends the selected page to its browser again at its current frame.
   void refocusCurrentTab(SidebarWindow& window);
 
-  // The shortcut sets: none, the sidebar's full table, or ⌘T alone.
-  enum class HotKeySet { none = 0, sidebar = 1, newTab = 2 };
-  struct HotKeyFacts {
-    bool paused = false;
-    bool panelIsKey = false;              // some sidebar panel is the key window
-    std::optional<std::string> front;     // the front application's identity
-    bool headless = false;
-    bool browserWindowFocused = false;    // some state reports a browser window of ours focused
-  };
-  // Which set is to be registered: the full table while a panel is key, or
-  // while one of our browser windows has focus in a browser in front (in
-  // headless runs whatever is in front); ⌘T alone with Safari in front;
-  // nothing while paused, except ⌘T for Safari.
-  static HotKeySet chooseHotKeys(const HotKeyFacts& facts);
-  HotKeySet hotKeySet() const { return static_cast<HotKeySet>(hotKeyMode_); }
+  using HotKeySet = PanelVisibility::HotKeySet;
+  using HotKeyFacts = PanelVisibility::HotKeyFacts;
+  static HotKeySet chooseHotKeys(const HotKeyFacts& facts) { return PanelVisibility::chooseHotKeys(facts); }
+  HotKeySet hotKeySet() const { return visibility_.hotKeySet(); }
   // The state the registered set acts on; none before the first choice.
-  std::shared_ptr<sidebar::SidebarState> hotKeyState() const { return hotKeyState_.lock(); }
-  // The sidebar's shortcut table acting on `state`. STAND-IN until the hot
-  // keys are built: no keys.
+  std::shared_ptr<sidebar::SidebarState> hotKeyState() const { return visibility_.hotKeyState(); }
+  // The sidebar's shortcut table acting on `state`. STAND-IN for the
+  // sidebar's table of global shortcuts, not built yet: no keys.
   std::vector<HotKeys::Key> shortcuts(const std::shared_ptr<sidebar::SidebarState>& state);
-  // Opens the active window's command bar for a new tab, or on the current
-  // one. STAND-IN until the command bar is built: nothing.
-  void showCommandBar(bool inCurrentTab);
+  // Where the command bar acts: a new tab, or the current one.
+  enum class CommandBarTarget { newTab, currentTab };
+  // Opens the active window's command bar. STAND-IN for the command bar,
+  // not built yet: nothing.
+  void showCommandBar(CommandBarTarget target);
 
   // --- Browser bridge (AppDelegateBridge.cpp) ------------------------------
 
@@ -334,26 +307,24 @@ class AppDelegate {
   // data folder is made owner-only first. A failure is logged; launch goes on.
   void startBridge();
   // The Safari driver, made on first use.
-  SafariDriver& safari();
-  sidebar::BridgeServer* bridge() const { return bridge_.get(); }
+  SafariDriver& safari() { return link_->safari(); }
+  sidebar::BridgeServer* bridge() const { return link_->bridge(); }
   // A dropped Chrome connection: 3 s later, unless the profile is connected
   // again by then, its pages in its windows are marked closed and the window
   // model closes its windows (never the last).
   void profileLeft(const std::optional<std::string>& profile);
   // Reads Chrome's profile folders again into `profileFolders` (an id the
   // scan no longer finds keeps its folder) and records them in `state`.
-  void rescanFolders(sidebar::SidebarState& state);
+  void rescanFolders(sidebar::SidebarState& state) { link_->rescanFolders(state); }
   // Notes the request to link a sidebar profile to a Chrome profile folder
   // (with the profiles connected now) and starts Chrome in that folder; the
   // link is made when that profile's extension connects.
-  void linkChrome(const std::string& profileKey, const std::string& folder);
+  void linkChrome(const std::string& profileKey, const std::string& folder) { link_->linkChrome(profileKey, folder); }
   // Replaces "status.txt" with "<browser> connected <UTC time>" when that
   // text differs from the last written (the time is in whole seconds, so a
   // burst of hellos from one browser writes once a second); a failure is
   // ignored and the next hello tries again.
-  void writeStatus(const std::string& browser);
-  // How often every connection is pinged, seconds.
-  static constexpr double pingInterval = 20;
+  void writeStatus(const std::string& browser) { link_->writeStatus(browser); }
   // How long a dropped Chrome connection keeps its pages and windows, seconds.
   static constexpr double dropGrace = 3;
 
@@ -362,33 +333,36 @@ class AppDelegate {
   // Sends a command to the browser of its page (Safari when the driver owns
   // the page, or the page is not live and its Space is Safari's; else the
   // Chrome connections of its profile); whether one took it.
-  bool send(const sidebar::BridgeCommand& command);
+  bool send(const sidebar::BridgeCommand& command) { return link_->send(command); }
   // Keeps `command` (replacing any kept one) and starts Chrome, in `folder`
   // when given; the command waits for `profile`'s hello.
   void launchBrowser(const sidebar::BridgeCommand& command, const std::optional<std::string>& profile,
-                     const std::optional<std::string>& folder);
+                     const std::optional<std::string>& folder) {
+    link_->launchBrowser(command, profile, folder);
+  }
   // At a hello from `profile`: sends the kept command when it waits for that
   // profile (or for any) and is younger than 30 s; an older one is dropped.
-  void flushPending(const std::optional<std::string>& profile);
+  void flushPending(const std::optional<std::string>& profile) { link_->flushPending(profile); }
   // The command that tells a browser the pause state: `pause` with the live
   // tabs in sidebar order, or `resume` with where each live page belongs and
   // the selected tab when live.
   sidebar::BridgeCommand pauseCommand(sidebar::SidebarState& state);
-  // How long a kept command may wait for its hello, seconds.
-  static constexpr double pendingLife = 30;
-  const std::optional<Pending>& pending() const { return pending_; }
-  const std::optional<PendingLink>& pendingLink() const { return pendingLink_; }
+  const std::optional<Pending>& pending() const { return link_->pending(); }
+  const std::optional<PendingLink>& pendingLink() const { return link_->pendingLink(); }
 
-  // --- Operations of the controller's second part (AppDelegateStandIns.cpp) -
-  // STAND-INS until that part lands; each is named for the operation it
-  // stands for and does the least the first part needs.
+  // --- STAND-INS (AppDelegateStandIns.cpp) -----------------------------------
+  // Each is named for the operation it stands for and does the least the
+  // rest of the controller needs.
 
   // Installs the observers of the front application, screens, focus and
-  // swipes. Stand-in: the screens' observer alone.
+  // swipes. STAND-IN for the front, focus and swipe observers, not built
+  // yet: the screens' observer alone.
   void observeFront();
-  // Pauses or resumes the whole sidebar. Stand-in: nothing.
+  // Pauses or resumes the whole sidebar. STAND-IN for pausing, not built
+  // yet: nothing.
   void togglePause();
-  // Shows the onboarding or the What's New card when due. Stand-in: nothing.
+  // Shows the onboarding or the What's New card when due. STAND-IN for the
+  // onboarding, not built yet: nothing.
   void showWelcomeIfNeeded(sidebar::SidebarState& state);
 
   // --- Browser events (AppDelegateEvents.cpp) --------------------------------
@@ -408,29 +382,13 @@ class AppDelegate {
   // closure holds the delegate and the window weakly.
   void wire(SidebarWindow& window);
 
-  // --- Test seam --------------------------------------------------------------
-
-  // What the event handling and the window hooks hand to the bridge's
-  // operations, told before it goes: a command to send(), a command to one
-  // connection of the bridge (with its identity), a command kept by
-  // launchBrowser() (with identity and folder), a flushPending() (with the
-  // identity; no command). Unset outside tests.
-  struct Handoff {
-    enum class To { send, connection, launch, flushPending };
-    To to = To::send;
-    std::optional<sidebar::BridgeCommand> command;
-    std::optional<std::string> profile;
-    std::optional<std::string> folder;
-  };
-  std::function<void(const Handoff&)> handedOn;
-
   // --- Fields others read ---------------------------------------------------
 
-  sidebar::SidebarWindows& model() { return model_; }
-  const sidebar::SidebarWindows& model() const { return model_; }
-  CurrentSidebar& current() { return current_; }
+  sidebar::SidebarWindows& model() { return sidebars_.model(); }
+  const sidebar::SidebarWindows& model() const { return sidebars_.model(); }
+  CurrentSidebar& current() { return sidebars_.current(); }
   bool paused() const { return paused_; }
-  const std::map<std::string, std::string>& profileFolders() const { return profileFolders_; }
+  const std::map<std::string, std::string>& profileFolders() const { return link_->profileFolders(); }
   WindowContext& windowContext() { return windowContext_; }
   base::RunLoop& loop() { return loop_; }
   platform::WindowSystem& windowSystem() { return windowSystem_; }
@@ -442,22 +400,20 @@ class AppDelegate {
   double now() const { return loop_.clock().monotonic(); }
   std::shared_ptr<const base::Clock> clockHandle() const;
 
-  // Loading (AppDelegateSaving.cpp).
-  void makeFirstState();
-  bool quarantine(const std::string& reason);
-  void repairRules(sidebar::SidebarState& state);
-
   // Changes (AppDelegateChanges.cpp).
   void applyOne(const Change& change);
   void applyOpened(const Change::Opened& change);
   void applyClosed(const Change::Closed& change);
   void applyJoined(const Change::Joined& change);
   void settle();
+  // Fits every window to the screens as they are now (AppDelegateScreens.cpp).
+  void refit();
 
   void placeAt(const std::string& key, const base::Rect& topLeft);
-  // Records a placement of ours (model coordinates) for the echo check.
-  void notePlaced(const std::string& key, const base::Rect& frame);
   std::optional<base::Rect> frameIn(const std::string& key, const SidebarWindow* window) const;
+  // The window's page area as the model keeps it; none for a window it does
+  // not know.
+  std::optional<base::Rect> pageAreaOf(const SidebarWindow& window) const;
 
   // Bridge (AppDelegateBridge.cpp).
   // Runs `task` once after `delay` seconds unless the delegate is gone by
@@ -476,14 +432,13 @@ class AppDelegate {
   std::shared_ptr<SidebarWindow> targetWindow(const sidebar::BridgeEvent& event,
                                               const std::optional<std::string>& profileKey);
   // The shared handle of one of our windows; none for a window not (or no longer) ours.
-  std::shared_ptr<SidebarWindow> held(const SidebarWindow* window) const;
+  std::shared_ptr<SidebarWindow> held(const SidebarWindow* window) const { return sidebars_.held(window); }
   // False when the event ends before the state (a blurred).
   bool handleOn(const sidebar::BridgeEvent& event, const std::optional<std::string>& profileKey,
                 const std::shared_ptr<SidebarWindow>& target);
   void moved(const sidebar::BridgeEvent::Moved& event);
   void answerHello(const sidebar::BridgeEvent::Hello& hello, std::string_view source,
                    const std::optional<std::string>& profile, SidebarWindow& target);
-  void toConnection(const sidebar::BridgeCommand& command, const std::optional<std::string>& profile);
   void scheduleStaleCheck();
   void dropStaleWindows();
 
@@ -491,95 +446,46 @@ class AppDelegate {
   void wireState(SidebarWindow& window);
   void wirePanel(SidebarWindow& window);
   void openPage(WindowID id, const sidebar::Node& node);
-  // send(), told to the test seam first.
-  bool sendSeen(const sidebar::BridgeCommand& command);
   // Whether the window model gives the page to that window (false once the
   // delegate is gone): what a window falls back to.
   std::function<bool(const std::string&)> ownedBy(WindowID id) const;
-  void tell(Handoff handoff) const {
-    if (handedOn) handedOn(handoff);
-  }
 
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   AppEnvironment environment_;
   base::RunLoop& loop_;
   platform::WindowSystem& windowSystem_;
   base::Defaults& defaults_;
-  ScriptRunner& scripts_;
-  SafariApp& safariApp_;
   WindowContext windowContext_;
   Screens screens_;
 
-  // The fields, in the order of the design.
-  sidebar::Store store_;
-  bool firstRun_ = false;
-  std::shared_ptr<sidebar::SidebarState> firstState_;
-  base::Timer pendingSave_;
-  CurrentSidebar current_;
-  WindowList windows_;
-  sidebar::SidebarWindows model_;
+  StateKeeper keeper_;
+  SidebarWindowList sidebars_;
+  PanelStacker stacker_;
+  PanelVisibility visibility_;
+  WindowSettling settling_{loop_, [this] { settle(); }, [this] { refit(); }};
   bool paused_ = false;
-  std::optional<std::string> focusedPage_;
-  std::unique_ptr<sidebar::BridgeServer> bridge_;
-  base::Timer pinger_;
-  std::optional<Pending> pending_;
-  std::optional<PendingLink> pendingLink_;
-  // The sidebar's shortcut sets arrive with the hot-keys issue; the pause
-  // shortcut is registered here.
+  // The pause shortcut, registered for the whole run; the sidebar's own
+  // shortcut sets are PanelVisibility's.
   base::Subscription pauseKey_;
-  int hotKeyMode_ = 0;
-  std::unique_ptr<SafariDriver> safari_;
-  std::weak_ptr<sidebar::SidebarState> hotKeyState_;
-  std::map<WindowID, std::string> recorded_;
-  base::Date lastScan_{-1e12};
-  std::string statusWritten_;  // the status file's text as last written
-  std::map<std::string, std::string> profileFolders_;
-  base::Timer welcomeTimer_;
-  base::Date lastPauseToggle_{-1e12};
-  std::optional<LastToggle> lastToggle_;
-  base::Timer settleTimer_;
-  Swipe swipe_;
-  bool swiping_ = false;
   bool quitting_ = false;
-  std::set<WindowID> removing_;
-  base::Timer displayTimer_;
   const base::Date launchedAt_;
-  double screensChangedAt_ = -1e12;  // monotonic; the distant past
 
-  // Set when an unreadable store could not be set aside: nothing is saved
-  // over it for the rest of the run.
-  bool savingBlocked_ = false;
   base::Subscription frontObserver_;
   base::Subscription screensObserver_;
   base::Subscription closingLogger_;
 
-  // Stacking and visibility (AppDelegateStacking.cpp / AppDelegateVisibility.cpp).
-  void refreshOnce(std::vector<base::Rect>& safariFramesHandled);
-  void restackAttempt(const std::vector<std::weak_ptr<SidebarWindow>>& given, bool onlyIfCovered,
-                      std::optional<double> since, bool immediate);
-  void registerHotKeys(const std::optional<platform::Application>& front);
-  bool onScreen(const SidebarWindow& window) const;
-  void fade(SidebarWindow& window, double to, double duration, std::function<void()> finished);
+  // Visibility (AppDelegateVisibility.cpp).
+  // Safari is in front with that front window: the Safari profile's window
+  // comes forward.
+  void safariInFront(const base::Rect& frame);
 
-  // The later attempts of restack() calls, kept until they ran.
-  std::vector<base::Timer> restackAttempts_;
-  bool refreshing_ = false;
-  bool refreshAgain_ = false;
-  // Windows whose panel is fading out: still on screen, on its way off.
-  std::set<WindowID> fadingOut_;
-  HotKeys hotKeys_;
-  ui::Animator fades_{&loop_};
+  // The browsers: made after the windows, so that it goes first.
+  std::unique_ptr<BrowserLink> link_;
 
   // The one-shot delays of after().
   std::vector<base::Timer> delayed_;
 
-  // A placement of ours whose echo may still come: where we put the page
-  // (model coordinates) and when (monotonic).
-  struct Placement {
-    base::Rect frame;
-    double at = 0;
-  };
-  std::map<std::string, Placement> placing_;
+  PagePlacements placements_{sidebars_.model(), loop_.clock()};
   // The stale-window checks waiting, oldest first.
   std::deque<base::Timer> staleChecks_;
   // The kinds of bad browser input already logged this run.

@@ -1,63 +1,30 @@
-// The browser connections: the Safari driver's events and the socket server
-// that each Chrome profile's host connects to, the ping that keeps the hosts
-// alive, what happens when one drops, Chrome's profile folders, the pending
-// link of a sidebar profile to a Chrome folder, and the status file.
+// The browser connections as the controller sees them: where the link's
+// events and drops go, and what happens when a connection drops.
 
-#include "Base/Files.hpp"
 #include "Base/Log.hpp"
 #include "Quorvel/Controller/AppDelegate.hpp"
-#include "Quorvel/Browsers/ChromeProfiles.hpp"
 #include "Quorvel/Controller/ConnectionLog.hpp"
 #include "Quorvel/Controller/TestRecorder.hpp"
 
 namespace app {
 
-namespace {
-
-constexpr std::string_view socketName = "bridge.sock";
-constexpr std::string_view statusName = "status.txt";
-
-}  // namespace
-
-SafariDriver& AppDelegate::safari() {
-  if (!safari_) {
-    safari_ = std::make_unique<SafariDriver>(loop_, scripts_, safariApp_, folder(),
-                                             SafariDriver::Mode::fromEnvironment(testing()));
-  }
-  return *safari_;
-}
-
 void AppDelegate::startBridge() {
   std::weak_ptr<bool> alive = token();
-  SafariDriver& driver = safari();
-  driver.onEvent = [this, alive](const sidebar::BridgeEvent& event) {
-    if (!alive.expired()) receive(event, "Safari", std::nullopt);
-  };
-  driver.log = [](std::string_view) {};
-
-  // The server hands every event and drop to this loop's thread itself.
-  auto server = std::make_unique<sidebar::BridgeServer>(
-      loop_, (folder() / socketName).string(),
-      [this, alive](sidebar::BridgeServer::Event event, std::optional<std::string> profile) {
-        if (!alive.expired()) receive(event, "Chrome", profile);
-      });
-  server->onDrop = [this, alive](std::optional<std::string> profile) {
-    if (alive.expired()) return;
-    ConnectionLog::add("closed", profile);
-    TestRecorder::log("browser-left", {{"profile", TestRecorder::hash(profile)}});
-    profileLeft(profile);
-  };
-
-  base::Status started = base::makeOwnerFolder(folder(), base::ExistingFolder::resetMode);
-  if (started.ok()) started = server->start();
-  if (!started.ok()) {
-    base::logLine("browser bridge failed to start: " + started.message());
-    return;
-  }
-  bridge_ = std::move(server);
-  pinger_ = loop_.every(pingInterval, [this, alive] {
-    if (!alive.expired() && bridge_) bridge_->broadcast(sidebar::BridgeCommand{sidebar::BridgeCommand::Ping{}});
+  base::Status started = link_->start(BrowserLink::Routes{
+      .event =
+          [this, alive](const sidebar::BridgeEvent& event, std::string_view source,
+                        const std::optional<std::string>& profile) {
+            if (!alive.expired()) receive(event, source, profile);
+          },
+      .dropped =
+          [this, alive](const std::optional<std::string>& profile) {
+            if (alive.expired()) return;
+            ConnectionLog::add("closed", profile);
+            TestRecorder::log("browser-left", {{"profile", TestRecorder::hash(profile)}});
+            profileLeft(profile);
+          },
   });
+  if (!started.ok()) base::logLine("browser bridge failed to start: " + started.message());
 }
 
 void AppDelegate::after(double delay, std::function<void()> task) {
@@ -87,48 +54,20 @@ void AppDelegate::profileLeft(const std::optional<std::string>& profile) {
 
 void AppDelegate::dropProfile(const std::string& id, const std::string& key) {
   // The host came back in time: everything stays as it was.
-  if (bridge_ && bridge_->connectedProfiles().contains(id)) return;
+  if (link_->connectedProfiles().contains(id)) return;
   if (sidebar::SidebarState* state = activeState()) {
     // A copy: every closing changes the live set.
     const std::set<std::string> live = state->live();
     for (const std::string& page : live) {
-      auto owner = model_.owner().find(page);
-      if (owner == model_.owner().end()) continue;
+      auto owner = sidebars_.model().owner().find(page);
+      if (owner == sidebars_.model().owner().end()) continue;
       SidebarWindow* shown = window(owner->second);
       if (shown && shown->profile == key) {
         state->apply(sidebar::BridgeEvent{sidebar::BridgeEvent::Closed{page}});
       }
     }
   }
-  apply(model_.profileGone(key));
-}
-
-// --- Chrome's profile folders ---------------------------------------------------
-
-void AppDelegate::rescanFolders(sidebar::SidebarState& state) {
-  lastScan_ = loop_.clock().now();
-  for (auto& [id, name] : ChromeProfiles::folders()) profileFolders_[id] = name;
-  state.recordChromeFolders(profileFolders_);
-}
-
-void AppDelegate::linkChrome(const std::string& profileKey, const std::string& chromeFolder) {
-  pendingLink_ = PendingLink{
-      .key = profileKey,
-      .before = bridge_ ? bridge_->connectedProfiles() : std::set<std::string>{},
-      .at = loop_.clock().now(),
-  };
-  ChromeProfiles::launch({"--profile-directory=" + chromeFolder});
-}
-
-// --- The status file -------------------------------------------------------------
-
-void AppDelegate::writeStatus(const std::string& browser) {
-  // The browser's text came from a peer: one line, whatever it holds.
-  std::string line = base::escapeControl(browser) + " connected " + ConnectionLog::timestamp(loop_.clock().now()) + "\n";
-  // Each write is a replacement with flushes to disk: a host repeating its
-  // hello must not make the main loop wait on the disk each time.
-  if (line == statusWritten_) return;
-  if (base::atomicWrite(folder() / statusName, line).ok()) statusWritten_ = std::move(line);
+  apply(sidebars_.model().profileGone(key));
 }
 
 }  // namespace app

@@ -24,8 +24,8 @@ void AppDelegate::apply(const std::vector<Change>& changes, const std::optional<
     TestRecorder::log("windows", {{"change", withoutBlanks(change.description())}});
     applyOne(change);
   }
-  current_.setCount(static_cast<int>(windows_.size()));
-  setActive(window(model_.active()));
+  sidebars_.countChanged();
+  setActive(window(sidebars_.model().active()));
   saveLayout();
   refresh();
 }
@@ -36,18 +36,18 @@ void AppDelegate::applyOne(const Change& change) {
   } else if (const auto* followed = change.as<Change::Followed>()) {
     SidebarWindow* target = window(followed->id);
     if (!target) return;
-    if (auto entry = model_.window(target->id)) {
+    if (auto entry = sidebars_.model().window(target->id)) {
       target->panel().setFrame(sidebar::SidebarWindows::sidebarFrame(entry->frame));
     }
   } else if (const auto* fitted = change.as<Change::Fitted>()) {
     SidebarWindow* target = window(fitted->id);
     if (!target) return;
-    if (auto entry = model_.window(target->id)) {
+    if (auto entry = sidebars_.model().window(target->id)) {
       target->panel().setFrame(sidebar::SidebarWindows::sidebarFrame(entry->frame));
     }
     placeBrowserWindows(target);
-    for (const auto& window : windows_) {
-      if (window.get() == target) restack({window}, false, std::nullopt);
+    for (const auto& window : sidebars_.all()) {
+      if (window.get() == target) restack({window}, Reorder::always, std::nullopt);
     }
   } else if (const auto* joined = change.as<Change::Joined>()) {
     applyJoined(*joined);
@@ -58,7 +58,7 @@ void AppDelegate::applyOne(const Change& change) {
 
 void AppDelegate::applyOpened(const Change::Opened& change) {
   SidebarWindow* source = nullptr;
-  for (const auto& window : windows_) {
+  for (const auto& window : sidebars_.all()) {
     if (window->profile == change.profile) source = window.get();
   }
   std::shared_ptr<sidebar::SidebarData> data;
@@ -66,8 +66,8 @@ void AppDelegate::applyOpened(const Change::Opened& change) {
     data = source->state->sharedData();
   } else if (SidebarWindow* active = activeWindow()) {
     data = active->state->sharedData();
-  } else if (firstState_) {
-    data = firstState_->sharedData();
+  } else if (keeper_.made()) {
+    data = keeper_.made()->sharedData();
   }
   if (!data) return;
   auto state = std::make_shared<sidebar::SidebarState>(data, source ? source->state->spaceIndex() : 0);
@@ -75,7 +75,7 @@ void AppDelegate::applyOpened(const Change::Opened& change) {
   auto made = std::make_shared<SidebarWindow>(change.id, change.profile, state, windowContext_,
                                               headless() ? Headless::yes : Headless::no);
   addWindow(made);
-  if (auto entry = model_.window(change.id)) {
+  if (auto entry = sidebars_.model().window(change.id)) {
     made->panel().setFrame(sidebar::SidebarWindows::sidebarFrame(entry->frame));
   }
   if (!paused_) slideIn(*made);
@@ -84,7 +84,7 @@ void AppDelegate::applyOpened(const Change::Opened& change) {
 void AppDelegate::applyJoined(const Change::Joined& change) {
   SidebarWindow* target = window(change.id);
   if (!target) return;
-  for (const auto& other : windows_) {
+  for (const auto& other : sidebars_.all()) {
     if (other.get() != target) other->state->fallBack(change.key, ownedBy(other->id));
   }
   if (target->state->find(change.key)) target->state->setSelectedTab(change.key);
@@ -93,20 +93,8 @@ void AppDelegate::applyJoined(const Change::Joined& change) {
 
 void AppDelegate::applyClosed(const Change::Closed& change) {
   // Held here, so that the window outlives its removal from the list.
-  std::shared_ptr<SidebarWindow> closing;
-  for (const auto& window : windows_) {
-    if (window->id == change.id) {
-      closing = window;
-      break;
-    }
-  }
+  std::shared_ptr<SidebarWindow> closing = sidebars_.remove(change.id);
   if (!closing) return;
-
-  removing_.insert(change.id);
-  closing->edgeTimer.cancel();
-  closing->panel().close();
-  std::erase_if(windows_, [&](const auto& window) { return window->id == change.id; });
-  removing_.erase(change.id);
 
   if (change.into) {
     if (SidebarWindow* receiver = window(*change.into)) {
@@ -119,7 +107,7 @@ void AppDelegate::applyClosed(const Change::Closed& change) {
   sidebar::SidebarState& state = *closing->state;
   std::set<std::string> live = state.live();
   for (const std::string& key : live) {
-    if (model_.owner().contains(key) || !state.find(key)) continue;
+    if (sidebars_.model().owner().contains(key) || !state.find(key)) continue;
     bool inProfileSpace = std::ranges::any_of(state.layout().spaces, [&](const sidebar::Space& space) {
       return space.profile == closing->profile &&
              (sidebar::tree::contains(space.pinned, key) || sidebar::tree::contains(space.today, key));
@@ -130,24 +118,17 @@ void AppDelegate::applyClosed(const Change::Closed& change) {
 
 // --- Settling ---------------------------------------------------------------------
 
-void AppDelegate::scheduleSettle() {
-  std::weak_ptr<bool> alive = token();
-  settleTimer_ = loop_.schedule(settleDelay, [this, alive] {
-    if (!alive.expired()) settle();
-  });
-}
-
 void AppDelegate::settle() {
-  if (now() - screensChangedAt_ < screenChangeQuiet) {
+  if (settling_.screensChangedRecently()) {
     // The refit after the screen change puts the windows right.
-    model_.dropMoves();
+    sidebars_.model().dropMoves();
   } else {
     sidebar::SidebarState* state = activeState();
     std::optional<sidebar::SidebarWindows::Live> live;
     if (state) live = state->live();
-    apply(model_.settle(now(), screenFrames(), live ? &*live : nullptr));
+    apply(sidebars_.model().settle(now(), screenFrames(), live ? &*live : nullptr));
   }
-  restack(windows_, true, std::nullopt);
+  restack(sidebars_.all(), Reorder::ifCovered, std::nullopt);
 }
 
 }  // namespace app

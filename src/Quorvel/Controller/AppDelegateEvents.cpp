@@ -23,22 +23,11 @@ namespace {
 using sidebar::BridgeCommand;
 using sidebar::BridgeEvent;
 
-// A profile link asked for in the settings is made only this long, seconds.
-constexpr double pendingLinkLife = 20.0;
-// An identity without a known folder rescans at most this often, seconds.
-constexpr double rescanInterval = 5.0;
 // After a hello, active or startup, the windows of profiles that are no
 // longer connected go this much later, seconds...
 constexpr double staleCheckDelay = 3.0;
 // ...but not while the application has run no longer than this, seconds.
 constexpr double launchQuiet = 5.0;
-// One line, rewritten at every answered hello.
-
-// The window manager may put a placed browser window beside where it was
-// asked to go (by its frame). A report this soon after our placement, this
-// close to it on every side, is where that window came to rest.
-constexpr double echoTime = 2.0;  // seconds
-constexpr double echoSlack = 64;  // points
 
 // The kinds of bad input logged once per run.
 enum Fault : unsigned { unusablePageKey = 1u << 0, unusableProfile = 1u << 1 };
@@ -62,11 +51,6 @@ const std::string* ownedPage(const BridgeEvent& event) {
   return nullptr;
 }
 
-bool near(const base::Rect& a, const base::Rect& b) {
-  return std::abs(a.x() - b.x()) <= echoSlack && std::abs(a.y() - b.y()) <= echoSlack &&
-         std::abs(a.width() - b.width()) <= echoSlack && std::abs(a.height() - b.height()) <= echoSlack;
-}
-
 }  // namespace
 
 // --- One event -------------------------------------------------------------------
@@ -80,7 +64,7 @@ void AppDelegate::receive(const BridgeEvent& event, std::string_view source,
   if (SidebarWindow* active = activeWindow()) {
     state = active->state;
   } else {
-    state = firstState_;
+    state = keeper_.made();
   }
   if (!state) return;
 
@@ -133,25 +117,13 @@ std::optional<std::string> AppDelegate::bindProfile(const BridgeEvent& event, st
     if (source == "Safari") return std::string(sidebar::SidebarState::safariProfile);
     return std::nullopt;
   }
-  const base::Date wallNow = loop_.clock().now();
-
   // A link asked for in the settings goes to the first profile that comes to
   // the front, or that connects anew, while it is fresh.
-  if (pendingLink_ && wallNow.secondsSince(pendingLink_->at) < pendingLinkLife &&
-      (event.as<BridgeEvent::Active>() ||
-       (event.as<BridgeEvent::Hello>() && !pendingLink_->before.contains(*profile)))) {
-    std::string key = std::move(pendingLink_->key);
-    pendingLink_.reset();
-    state.linkChrome(key, *profile);
-  }
+  if (std::optional<std::string> key = link_->claimLink(event, *profile)) state.linkChrome(*key, *profile);
 
-  if (event.as<BridgeEvent::Hello>() ||
-      (!profileFolders_.contains(*profile) && wallNow.secondsSince(lastScan_) > rescanInterval)) {
-    rescanFolders(state);
-  }
+  if (event.as<BridgeEvent::Hello>() || link_->mayRescanFor(*profile)) rescanFolders(state);
 
-  std::optional<std::string> folder;
-  if (auto found = profileFolders_.find(*profile); found != profileFolders_.end()) folder = found->second;
+  std::optional<std::string> folder = link_->folderOf(profile);
   std::optional<std::string> name;
   if (folder) {
     for (const auto& [listed, listedName] : ChromeProfiles::list()) {
@@ -178,9 +150,10 @@ void AppDelegate::bringToFront(const BridgeEvent& event, const std::string& prof
     } else if (active) {
       frame = frontBrowserFrame();
     }
-    std::optional<Change> change = model_.profileInFront(profileKey, frame, screenFrames(), &state.live(), now());
+    std::optional<Change> change =
+        sidebars_.model().profileInFront(profileKey, frame, screenFrames(), &state.live(), now());
     if (!change) {
-      setActive(window(model_.active()));
+      setActive(window(sidebars_.model().active()));
     } else {
       apply({*change});
       std::optional<WindowID> shown;
@@ -190,7 +163,7 @@ void AppDelegate::bringToFront(const BridgeEvent& event, const std::string& prof
       // it; Safari's driver places its windows itself.
       if (shown && profile && frame) {
         std::optional<base::Rect> area = browserFrame(window(shown));
-        if (area && bridge_) toConnection(BridgeCommand{BridgeCommand::Fit{.bounds = *area}}, profile);
+        if (area && link_->bridge()) link_->toConnection(BridgeCommand{BridgeCommand::Fit{.bounds = *area}}, profile);
       }
     }
   }
@@ -205,14 +178,6 @@ std::optional<base::Rect> AppDelegate::frontBrowserFrame() {
 
 // --- The window an event concerns -------------------------------------------------
 
-std::shared_ptr<SidebarWindow> AppDelegate::held(const SidebarWindow* window) const {
-  if (!window) return nullptr;
-  for (const auto& entry : windows_) {
-    if (entry.get() == window) return entry;
-  }
-  return nullptr;
-}
-
 std::shared_ptr<SidebarWindow> AppDelegate::targetWindow(const BridgeEvent& event,
                                                          const std::optional<std::string>& profileKey) {
   if (const std::string* page = ownedPage(event)) return held(windowOwning(*page));
@@ -222,23 +187,24 @@ std::shared_ptr<SidebarWindow> AppDelegate::targetWindow(const BridgeEvent& even
 
   // A page opened from another joins the window of its opener.
   if (adopted->openerKey) {
-    if (auto owner = model_.owner().find(*adopted->openerKey); owner != model_.owner().end()) {
+    if (auto owner = sidebars_.model().owner().find(*adopted->openerKey); owner != sidebars_.model().owner().end()) {
       return held(window(owner->second));
     }
   }
   if (!profileKey) return held(activeWindow());
 
-  std::vector<sidebar::SidebarWindows::Window> mine = model_.windows(*profileKey);
+  std::vector<sidebar::SidebarWindows::Window> mine = sidebars_.model().windows(*profileKey);
   for (const auto& entry : mine) {
-    if (entry.id == model_.active()) return held(window(entry.id));
+    if (entry.id == sidebars_.model().active()) return held(window(entry.id));
   }
   if (!mine.empty()) return held(window(mine.back().id));
 
   // The profile has no window yet: one is opened for it.
-  if (std::optional<Change> change = model_.profileInFront(*profileKey, std::nullopt, screenFrames(), nullptr, now())) {
+  if (std::optional<Change> change =
+          sidebars_.model().profileInFront(*profileKey, std::nullopt, screenFrames(), nullptr, now())) {
     apply({*change});
   }
-  return held(window(model_.active()));
+  return held(window(sidebars_.model().active()));
 }
 
 // --- What each event does to the windows ----------------------------------------------
@@ -246,23 +212,23 @@ std::shared_ptr<SidebarWindow> AppDelegate::targetWindow(const BridgeEvent& even
 bool AppDelegate::handleOn(const BridgeEvent& event, const std::optional<std::string>& profileKey,
                            const std::shared_ptr<SidebarWindow>& target) {
   if (const auto* live = event.as<BridgeEvent::Live>()) {
-    if (!model_.owner().contains(live->key)) (void)model_.show(live->key, target->id);
+    if (!sidebars_.model().owner().contains(live->key)) (void)sidebars_.model().show(live->key, target->id);
   } else if (const auto* adopted = event.as<BridgeEvent::Adopted>()) {
-    (void)model_.show(adopted->key, target->id);
+    (void)sidebars_.model().show(adopted->key, target->id);
   } else if (const auto* closed = event.as<BridgeEvent::Closed>()) {
-    placing_.erase(closed->key);
+    placements_.forget(closed->key);
     // The live set as it was before the state hears of the closing.
-    if (std::optional<Change> change = model_.closed(closed->key, &target->state->live())) apply({*change});
+    if (std::optional<Change> change = sidebars_.model().closed(closed->key, &target->state->live())) apply({*change});
   } else if (const auto* focused = event.as<BridgeEvent::Focused>()) {
-    focusedPage_ = focused->key;
-    if (model_.focusMayActivate(target->id, now())) {
+    sidebars_.setFocusedPage(focused->key);
+    if (sidebars_.model().focusMayActivate(target->id, now())) {
       setActive(target.get());
-      restack({target}, false, std::nullopt);
+      restack({target}, Reorder::always, std::nullopt);
     }
-    if (hotKeyState_.lock() != target->state) refresh();
+    if (hotKeyState() != target->state) refresh();
   } else if (const auto* minimized = event.as<BridgeEvent::Minimized>()) {
     // A copy: refreshing may change the list.
-    WindowList list = windows_;
+    WindowList list = sidebars_.all();
     for (const auto& each : list) {
       std::optional<std::string> selected = each->state->selectedTab();
       bool flag = selected && std::ranges::find(minimized->keys, *selected) != minimized->keys.end();
@@ -276,16 +242,15 @@ bool AppDelegate::handleOn(const BridgeEvent& event, const std::optional<std::st
       if (std::optional<std::string> tab = target->state->startupTab()) target->state->activate(*tab);
     }
   } else if (event.as<BridgeEvent::Blurred>()) {
-    WindowList list = windows_;
+    WindowList list = sidebars_.all();
     for (const auto& each : list) {
       if (!profileKey || each->profile == *profileKey) each->state->apply(event);
     }
-    if (focusedPage_) {
+    if (sidebars_.focusedPage()) {
       if (!profileKey) {
-        focusedPage_.reset();
-      } else if (auto owner = model_.owner().find(*focusedPage_); owner != model_.owner().end()) {
-        SidebarWindow* ownerWindow = window(owner->second);
-        if (ownerWindow && ownerWindow->profile == *profileKey) focusedPage_.reset();
+        sidebars_.setFocusedPage(std::nullopt);
+      } else if (SidebarWindow* ownerWindow = window(sidebars_.ownerOf(*sidebars_.focusedPage()))) {
+        if (ownerWindow->profile == *profileKey) sidebars_.setFocusedPage(std::nullopt);
       }
     }
     return false;
@@ -298,51 +263,25 @@ void AppDelegate::moved(const BridgeEvent::Moved& event) {
   TestRecorder::log("page-frame", {{"key", TestRecorder::hash(event.key)}, {"frame", TestRecorder::rect(frame)}});
 
   // Where a page we placed came to rest is our placement too.
-  if (auto placing = placing_.find(event.key); placing != placing_.end()) {
-    if (now() - placing->second.at > echoTime) {
-      placing_.erase(placing);
-    } else if (near(placing->second.frame, frame)) {
-      model_.placed(event.key, frame);
-    }
-  }
-  if (std::optional<Change> change = model_.pageFrame(event.key, frame, now())) apply({*change});
+  placements_.reported(event.key, frame);
+  if (std::optional<Change> change = sidebars_.model().pageFrame(event.key, frame, now())) apply({*change});
   scheduleSettle();
-}
-
-void AppDelegate::notePlaced(const std::string& key, const base::Rect& frame) {
-  model_.placed(key, frame);
-  // Pages that never echo are forgotten once there are many.
-  constexpr std::size_t keep = 256;
-  if (placing_.size() >= keep) {
-    std::erase_if(placing_, [this](const auto& entry) { return now() - entry.second.at > echoTime; });
-  }
-  placing_[key] = Placement{.frame = frame, .at = now()};
 }
 
 // --- A new connection -----------------------------------------------------------------
 
 void AppDelegate::answerHello(const BridgeEvent::Hello& hello, std::string_view source,
                               const std::optional<std::string>& profile, SidebarWindow& target) {
-  std::optional<std::string> chromeFolder;
-  if (profile) {
-    if (auto found = profileFolders_.find(*profile); found != profileFolders_.end()) chromeFolder = found->second;
-  }
-  ConnectionLog::add("hello", profile, chromeFolder, hello.browser);
+  ConnectionLog::add("hello", profile, link_->folderOf(profile), hello.browser);
   TestRecorder::log("browser-connected", {{"profile", TestRecorder::hash(profile)}, {"browser", std::string(source)}});
 
-  if (profile && bridge_) {
-    toConnection(BridgeCommand{BridgeCommand::Ping{}}, profile);
-    toConnection(pauseCommand(*target.state), profile);
+  if (profile && link_->bridge()) {
+    link_->toConnection(BridgeCommand{BridgeCommand::Ping{}}, profile);
+    link_->toConnection(pauseCommand(*target.state), profile);
   }
-  tell(Handoff{.to = Handoff::To::flushPending, .profile = profile});
-  flushPending(profile);
+  link_->flushPending(profile);
 
   writeStatus(hello.browser);
-}
-
-void AppDelegate::toConnection(const BridgeCommand& command, const std::optional<std::string>& profile) {
-  tell(Handoff{.to = Handoff::To::connection, .command = command, .profile = profile});
-  if (bridge_) (void)bridge_->send(command, profile);
 }
 
 // --- Windows of profiles that left --------------------------------------------------
@@ -358,8 +297,7 @@ void AppDelegate::scheduleStaleCheck() {
 
 void AppDelegate::dropStaleWindows() {
   if (loop_.clock().now().secondsSince(launchedAt_) <= launchQuiet) return;
-  std::set<std::string> connected;
-  if (bridge_) connected = bridge_->connectedProfiles();
+  std::set<std::string> connected = link_->connectedProfiles();
   std::set<std::string> keep{std::string(sidebar::SidebarState::safariProfile)};
   sidebar::SidebarState* state = activeState();
   if (state) {
@@ -367,7 +305,7 @@ void AppDelegate::dropStaleWindows() {
       if (profile.extensionID && connected.contains(*profile.extensionID)) keep.insert(profile.key);
     }
   }
-  apply(model_.dropStale(keep, state ? &state->live() : nullptr));
+  apply(sidebars_.model().dropStale(keep, state ? &state->live() : nullptr));
 }
 
 }  // namespace app

@@ -9,7 +9,7 @@ namespace app {
 
 std::optional<base::Rect> AppDelegate::browserFrame(const SidebarWindow* window) const {
   if (!window) return std::nullopt;
-  std::optional<sidebar::SidebarWindows::Window> entry = model_.window(window->id);
+  std::optional<sidebar::SidebarWindows::Window> entry = sidebars_.model().window(window->id);
   if (!entry) return std::nullopt;
   base::Rect frame = entry->frame;
   // A hidden, closed or paused sidebar leaves its strip to the page.
@@ -20,7 +20,11 @@ std::optional<base::Rect> AppDelegate::browserFrame(const SidebarWindow* window)
 std::optional<base::Rect> AppDelegate::pageArea() const {
   SidebarWindow* active = activeWindow();
   if (!active) return std::nullopt;
-  std::optional<sidebar::SidebarWindows::Window> entry = model_.window(active->id);
+  return pageAreaOf(*active);
+}
+
+std::optional<base::Rect> AppDelegate::pageAreaOf(const SidebarWindow& window) const {
+  std::optional<sidebar::SidebarWindows::Window> entry = sidebars_.model().window(window.id);
   if (!entry) return std::nullopt;
   return entry->frame;
 }
@@ -51,8 +55,8 @@ std::optional<base::Rect> AppDelegate::frameFor(const std::string& key) const {
 }
 
 void AppDelegate::placeAt(const std::string& key, const base::Rect& topLeft) {
-  notePlaced(key, appKitRect(topLeft));
-  (void)sendSeen(sidebar::BridgeCommand{sidebar::BridgeCommand::Place{.key = key, .bounds = topLeft}});
+  placements_.placed(key, appKitRect(topLeft));
+  (void)link_->send(sidebar::BridgeCommand{sidebar::BridgeCommand::Place{.key = key, .bounds = topLeft}});
 }
 
 void AppDelegate::place(const std::string& key) {
@@ -65,9 +69,9 @@ void AppDelegate::placeBrowserWindows(const SidebarWindow* only) {
   // A copy: sending may lead to changes of the live set.
   std::set<std::string> live = state->live();
   for (const std::string& key : live) {
-    auto owner = model_.owner().find(key);
-    if (only && (owner == model_.owner().end() || owner->second != only->id)) continue;
-    SidebarWindow* target = owner != model_.owner().end() ? window(owner->second) : nullptr;
+    auto owner = sidebars_.model().owner().find(key);
+    if (only && (owner == sidebars_.model().owner().end() || owner->second != only->id)) continue;
+    SidebarWindow* target = owner != sidebars_.model().owner().end() ? window(owner->second) : nullptr;
     if (!target) target = activeWindow();
     if (std::optional<base::Rect> frame = frameIn(key, target)) placeAt(key, *frame);
   }

@@ -74,11 +74,6 @@ void AppDelegate::wire(SidebarWindow& window) {
   wirePanel(window);
 }
 
-bool AppDelegate::sendSeen(const BridgeCommand& command) {
-  tell(Handoff{.to = Handoff::To::send, .command = command});
-  return send(command);
-}
-
 // --- The state's hooks --------------------------------------------------------------
 
 void AppDelegate::wireState(SidebarWindow& window) {
@@ -107,8 +102,8 @@ void AppDelegate::wireState(SidebarWindow& window) {
     std::shared_ptr<sidebar::SidebarState> owner = weakState.lock();
     if (alive.expired() || !owner) return;
     const std::string key = given;
-    (void)sendSeen(BridgeCommand{BridgeCommand::Close{.key = key}});
-    if (std::optional<Change> change = model_.closed(key, &owner->live())) {
+    (void)link_->send(BridgeCommand{BridgeCommand::Close{.key = key}});
+    if (std::optional<Change> change = sidebars_.model().closed(key, &owner->live())) {
       apply({*change});
       // The change may have closed this state's own window, in the middle of
       // the state's operation: the state lives on until that has ended.
@@ -116,15 +111,15 @@ void AppDelegate::wireState(SidebarWindow& window) {
     }
   };
   state.onGo = [this, alive](const std::string& key, const std::string& url) {
-    if (!alive.expired()) (void)sendSeen(BridgeCommand{BridgeCommand::Go{.key = key, .url = url}});
+    if (!alive.expired()) (void)link_->send(BridgeCommand{BridgeCommand::Go{.key = key, .url = url}});
   };
   state.onNavigate = [this, alive](const std::string& key, sidebar::NavAction action) {
-    if (!alive.expired()) (void)sendSeen(BridgeCommand{BridgeCommand::Navigate{.key = key, .action = action}});
+    if (!alive.expired()) (void)link_->send(BridgeCommand{BridgeCommand::Navigate{.key = key, .action = action}});
   };
   state.onDragStart = [this, alive, id](const std::string&) {
     if (alive.expired()) return;
     if (SidebarWindow* dragged = this->window(id)) {
-      model_.used(id, now());
+      sidebars_.model().used(id, now());
       setActive(dragged);
     }
   };
@@ -143,17 +138,17 @@ void AppDelegate::openPage(WindowID id, const sidebar::Node& node) {
 
   // The page leaves the window that showed it, which falls back to a page of
   // its own.
-  if (std::optional<WindowID> previous = model_.show(node.id, id)) {
+  if (std::optional<WindowID> previous = sidebars_.model().show(node.id, id)) {
     if (SidebarWindow* before = window(*previous)) before->state->fallBack(node.id, ownedBy(*previous));
   }
-  model_.used(id, now());
+  sidebars_.model().used(id, now());
   setActive(target.get());
 
   std::optional<base::Rect> bounds = frameFor(node.id);
   // Recorded first, so the browser's report of it is not taken for a move.
-  if (bounds) notePlaced(node.id, appKitRect(*bounds));
+  if (bounds) placements_.placed(node.id, appKitRect(*bounds));
   BridgeCommand open{BridgeCommand::Open{.key = node.id, .url = *node.url, .bounds = bounds}};
-  if (sendSeen(open)) return;
+  if (link_->send(open)) return;
 
   // No browser took it: its Chrome profile starts and gets it on connecting.
   std::optional<std::string> extension = target->state->extensionIDOf(node.id);
@@ -166,16 +161,15 @@ void AppDelegate::openPage(WindowID id, const sidebar::Node& node) {
       }
     }
   }
-  tell(Handoff{.to = Handoff::To::launch, .command = open, .profile = extension, .folder = chromeFolder});
-  launchBrowser(open, extension, chromeFolder);
+  link_->launchBrowser(open, extension, chromeFolder);
 }
 
 std::function<bool(const std::string&)> AppDelegate::ownedBy(WindowID id) const {
   std::weak_ptr<bool> alive = token();
   return [this, alive, id](const std::string& key) {
     if (alive.expired()) return false;
-    auto owner = model_.owner().find(key);
-    return owner != model_.owner().end() && owner->second == id;
+    auto owner = sidebars_.model().owner().find(key);
+    return owner != sidebars_.model().owner().end() && owner->second == id;
   };
 }
 
@@ -217,8 +211,8 @@ void AppDelegate::wirePanel(SidebarWindow& window) {
     if (isKey && byClick) {
       if (SidebarWindow* chosen = this->window(id)) {
         // Keyboard commands now act on this sidebar, not on a browser page.
-        focusedPage_.reset();
-        model_.used(id, now());
+        sidebars_.setFocusedPage(std::nullopt);
+        sidebars_.model().used(id, now());
         setActive(chosen);
       }
     }
@@ -227,7 +221,7 @@ void AppDelegate::wirePanel(SidebarWindow& window) {
 
   // Closed by the user, or by anything but the window model's own changes.
   auto closing = [this, alive, id] {
-    if (alive.expired() || quitting_ || removing_.contains(id)) return;
+    if (alive.expired() || quitting_ || sidebars_.removing(id)) return;
     if (SidebarWindow* closed = this->window(id)) closeSidebarWindow(closed);
   };
   window.wiring.push_back(surface.closeRequested.connect(closing));

@@ -12,12 +12,13 @@ namespace app {
 // --- The arrangement ---------------------------------------------------------
 
 void AppDelegate::saveLayout() {
-  if (windows_.empty()) return;
+  if (sidebars_.all().empty()) return;
   SavedSidebars saved;
-  for (const auto& window : windows_) {
-    std::optional<sidebar::SidebarWindows::Window> entry = model_.window(window->id);
+  for (const auto& window : sidebars_.all()) {
+    std::optional<sidebar::SidebarWindows::Window> entry = sidebars_.model().window(window->id);
     if (!entry) continue;
-    SavedSidebars::Window record{.profile = window->profile, .frame = entry->frame, .pages = model_.pages(window->id)};
+    SavedSidebars::Window record{
+        .profile = window->profile, .frame = entry->frame, .pages = sidebars_.model().pages(window->id)};
     if (const sidebar::Space* space = window->state->space()) record.space = space->id;
     record.tab = window->state->selectedTab();
     saved.windows.push_back(std::move(record));
@@ -37,10 +38,10 @@ void AppDelegate::restoreSidebars(const std::shared_ptr<sidebar::SidebarState>& 
 
   for (const SavedSidebars::Window& record : saved) {
     base::Rect frame = sidebar::SidebarWindows::fit(record.frame, screenFrames());
-    Change opened = model_.open(record.profile, frame);
+    Change opened = sidebars_.model().open(record.profile, frame);
     WindowID id = opened.as<Change::Opened>()->id;
     std::shared_ptr<sidebar::SidebarState> state =
-        windows_.empty() ? primary : std::make_shared<sidebar::SidebarState>(primary->sharedData(), 0);
+        sidebars_.all().empty() ? primary : std::make_shared<sidebar::SidebarState>(primary->sharedData(), 0);
     state->showProfile(record.profile);
     if (record.space) {
       const auto& spaces = state->layout().spaces;
@@ -50,23 +51,23 @@ void AppDelegate::restoreSidebars(const std::shared_ptr<sidebar::SidebarState>& 
       if (found != spaces.end()) state->selectSpaceAt(static_cast<int>(found - spaces.begin()));
     }
     if (record.tab && state->find(*record.tab)) state->setSelectedTab(*record.tab);
-    for (const std::string& key : record.pages.value_or(std::vector<std::string>{})) model_.show(key, id);
+    for (const std::string& key : record.pages.value_or(std::vector<std::string>{})) sidebars_.model().show(key, id);
     addWindow(std::make_shared<SidebarWindow>(id, record.profile, state, windowContext_, headlessPanels));
   }
 
-  if (windows_.empty()) {
+  if (sidebars_.all().empty()) {
     std::vector<base::Rect> screens = screenFrames();
     if (!screens.empty()) {
       std::string profile = primary->currentProfile();
-      Change opened = model_.open(profile, sidebar::SidebarWindows::fullPage(screens.front()));
+      Change opened = sidebars_.model().open(profile, sidebar::SidebarWindows::fullPage(screens.front()));
       WindowID id = opened.as<Change::Opened>()->id;
       addWindow(std::make_shared<SidebarWindow>(id, profile, primary, windowContext_, headlessPanels));
     }
   }
 
-  setActive(windows_.empty() ? nullptr : windows_.back().get());
-  for (const auto& window : windows_) {
-    if (auto entry = model_.window(window->id)) {
+  setActive(sidebars_.all().empty() ? nullptr : sidebars_.all().back().get());
+  for (const auto& window : sidebars_.all()) {
+    if (auto entry = sidebars_.model().window(window->id)) {
       window->panel().setFrame(sidebar::SidebarWindows::sidebarFrame(entry->frame));
     }
   }
@@ -74,58 +75,20 @@ void AppDelegate::restoreSidebars(const std::shared_ptr<sidebar::SidebarState>& 
 
 void AppDelegate::addWindow(std::shared_ptr<SidebarWindow> window) {
   window->visibility.paused = paused_;
-  windows_.push_back(window);
+  sidebars_.add(window);
   wire(*window);
-  current_.setCount(static_cast<int>(windows_.size()));
+  sidebars_.countChanged();
 }
 
 // --- Lookups --------------------------------------------------------------------
 
-SidebarWindow* AppDelegate::window(std::optional<WindowID> id) const {
-  if (!id) return nullptr;
-  for (const auto& window : windows_) {
-    if (window->id == *id) return window.get();
-  }
-  return nullptr;
-}
-
-SidebarWindow* AppDelegate::activeWindow() const {
-  if (SidebarWindow* active = window(model_.active())) return active;
-  return windows_.empty() ? nullptr : windows_.back().get();
-}
-
 sidebar::SidebarState* AppDelegate::activeState() const {
   if (SidebarWindow* active = activeWindow()) return active->state.get();
-  return firstState_.get();
-}
-
-SidebarWindow* AppDelegate::windowOwning(const std::string& key) const {
-  auto owner = model_.owner().find(key);
-  if (owner != model_.owner().end()) {
-    if (SidebarWindow* found = window(owner->second)) return found;
-  }
-  return activeWindow();
-}
-
-SidebarWindow* AppDelegate::keyboardWindow() const {
-  if (focusedPage_) {
-    auto owner = model_.owner().find(*focusedPage_);
-    if (owner != model_.owner().end()) {
-      if (SidebarWindow* found = window(owner->second)) return found;
-    }
-  }
-  for (const auto& window : windows_) {
-    if (window->panel().isKey()) return window.get();
-  }
-  return activeWindow();
+  return keeper_.made().get();
 }
 
 void AppDelegate::setActive(SidebarWindow* window) {
-  if (!window) return;
-  if (model_.active() == window->id && current_.state() == window->state) return;
-  model_.activate(window->id);
-  current_.setState(window->state);
-  current_.setCount(static_cast<int>(windows_.size()));
+  if (!window || !sidebars_.activate(*window)) return;
   TestRecorder::log("active", {{"window", std::to_string(window->id)},
                                {"profile", TestRecorder::hash(window->profile)}});
   saveLayout();
@@ -148,7 +111,7 @@ void AppDelegate::newSidebarWindow() {
     windowSystem_.beep();
     return;
   }
-  std::optional<Change> opened = model_.newWindow(active->id, screenFrames());
+  std::optional<Change> opened = sidebars_.model().newWindow(active->id, screenFrames());
   if (!opened) {
     windowSystem_.beep();
     return;
@@ -159,8 +122,8 @@ void AppDelegate::newSidebarWindow() {
 void AppDelegate::closeSidebarWindow(SidebarWindow* given) {
   SidebarWindow* target = given ? given : activeWindow();
   if (!target) return;
-  if (windows_.size() > 1) {
-    if (std::optional<Change> closed = model_.close(target->id)) apply({*closed});
+  if (sidebars_.all().size() > 1) {
+    if (std::optional<Change> closed = sidebars_.model().close(target->id)) apply({*closed});
     return;
   }
   // The last window is never removed: it is hidden until reopened.

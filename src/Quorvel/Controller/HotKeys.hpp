@@ -3,7 +3,7 @@
 // One set of system-wide shortcuts that the sidebar registers while it wants
 // them: enabling a set replaces the set registered before, disabling drops it.
 //
-// STAND-IN: the global shortcuts are built by the hot-keys issue. Until then
+// STAND-IN for the registration of global shortcuts, not built yet:
 // enable() and disable() register nothing; the controller already chooses
 // its sets and calls them as it will.
 

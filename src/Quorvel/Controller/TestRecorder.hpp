@@ -3,9 +3,9 @@
 // The test-session recorder: a trace of what the controller does, written
 // while the preference "recordTestSession" is on, with identifiers hashed.
 //
-// STAND-IN: the recorder itself is built by the issue of the test-session
-// recorder. Until then `log` writes nothing; `hash` and `rect` already give
-// their final forms, since the controller builds its fields with them.
+// STAND-IN for the recorder's trace file, not built yet: `log` writes
+// nothing; `hash` and `rect` already give their final forms, since the
+// controller builds its fields with them.
 
 #include <optional>
 #include <string>

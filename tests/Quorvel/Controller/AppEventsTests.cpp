@@ -2,9 +2,9 @@
 // the connection, the window brought to the front, the window model and the
 // state of the window an event concerns, and the answer to a hello.
 //
-// What the controller hands to the bridge's operations is seen through the
-// delegate's test seam; the frames those operations write on the socket are
-// the end-to-end tests' business.
+// What the controller hands to the browser link is seen through a recording
+// link; the frames the link writes on the socket are the end-to-end tests'
+// business.
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ using sidebar::Node;
 using testsupport::AppHarness;
 using testsupport::LogLines;
 using testsupport::stateWithSpaces;
-using Handoff = AppDelegate::Handoff;
+using Handoff = testsupport::RecordingLink::Handoff;
 using Windows = sidebar::SidebarWindows;
 
 // The identities the extension reports for two Chrome profiles.
@@ -61,7 +61,6 @@ class AppEventsTest : public ::testing::Test {
     state.layout.spaces[0].pinned = {Node{.id = "Folder", .kind = Node::Kind::folder, .title = "Folder"}};
     harness.writeSaved(state);
     AppDelegate& app = harness.launch();
-    app.handedOn = [this](const Handoff& handoff) { handed.push_back(handoff); };
     return app;
   }
   // The delegate's own window list entry, by position.
@@ -71,10 +70,9 @@ class AppEventsTest : public ::testing::Test {
                std::optional<std::string> profile = work) {
     harness.app->receive(event(std::move(value)), source, profile);
   }
-  std::vector<Handoff> take() { return std::exchange(handed, {}); }
+  std::vector<Handoff> take() { return harness.link->take(); }
 
   AppHarness harness;
-  std::vector<Handoff> handed;
 };
 
 // --- Hello ----------------------------------------------------------------------
@@ -481,12 +479,10 @@ TEST_F(AppEventsTest, EventsWithoutAnyWindowChangeNothingAndAreNotAnswered) {
   AppHarness bare(options);
   AppDelegate& app = bare.launch();
   ASSERT_TRUE(app.windows().empty());
-  std::vector<Handoff> out;
-  app.handedOn = [&](const Handoff& handoff) { out.push_back(handoff); };
   app.receive(event(BridgeEvent::Hello{"Chrome"}), "Chrome", work);
   app.receive(event(BridgeEvent::Live{"T1"}), "Chrome", work);
   app.receive(event(BridgeEvent::Blurred{}), "Chrome", work);
-  EXPECT_TRUE(out.empty());
+  EXPECT_TRUE(bare.link->take().empty());
   EXPECT_FALSE(std::filesystem::exists(bare.data() / "status.txt"));
   EXPECT_TRUE(app.firstState()->live().empty());
 }

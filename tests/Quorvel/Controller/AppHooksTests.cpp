@@ -2,8 +2,8 @@
 // opens and where, closing live tabs, going and navigating, saving on
 // changes, and the panel's undo, click, and close.
 //
-// Commands are seen through the delegate's test seam before they go to the
-// bridge's operations.
+// Commands are seen through a recording browser link before it carries them
+// out.
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ using sidebar::BridgeEvent;
 using sidebar::Node;
 using testsupport::AppHarness;
 using testsupport::stateWithSpaces;
-using Handoff = AppDelegate::Handoff;
+using Handoff = testsupport::RecordingLink::Handoff;
 
 const std::string work = "0b6f7c1e-2a3d-4e5f-8a9b-0c1d2e3f4a5b";
 const std::string play = "7d8e9f0a-1b2c-4d3e-9f4a-5b6c7d8e9f0a";
@@ -44,15 +44,13 @@ class AppHooksTest : public ::testing::Test {
     state.layout.spaces[1].today = {tab("G1")};
     harness.writeSaved(state);
     AppDelegate& app = harness.launch();
-    app.handedOn = [this](const Handoff& handoff) { handed.push_back(handoff); };
     return app;
   }
   app::SidebarWindow& windowAt(std::size_t index) { return *harness.app->windows().at(index); }
   void receive(BridgeEvent::Case value) { harness.app->receive(BridgeEvent{std::move(value)}, "Chrome", work); }
-  std::vector<Handoff> take() { return std::exchange(handed, {}); }
+  std::vector<Handoff> take() { return harness.link->take(); }
 
   AppHarness harness;
-  std::vector<Handoff> handed;
 };
 
 TEST_F(AppHooksTest, AClickOnATabOpensItsPageBesideThePanelAndStartsChromeWhenNoBrowserTakesIt) {
@@ -77,6 +75,16 @@ TEST_F(AppHooksTest, AClickOnATabOpensItsPageBesideThePanelAndStartsChromeWhenNo
   // The browser reporting the page where it was sent is no move.
   receive(BridgeEvent::Moved{"T1", pageBounds});
   EXPECT_EQ(app.model().window(window.id)->frame, Rect(261, 0, 1179, 875));
+}
+
+TEST_F(AppHooksTest, AClickOnATabThatABrowserTakesStartsNoChromeAndKeepsNoCommand) {
+  AppDelegate& app = launch();
+  harness.link->answer = true;
+  windowAt(0).state->activate("T1");
+  std::vector<Handoff> out = take();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].to, Handoff::To::send);
+  EXPECT_FALSE(app.pending());
 }
 
 TEST_F(AppHooksTest, ATabOfAChromeProfileWithoutAKnownFolderStartsChromeWithoutOne) {

@@ -18,6 +18,7 @@ using platform::WindowId;
 using platform::WindowInfo;
 using testsupport::AppHarness;
 using Kind = FakeWindowSystem::Request::Kind;
+using Reorder = AppDelegate::Reorder;
 
 // The browser test runs follow; the others are left alone in test mode.
 const std::string testBrowser = "com.google.chrome.for.testing";
@@ -54,7 +55,7 @@ TEST_F(AppStackingTest, APanelIsOrderedAboveItsBrowserAtOnceAndAgainAfterPointZe
   WindowId browser = browserAt(page);
   ASSERT_FALSE(justAbove(window, browser));
 
-  app.restack(app.windows(), false, std::nullopt);
+  app.restack(app.windows(), Reorder::always, std::nullopt);
   ASSERT_EQ(orders().size(), 1u);
   EXPECT_EQ(orders()[0].window, window.panel().window().id());
   EXPECT_EQ(orders()[0].other, browser);
@@ -75,7 +76,7 @@ TEST_F(AppStackingTest, ABrowserComingToTheFrontBringsThePanelAboveItsFrontWindo
   AppDelegate& app = launch();
   const auto& window = *app.windows()[0];
   WindowId first = browserAt(page);
-  app.restack(app.windows(), true, std::nullopt);
+  app.restack(app.windows(), Reorder::ifCovered, std::nullopt);
   harness.loop.advance(1);
   ASSERT_TRUE(justAbove(window, first));
 
@@ -93,12 +94,12 @@ TEST_F(AppStackingTest, ABrowserComingToTheFrontBringsThePanelAboveItsFrontWindo
 TEST_F(AppStackingTest, OnlyIfCoveredLeavesAPanelAlreadyInFrontAloneAndOtherwiseOrdersItAgain) {
   AppDelegate& app = launch();
   browserAt(page);
-  app.restack(app.windows(), false, std::nullopt);
+  app.restack(app.windows(), Reorder::always, std::nullopt);
   harness.system.clearRequests();
 
-  EXPECT_EQ(app.orderAbovePage(app.windows(), true), 0);
+  EXPECT_EQ(app.orderAbovePage(app.windows(), Reorder::ifCovered), 0);
   EXPECT_TRUE(orders().empty());
-  EXPECT_EQ(app.orderAbovePage(app.windows(), false), 1);
+  EXPECT_EQ(app.orderAbovePage(app.windows(), Reorder::always), 1);
   EXPECT_EQ(orders().size(), 1u);
 }
 
@@ -139,7 +140,7 @@ TEST_F(AppStackingTest, APanelPairsWithTheFrontmostBrowserWindowWithinItsPageAre
     for (const WindowInfo& info : c.windows) ids.push_back(fresh.system.addForeignWindow(info));
     fresh.system.clearRequests();
 
-    EXPECT_EQ(app.orderAbovePage(app.windows(), false), c.chosen ? 1 : 0);
+    EXPECT_EQ(app.orderAbovePage(app.windows(), Reorder::always), c.chosen ? 1 : 0);
     auto requests = fresh.system.requests(Kind::orderAbove);
     if (c.chosen) {
       ASSERT_EQ(requests.size(), 1u);
@@ -154,7 +155,7 @@ TEST_F(AppStackingTest, APanelThatIsNotOnScreenIsNeverOrdered) {
   AppDelegate& app = launch();
   browserAt(page);
   app.windows()[0]->panel().orderOut();
-  EXPECT_EQ(app.orderAbovePage(app.windows(), false), 0);
+  EXPECT_EQ(app.orderAbovePage(app.windows(), Reorder::always), 0);
   EXPECT_TRUE(orders().empty());
 }
 
@@ -172,7 +173,7 @@ TEST_F(AppStackingTest, TwoPanelsEachGoAboveTheirOwnBrowserWindow) {
   WindowId front = browserAt(page);
   harness.system.clearRequests();
 
-  EXPECT_EQ(app.orderAbovePage(app.windows(), false), 2);
+  EXPECT_EQ(app.orderAbovePage(app.windows(), Reorder::always), 2);
   EXPECT_TRUE(justAbove(first, front));
   EXPECT_TRUE(justAbove(second, behind));
 }
@@ -186,7 +187,7 @@ TEST_F(AppStackingTest, LaterAttemptsLeaveOutClosedWindowsAndVanishedBrowserWind
   WindowId other = browserAt(page.insetBy(500, 100));
   harness.system.clearRequests();
 
-  app.restack({second}, false, std::nullopt);
+  app.restack({second}, Reorder::always, std::nullopt);
   ASSERT_EQ(orders().size(), 1u);
   app.closeSidebarWindow(second.get());
   ASSERT_EQ(app.windows().size(), 1u);
@@ -195,7 +196,7 @@ TEST_F(AppStackingTest, LaterAttemptsLeaveOutClosedWindowsAndVanishedBrowserWind
 
   // The browser window goes away between the attempts: nothing is ordered,
   // and nothing breaks.
-  app.restack(app.windows(), false, std::nullopt);
+  app.restack(app.windows(), Reorder::always, std::nullopt);
   harness.system.closeForeignWindow(other);
   harness.system.closeForeignWindow(browser);
   harness.system.clearRequests();
@@ -206,7 +207,7 @@ TEST_F(AppStackingTest, LaterAttemptsLeaveOutClosedWindowsAndVanishedBrowserWind
 TEST_F(AppStackingTest, AttemptsStillPendingWhenTheApplicationQuitsDoNothing) {
   AppDelegate& app = launch();
   browserAt(page);
-  app.restack(app.windows(), false, 0.0);
+  app.restack(app.windows(), Reorder::always, 0.0);
   harness.quit();
   harness.system.clearRequests();
   harness.loop.advance(1);
@@ -232,7 +233,7 @@ TEST(AppStackingWithoutScreensTest, NoScreenNoFrontWindowAndNothingToStack) {
   AppDelegate& app = harness.launch();
   harness.system.addForeignWindow(WindowInfo{.pid = 77, .application = testBrowser, .frame = Rect{10, 10, 300, 200}});
   EXPECT_EQ(app.frontWindowFrame(77), std::nullopt);
-  app.restack(app.windows(), false, 0.0);
+  app.restack(app.windows(), Reorder::always, 0.0);
   harness.loop.advance(1);
   EXPECT_TRUE(harness.system.requests(Kind::orderAbove).empty());
 }

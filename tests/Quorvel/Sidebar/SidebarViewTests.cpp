@@ -13,6 +13,7 @@
 #include "SidebarCore/SidebarData.hpp"
 #include "UI/DragSession.hpp"
 #include "Quorvel/Sidebar/RenameField.hpp"
+#include "Quorvel/Sidebar/Translucency.hpp"
 #include "UI/PangoTextEngine.hpp"
 #include "UI/TestHost.hpp"
 #include "UI/TextFieldNode.hpp"
@@ -31,6 +32,9 @@ constexpr double kWidth = 257;
 constexpr double kHeight = 900;
 const base::Date kNow{800000000};
 const ui::Color kUnder = ui::Color::white();
+// What the window shows under the gradient of a light and of a dark Space.
+const ui::Color kLightBase = app::Translucency::lightBackground;
+const ui::Color kDarkBase = app::Translucency::darkBackground;
 
 Node tab(std::string id, std::string title) {
   Node n;
@@ -113,11 +117,6 @@ struct Frame {
   mutable ui::TestHost host;
 };
 
-// The composed toolbar icons draw themselves; until they do, there is no
-// button to press.
-#define REQUIRE_CONTROL(frame, label)                                                    \
-  if ((frame).host.findLabel(label) == nullptr) GTEST_SKIP() << "no \"" << (label) << "\" control drawn yet"
-
 }  // namespace
 
 // --- The column ----------------------------------------------------------------------
@@ -127,8 +126,8 @@ TEST(SidebarViewColumn, IsTheSidebarsWidthAndPaintsTheCurrentSpacesGradient) {
 
   EXPECT_EQ(f.host.root().frame().size, (base::Size{kWidth, kHeight}));
   const Theme theme = Theme::of(f.state->space());
-  EXPECT_COLOR_NEAR(f.pixel({128, 0}), viewsupport::composite(theme.top, 0.88, kUnder), "top");
-  EXPECT_COLOR_NEAR(f.pixel({128, kHeight - 1}), viewsupport::composite(theme.bottom, 0.88, kUnder), "bottom");
+  EXPECT_COLOR_NEAR(f.pixel({128, 0}), viewsupport::composite(theme.top, 0.88, kLightBase), "top");
+  EXPECT_COLOR_NEAR(f.pixel({128, kHeight - 1}), viewsupport::composite(theme.bottom, 0.88, kLightBase), "bottom");
 }
 
 TEST(SidebarViewColumn, AnOutOfRangeSpaceIndexUsesTheFixedLightPaletteAndAnEmptyHeader) {
@@ -141,7 +140,7 @@ TEST(SidebarViewColumn, AnOutOfRangeSpaceIndexUsesTheFixedLightPaletteAndAnEmpty
   ASSERT_EQ(state->space(), nullptr);
   Frame f(std::move(state));
   const Theme light = Theme::light();
-  EXPECT_COLOR_NEAR(f.pixel({128, 0}), viewsupport::composite(light.top, 0.88, kUnder), "top");
+  EXPECT_COLOR_NEAR(f.pixel({128, 0}), viewsupport::composite(light.top, 0.88, kLightBase), "top");
 
   // The page of a Space that is missing: no title, the dot of no icon.
   bool confirm = false;
@@ -168,11 +167,12 @@ TEST(SidebarViewColumn, TheNewSpaceFormReplacesTheContentOnADarkBlueBackground) 
   f.loop.runPending();
   EXPECT_NE(f.host.findText("Create Space"), nullptr);
   const ui::Color top = ui::Color::rgb255(16, 17, 44);
-  EXPECT_COLOR_NEAR(f.pixel({2, 0}), viewsupport::composite(top, 0.97, kUnder), "drafting background");
+  EXPECT_COLOR_NEAR(f.pixel({2, 0}), viewsupport::composite(top, 0.97, kDarkBase), "drafting background");
   // The address pill is gone with the rest of the content.
   f.click(abovePill);
   EXPECT_EQ(commandBar, (std::vector<bool>{true}));
 
+  f.wait(0.5);  // the form has come in
   f.click(f.host.frameOfText("Cancel").center());
   EXPECT_FALSE(f.state->drafting());
   EXPECT_EQ(f.host.findText("Create Space"), nullptr);
@@ -192,7 +192,6 @@ TEST(SidebarViewColumn, TheAddressPillAndTheSpaceAboveItOpenTheCommandBarOnlyWhe
 
 TEST(SidebarViewButtons, EachToolbarAndBarButtonDoesItsOneThing) {
   Frame f;
-  REQUIRE_CONTROL(f, "Hide sidebar");
   std::vector<std::string> log;
   f.state->onToggleSidebar = [&] { log.push_back("toggle"); };
   f.state->onNavigate = [&](const std::string& tabId, sidebar::NavAction action) {
@@ -240,7 +239,6 @@ TEST(SidebarViewButtons, ThePlusMenusActionsCloseItAndDoTheirThing) {
   };
   for (const Case& c : cases) {
     Frame f;
-    REQUIRE_CONTROL(f, "New");
     std::vector<std::string> log;
     f.state->onNewSplit = [&] { log.push_back("split"); };
     f.state->onCommandBar = [&](bool inTab) { log.push_back("command bar " + std::to_string(inTab)); };
@@ -350,7 +348,10 @@ TEST(SidebarViewRecentStack, WithTheLibraryOpenRestingOnTheButtonShowsNothing) {
 TEST(SidebarViewRecentStack, WithNoFilesTheStackShowsNoCardsButThePagesStillFade) {
   Frame f;
   f.recent.clear();
-  const auto masks = [&] { return f.host.findAll([](const ui::Node& n) { return n.kind() == "mask"; }).size(); };
+  // The pages' mask: a mask as tall as the pages (the strip has one of its own).
+  const auto masks = [&] {
+    return f.host.findAll([](const ui::Node& n) { return n.kind() == "mask" && n.frame().height() > 200; }).size();
+  };
   EXPECT_EQ(masks(), 0u) << "nothing fades before";
   f.moveTo(f.libraryButton());
   EXPECT_EQ(f.listings, 1);
@@ -363,7 +364,6 @@ TEST(SidebarViewRecentStack, WithNoFilesTheStackShowsNoCardsButThePagesStillFade
 
 TEST(SidebarViewRecentStack, ClickingTheLibraryButtonHidesTheStackAtOnceAndOpensTheLibrary) {
   Frame f;
-  REQUIRE_CONTROL(f, "Library");
   std::vector<bool> library;
   f.state->onLibrary = [&](bool open) { library.push_back(open); };
   f.moveTo(f.libraryButton());
@@ -559,8 +559,9 @@ TEST(SidebarViewPictures, LightThemeWithFavoritesPinnedRowsAFolderASplitASelecte
 
   const ui::Bitmap image = f.host.render(kUnder);
   const auto at = [&](double x, double y) { return image.pixel(static_cast<int>(x), static_cast<int>(y)); };
-  EXPECT_COLOR_NEAR(at(2, 1), viewsupport::composite(theme.top, 0.88, kUnder), "toolbar's left end");
-  EXPECT_COLOR_NEAR(at(128, kHeight - 2), viewsupport::composite(theme.bottom, 0.88, kUnder), "bottom bar's middle");
+  EXPECT_COLOR_NEAR(at(2, 1), viewsupport::composite(theme.top, 0.88, kLightBase), "toolbar's left end");
+  EXPECT_COLOR_NEAR(at(128, kHeight - 2), viewsupport::composite(theme.bottom, 0.88, kLightBase),
+                    "bottom bar's middle");
   // The favorites show as tiles, unlike the background beside them.
   const auto tiles = f.host.findAll([](const ui::Node& n) { return n.help() == "Mail"; });
   ASSERT_FALSE(tiles.empty());
@@ -595,6 +596,6 @@ TEST(SidebarViewPictures, AStripOfMoreSpacesThanFitKeepsTheBarsButtonsInTheWindo
   }
   const Theme theme = Theme::of(f.state->space());
   const ui::Bitmap image = f.host.render(kUnder);
-  EXPECT_COLOR_NEAR(image.pixel(1, static_cast<int>(kHeight) - 2), viewsupport::composite(theme.bottom, 0.88, kUnder),
-                    "the bar's leading corner");
+  EXPECT_COLOR_NEAR(image.pixel(1, static_cast<int>(kHeight) - 2),
+                    viewsupport::composite(theme.bottom, 0.88, kLightBase), "the bar's leading corner");
 }

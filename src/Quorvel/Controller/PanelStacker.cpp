@@ -1,14 +1,10 @@
-// Keeping each visible panel just above the browser window that shows its
-// page. Another application's window that comes to the front covers the panel
-// where the two overlap; the panel is put back directly above it, at once and
-// a few times more while the browser settles its own stacking.
+#include "Quorvel/Controller/PanelStacker.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
 
-#include "Platform/ApplicationIdentity.hpp"
-#include "Quorvel/Controller/AppDelegate.hpp"
 #include "Quorvel/Controller/TestRecorder.hpp"
 
 namespace app {
@@ -25,42 +21,47 @@ bool usable(const platform::WindowInfo& entry) {
 
 }  // namespace
 
-void AppDelegate::restack(const WindowList& windows, bool onlyIfCovered, std::optional<double> since) {
+PanelStacker::PanelStacker(platform::WindowSystem& system, base::RunLoop& loop, const Screens& screens,
+                           std::set<std::string> browsers, Panels panels)
+    : system_(system), loop_(loop), screens_(screens), browsers_(std::move(browsers)), panels_(std::move(panels)) {}
+
+void PanelStacker::restack(const WindowList& windows, Reorder reorder, std::optional<double> since) {
   std::vector<std::weak_ptr<SidebarWindow>> given(windows.begin(), windows.end());
-  std::erase_if(restackAttempts_, [](const base::Timer& timer) { return !timer.active(); });
-  std::weak_ptr<bool> alive = token();
+  std::erase_if(attempts_, [](const base::Timer& timer) { return !timer.active(); });
+  std::weak_ptr<bool> alive = alive_;
   for (double delay : restackDelays) {
     if (delay == 0) {
-      restackAttempt(given, onlyIfCovered, since, true);
+      attempt(given, reorder, since, Attempt::first);
       continue;
     }
     // A later call does not cancel these: each attempt reads the window list
     // afresh.
-    restackAttempts_.push_back(loop_.schedule(delay, [this, alive, given, onlyIfCovered, since] {
-      if (!alive.expired()) restackAttempt(given, onlyIfCovered, since, false);
+    attempts_.push_back(loop_.schedule(delay, [this, alive, given, reorder, since] {
+      if (!alive.expired()) attempt(given, reorder, since, Attempt::later);
     }));
   }
 }
 
-void AppDelegate::restackAttempt(const std::vector<std::weak_ptr<SidebarWindow>>& given, bool onlyIfCovered,
-                                 std::optional<double> since, bool immediate) {
+void PanelStacker::attempt(const std::vector<std::weak_ptr<SidebarWindow>>& given, Reorder reorder,
+                           std::optional<double> since, Attempt which) {
   // Of the windows given, those still open, in the given order.
+  const WindowList& open = panels_.open();
   WindowList still;
   for (const auto& weak : given) {
     std::shared_ptr<SidebarWindow> window = weak.lock();
-    if (window && held(window.get())) still.push_back(std::move(window));
+    if (window && std::ranges::find(open, window) != open.end()) still.push_back(std::move(window));
   }
-  int ordered = orderAbovePage(still, onlyIfCovered);
-  if (since && (ordered > 0 || immediate)) {
+  int ordered = orderAbovePage(still, reorder);
+  if (since && (ordered > 0 || which == Attempt::first)) {
     char ms[32];
     std::snprintf(ms, sizeof ms, "%.0f", (now() - *since) * 1000);
-    TestRecorder::log("reordered", {{"windows", std::to_string(windows_.size())},
+    TestRecorder::log("reordered", {{"windows", std::to_string(panels_.open().size())},
                                     {"ordered", std::to_string(ordered)},
                                     {"ms", ms}});
   }
 }
 
-int AppDelegate::orderAbovePage(const WindowList& windows, bool onlyIfCovered) {
+int PanelStacker::orderAbovePage(const WindowList& windows, Reorder reorder) {
   struct Target {
     SidebarWindow* window;
     base::Rect area;  // model coordinates, like the window list
@@ -68,17 +69,13 @@ int AppDelegate::orderAbovePage(const WindowList& windows, bool onlyIfCovered) {
   std::vector<Target> targets;
   for (const auto& window : windows) {
     if (!window || !window->panel().isVisible()) continue;
-    std::optional<base::Rect> page = browserFrame(window.get());
+    std::optional<base::Rect> page = panels_.pageFrame(*window);
     if (!page) continue;
-    targets.push_back({window.get(), appKitRect(page->insetBy(-stackingMargin, -stackingMargin))});
+    targets.push_back({window.get(), screens_.convert(page->insetBy(-stackingMargin, -stackingMargin))});
   }
   if (targets.empty()) return 0;
 
-  // Test runs follow only the browser they start themselves.
-  static const std::set<std::string> testBrowsers{std::string(platform::identity::chromeForTesting)};
-  const std::set<std::string>& owners = testing() ? testBrowsers : browsers();
-
-  std::vector<platform::WindowInfo> list = windowSystem_.windowList();
+  std::vector<platform::WindowInfo> list = system_.windowList();
   // Front to back, as the screen shows them: off-screen windows stand nowhere.
   std::erase_if(list, [](const platform::WindowInfo& entry) { return !entry.onScreen; });
   std::map<platform::WindowId, std::size_t> position;
@@ -89,23 +86,23 @@ int AppDelegate::orderAbovePage(const WindowList& windows, bool onlyIfCovered) {
   int ordered = 0;
   for (std::size_t i = 0; i < list.size() && !targets.empty(); ++i) {
     const platform::WindowInfo& entry = list[i];
-    if (entry.ours || !owners.contains(entry.application) || !usable(entry)) continue;
+    if (entry.ours || !browsers_.contains(entry.application) || !usable(entry)) continue;
     auto target = std::ranges::find_if(targets, [&](const Target& t) { return t.area.contains(entry.frame); });
     if (target == targets.end()) continue;
     SidebarWindow& window = *target->window;
     targets.erase(target);
 
     auto panelAt = position.find(window.panel().window().id());
-    if (onlyIfCovered && panelAt != position.end() && panelAt->second <= i) continue;
+    if (reorder == Reorder::ifCovered && panelAt != position.end() && panelAt->second <= i) continue;
     // A window gone since the list was read is simply not ordered.
-    if (windowSystem_.orderAbove(window.panel().window(), entry.id).ok()) ++ordered;
+    if (system_.orderAbove(window.panel().window(), entry.id).ok()) ++ordered;
   }
   return ordered;
 }
 
-std::optional<base::Rect> AppDelegate::frontWindowFrame(int pid) {
-  if (pid <= 0 || displays().empty()) return std::nullopt;
-  for (const platform::WindowInfo& entry : windowSystem_.windowList()) {
+std::optional<base::Rect> PanelStacker::frontWindowFrame(int pid) const {
+  if (pid <= 0 || screens_.all().empty()) return std::nullopt;
+  for (const platform::WindowInfo& entry : system_.windowList()) {
     if (entry.pid == pid && usable(entry) && entry.frame.width() > 100) return entry.frame;
   }
   return std::nullopt;

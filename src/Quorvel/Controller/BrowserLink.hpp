@@ -1,0 +1,173 @@
+#pragma once
+
+// The controller's way to the browsers: the socket server that each Chrome
+// profile's host connects to, the Safari driver, the ping that keeps the hosts
+// alive, the one command kept while Chrome starts, Chrome's profile folders,
+// the pending link of a sidebar profile to a Chrome folder, and the status
+// file.
+//
+// The four operations the controller hands commands to (send, toConnection,
+// launchBrowser, flushPending) are virtual, so that a test can put a link of
+// its own in and see what it is handed; what the link does by itself (the
+// send of a kept command, the ping) does not pass through them.
+//
+// Main thread only; the server hands its events to the loop's thread itself.
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "Base/Clock.hpp"
+#include "Base/RunLoop.hpp"
+#include "Base/Result.hpp"
+#include "Quorvel/Browsers/SafariApp.hpp"
+#include "Quorvel/Browsers/SafariDriver.hpp"
+#include "Quorvel/Browsers/ScriptRunner.hpp"
+#include "SidebarCore/BridgeCommand.hpp"
+#include "SidebarCore/BridgeEvent.hpp"
+#include "SidebarCore/BridgeServer.hpp"
+#include "SidebarCore/SidebarState.hpp"
+
+namespace app {
+
+class BrowserLink {
+ public:
+  // What the link runs on; everything must outlive it.
+  struct Services {
+    base::RunLoop& loop;
+    ScriptRunner& scripts;
+    SafariApp& safariApp;
+    // The data folder: the socket, the status file, Safari's window list.
+    std::filesystem::path folder;
+    bool testing = false;
+    // The state whose pages and profiles decide where a command goes (the
+    // controller's active state); none before there is one.
+    std::function<sidebar::SidebarState*()> activeState;
+  };
+
+  // A command kept while Chrome starts.
+  struct Pending {
+    sidebar::BridgeCommand command;
+    std::optional<std::string> profile;
+    base::Date at;
+  };
+  // A Chrome profile link in progress.
+  struct PendingLink {
+    std::string key;
+    std::set<std::string> before;
+    base::Date at;
+  };
+
+  // Where the events of the browsers go: "Chrome" with the identity its
+  // connection announced (or none), "Safari" with none.
+  struct Routes {
+    std::function<void(const sidebar::BridgeEvent&, std::string_view source, const std::optional<std::string>&)>
+        event;
+    // A Chrome connection closed, with the identity it had announced.
+    std::function<void(const std::optional<std::string>&)> dropped;
+  };
+
+  // How often every connection is pinged, seconds.
+  static constexpr double pingInterval = 20;
+  // How long a kept command may wait for its hello, seconds.
+  static constexpr double pendingLife = 30;
+  // A profile link asked for in the settings is made only this long, seconds.
+  static constexpr double pendingLinkLife = 20;
+  // An identity without a known folder rescans at most this often, seconds.
+  static constexpr double rescanInterval = 5;
+
+  // The application identities of the browsers whose windows the sidebar
+  // accompanies.
+  static const std::set<std::string>& browsers();
+
+  explicit BrowserLink(Services services);
+  virtual ~BrowserLink();
+  BrowserLink(const BrowserLink&) = delete;
+  BrowserLink& operator=(const BrowserLink&) = delete;
+
+  // Routes the Safari driver's and the socket server's events; the data
+  // folder is made owner-only first. A failure is returned; the driver's
+  // events are routed whatever happens.
+  base::Status start(Routes routes);
+  // Stops the server (removing the socket); nothing more arrives from it.
+  void stop();
+
+  // Sends a command to the browser of its page (Safari when the driver owns
+  // the page, or the page is not live and its Space is Safari's; else the
+  // Chrome connections of its profile); whether one took it.
+  virtual bool send(const sidebar::BridgeCommand& command);
+  // Sends a command to the connections of one Chrome identity; nothing
+  // without the server.
+  virtual void toConnection(const sidebar::BridgeCommand& command, const std::optional<std::string>& profile);
+  // Keeps `command` (replacing any kept one) and starts Chrome, in `folder`
+  // when given; the command waits for `profile`'s hello.
+  virtual void launchBrowser(const sidebar::BridgeCommand& command, const std::optional<std::string>& profile,
+                             const std::optional<std::string>& folder);
+  // At a hello from `profile`: sends the kept command when it waits for that
+  // profile (or for any) and is younger than 30 s; an older one is dropped.
+  virtual void flushPending(const std::optional<std::string>& profile);
+
+  // The Safari driver, made on first use.
+  SafariDriver& safari();
+  sidebar::BridgeServer* bridge() const { return bridge_.get(); }
+  // The identities connected now; none without the server.
+  std::set<std::string> connectedProfiles() const;
+  const std::optional<Pending>& pending() const { return pending_; }
+
+  // --- Chrome's profile folders and links ------------------------------------
+
+  // Reads Chrome's profile folders again into `profileFolders` (an id the
+  // scan no longer finds keeps its folder) and records them in `state`.
+  void rescanFolders(sidebar::SidebarState& state);
+  // Takes the folders as they are at launch, without a rescan's bookkeeping.
+  void readFolders(sidebar::SidebarState& state);
+  // Whether `profile` has no known folder and the last scan is old enough
+  // for another.
+  bool mayRescanFor(const std::string& profile) const;
+  const std::map<std::string, std::string>& profileFolders() const { return profileFolders_; }
+  std::optional<std::string> folderOf(const std::optional<std::string>& profile) const;
+
+  // Notes the request to link a sidebar profile to a Chrome profile folder
+  // (with the profiles connected now) and starts Chrome in that folder.
+  void linkChrome(const std::string& profileKey, const std::string& folder);
+  // The sidebar profile to link `profile` to, when a fresh link request goes
+  // to it: the first profile that comes to the front, or that connects anew.
+  // The request is used up.
+  std::optional<std::string> claimLink(const sidebar::BridgeEvent& event, const std::string& profile);
+  const std::optional<PendingLink>& pendingLink() const { return pendingLink_; }
+
+  // Replaces "status.txt" with "<browser> connected <UTC time>" when that
+  // text differs from the last written (the time is in whole seconds, so a
+  // burst of hellos from one browser writes once a second); a failure is
+  // ignored and the next hello tries again.
+  void writeStatus(const std::string& browser);
+
+ private:
+  // send() without being seen: what the link sends by itself.
+  bool deliver(const sidebar::BridgeCommand& command);
+  base::Date wallNow() const { return loop_.clock().now(); }
+
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  base::RunLoop& loop_;
+  ScriptRunner& scripts_;
+  SafariApp& safariApp_;
+  std::filesystem::path folder_;
+  bool testing_;
+  std::function<sidebar::SidebarState*()> activeState_;
+
+  std::unique_ptr<SafariDriver> safari_;
+  std::unique_ptr<sidebar::BridgeServer> bridge_;
+  base::Timer pinger_;
+  std::optional<Pending> pending_;
+  std::optional<PendingLink> pendingLink_;
+  std::map<std::string, std::string> profileFolders_;
+  base::Date lastScan_{-1e12};
+  std::string statusWritten_;  // the status file's text as last written
+};
+
+}  // namespace app

@@ -1,0 +1,59 @@
+#pragma once
+
+// The placements of browser pages that the controller made, for as long as
+// the browser's report of them may still come. A window manager may put a
+// placed browser window beside where it was asked to go (by its frame): a
+// report soon after our placement and close to it on every side is where
+// that window came to rest, and the window model takes it as ours rather
+// than as a move of the user's, so the sidebar does not chase its own
+// placements.
+//
+// Main thread only.
+
+#include <map>
+#include <string>
+
+#include "Base/Clock.hpp"
+#include "Base/Geometry.hpp"
+#include "SidebarCore/SidebarWindows.hpp"
+
+namespace app {
+
+class PagePlacements {
+ public:
+  // How long after a placement its report counts as its echo, seconds.
+  static constexpr double echoTime = 2.0;
+  // How far on each side a report may stand from the placement, points.
+  static constexpr double echoSlack = 64;
+  // Placements that never echo are forgotten once there are this many.
+  static constexpr std::size_t keep = 256;
+
+  // Both must outlive the placements.
+  PagePlacements(sidebar::SidebarWindows& model, const base::Clock& clock) : model_(model), clock_(clock) {}
+
+  // Records a placement of ours (model coordinates) with the window model
+  // and for the echo check.
+  void placed(const std::string& key, const base::Rect& frame);
+  // The browser reports where the page stands (model coordinates): when that
+  // is where a recent placement of ours came to rest, the model records it
+  // as ours too. A placement older than the echo time is forgotten.
+  void reported(const std::string& key, const base::Rect& frame);
+  // The page closed: no echo of it will come.
+  void forget(const std::string& key) { placing_.erase(key); }
+
+ private:
+  double now() const { return clock_.monotonic(); }
+
+  // A placement whose echo may still come: where we put the page and when
+  // (monotonic).
+  struct Placement {
+    base::Rect frame;
+    double at = 0;
+  };
+
+  sidebar::SidebarWindows& model_;
+  const base::Clock& clock_;
+  std::map<std::string, Placement> placing_;
+};
+
+}  // namespace app

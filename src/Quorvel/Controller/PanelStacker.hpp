@@ -1,0 +1,87 @@
+#pragma once
+
+// Keeps each visible sidebar panel just above the browser window that shows
+// its page. Another application's window that comes to the front covers the
+// panel where the two overlap; the panel is put back directly above it, at
+// once and a few times more while the browser settles its own stacking.
+//
+// It reads the window system's window list and orders panels in it; which
+// panels are open and where their pages stand it asks the controller.
+// Main thread only.
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Base/Geometry.hpp"
+#include "Base/RunLoop.hpp"
+#include "Platform/WindowSystem.hpp"
+#include "Quorvel/Controller/Screens.hpp"
+#include "Quorvel/Windows/SidebarWindow.hpp"
+
+namespace app {
+
+class PanelStacker {
+ public:
+  using WindowList = std::vector<std::shared_ptr<SidebarWindow>>;
+
+  // Whether a panel already in front of its browser window is ordered again.
+  enum class Reorder { always, ifCovered };
+
+  // What the stacker asks of the controller.
+  struct Panels {
+    // The sidebar windows open now, in order.
+    std::function<const WindowList&()> open;
+    // The window's page area as a top-left rectangle; none for a window the
+    // window model does not know.
+    std::function<std::optional<base::Rect>(const SidebarWindow&)> pageFrame;
+  };
+
+  // When the attempts of one restack run, seconds after the call.
+  static constexpr std::array<double, 4> restackDelays{0, 0.05, 0.15, 0.4};
+  // How far a browser window may stand out of its page area and still count
+  // as the page's window, points.
+  static constexpr double stackingMargin = 4;
+
+  // `browsers` are the application identities whose windows panels follow.
+  // Everything given must outlive the stacker.
+  PanelStacker(platform::WindowSystem& system, base::RunLoop& loop, const Screens& screens,
+               std::set<std::string> browsers, Panels panels);
+  PanelStacker(const PanelStacker&) = delete;
+  PanelStacker& operator=(const PanelStacker&) = delete;
+
+  // Keeps each visible panel of `windows` just above the browser window that
+  // shows its page: at once, and again 0.05, 0.15 and 0.4 s later (windows
+  // closed by then are left out). `since` (monotonic seconds) is when the
+  // triggering event was noticed, for the test log.
+  void restack(const WindowList& windows, Reorder reorder, std::optional<double> since);
+  // One attempt of restack(): pairs each visible panel with the frontmost
+  // browser window that lies within its page area grown by 4 points, and
+  // orders it just above that window. Returns how many panels were ordered.
+  int orderAbovePage(const WindowList& windows, Reorder reorder);
+  // The frame of the process's frontmost ordinary on-screen window wider than
+  // 100 points; none without screens or such a window.
+  std::optional<base::Rect> frontWindowFrame(int pid) const;
+
+ private:
+  // The first attempt of a restack logs even when it ordered nothing.
+  enum class Attempt { first, later };
+  void attempt(const std::vector<std::weak_ptr<SidebarWindow>>& given, Reorder reorder, std::optional<double> since,
+               Attempt which);
+  double now() const { return loop_.clock().monotonic(); }
+
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  platform::WindowSystem& system_;
+  base::RunLoop& loop_;
+  const Screens& screens_;
+  const std::set<std::string> browsers_;
+  Panels panels_;
+  // The later attempts of restack() calls, kept until they ran.
+  std::vector<base::Timer> attempts_;
+};
+
+}  // namespace app

@@ -1,0 +1,233 @@
+#include "Quorvel/Controller/PanelVisibility.hpp"
+
+#include <algorithm>
+
+#include "Quorvel/Browsers/SafariApp.hpp"
+#include "Quorvel/Controller/BrowserLink.hpp"
+#include "Quorvel/Controller/TestRecorder.hpp"
+#include "UI/Animation.hpp"
+
+namespace app {
+
+namespace {
+
+std::string fadeKey(sidebar::SidebarWindows::WindowID id) { return "panel-alpha-" + std::to_string(id); }
+
+}  // namespace
+
+PanelVisibility::PanelVisibility(platform::WindowSystem& system, base::RunLoop& loop, const Screens& screens,
+                                 PanelStacker& stacker, WindowContext& context, bool headless, Sidebars sidebars)
+    : system_(system),
+      loop_(loop),
+      screens_(screens),
+      stacker_(stacker),
+      context_(context),
+      headless_(headless),
+      sidebars_(std::move(sidebars)) {}
+
+std::shared_ptr<SidebarWindow> PanelVisibility::held(const SidebarWindow& window) const {
+  for (const auto& entry : sidebars_.open()) {
+    if (entry.get() == &window) return entry;
+  }
+  return nullptr;
+}
+
+// --- refresh ---------------------------------------------------------------------
+
+void PanelVisibility::refresh() {
+  if (refreshing_) {
+    refreshAgain_ = true;
+    return;
+  }
+  refreshing_ = true;
+  // Safari's front window is handled once per call: carrying out the change
+  // it brings refreshes again, which must not pick the same window anew.
+  std::vector<base::Rect> safariFramesHandled;
+  do {
+    refreshAgain_ = false;
+    refreshOnce(safariFramesHandled);
+  } while (refreshAgain_);
+  refreshing_ = false;
+}
+
+void PanelVisibility::refreshOnce(std::vector<base::Rect>& safariFramesHandled) {
+  if (!sidebars_.active()) return;
+  std::optional<platform::Application> front = system_.frontApplication();
+  const bool paused = sidebars_.paused();
+
+  if (front && front->identity == SafariApp::bundleIdentifier && !paused) {
+    std::optional<base::Rect> frame = stacker_.frontWindowFrame(front->pid);
+    if (frame && std::ranges::find(safariFramesHandled, *frame) == safariFramesHandled.end()) {
+      safariFramesHandled.push_back(*frame);
+      sidebars_.safariInFront(*frame);
+    }
+  }
+
+  // A copy: showing and hiding never changes the list, but keep the windows
+  // alive whatever a hook does.
+  WindowList list = sidebars_.open();
+  for (const auto& window : list) {
+    const sidebar::Space* space = window->state->space();
+    std::string shows = TestRecorder::hash(space ? space->profile : std::string("Default")) + "/" +
+                        TestRecorder::hash(space ? std::optional<std::string>(space->id) : std::nullopt);
+    if (recorded_[window->id] != shows) {
+      recorded_[window->id] = shows;
+      TestRecorder::log("shows", {{"window", std::to_string(window->id)}, {"profile/space", shows}});
+    }
+
+    window->visibility.paused = sidebars_.paused();
+    // Nothing here tells one browser from another, so a sidebar is docked
+    // whenever it is neither hidden, closed, paused nor beside a minimised
+    // page, in both modes.
+    window->visibility.browserInFront = true;
+    if (window->visibility.shown() != onScreen(*window)) {
+      if (window->visibility.shown()) {
+        slideIn(*window);
+      } else {
+        slideOut(*window);
+      }
+    }
+
+    window->edgeTimer.cancel();
+    if (!window->visibility.docked() && !window->visibility.closed && !sidebars_.paused()) {
+      std::weak_ptr<bool> alive = alive_;
+      std::weak_ptr<SidebarWindow> weak = window;
+      window->edgeTimer = loop_.every(edgePollInterval, [this, alive, weak] {
+        std::shared_ptr<SidebarWindow> polled = weak.lock();
+        if (!alive.expired() && polled) checkEdge(*polled);
+      });
+    }
+  }
+
+  registerHotKeys(front);
+}
+
+// --- The shortcut set ----------------------------------------------------------------
+
+PanelVisibility::HotKeySet PanelVisibility::chooseHotKeys(const HotKeyFacts& facts) {
+  bool inBrowser = facts.front && BrowserLink::browsers().contains(*facts.front);
+  if (!facts.paused && (facts.panelIsKey || ((inBrowser || facts.headless) && facts.browserWindowFocused))) {
+    return HotKeySet::sidebar;
+  }
+  if (facts.front == SafariApp::bundleIdentifier) return HotKeySet::newTab;
+  return HotKeySet::none;
+}
+
+void PanelVisibility::registerHotKeys(const std::optional<platform::Application>& front) {
+  HotKeyFacts facts{.paused = sidebars_.paused(), .headless = headless_};
+  if (front) facts.front = front->identity;
+  for (const auto& window : sidebars_.open()) {
+    facts.panelIsKey = facts.panelIsKey || window->panel().isKey();
+    facts.browserWindowFocused = facts.browserWindowFocused || window->state->ourWindowFocused();
+  }
+  HotKeySet set = chooseHotKeys(facts);
+
+  SidebarWindow* target = sidebars_.keyboard();
+  if (!target) return;
+  if (set == hotKeySet_ && hotKeyState_.lock() == target->state) return;
+  hotKeySet_ = set;
+  hotKeyState_ = target->state;
+
+  if (headless_) return;
+  switch (set) {
+    case HotKeySet::newTab: {
+      std::weak_ptr<bool> alive = alive_;
+      hotKeys_.enable({HotKeys::Key{platform::KeyChord{platform::Key::t, platform::Modifiers::control()}, [this, alive] {
+                                      if (!alive.expired()) sidebars_.newTab();
+                                    }}});
+      break;
+    }
+    case HotKeySet::sidebar:
+      hotKeys_.enable(sidebars_.shortcuts(target->state));
+      break;
+    case HotKeySet::none:
+      hotKeys_.disable();
+      break;
+  }
+}
+
+// --- The edge reveal -------------------------------------------------------------------
+
+void PanelVisibility::checkEdge(SidebarWindow& window) {
+  std::optional<base::Rect> area = sidebars_.pageArea(window);
+  if (!area) return;
+  const base::Rect& page = *area;
+  base::Point pointer = system_.pointerLocation();
+  std::vector<base::Rect> screens;
+  for (const Display& display : screens_.all()) screens.push_back(display.frame);
+  double edgeX = page.minX() - sidebar::SidebarWindows::sidebarWidth - sidebar::SidebarWindows::gap;
+  std::optional<base::Rect> screen;
+  if (auto index = sidebar::SidebarWindows::screen(page, screens)) screen = screens[*index];
+
+  double x = sidebar::EdgeTrigger::mouseX(pointer, edgeX, page, screen);
+  bool revealed = window.edge.update(x, edgeX, now());
+  if (revealed == window.visibility.edgeReveal) return;
+  window.visibility.edgeReveal = revealed;
+  if (window.visibility.shown() == onScreen(window)) return;
+  if (window.visibility.shown()) {
+    slideIn(window);
+  } else {
+    slideOut(window);
+  }
+}
+
+// --- Fading in and out ---------------------------------------------------------------------
+
+bool PanelVisibility::onScreen(const SidebarWindow& window) const {
+  // A panel on its way out counts as gone already, so that showing it again
+  // brings it back instead of leaving it transparent.
+  return window.panel().isVisible() && !fadingOut_.contains(window.id);
+}
+
+void PanelVisibility::fade(SidebarWindow& window, double to, double duration, std::function<void()> finished) {
+  fades_.setReduceMotion(context_.reduceMotion == ReduceMotion::yes);
+  std::weak_ptr<SidebarWindow> weak = held(window);
+  platform::Window* panel = &window.panel().window();
+  fades_.animate(
+      fadeKey(window.id), panel->alpha(), to, ui::Animation::linear(duration),
+      [weak, panel](double alpha) {
+        if (!weak.expired()) panel->setAlpha(alpha);
+      },
+      nullptr, std::move(finished));
+}
+
+void PanelVisibility::slideIn(SidebarWindow& window) {
+  std::optional<base::Rect> area = sidebars_.pageArea(window);
+  if (!area) return;
+  SidebarPanel& panel = window.panel();
+  panel.setFrame(sidebar::SidebarWindows::sidebarFrame(*area));
+  // A panel still fading out comes back from where it stands.
+  if (!panel.isVisible()) panel.window().setAlpha(0);
+  fadingOut_.erase(window.id);
+  fades_.cancel(fadeKey(window.id));
+  panel.orderFront();
+  if (std::shared_ptr<SidebarWindow> shared = held(window)) {
+    stacker_.restack({shared}, PanelStacker::Reorder::always, std::nullopt);
+  }
+  // A headless panel is never seen.
+  fade(window, headless_ ? 0 : 1, fadeInDuration, nullptr);
+}
+
+void PanelVisibility::slideOut(SidebarWindow& window) {
+  fadingOut_.insert(window.id);
+  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<SidebarWindow> weak = held(window);
+  sidebar::SidebarWindows::WindowID id = window.id;
+  fade(window, 0, fadeOutDuration, [this, alive, weak, id] {
+    if (alive.expired()) return;
+    fadingOut_.erase(id);
+    std::shared_ptr<SidebarWindow> faded = weak.lock();
+    // A reveal during the fade keeps the panel.
+    if (faded && !faded->visibility.shown()) faded->panel().orderOut();
+  });
+}
+
+// --- By hand --------------------------------------------------------------------------------
+
+bool PanelVisibility::takesToggle(std::string_view source) {
+  if (lastToggle_ && lastToggle_->source != source && now() - lastToggle_->at < toggleDebounce) return false;
+  lastToggle_ = LastToggle{std::string(source), now()};
+  return true;
+}
+
+}  // namespace app

@@ -1,0 +1,147 @@
+#pragma once
+
+// Whether each sidebar panel is on screen: the one pass that recomputes every
+// window's visibility (refresh), the fades in and out, the screen-edge reveal
+// of a hidden sidebar, the debounce of hiding and showing by hand, and the
+// choice of the shortcut set.
+//
+// Which windows there are, which is active and what the sidebar is doing it
+// asks the controller; the panels' order it leaves to the PanelStacker.
+// Main thread only.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Base/Geometry.hpp"
+#include "Base/RunLoop.hpp"
+#include "Platform/WindowSystem.hpp"
+#include "Quorvel/Controller/HotKeys.hpp"
+#include "Quorvel/Controller/PanelStacker.hpp"
+#include "Quorvel/Controller/Screens.hpp"
+#include "Quorvel/Windows/SidebarWindow.hpp"
+#include "Quorvel/Windows/WindowContext.hpp"
+#include "SidebarCore/SidebarState.hpp"
+#include "UI/Animator.hpp"
+
+namespace app {
+
+class PanelVisibility {
+ public:
+  using WindowList = std::vector<std::shared_ptr<SidebarWindow>>;
+
+  // The shortcut sets: none, the sidebar's full table, or ⌘T alone.
+  enum class HotKeySet { none, sidebar, newTab };
+  struct HotKeyFacts {
+    bool paused = false;
+    bool panelIsKey = false;              // some sidebar panel is the key window
+    std::optional<std::string> front;     // the front application's identity
+    bool headless = false;
+    bool browserWindowFocused = false;    // some state reports a browser window of ours focused
+  };
+
+  // What the visibility asks of the controller.
+  struct Sidebars {
+    // The sidebar windows open now, in order.
+    std::function<const WindowList&()> open;
+    // The active window; none without windows.
+    std::function<SidebarWindow*()> active;
+    // The window keyboard commands act on; none without windows.
+    std::function<SidebarWindow*()> keyboard;
+    // Whether the whole sidebar is paused.
+    std::function<bool()> paused;
+    // The window's page area (model coordinates); none for a window the
+    // window model does not know.
+    std::function<std::optional<base::Rect>(const SidebarWindow&)> pageArea;
+    // Safari is in front with this front window, not yet handled in this
+    // pass: the controller brings the Safari profile's window forward.
+    std::function<void(const base::Rect&)> safariInFront;
+    // The sidebar's shortcut table acting on a state, and the ⌘T action.
+    std::function<std::vector<HotKeys::Key>(const std::shared_ptr<sidebar::SidebarState>&)> shortcuts;
+    std::function<void()> newTab;
+  };
+
+  // The edge poll of a hidden sidebar, and the fades, seconds.
+  static constexpr double edgePollInterval = 1.0 / 30;
+  static constexpr double fadeInDuration = 0.15;
+  static constexpr double fadeOutDuration = 0.12;
+  // Toggles from two different sources within this time count once, seconds.
+  static constexpr double toggleDebounce = 0.3;
+
+  // Everything given must outlive the visibility. Headless panels are never
+  // seen and register no shortcuts.
+  PanelVisibility(platform::WindowSystem& system, base::RunLoop& loop, const Screens& screens, PanelStacker& stacker,
+                  WindowContext& context, bool headless, Sidebars sidebars);
+  PanelVisibility(const PanelVisibility&) = delete;
+  PanelVisibility& operator=(const PanelVisibility&) = delete;
+
+  // Recomputes every window's visibility, fades panels in and out, arms the
+  // edge polls and chooses the shortcut set. It does not re-enter: a call
+  // made while it runs asks for one more pass afterwards.
+  void refresh();
+  // One tick of a hidden window's edge poll: reveals the panel while the
+  // pointer rests at the sidebar's edge, and hides it once the pointer goes
+  // well past it.
+  void checkEdge(SidebarWindow& window);
+  // Places the panel beside its page, orders it in above its browser window
+  // and fades it in.
+  void slideIn(SidebarWindow& window);
+  // Fades the panel out; it leaves the screen at the end unless it is to be
+  // shown again by then.
+  void slideOut(SidebarWindow& window);
+  // Whether a hand toggle from `source` counts: two from different sources
+  // within 0.3 s are one press, and the second does not. A toggle that
+  // counts is remembered.
+  bool takesToggle(std::string_view source);
+
+  // Which set is to be registered: the full table while a panel is key, or
+  // while one of our browser windows has focus in a browser in front (in
+  // headless runs whatever is in front); ⌘T alone with Safari in front;
+  // nothing while paused, except ⌘T for Safari.
+  static HotKeySet chooseHotKeys(const HotKeyFacts& facts);
+  HotKeySet hotKeySet() const { return hotKeySet_; }
+  // The state the registered set acts on; none before the first choice.
+  std::shared_ptr<sidebar::SidebarState> hotKeyState() const { return hotKeyState_.lock(); }
+
+ private:
+  void refreshOnce(std::vector<base::Rect>& safariFramesHandled);
+  void registerHotKeys(const std::optional<platform::Application>& front);
+  bool onScreen(const SidebarWindow& window) const;
+  void fade(SidebarWindow& window, double to, double duration, std::function<void()> finished);
+  std::shared_ptr<SidebarWindow> held(const SidebarWindow& window) const;
+  double now() const { return loop_.clock().monotonic(); }
+
+  // The last hand toggle that counted.
+  struct LastToggle {
+    std::string source;
+    double at = 0;
+  };
+
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  platform::WindowSystem& system_;
+  base::RunLoop& loop_;
+  const Screens& screens_;
+  PanelStacker& stacker_;
+  WindowContext& context_;
+  const bool headless_;
+  Sidebars sidebars_;
+
+  bool refreshing_ = false;
+  bool refreshAgain_ = false;
+  // Windows whose panel is fading out: still on screen, on its way off.
+  std::set<sidebar::SidebarWindows::WindowID> fadingOut_;
+  ui::Animator fades_{&loop_};
+  // What each window showed at the last pass, for the test log.
+  std::map<sidebar::SidebarWindows::WindowID, std::string> recorded_;
+  std::optional<LastToggle> lastToggle_;
+  HotKeys hotKeys_;
+  HotKeySet hotKeySet_ = HotKeySet::none;
+  std::weak_ptr<sidebar::SidebarState> hotKeyState_;
+};
+
+}  // namespace app
