@@ -38,7 +38,7 @@ void AppDelegate::startBridge() {
   // The server hands every event and drop to this loop's thread itself.
   auto server = std::make_unique<sidebar::BridgeServer>(
       loop_, (folder() / socketName).string(),
-      [this, alive](sidebar::BridgeServer::Event event, std::optional<std::string> profile) {
+      [this, alive](sidebar::BridgeServer::Event event, std::optional<sidebar::ProfileIdentity> profile) {
         if (!alive.expired()) receive(event, "Chrome", profile);
       });
   server->onDrop = [this, alive](std::optional<std::string> profile) {
@@ -95,8 +95,10 @@ void AppDelegate::dropProfile(const std::string& id, const std::string& key) {
       auto owner = model_.owner().find(page);
       if (owner == model_.owner().end()) continue;
       SidebarWindow* shown = window(owner->second);
-      if (shown && shown->profile == key) {
-        state->apply(sidebar::BridgeEvent{sidebar::BridgeEvent::Closed{page}});
+      // Every live page came in under a checked key, so this one passes again.
+      std::optional<sidebar::PageKey> closed = sidebar::PageKey::from(page);
+      if (shown && shown->profile == key && closed) {
+        state->apply(sidebar::BridgeEvent{sidebar::BridgeEvent::Closed{std::move(*closed)}});
       }
     }
   }

@@ -14,7 +14,6 @@
 #include "Quorvel/Browsers/ChromeProfiles.hpp"
 #include "Quorvel/Controller/ConnectionLog.hpp"
 #include "Quorvel/Controller/TestRecorder.hpp"
-#include "SidebarCore/BridgeWire.hpp"
 
 namespace app {
 
@@ -40,12 +39,6 @@ constexpr double launchQuiet = 5.0;
 constexpr double echoTime = 2.0;  // seconds
 constexpr double echoSlack = 64;  // points
 
-// The kinds of bad input logged once per run.
-enum Fault : unsigned { unusablePageKey = 1u << 0, unusableProfile = 1u << 1 };
-
-// How much of a peer's text a log line quotes.
-constexpr std::size_t quoted = 64;
-
 template <class... Cases>
 bool isOneOf(const BridgeEvent& event) {
   return (event.as<Cases>() || ...);
@@ -54,11 +47,11 @@ bool isOneOf(const BridgeEvent& event) {
 // The page an event names to choose its window by: that of live, updated,
 // closed, focused and moved.
 const std::string* ownedPage(const BridgeEvent& event) {
-  if (const auto* e = event.as<BridgeEvent::Live>()) return &e->key;
-  if (const auto* e = event.as<BridgeEvent::Updated>()) return &e->key;
-  if (const auto* e = event.as<BridgeEvent::Closed>()) return &e->key;
-  if (const auto* e = event.as<BridgeEvent::Focused>()) return &e->key;
-  if (const auto* e = event.as<BridgeEvent::Moved>()) return &e->key;
+  if (const auto* e = event.as<BridgeEvent::Live>()) return &e->key.text();
+  if (const auto* e = event.as<BridgeEvent::Updated>()) return &e->key.text();
+  if (const auto* e = event.as<BridgeEvent::Closed>()) return &e->key.text();
+  if (const auto* e = event.as<BridgeEvent::Focused>()) return &e->key.text();
+  if (const auto* e = event.as<BridgeEvent::Moved>()) return &e->key.text();
   return nullptr;
 }
 
@@ -72,8 +65,8 @@ bool near(const base::Rect& a, const base::Rect& b) {
 // --- One event -------------------------------------------------------------------
 
 void AppDelegate::receive(const BridgeEvent& event, std::string_view source,
-                          const std::optional<std::string>& profile) {
-  if (!acceptable(event, profile)) return;
+                          const std::optional<sidebar::ProfileIdentity>& identity) {
+  const std::optional<std::string> profile = sidebar::textOf(identity);
 
   // The active state, held: carrying out a change may close its window.
   std::shared_ptr<sidebar::SidebarState> state;
@@ -96,32 +89,10 @@ void AppDelegate::receive(const BridgeEvent& event, std::string_view source,
   if (const auto* move = event.as<BridgeEvent::Moved>()) {
     moved(*move);
   } else if (const auto* adopted = event.as<BridgeEvent::Adopted>()) {
-    place(adopted->key);
+    place(adopted->key.text());
   } else if (const auto* hello = event.as<BridgeEvent::Hello>()) {
     answerHello(*hello, source, profile, *target);
   }
-}
-
-bool AppDelegate::acceptable(const BridgeEvent& event, const std::optional<std::string>& profile) {
-  // The socket server checks both already; the Safari driver and any other
-  // caller are held to the same rules. A flood of bad events logs one line.
-  if (std::optional<std::string> key = sidebar::BridgeWire::unusableKey(event)) {
-    if (!(loggedFaults_ & unusablePageKey)) {
-      loggedFaults_ |= unusablePageKey;
-      base::logLine("ignored browser events naming an unusable page key, first: \"" + key->substr(0, quoted) +
-                    "\" (later ones are not logged)");
-    }
-    return false;
-  }
-  if (profile && !sidebar::BridgeWire::isProfileIdentity(*profile)) {
-    if (!(loggedFaults_ & unusableProfile)) {
-      loggedFaults_ |= unusableProfile;
-      base::logLine("ignored browser events from an unusable profile identity, first: \"" +
-                    profile->substr(0, quoted) + "\" (later ones are not logged)");
-    }
-    return false;
-  }
-  return true;
 }
 
 // --- The profile of the connection ------------------------------------------------
@@ -222,7 +193,7 @@ std::shared_ptr<SidebarWindow> AppDelegate::targetWindow(const BridgeEvent& even
 
   // A page opened from another joins the window of its opener.
   if (adopted->openerKey) {
-    if (auto owner = model_.owner().find(*adopted->openerKey); owner != model_.owner().end()) {
+    if (auto owner = model_.owner().find(adopted->openerKey->text()); owner != model_.owner().end()) {
       return held(window(owner->second));
     }
   }
@@ -246,15 +217,15 @@ std::shared_ptr<SidebarWindow> AppDelegate::targetWindow(const BridgeEvent& even
 bool AppDelegate::handleOn(const BridgeEvent& event, const std::optional<std::string>& profileKey,
                            const std::shared_ptr<SidebarWindow>& target) {
   if (const auto* live = event.as<BridgeEvent::Live>()) {
-    if (!model_.owner().contains(live->key)) (void)model_.show(live->key, target->id);
+    if (!model_.owner().contains(live->key.text())) (void)model_.show(live->key.text(), target->id);
   } else if (const auto* adopted = event.as<BridgeEvent::Adopted>()) {
-    (void)model_.show(adopted->key, target->id);
+    (void)model_.show(adopted->key.text(), target->id);
   } else if (const auto* closed = event.as<BridgeEvent::Closed>()) {
-    placing_.erase(closed->key);
+    placing_.erase(closed->key.text());
     // The live set as it was before the state hears of the closing.
-    if (std::optional<Change> change = model_.closed(closed->key, &target->state->live())) apply({*change});
+    if (std::optional<Change> change = model_.closed(closed->key.text(), &target->state->live())) apply({*change});
   } else if (const auto* focused = event.as<BridgeEvent::Focused>()) {
-    focusedPage_ = focused->key;
+    focusedPage_ = focused->key.text();
     if (model_.focusMayActivate(target->id, now())) {
       setActive(target.get());
       restack({target}, false, std::nullopt);
@@ -265,7 +236,8 @@ bool AppDelegate::handleOn(const BridgeEvent& event, const std::optional<std::st
     WindowList list = windows_;
     for (const auto& each : list) {
       std::optional<std::string> selected = each->state->selectedTab();
-      bool flag = selected && std::ranges::find(minimized->keys, *selected) != minimized->keys.end();
+      bool flag = selected && std::ranges::find(minimized->keys, *selected, &sidebar::PageKey::text) !=
+                                  minimized->keys.end();
       if (each->visibility.pageMinimized != flag) {
         each->visibility.pageMinimized = flag;
         refresh();
@@ -294,18 +266,19 @@ bool AppDelegate::handleOn(const BridgeEvent& event, const std::optional<std::st
 }
 
 void AppDelegate::moved(const BridgeEvent::Moved& event) {
+  const std::string& key = event.key.text();
   const base::Rect frame = appKitRect(event.bounds);
-  TestRecorder::log("page-frame", {{"key", TestRecorder::hash(event.key)}, {"frame", TestRecorder::rect(frame)}});
+  TestRecorder::log("page-frame", {{"key", TestRecorder::hash(key)}, {"frame", TestRecorder::rect(frame)}});
 
   // Where a page we placed came to rest is our placement too.
-  if (auto placing = placing_.find(event.key); placing != placing_.end()) {
+  if (auto placing = placing_.find(key); placing != placing_.end()) {
     if (now() - placing->second.at > echoTime) {
       placing_.erase(placing);
     } else if (near(placing->second.frame, frame)) {
-      model_.placed(event.key, frame);
+      model_.placed(key, frame);
     }
   }
-  if (std::optional<Change> change = model_.pageFrame(event.key, frame, now())) apply({*change});
+  if (std::optional<Change> change = model_.pageFrame(key, frame, now())) apply({*change});
   scheduleSettle();
 }
 
