@@ -160,11 +160,13 @@ struct NameRow {
         .help("Add icon")
         .accessibilityLabel("Add icon")
         .popover(shown.get(), [shown] { shown.set(false); },
-                 IconPicker{chosen.get(), false,
-                            [chosen, shown](std::optional<std::string> picked) {
-                              chosen.set(std::move(picked));
-                              shown.set(false);
-                            }},
+                 IconPicker{.current = chosen.get(),
+                            .canRemove = false,
+                            .pick =
+                                [chosen, shown](std::optional<std::string> picked) {
+                                  chosen.set(std::move(picked));
+                                  shown.set(false);
+                                }},
                  {.arrowEdge = ui::Edge::bottom, .background = kIconPopover});
   }
 };
