@@ -1,8 +1,9 @@
 #pragma once
 
-// STAND-IN for the sidebar view (built by the sidebar views issues): what a
-// sidebar panel shows until then, an empty column as wide as the sidebar,
-// filled top to bottom with the current Space's background colours.
+// STAND-IN for the sidebar view, which is not built yet (no Space list, strip,
+// address pill or toolbar): what a sidebar panel shows until it is, an empty
+// column as wide as the sidebar, filled top to bottom with the current Space's
+// background colours.
 
 #include "SidebarCore/SidebarState.hpp"
 #include "UI/View.hpp"
