@@ -88,6 +88,7 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
       store_(environment_.folder, keysFor(environment_, services.secrets, clockHandle())),
       launchedAt_(services.loop.clock().now()) {
   store_.keepBackups = sidebar::Store::defaultKeepBackups;
+  windowContext_.defaults = &defaults_;
   ConnectionLog::attach(environment_.folder, clockHandle());
   paused_ = defaults_.boolValue("paused").value_or(false);
   if (!testing()) {

@@ -1,8 +1,50 @@
 #include "Quorvel/Library/LibraryPill.hpp"
 
+#include "Quorvel/Common/Shortcuts.hpp"
+
 namespace app {
 
-// STAND-IN: nothing is drawn until the view is built.
-ui::View LibraryPill::body(ui::Ctx&) const { return ui::View(); }
+namespace {
+
+ui::View keyCap(const std::string& key) {
+  // Words such as "Shift" are wider than the square cap of a letter: the
+  // cap grows to hold them.
+  return ui::Text(key)
+      .font(ui::Font::system(11, ui::Font::Weight::bold))
+      .foreground(ui::Color::black())
+      .lineLimit(1)
+      .padding(ui::Edges::horizontal, 4)
+      .frame({.minWidth = LibraryPill::capSide, .minHeight = LibraryPill::capSide, .maxHeight = LibraryPill::capSide})
+      .background(ui::RoundedRectangle(LibraryPill::capRadius).fill(LibraryPill::capFill));
+}
+
+}  // namespace
+
+std::vector<std::string> LibraryPill::keyCaps(const base::KeyChord& chord) {
+  // "+" joins the keys; a "+" that opens a piece is the key itself.
+  std::vector<std::string> caps;
+  std::string piece;
+  for (char c : base::describe(chord)) {
+    if (c == '+' && !piece.empty()) {
+      caps.push_back(std::move(piece));
+      piece.clear();
+    } else {
+      piece += c;
+    }
+  }
+  if (!piece.empty()) caps.push_back(std::move(piece));
+  return caps;
+}
+
+ui::View LibraryPill::body(ui::Ctx&) const {
+  std::vector<ui::View> items{
+      ui::Text(std::string(title)).font(ui::Font::system(13, ui::Font::Weight::semibold)).lineLimit(1)};
+  for (const std::string& key : keyCaps(shortcuts::library)) items.push_back(keyCap(key));
+  return ui::HStack(spacing, std::move(items))
+      .foreground(ui::Color::white())
+      .padding(ui::EdgeInsets{.leading = 12, .trailing = 8})
+      .frame({.height = height})
+      .background(ui::Capsule().fill(ui::Color::black()));
+}
 
 }  // namespace app

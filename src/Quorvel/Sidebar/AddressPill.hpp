@@ -1,14 +1,12 @@
 #pragma once
 
-// STAND-IN for the sidebar's AddressPill view, so that the views around it can be
-// composed before it is built: its body draws nothing yet.
+// The rounded field under the sidebar's toolbar: the host of the selected
+// page, or a placeholder when there is none. It has no action of its own;
+// the sidebar makes its whole rectangle open the command bar.
 
-#include <functional>
-#include <optional>
-#include <string>
+#include <string_view>
 
 #include "Quorvel/Common/Theme.hpp"
-#include "Quorvel/Sidebar/ScrollModel.hpp"
 #include "SidebarCore/SidebarState.hpp"
 #include "UI/Views.hpp"
 
@@ -17,6 +15,14 @@ namespace app {
 struct AddressPill {
   sidebar::SidebarState* state = nullptr;
   Theme theme;
+
+  static constexpr std::string_view placeholder = "Search or Enter URL\u2026";
+  static constexpr double fontSize = 14;
+  static constexpr double inset = 12;      // text from the pill's sides
+  static constexpr double minHeight = 35;
+  static constexpr double cornerRadius = 10;
+  static constexpr double margin = 8;      // pill from the sidebar's sides
+
   ui::View body(ui::Ctx& ctx) const;
 };
 

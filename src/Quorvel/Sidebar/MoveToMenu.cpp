@@ -1,13 +1,8 @@
 #include "Quorvel/Sidebar/MoveToMenu.hpp"
 
-#include "Quorvel/Common/SpaceIcon.hpp"
+#include "Quorvel/Sidebar/SpaceMenu.hpp"
 
 namespace app {
-
-std::string MoveToMenu::symbol(const std::optional<std::string>& icon) {
-  if (!icon) return "circle.fill";
-  return std::string(SpaceIcon::symbolFor(*icon));
-}
 
 ui::MenuItem MoveToMenu::submenu() const {
   std::vector<ui::MenuItem> items;
@@ -22,7 +17,7 @@ ui::MenuItem MoveToMenu::submenu() const {
                                             [s = state, id = id, index] {
                                               s->move(id, sidebar::Drop::todayTop(index));
                                             })
-                          .withSymbol(symbol(space->icon))
+                          .withSymbol(SpaceMenu::symbol(space->icon))
                           .disabled(here));
     }
   }

@@ -5,7 +5,6 @@
 // Today list. The current Space is ticked and cannot be chosen; it is the
 // window's current Space, not the one that holds the node.
 
-#include <optional>
 #include <string>
 
 #include "SidebarCore/SidebarState.hpp"
@@ -18,10 +17,6 @@ struct MoveToMenu {
   sidebar::SidebarState* state = nullptr;
 
   ui::MenuItem submenu() const;
-
-  // The symbol a Space's icon stands for in a menu: "circle.fill" without an
-  // icon, the symbol of a legacy name, any other name unchanged.
-  static std::string symbol(const std::optional<std::string>& icon);
 };
 
 }  // namespace app

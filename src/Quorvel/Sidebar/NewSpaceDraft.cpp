@@ -213,7 +213,7 @@ struct ProfileRow {
         }
       }
       menu.items.push_back(ui::MenuItem::divider());
-      menu.items.push_back(ui::MenuItem::command("Profile Settings\u2026", settings));
+      menu.items.push_back(ui::MenuItem::command("Profile Settings\u2026", settings).disabled(!settings));
       return menu;
     };
   }

@@ -3,6 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "Base/Key.hpp"
+#include "Quorvel/Common/Shortcuts.hpp"
+
 namespace app {
 
 namespace {
@@ -15,17 +18,24 @@ constexpr Color kLit = Color::rgb255(43, 51, 75);
 constexpr Color kHint = Color::rgb255(136, 139, 146);
 constexpr Color kRowText = Color::rgb255(255, 254, 255);
 
-View row(const char* icon, const std::string& title, const char* hint, const std::function<void()>& action,
+View row(const char* icon, const std::string& title, const std::string& hint, const std::function<void()>& action,
          const ui::State<std::optional<std::string>>& hovered) {
   return ui::HStack(0,
                     {
                         ui::Symbol(icon).font(Font::system(17)).frame({.width = 30}).padding(ui::Edges::leading, 12),
-                        ui::Text(title).font(Font::system(14, Font::Weight::semibold)),
+                        ui::Text(title).font(Font::system(14, Font::Weight::semibold)).lineLimit(1),
                         ui::Spacer(),
-                        ui::Text(hint).font(Font::system(13)).foreground(kHint).padding(ui::Edges::trailing, 12),
+                        // A chord's names ("Super+Shift+=") are longer than glyphs: the menu is
+                        // wide enough for the title and the hint whole on one line.
+                        ui::Text(hint)
+                            .font(Font::system(13))
+                            .foreground(kHint)
+                            .lineLimit(1)
+                            .padding(ui::Edges::trailing, 12)
+                            .layoutPriority(1),
                     })
       .foreground(kRowText)
-      .frame(194, 40)
+      .frame(PlusMenu::width - 2 * PlusMenu::inset, 40)
       .background(ui::RoundedRectangle(8).fill(hovered.get() == title ? kLit : Color::clear()))
       .contentShape(ui::Shape::rectangle())
       // Leaving a row changes nothing: the last row entered stays lit.
@@ -47,10 +57,10 @@ View PlusMenu::body(ui::Ctx& ctx) const {
                         row("rectangle.stack.badge.plus", "New Space", "", newSpace, hovered),
                         row("folder", "New Folder", "", newFolder, hovered),
                         ui::Rectangle().fill(kLit).frame({.height = 1}).padding(ui::EdgeInsets{8, 12, 8, 12}),
-                        row("rectangle.split.2x1", "New Split", "\u2303\u21E7=", newSplit, hovered),
-                        row("plus.square", "New Tab", "\u2318T", newTab, hovered),
+                        row("rectangle.split.2x1", "New Split", base::describe(shortcuts::newSplit), newSplit, hovered),
+                        row("plus.square", "New Tab", base::describe(shortcuts::newTab), newTab, hovered),
                     })
-      .padding(14)
+      .padding(inset)
       .frame({.width = width})
       .colorScheme(ui::ColorScheme::dark);
 }

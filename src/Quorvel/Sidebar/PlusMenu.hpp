@@ -21,7 +21,9 @@ struct PlusMenu {
 
   // The background of the popover that shows the menu.
   static constexpr ui::Color popoverBackground = ui::Color::rgb255(0, 1, 8);
-  static constexpr double width = 222;
+  // Wide enough for "New Split" beside its chord spelled out ("Super+Shift+=").
+  static constexpr double width = 250;
+  static constexpr double inset = 14;  // around the rows
 
   ui::View body(ui::Ctx& ctx) const;
 };

@@ -1,14 +1,13 @@
 #pragma once
 
-// STAND-IN for the sidebar's SwipeTint view, so that the views around it can be
-// composed before it is built: its body draws nothing yet.
+// A wash of the neighbouring Space's background over the window's own while
+// a swipe brings that Space in: its top-to-bottom gradient, growing with the
+// swipe to the strength the window draws a Space's gradient at. Nothing
+// when no swipe is under way or the swipe leads past the last or first
+// Space (the edge pages have no tint).
+//
+//   SwipeTint{&state}   // in the window's background, above its own gradient
 
-#include <functional>
-#include <optional>
-#include <string>
-
-#include "Quorvel/Common/Theme.hpp"
-#include "Quorvel/Sidebar/ScrollModel.hpp"
 #include "SidebarCore/SidebarState.hpp"
 #include "UI/Views.hpp"
 
@@ -16,6 +15,16 @@ namespace app {
 
 struct SwipeTint {
   sidebar::SidebarState* state = nullptr;
+
+  // How strongly the window draws a Space's gradient over the backdrop.
+  static constexpr double darkStrength = 0.8;
+  static constexpr double lightStrength = 0.88;
+
+  // The tint's opacity for a swipe `offset` points along, over a neighbour
+  // with a dark or a light theme: full strength once the swipe has gone a
+  // whole page.
+  static double opacityFor(double offset, bool dark);
+
   ui::View body(ui::Ctx& ctx) const;
 };
 

@@ -1,15 +1,13 @@
 #pragma once
 
-// STAND-IN for the sidebar's ToolbarIcon view, so that the views around it can be
-// composed before it is built: its body draws nothing yet.
+// A square icon button of the sidebar's toolbar: a symbol in the muted colour
+// that lights under the pointer when it has something to do. Its label is
+// its tooltip and what assistive technologies read.
 
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "Quorvel/Common/Theme.hpp"
-#include "Quorvel/Sidebar/ScrollModel.hpp"
-#include "SidebarCore/SidebarState.hpp"
 #include "UI/Views.hpp"
 
 namespace app {
@@ -19,6 +17,11 @@ struct ToolbarIcon {
   std::string label;  // help text and accessibility label
   Theme theme;
   std::function<void()> action;  // none: the icon ignores clicks and never lights
+
+  static constexpr double side = 32;
+  static constexpr double cornerRadius = 7;
+  static constexpr double symbolSize = 14;
+
   ui::View body(ui::Ctx& ctx) const;
 };
 

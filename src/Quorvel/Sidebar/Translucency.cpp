@@ -2,7 +2,8 @@
 
 namespace app {
 
-// STAND-IN: nothing is drawn until the view is built.
-ui::View Translucency::body(ui::Ctx&) const { return ui::View(); }
+ui::View Translucency::body(ui::Ctx&) const {
+  return ui::Rectangle().fill(dark ? darkBackground : lightBackground);
+}
 
 }  // namespace app

@@ -1,21 +1,20 @@
 #pragma once
 
-// STAND-IN for the sidebar's Translucency view, so that the views around it can be
-// composed before it is built: its body draws nothing yet.
+// What lies under the sidebar's gradient. There is no blur of what is
+// behind a window here, so it is an opaque base in the light or dark window
+// background colour: the gradient's opacity then shows against a defined
+// colour rather than against whatever the window held before.
 
-#include <functional>
-#include <optional>
-#include <string>
-
-#include "Quorvel/Common/Theme.hpp"
-#include "Quorvel/Sidebar/ScrollModel.hpp"
-#include "SidebarCore/SidebarState.hpp"
 #include "UI/Views.hpp"
 
 namespace app {
 
 struct Translucency {
   bool dark = false;
+
+  static constexpr ui::Color lightBackground = ui::Color::rgb255(236, 236, 236);
+  static constexpr ui::Color darkBackground = ui::Color::rgb255(40, 40, 40);
+
   ui::View body(ui::Ctx& ctx) const;
 };
 

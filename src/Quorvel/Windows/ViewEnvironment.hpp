@@ -2,12 +2,16 @@
 
 // What the window host hands down to the sidebar's views besides their
 // inputs: the clock they date things by, the way they open files and the
-// clipboard. Tests set their own.
+// clipboard, and the user defaults. Tests set their own.
 
 #include <functional>
 #include <string>
 
 #include "Base/Clock.hpp"
+
+namespace base {
+class Defaults;
+}  // namespace base
 
 namespace app {
 
@@ -31,6 +35,13 @@ struct OpenFileKey {
 struct CopyTextKey {
   using Value = std::function<void(const std::string& text)>;
   static Value defaultValue() { return [](const std::string&) {}; }
+};
+
+// The application's user defaults, for the few view actions that write a
+// preference (a menu item naming the Library's section); null: none.
+struct DefaultsKey {
+  using Value = base::Defaults*;
+  static Value defaultValue() { return nullptr; }
 };
 
 }  // namespace app

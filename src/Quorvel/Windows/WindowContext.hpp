@@ -15,6 +15,10 @@
 #include "Platform/WindowSystem.hpp"
 #include "UI/TextEngine.hpp"
 
+namespace base {
+class Defaults;
+}  // namespace base
+
 namespace app {
 
 class WindowHost;
@@ -33,6 +37,9 @@ class WindowContext {
   base::RunLoop& loop;
   ui::TextEngine& text;
   const ReduceMotion reduceMotion;
+  // The application's user defaults, handed to every window's views
+  // (DefaultsKey); null: none.
+  base::Defaults* defaults = nullptr;
 
   // Fires when a window is about to close, while its frame and title still
   // stand.

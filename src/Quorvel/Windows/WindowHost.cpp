@@ -66,6 +66,7 @@ WindowHost::WindowHost(WindowContext& context, const platform::WindowOptions& op
   root = root.environment<CopyTextKey>([&system = context.system](const std::string& text) {
     system.setClipboardText(text);
   });
+  root = root.environment<DefaultsKey>(context.defaults);
   host_ = std::make_unique<ui::Host>(&context.loop, context.text, std::move(root), window_->frame().size);
   host_->setReduceMotion(context.reduceMotion == ReduceMotion::yes);
   host_->setKeyWindow(window_->isKey());

@@ -17,6 +17,7 @@
 #include "Quorvel/Sidebar/FavoriteTile.hpp"
 #include "Quorvel/Sidebar/FolderMenu.hpp"
 #include "Quorvel/Sidebar/MoveToMenu.hpp"
+#include "Quorvel/Sidebar/SpaceMenu.hpp"
 #include "Quorvel/Sidebar/NodeRows.hpp"
 #include "Quorvel/Sidebar/TabMenu.hpp"
 #include "Quorvel/Common/Theme.hpp"
@@ -25,6 +26,7 @@
 #include "UI/FixedTextEngine.hpp"
 #include "UI/TestHost.hpp"
 #include "Quorvel/ViewSupport.hpp"
+#include "Quorvel/Sidebar/MenuText.hpp"
 
 using sidebar::Node;
 
@@ -46,45 +48,8 @@ std::vector<std::string> ids(const std::vector<Node>& nodes) {
   return out;
 }
 
-// A menu as lines: "---" for a divider, "(off)" after a disabled item,
-// "[symbol]" before a titled one with a symbol, submenus as "Title >" with
-// their items indented below.
-void describe(const std::vector<ui::MenuItem>& items, const std::string& indent, std::vector<std::string>& out) {
-  for (const ui::MenuItem& item : items) {
-    if (item.kind == ui::MenuItem::Kind::divider) {
-      out.push_back(indent + "---");
-      continue;
-    }
-    std::string line = indent;
-    if (!item.symbol.empty()) line += "[" + item.symbol + "] ";
-    line += item.title;
-    if (item.kind == ui::MenuItem::Kind::submenu) line += " >";
-    if (!item.enabled) line += " (off)";
-    if (item.checked) line += " (checked)";
-    if (item.role == ui::MenuItem::Role::destructive) line += " (destructive)";
-    out.push_back(line);
-    if (item.kind == ui::MenuItem::Kind::submenu) describe(item.children, indent + "  ", out);
-  }
-}
-std::vector<std::string> lines(const ui::Menu& menu) {
-  std::vector<std::string> out;
-  describe(menu.items, "", out);
-  return out;
-}
-
-// Chooses the item reached through the titles; it must be actionable.
-void choose(const ui::Menu& menu, const std::vector<std::string_view>& path) {
-  const std::vector<ui::MenuItem>* items = &menu.items;
-  const ui::MenuItem* item = nullptr;
-  for (std::string_view title : path) {
-    auto found = std::ranges::find_if(*items, [&](const ui::MenuItem& i) { return i.title == title; });
-    ASSERT_NE(found, items->end()) << title;
-    item = &*found;
-    items = &item->children;
-  }
-  ASSERT_TRUE(item && item->isActionable()) << path.back();
-  item->action();
-}
+using menutext::choose;
+using menutext::lines;
 
 // Two Spaces of the default profile and one of another; the first is
 // current.
@@ -315,10 +280,14 @@ TEST(MoveToMenu, ListsTheCurrentProfilesSpacesTickingTheCurrentOneAndMovesToTheT
 }
 
 TEST(MoveToMenu, SymbolsFollowTheSpaceIcon) {
-  EXPECT_EQ(app::MoveToMenu::symbol(std::nullopt), "circle.fill");
-  EXPECT_EQ(app::MoveToMenu::symbol("book"), "book.fill");
-  EXPECT_EQ(app::MoveToMenu::symbol("star"), "star");
-  EXPECT_EQ(app::MoveToMenu::symbol("🚀"), "🚀");
+  EXPECT_EQ(app::SpaceMenu::symbol(std::nullopt), "circle.fill");
+  EXPECT_EQ(app::SpaceMenu::symbol("book"), "book.fill");
+  EXPECT_EQ(app::SpaceMenu::symbol("star"), "star");
+  EXPECT_EQ(app::SpaceMenu::symbol("🚀"), "🚀");
+  EXPECT_EQ(app::SpaceMenu::symbol("planet"), "globe.americas.fill");
+  EXPECT_EQ(app::SpaceMenu::symbol("triangle"), "triangle.fill");
+  EXPECT_EQ(app::SpaceMenu::symbol("grid"), "square.grid.2x2.fill");
+  EXPECT_EQ(app::SpaceMenu::symbol("Book"), "Book");  // legacy names are whole and exact
 }
 
 // --- The folder menu ---

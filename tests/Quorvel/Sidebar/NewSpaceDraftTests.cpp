@@ -5,6 +5,7 @@
 #include "Quorvel/Sidebar/NewSpaceDraft.hpp"
 #include "Quorvel/Sidebar/ThemePicker.hpp"
 #include "UI/PangoTextEngine.hpp"
+#include "UI/Handlers.hpp"
 #include "UI/TestHost.hpp"
 #include "Quorvel/ViewSupport.hpp"
 
@@ -276,6 +277,17 @@ TEST(NewSpaceDraftView, ProfileSettingsIsTheLastItemOfTheProfileMenu) {
   EXPECT_EQ(menu.findLabel("Safari"), nullptr);  // another browser's profile
   f.click(menu, "Profile Settings\u2026");
   EXPECT_EQ(f.settingsShown, 1);
+}
+
+TEST(NewSpaceDraftView, ProfileSettingsIsDisabledWhileNoSettingsWindowCanBeShown) {
+  base::ManualRunLoop loop;
+  auto state = stateWith({space("H", "Home", "Work")}, chromeAndSafari());
+  ui::TestHost host(app::NewSpaceDraft{state.get(), [] {}, {}}, {257, 620}, {.loop = &loop});
+  const ui::Node* button = host.findLabel("Profile menu");
+  ASSERT_TRUE(button && button->handlers() && button->handlers()->pullDownMenu);
+  const ui::MenuItem* item = button->handlers()->pullDownMenu().find({"Profile Settings\u2026"});
+  ASSERT_NE(item, nullptr);
+  EXPECT_FALSE(item->enabled);
 }
 
 TEST(NewSpaceDraftView, DrawsTheIllustrationTheCardAndTheIdleButton) {

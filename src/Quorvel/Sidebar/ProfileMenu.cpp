@@ -1,0 +1,35 @@
+#include "Quorvel/Sidebar/ProfileMenu.hpp"
+
+#include <vector>
+
+namespace app {
+
+using ui::MenuItem;
+
+std::string ProfileMenu::browserOf(const sidebar::SidebarState& state, const std::string& current) {
+  for (const sidebar::Profile& profile : state.profiles()) {
+    if (profile.key == current) return profile.browser;
+  }
+  return "chrome";
+}
+
+MenuItem ProfileMenu::submenu() const {
+  std::vector<MenuItem> items;
+  if (state) {
+    const std::string browser = browserOf(*state, current);
+    for (const sidebar::Profile& profile : state->profiles()) {
+      if (profile.browser != browser) continue;
+      const bool own = profile.key == current;
+      items.push_back(MenuItem::command((own ? std::string(checkMark) : std::string()) + profile.name,
+                                        [choose = pick, key = profile.key] {
+                                          if (choose) choose(key);
+                                        })
+                          .disabled(own));
+    }
+  }
+  items.push_back(MenuItem::divider());
+  items.push_back(MenuItem::command("Profile Settings\u2026", showProfileSettings).disabled(!showProfileSettings));
+  return MenuItem::submenu("Set Profile", std::move(items));
+}
+
+}  // namespace app

@@ -1,0 +1,312 @@
+// The Space menu and its two profile submenus: built on small states, read
+// as lines, and chosen from.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Base/Defaults.hpp"
+#include "Base/RunLoop.hpp"
+#include "Platform/FakeWindowSystem.hpp"
+#include "Quorvel/Sidebar/MenuText.hpp"
+#include "Quorvel/Sidebar/ProfileMenu.hpp"
+#include "Quorvel/Sidebar/SpaceMenu.hpp"
+#include "Quorvel/Sidebar/SwitchProfileMenu.hpp"
+#include "Quorvel/ViewSupport.hpp"
+#include "Quorvel/Windows/ViewEnvironment.hpp"
+#include "Quorvel/Windows/WindowHost.hpp"
+#include "Support/TempFolder.hpp"
+#include "UI/FixedTextEngine.hpp"
+#include "UI/Views.hpp"
+
+using menutext::choose;
+using menutext::lines;
+using sidebar::Node;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Spaces of three profiles; Home is current.
+//   0 Home    "Default" (Chrome)   today: t1
+//   1 Side    "Default", icon "planet"
+//   2 Office  "Work"    (Chrome 2)
+//   3 Web     "Safari"
+struct Fixture {
+  explicit Fixture(bool oneProfile = false) {
+    sidebar::Space home = viewsupport::space("H", "Home");
+    home.today = {Node{"t1", Node::Kind::tab, "One", "https://one.example/", {}}};
+    sidebar::Space side = viewsupport::space("S", "Side");
+    side.icon = "planet";
+    std::vector<sidebar::Space> spaces{home, side};
+    if (!oneProfile) {
+      spaces.push_back(viewsupport::space("O", "Office", "Work"));
+      spaces.push_back(viewsupport::space("W", "Web", std::string(sidebar::SidebarState::safariProfile)));
+    }
+    state = viewsupport::stateWith(spaces);
+    defaults.set(app::SpaceMenu::librarySectionKey, "Archive");
+  }
+
+  app::SpaceMenu spaceMenu(int index) {
+    return {state.get(),
+            index,
+            {[this] { return confirmDelete; }, [this](std::optional<int> v) { confirmDelete = v; }},
+            {[this] { return pickIcon; }, [this](std::optional<int> v) { pickIcon = v; }},
+            &defaults,
+            settings};
+  }
+  const sidebar::Space& spaceAt(int index) const { return *state->spaceAt(index); }
+
+  std::unique_ptr<sidebar::SidebarState> state;
+  std::optional<int> confirmDelete;
+  std::optional<int> pickIcon;
+  testsupport::TempFolder config;
+  base::Defaults defaults{"dev.drennick.quorvel", config.path()};
+  int settingsShown = 0;
+  std::function<void()> settings = [this] { ++settingsShown; };
+};
+
+// The lines of the item with this title and, for a submenu, of its items;
+// empty when the menu has no such item.
+Lines section(const ui::Menu& menu, std::string_view title) {
+  Lines out;
+  for (const ui::MenuItem& item : menu.items) {
+    if (item.title == title) menutext::describe({item}, "", out);
+  }
+  return out;
+}
+
+TEST(SpaceMenu, ShowsItsItemsForTheCurrentSpace) {
+  Fixture f;
+  EXPECT_EQ(lines(f.spaceMenu(0).menu()),
+            (Lines{"Change Space Icon…",
+                   "Rename Space…",
+                   "Edit Theme…",
+                   "Set Profile >",
+                   "  ✓ Chrome (off)",
+                   "  Chrome 2",
+                   "  ---",
+                   "  Profile Settings…",
+                   "---",
+                   "New Folder",
+                   "Live Folders >",
+                   "  GitHub (off)",
+                   "---",
+                   "Share Space… (off)",
+                   "Export \"Home\" into Folder >",
+                   "  Home (off)",
+                   "  Side (off)",
+                   "---",
+                   "Manage Spaces…",
+                   "Switch to Profile >",
+                   "  ✓ Chrome",
+                   "  Chrome 2",
+                   "  Safari",
+                   "---",
+                   "Delete Space (destructive)"}));
+}
+
+TEST(SpaceMenu, ItsProfileSubmenusExportAndDeleteFollowTheSpaceAndTheWindow) {
+  struct Case {
+    const char* what;
+    std::function<void(Fixture&)> setup;
+    int index;
+    Lines setProfile;     // empty: no "Set Profile"
+    Lines switchProfile;  // empty: no "Switch to Profile"
+    std::string exportTitle;
+    bool deleteEnabled;
+    bool oneProfile = false;
+  };
+  const Lines switchChrome{"Switch to Profile >", "  ✓ Chrome", "  Chrome 2", "  Safari"};
+  const std::vector<Case> cases = {
+      {"a Space other than the current one, of another Chrome profile", [](Fixture&) {}, 2,
+       {"Set Profile >", "  Chrome", "  ✓ Chrome 2 (off)", "  ---", "  Profile Settings…"}, switchChrome,
+       "Export \"Office\" into Folder", true},
+      {"a Safari Space lists the Safari profile only", [](Fixture&) {}, 3,
+       {"Set Profile >", "  ✓ Safari (off)", "  ---", "  Profile Settings…"}, switchChrome,
+       "Export \"Web\" into Folder", true},
+      {"the only Space of the current profile", [](Fixture& f) { f.state->selectSpaceAt(2); }, 2,
+       {"Set Profile >", "  Chrome", "  ✓ Chrome 2 (off)", "  ---", "  Profile Settings…"},
+       {"Switch to Profile >", "  Chrome", "  ✓ Chrome 2", "  Safari"}, "Export \"Office\" into Folder", false},
+      {"one profile in all", [](Fixture&) {}, 1,
+       {"Set Profile >", "  ✓ Chrome (off)", "  ---", "  Profile Settings…"}, {}, "Export \"Side\" into Folder", true, true},
+      {"an index naming no Space", [](Fixture&) {}, 9, {}, switchChrome, "Export \"\" into Folder", true},
+      {"a negative index", [](Fixture&) {}, -1, {}, switchChrome, "Export \"\" into Folder", true},
+      {"no settings window to open",
+       [](Fixture& f) { f.settings = nullptr; }, 0,
+       {"Set Profile >", "  ✓ Chrome (off)", "  Chrome 2", "  ---", "  Profile Settings… (off)"}, switchChrome,
+       "Export \"Home\" into Folder", true},
+  };
+  for (const Case& c : cases) {
+    Fixture f(c.oneProfile);
+    c.setup(f);
+    const ui::Menu menu = f.spaceMenu(c.index).menu();
+    EXPECT_EQ(section(menu, "Set Profile"), c.setProfile) << c.what;
+    EXPECT_EQ(section(menu, "Switch to Profile"), c.switchProfile) << c.what;
+    const ui::MenuItem* exports = menu.find({c.exportTitle});
+    ASSERT_NE(exports, nullptr) << c.what;
+    EXPECT_EQ(exports->kind, ui::MenuItem::Kind::submenu) << c.what;
+    const ui::MenuItem* remove = menu.find({"Delete Space"});
+    ASSERT_NE(remove, nullptr) << c.what;
+    EXPECT_EQ(remove->enabled, c.deleteEnabled) << c.what;
+  }
+}
+
+TEST(SpaceMenu, EachItemActsOnTheStateOrTheBindings) {
+  struct Case {
+    const char* what;
+    int index;
+    std::vector<std::string_view> path;
+    std::function<void(Fixture&)> check;
+  };
+  const std::vector<Case> cases = {
+      {"icon: selects the Space and asks for the picker", 1, {"Change Space Icon…"},
+       [](Fixture& f) {
+         EXPECT_EQ(f.state->spaceIndex(), 1);
+         EXPECT_EQ(f.pickIcon, 1);
+       }},
+      {"rename: selects the Space and opens the header's field", 1, {"Rename Space…"},
+       [](Fixture& f) {
+         EXPECT_EQ(f.state->spaceIndex(), 1);
+         EXPECT_EQ(f.state->renaming(), "space");
+       }},
+      {"theme: selects the Space and opens the editor", 1, {"Edit Theme…"},
+       [](Fixture& f) {
+         EXPECT_EQ(f.state->spaceIndex(), 1);
+         EXPECT_TRUE(f.state->editingTheme());
+       }},
+      {"set profile: moves the Space, which becomes current", 1, {"Set Profile", "Chrome 2"},
+       [](Fixture& f) {
+         EXPECT_EQ(f.spaceAt(1).profile, "Work");
+         EXPECT_EQ(f.state->spaceIndex(), 1);
+       }},
+      {"profile settings: opens the settings window", 1, {"Set Profile", "Profile Settings…"},
+       [](Fixture& f) {
+         EXPECT_EQ(f.settingsShown, 1);
+         EXPECT_EQ(f.spaceAt(1).profile, "Default");
+       }},
+      {"new folder on a Space that is not current: made there, its rename field open", 1, {"New Folder"},
+       [](Fixture& f) {
+         EXPECT_EQ(f.state->spaceIndex(), 1);
+         ASSERT_EQ(f.spaceAt(1).pinned.size(), 1u);
+         EXPECT_EQ(f.spaceAt(1).pinned[0].title, "New Folder");
+         EXPECT_EQ(f.state->renaming(), f.spaceAt(1).pinned[0].id);
+         EXPECT_TRUE(f.spaceAt(0).pinned.empty());
+       }},
+      {"manage: the Library opens on its Spaces section, the selection stays", 1, {"Manage Spaces…"},
+       [](Fixture& f) {
+         EXPECT_EQ(f.defaults.stringValue(app::SpaceMenu::librarySectionKey), "Spaces");
+         EXPECT_TRUE(f.state->libraryOpen());
+         EXPECT_EQ(f.state->spaceIndex(), 0);
+       }},
+      {"switch: shows the other profile", 3, {"Switch to Profile", "Chrome 2"},
+       [](Fixture& f) {
+         EXPECT_EQ(f.state->currentProfile(), "Work");
+         EXPECT_EQ(f.state->spaceIndex(), 2);
+       }},
+      {"switch to the ticked profile: still chosen, nothing moves", 1, {"Switch to Profile", "✓ Chrome"},
+       [](Fixture& f) { EXPECT_EQ(f.state->spaceIndex(), 0); }},
+      {"delete: asks the owner, the selection and the Spaces stay", 1, {"Delete Space"},
+       [](Fixture& f) {
+         EXPECT_EQ(f.confirmDelete, 1);
+         EXPECT_EQ(f.state->spaceIndex(), 0);
+         EXPECT_EQ(f.state->layout().spaces.size(), 4u);
+       }},
+      {"no such Space: icon asks for the index, selects nothing", 9, {"Change Space Icon…"},
+       [](Fixture& f) {
+         EXPECT_EQ(f.pickIcon, 9);
+         EXPECT_EQ(f.state->spaceIndex(), 0);
+       }},
+      {"no such Space: new folder goes to the current Space", 9, {"New Folder"},
+       [](Fixture& f) {
+         ASSERT_EQ(f.spaceAt(0).pinned.size(), 1u);
+         EXPECT_EQ(f.state->renaming(), f.spaceAt(0).pinned[0].id);
+       }},
+      {"no such Space: delete still hands the index to the owner", 9, {"Delete Space"},
+       [](Fixture& f) { EXPECT_EQ(f.confirmDelete, 9); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    choose(f.spaceMenu(c.index).menu(), c.path);
+    c.check(f);
+  }
+}
+
+TEST(SpaceMenu, ManageSpacesWithoutDefaultsStillOpensTheLibrary) {
+  Fixture f;
+  app::SpaceMenu menu = f.spaceMenu(0);
+  menu.defaults = nullptr;
+  choose(menu.menu(), {"Manage Spaces…"});
+  EXPECT_TRUE(f.state->libraryOpen());
+  EXPECT_EQ(f.defaults.stringValue(app::SpaceMenu::librarySectionKey), "Archive");
+}
+
+TEST(ProfileMenu, ListsTheProfilesOfTheCurrentProfilesBrowserAndPicksByKey) {
+  struct Case {
+    const char* what;
+    std::string current;
+    Lines expected;
+  };
+  const std::vector<Case> cases = {
+      {"a Chrome profile", "Work",
+       {"Set Profile >", "  Chrome", "  ✓ Chrome 2 (off)", "  ---", "  Profile Settings… (off)"}},
+      {"the Safari profile", "Safari", {"Set Profile >", "  ✓ Safari (off)", "  ---", "  Profile Settings… (off)"}},
+      {"a key no profile has counts as Chrome, nothing ticked", "Gone",
+       {"Set Profile >", "  Chrome", "  Chrome 2", "  ---", "  Profile Settings… (off)"}},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    std::vector<std::string> picked;
+    const app::ProfileMenu menu{f.state.get(), c.current, [&](const std::string& key) { picked.push_back(key); }};
+    const ui::Menu shown{{menu.submenu()}};
+    EXPECT_EQ(lines(shown), c.expected) << c.what;
+    if (c.current != "Safari") {
+      choose(shown, {"Set Profile", "Chrome"});
+      EXPECT_EQ(picked, std::vector<std::string>{"Default"}) << c.what;
+    }
+  }
+}
+
+TEST(SwitchProfileMenu, TicksTheCurrentSpacesProfileOrDefaultWithoutASpace) {
+  Fixture f;
+  f.state->selectSpaceAt(3);
+  EXPECT_EQ(lines(ui::Menu{{*app::SwitchProfileMenu{f.state.get()}.submenu()}}),
+            (Lines{"Switch to Profile >", "  Chrome", "  Chrome 2", "  ✓ Safari"}));
+
+  f.state->setSpaceIndex(7);  // no current Space: the default profile is the current one
+  EXPECT_EQ(lines(ui::Menu{{*app::SwitchProfileMenu{f.state.get()}.submenu()}}),
+            (Lines{"Switch to Profile >", "  ✓ Chrome", "  Chrome 2", "  Safari"}));
+
+  Fixture one(true);
+  EXPECT_FALSE(app::SwitchProfileMenu{one.state.get()}.submenu());
+}
+
+// "Manage Spaces…" writes through the defaults the window hands its views.
+TEST(SpaceMenuWiring, EveryWindowHandsTheApplicationsDefaultsToItsViews) {
+  struct Probe {
+    app::DefaultsKey::Value* out;
+    ui::View body(ui::Ctx& ctx) const {
+      *out = ctx.environment<app::DefaultsKey>();
+      return ui::Spacer();
+    }
+  };
+  testsupport::TempFolder config;
+  base::Defaults defaults("dev.drennick.quorvel", config.path());
+  base::ManualRunLoop loop;
+  platform::FakeWindowSystem system;
+  ui::FixedTextEngine text;
+  app::WindowContext context{system, loop, text};
+  context.defaults = &defaults;
+  app::DefaultsKey::Value seen = nullptr;
+  app::WindowHost window(context, {.frame = base::Rect(0, 0, 40, 30)}, Probe{&seen});
+  loop.runPending();
+  EXPECT_EQ(seen, &defaults);
+}
+
+}  // namespace
