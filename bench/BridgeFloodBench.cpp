@@ -57,7 +57,7 @@ void BM_FloodIntoASlowLoop(benchmark::State& state) {
     base::SystemRunLoop loop;
     std::size_t handled = 0;
     sidebar::BridgeServer server(loop, folder.file("bridge.sock"),
-                                 [&](sidebar::BridgeServer::Event, std::optional<std::string>) {
+                                 [&](sidebar::BridgeServer::Event, std::optional<sidebar::ProfileIdentity>) {
                                    spin(work);
                                    if (++handled == total) loop.quit();
                                  });

@@ -77,7 +77,7 @@ class Setup {
     folder_ = ::mkdtemp(pattern);
     server_ = std::make_unique<sidebar::BridgeServer>(
         loop_, folder_ + "/bridge.sock",
-        [this](sidebar::BridgeServer::Event, std::optional<std::string>) { ++received_; });
+        [this](sidebar::BridgeServer::Event, std::optional<sidebar::ProfileIdentity>) { ++received_; });
     if (!server_->start().ok()) std::abort();
 
     int toRelay[2];

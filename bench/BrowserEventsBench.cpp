@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "Base/Check.hpp"
 #include "Base/Defaults.hpp"
 #include "Base/RunLoop.hpp"
 #include "Platform/FakeWindowSystem.hpp"
@@ -24,6 +25,7 @@
 #include "Quorvel/Controller/AppEnvironment.hpp"
 #include "Quorvel/Browsers/SafariApp.hpp"
 #include "Quorvel/Browsers/ScriptRunner.hpp"
+#include "SidebarCore/BridgeWire.hpp"
 #include "SidebarCore/FileKeys.hpp"
 #include "SidebarCore/SavedState.hpp"
 #include "SidebarCore/Store.hpp"
@@ -35,6 +37,13 @@ namespace {
 
 constexpr int kTabs = 300;
 const std::string kIdentity = "0b6f7c1e-2a3d-4e5f-8a9b-0c1d2e3f4a5b";
+
+// A page key the benchmark knows to be usable.
+sidebar::PageKey page(const std::string& text) {
+  std::optional<sidebar::PageKey> key = sidebar::PageKey::from(text);
+  QV_CHECK(key);
+  return *key;
+}
 
 std::string tabId(int n) { return "tab-" + std::to_string(n); }
 
@@ -96,7 +105,7 @@ struct Fixture {
     app->didFinishLaunching();
     loop.runPending();
     // Every tab live and owned by the one window.
-    for (int n = 0; n < kTabs; ++n) send(sidebar::BridgeEvent::Live{tabId(n)});
+    for (int n = 0; n < kTabs; ++n) send(sidebar::BridgeEvent::Live{page(tabId(n))});
     loop.runPending();
   }
   ~Fixture() {
@@ -106,7 +115,7 @@ struct Fixture {
   }
 
   void send(sidebar::BridgeEvent::Case event) {
-    app->receive(sidebar::BridgeEvent{std::move(event)}, "Chrome", kIdentity);
+    app->receive(sidebar::BridgeEvent{std::move(event)}, "Chrome", sidebar::ProfileIdentity::from(kIdentity));
   }
 };
 
@@ -121,7 +130,7 @@ void BM_UpdatedTitle(benchmark::State& state) {
   int n = 0;
   for (auto _ : state) {
     ++n;
-    f.send(sidebar::BridgeEvent::Updated{.key = tabId(n % kTabs), .url = "https://example.com/", .title = "Title " + std::to_string(n)});
+    f.send(sidebar::BridgeEvent::Updated{.key = page(tabId(n % kTabs)), .url = "https://example.com/", .title = "Title " + std::to_string(n)});
   }
   f.loop.runPending();
 }
@@ -134,7 +143,7 @@ void BM_FocusedPage(benchmark::State& state) {
   int n = 0;
   for (auto _ : state) {
     ++n;
-    f.send(sidebar::BridgeEvent::Focused{tabId(n % kTabs)});
+    f.send(sidebar::BridgeEvent::Focused{page(tabId(n % kTabs))});
   }
   f.loop.runPending();
 }
@@ -158,7 +167,7 @@ void BM_FocusedPageToStateChange(benchmark::State& state) {
     ++n;
     changed.reset();
     auto start = Clock::now();
-    f.send(sidebar::BridgeEvent::Focused{tabId(n % kTabs)});
+    f.send(sidebar::BridgeEvent::Focused{page(tabId(n % kTabs))});
     auto end = changed.value_or(Clock::now());
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
   }
@@ -173,7 +182,7 @@ void BM_MovedPage(benchmark::State& state) {
   int n = 0;
   for (auto _ : state) {
     ++n;
-    f.send(sidebar::BridgeEvent::Moved{tabId(0), base::Rect(300 + n % 200, 50, 1000, 800)});
+    f.send(sidebar::BridgeEvent::Moved{page(tabId(0)), base::Rect(300 + n % 200, 50, 1000, 800)});
   }
   f.loop.runPending();
 }
@@ -185,19 +194,20 @@ void BM_AdoptedPage(benchmark::State& state) {
   int n = 0;
   for (auto _ : state) {
     ++n;
-    f.send(sidebar::BridgeEvent::Adopted{.key = "adopted-" + std::to_string(n), .url = "https://example.com/a"});
+    f.send(sidebar::BridgeEvent::Adopted{.key = page("adopted-" + std::to_string(n)), .url = "https://example.com/a"});
     state.PauseTiming();
-    f.send(sidebar::BridgeEvent::Closed{"adopted-" + std::to_string(n)});
+    f.send(sidebar::BridgeEvent::Closed{page("adopted-" + std::to_string(n))});
     state.ResumeTiming();
   }
   f.loop.runPending();
 }
 BENCHMARK(BM_AdoptedPage)->Iterations(300);
 
-// A flood of events with an unusable page key: dropped, and logged once.
+// A flood of events with an unusable page key: refused as they are decoded,
+// before they reach the controller.
 void BM_UnusableKey(benchmark::State& state) {
-  Fixture& f = fixture();
-  for (auto _ : state) f.send(sidebar::BridgeEvent::Focused{std::string(200, 'k')});
+  const std::string body = R"({"type":"focused","key":")" + std::string(200, 'k') + "\"}";
+  for (auto _ : state) benchmark::DoNotOptimize(sidebar::BridgeWire::decode(body));
 }
 BENCHMARK(BM_UnusableKey);
 

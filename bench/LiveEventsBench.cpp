@@ -18,6 +18,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Base/Check.hpp"
 #include "SidebarCore/SidebarState.hpp"
 
 namespace {
@@ -28,6 +29,15 @@ using sidebar::Node;
 using sidebar::SidebarData;
 using sidebar::SidebarState;
 using sidebar::Space;
+
+namespace {
+// A page key the benchmark knows to be usable.
+sidebar::PageKey page(const std::string& text) {
+  std::optional<sidebar::PageKey> key = sidebar::PageKey::from(text);
+  QV_CHECK(key);
+  return *key;
+}
+}  // namespace
 
 constexpr int spaces = 20;
 constexpr int tabsPerSpace = 250;  // 5,000 tabs
@@ -118,7 +128,7 @@ Workload makeWorkload(int todayPerSpace) {
   };
   for (int i = 0; i < liveAtStart; ++i) {
     std::string key = takeRandom(idle);
-    work.warmUp.push_back({BridgeEvent::Live{key}});
+    work.warmUp.push_back({BridgeEvent::Live{page(key)}});
     live.push_back(std::move(key));
   }
 
@@ -127,12 +137,12 @@ Workload makeWorkload(int todayPerSpace) {
     unsigned roll = random() % 100;
     if (roll < 55) {
       unsigned n = random();
-      work.events.push_back({BridgeEvent::Updated{.key = pickLive(),
+      work.events.push_back({BridgeEvent::Updated{.key = page(pickLive()),
                                                   .url = "https://news.example.org/story/" + std::to_string(n),
                                                   .title = "Story " + std::to_string(n),
                                                   .loading = n % 2 == 0}});
     } else if (roll < 75) {
-      work.events.push_back({BridgeEvent::Focused{pickLive()}});
+      work.events.push_back({BridgeEvent::Focused{page(pickLive())}});
     } else if (roll < 90) {
       std::string key;
       if (!fresh.empty()) {
@@ -144,13 +154,13 @@ Workload makeWorkload(int todayPerSpace) {
       } else {
         continue;
       }
-      work.events.push_back({BridgeEvent::Live{key}});
+      work.events.push_back({BridgeEvent::Live{page(key)}});
       // A new page reports its address at once, which adds it to the layout.
-      work.events.push_back({BridgeEvent::Updated{.key = key, .url = "https://new.example/", .title = "New"}});
+      work.events.push_back({BridgeEvent::Updated{.key = page(key), .url = "https://new.example/", .title = "New"}});
       live.push_back(std::move(key));
     } else if (live.size() > 100) {
       std::string key = takeRandom(live);
-      work.events.push_back({BridgeEvent::Closed{key}});
+      work.events.push_back({BridgeEvent::Closed{page(key)}});
       if (today.erase(key) > 0) {
         fresh.push_back(idFor(next++));
       } else {

@@ -9,8 +9,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view body(reinterpret_cast<const char*>(data), size);
-  auto incoming = sidebar::BridgeWire::decode(body);
-  if (incoming && incoming->helloProfile)
-    (void)sidebar::BridgeWire::isProfileIdentity(*incoming->helloProfile);
+  sidebar::BridgeWire::Incoming incoming = sidebar::BridgeWire::decode(body);
+  // A refused page key never comes with an event.
+  if (incoming.event && incoming.refused &&
+      incoming.refused->kind == sidebar::RefusedInput::Kind::pageKey)
+    std::abort();
   return 0;
 }

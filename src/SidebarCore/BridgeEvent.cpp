@@ -9,75 +9,112 @@ namespace sidebar {
 
 namespace {
 
-using Maker = std::optional<BridgeEvent> (*)(const base::JsonValue&);
+// One event's members as they are read. A key member that is a string but no
+// page key is remembered, so the event can be refused as a whole.
+struct Reader {
+  const base::JsonValue& json;
+  std::optional<std::string> refusedKey;
 
-std::optional<std::string> text(const base::JsonValue& json, std::string_view key) {
-  return json.get<std::string>(key);
-}
+  std::optional<std::string> text(std::string_view name) const { return json.get<std::string>(name); }
 
-std::optional<BridgeEvent> keyed(const base::JsonValue& json, auto make) {
-  std::optional<std::string> key = text(json, "key");
+  // The member `name` as a page key; none when absent, not a string, or
+  // unusable (which is remembered).
+  std::optional<PageKey> key(std::string_view name) {
+    std::optional<std::string> raw = text(name);
+    if (!raw) return std::nullopt;
+    return checked(*raw);
+  }
+
+  std::optional<PageKey> checked(const std::string& raw) {
+    std::optional<PageKey> key = PageKey::from(raw);
+    if (!key && !refusedKey) refusedKey = raw;
+    return key;
+  }
+
+  // An optional key member: a usable key, or none when absent; false when
+  // present but unusable, which spoils the event.
+  bool optionalKey(std::string_view name, std::optional<PageKey>& out) {
+    std::optional<std::string> raw = text(name);
+    if (!raw) return true;
+    out = checked(*raw);
+    return out.has_value();
+  }
+};
+
+using Maker = std::optional<BridgeEvent> (*)(Reader&);
+
+std::optional<BridgeEvent> keyed(Reader& in, auto make) {
+  std::optional<PageKey> key = in.key("key");
   if (!key) return std::nullopt;
   return BridgeEvent{make(std::move(*key))};
 }
 
-std::optional<BridgeEvent> hello(const base::JsonValue& json) {
-  std::string browser = text(json, "browser").value_or("unknown");
-  if (auto version = text(json, "version")) browser += " " + *version;
+std::optional<BridgeEvent> hello(Reader& in) {
+  std::string browser = in.text("browser").value_or("unknown");
+  if (auto version = in.text("version")) browser += " " + *version;
   return BridgeEvent{BridgeEvent::Hello{std::move(browser)}};
 }
 
-std::optional<BridgeEvent> live(const base::JsonValue& json) {
-  return keyed(json, [](std::string key) { return BridgeEvent::Live{std::move(key)}; });
+std::optional<BridgeEvent> live(Reader& in) {
+  return keyed(in, [](PageKey key) { return BridgeEvent::Live{std::move(key)}; });
 }
 
-std::optional<BridgeEvent> updated(const base::JsonValue& json) {
-  return keyed(json, [&](std::string key) {
-    return BridgeEvent::Updated{std::move(key), text(json, "url"), text(json, "title"),
-                                json.get<bool>("loading").value_or(false)};
+std::optional<BridgeEvent> updated(Reader& in) {
+  return keyed(in, [&](PageKey key) {
+    return BridgeEvent::Updated{std::move(key), in.text("url"), in.text("title"),
+                                in.json.get<bool>("loading").value_or(false)};
   });
 }
 
-std::optional<BridgeEvent> closed(const base::JsonValue& json) {
-  return keyed(json, [](std::string key) { return BridgeEvent::Closed{std::move(key)}; });
+std::optional<BridgeEvent> closed(Reader& in) {
+  return keyed(in, [](PageKey key) { return BridgeEvent::Closed{std::move(key)}; });
 }
 
-std::optional<BridgeEvent> focused(const base::JsonValue& json) {
-  return keyed(json, [](std::string key) { return BridgeEvent::Focused{std::move(key)}; });
+std::optional<BridgeEvent> focused(Reader& in) {
+  return keyed(in, [](PageKey key) { return BridgeEvent::Focused{std::move(key)}; });
 }
 
-std::optional<BridgeEvent> blurred(const base::JsonValue&) { return BridgeEvent{BridgeEvent::Blurred{}}; }
+std::optional<BridgeEvent> blurred(Reader&) { return BridgeEvent{BridgeEvent::Blurred{}}; }
 
-std::optional<BridgeEvent> minimized(const base::JsonValue& json) {
-  // One element that is not a string spoils the whole list.
-  auto keys = json.get<std::vector<std::string>>("keys");
-  return BridgeEvent{BridgeEvent::Minimized{keys.value_or(std::vector<std::string>{})}};
+std::optional<BridgeEvent> minimized(Reader& in) {
+  // One element that is not a string spoils the whole list; one that is no
+  // page key spoils the event.
+  BridgeEvent::Minimized event;
+  for (const std::string& raw : in.json.get<std::vector<std::string>>("keys").value_or(std::vector<std::string>{})) {
+    std::optional<PageKey> key = in.checked(raw);
+    if (!key) return std::nullopt;
+    event.keys.push_back(std::move(*key));
+  }
+  return BridgeEvent{std::move(event)};
 }
 
-std::optional<BridgeEvent> active(const base::JsonValue& json) {
-  return BridgeEvent{BridgeEvent::Active{BridgeEvent::rect(json.member("bounds"))}};
+std::optional<BridgeEvent> active(Reader& in) {
+  return BridgeEvent{BridgeEvent::Active{BridgeEvent::rect(in.json.member("bounds"))}};
 }
 
-std::optional<BridgeEvent> startup(const base::JsonValue& json) {
-  return BridgeEvent{BridgeEvent::Startup{BridgeEvent::rect(json.member("bounds"))}};
+std::optional<BridgeEvent> startup(Reader& in) {
+  return BridgeEvent{BridgeEvent::Startup{BridgeEvent::rect(in.json.member("bounds"))}};
 }
 
-std::optional<BridgeEvent> moved(const base::JsonValue& json) {
-  std::optional<std::string> key = text(json, "key");
-  std::optional<base::Rect> bounds = BridgeEvent::rect(json.member("bounds"));
+std::optional<BridgeEvent> moved(Reader& in) {
+  std::optional<PageKey> key = in.key("key");
+  std::optional<base::Rect> bounds = BridgeEvent::rect(in.json.member("bounds"));
   if (!key || !bounds) return std::nullopt;
   return BridgeEvent{BridgeEvent::Moved{std::move(*key), *bounds}};
 }
 
-std::optional<BridgeEvent> adopted(const base::JsonValue& json) {
-  return keyed(json, [&](std::string key) {
-    return BridgeEvent::Adopted{std::move(key), text(json, "openerKey"), text(json, "url"),
-                                text(json, "title")};
+std::optional<BridgeEvent> adopted(Reader& in) {
+  std::optional<PageKey> opener;
+  if (!in.optionalKey("openerKey", opener)) return std::nullopt;
+  return keyed(in, [&](PageKey key) {
+    return BridgeEvent::Adopted{std::move(key), std::move(opener), in.text("url"), in.text("title")};
   });
 }
 
-std::optional<BridgeEvent> error(const base::JsonValue& json) {
-  return BridgeEvent{BridgeEvent::Error{text(json, "key"), text(json, "message").value_or("")}};
+std::optional<BridgeEvent> error(Reader& in) {
+  std::optional<PageKey> key;
+  if (!in.optionalKey("key", key)) return std::nullopt;
+  return BridgeEvent{BridgeEvent::Error{std::move(key), in.text("message").value_or("")}};
 }
 
 // The names are compared exactly, in this order.
@@ -89,11 +126,17 @@ constexpr std::pair<std::string_view, Maker> makers[] = {
 
 }  // namespace
 
-std::optional<BridgeEvent> BridgeEvent::fromJson(const base::JsonValue& object) {
+std::optional<BridgeEvent> BridgeEvent::fromJson(const base::JsonValue& object,
+                                                 std::optional<RefusedInput>* refused) {
   std::optional<std::string> type = object.get<std::string>("type");
   if (!type) return std::nullopt;
   for (const auto& [name, make] : makers) {
-    if (name == *type) return make(object);
+    if (name != *type) continue;
+    Reader in{object, std::nullopt};
+    std::optional<BridgeEvent> event = make(in);
+    if (!in.refusedKey) return event;
+    if (refused) *refused = RefusedInput{RefusedInput::Kind::pageKey, std::move(*in.refusedKey)};
+    return std::nullopt;
   }
   return std::nullopt;
 }

@@ -3,7 +3,8 @@
 // What a browser reports to the application. Chrome's extension sends these
 // as JSON objects through the native-messaging host and the socket server;
 // the Safari driver makes them itself. Events are only ever read, never
-// written.
+// written. Every page key an event names is a checked PageKey: an event is
+// made only once its keys have passed where they entered.
 //
 // Rectangles are browser rectangles: screen points with the origin at the
 // top left of the main screen and y growing downwards, carried in a
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "Base/Geometry.hpp"
+#include "SidebarCore/PageKey.hpp"
+#include "SidebarCore/RefusedInput.hpp"
 
 namespace base {
 class JsonValue;
@@ -31,12 +34,12 @@ struct BridgeEvent {
   };
   // A page window with this key exists.
   struct Live {
-    std::string key;
+    PageKey key;
     bool operator==(const Live&) const = default;
   };
   // The page of this window has this address and title.
   struct Updated {
-    std::string key;
+    PageKey key;
     std::optional<std::string> url;
     std::optional<std::string> title;
     bool loading = false;
@@ -44,17 +47,17 @@ struct BridgeEvent {
   };
   // The window with this key is gone.
   struct Closed {
-    std::string key;
+    PageKey key;
     bool operator==(const Closed&) const = default;
   };
   // The window with this key became the browser's focused window.
   struct Focused {
-    std::string key;
+    PageKey key;
     bool operator==(const Focused&) const = default;
   };
   // These windows are minimized.
   struct Minimized {
-    std::vector<std::string> keys;
+    std::vector<PageKey> keys;
     bool operator==(const Minimized&) const = default;
   };
   // The browser is active, with the frame of its front window when given.
@@ -69,21 +72,21 @@ struct BridgeEvent {
   };
   // The browser opened a page window the application did not ask for.
   struct Adopted {
-    std::string key;
-    std::optional<std::string> openerKey;
+    PageKey key;
+    std::optional<PageKey> openerKey;
     std::optional<std::string> url;
     std::optional<std::string> title;
     bool operator==(const Adopted&) const = default;
   };
   // The window with this key now has this frame.
   struct Moved {
-    std::string key;
+    PageKey key;
     base::Rect bounds;
     bool operator==(const Moved&) const = default;
   };
   // The browser reports a failure, naming one window or none.
   struct Error {
-    std::optional<std::string> key;
+    std::optional<PageKey> key;
     std::string message;
     bool operator==(const Error&) const = default;
   };
@@ -106,8 +109,11 @@ struct BridgeEvent {
 
   // Reads an event leniently, member by member: a member of the wrong JSON
   // type counts as absent; a missing or unknown "type", or a required member
-  // that does not count, gives no event. Never fails loudly. Pure; any thread.
-  static std::optional<BridgeEvent> fromJson(const base::JsonValue& object);
+  // that does not count, gives no event. A key that is a string but may not
+  // stand as a page key gives no event either, and is put in `refused` when
+  // given. Never fails loudly. Pure; any thread.
+  static std::optional<BridgeEvent> fromJson(const base::JsonValue& object,
+                                             std::optional<RefusedInput>* refused = nullptr);
 
   // A rectangle object {"left", "top", "width", "height"}: four finite
   // numbers with width and height above 0; anything else gives none.

@@ -24,7 +24,7 @@ namespace sidebar {
 struct BridgeServer::Connection {
   explicit Connection(int descriptor) : fd(descriptor) {}
   const int fd;                        // closed only by the reading thread
-  std::optional<std::string> profile;  // guarded by the server's lock
+  std::optional<ProfileIdentity> profile;  // guarded by the server's lock
   std::thread reader;
   std::atomic<bool> finished{false};
 
@@ -196,33 +196,20 @@ void BridgeServer::readLoop(const std::shared_ptr<Connection>& connection) {
 
 bool BridgeServer::handleFrame(const std::shared_ptr<Connection>& connection,
                                std::string_view body) {
-  std::optional<BridgeWire::Incoming> incoming = BridgeWire::decode(body);
-  if (!incoming) return true;
-  if (std::optional<std::string> key = BridgeWire::unusableKey(incoming->event)) {
-    // A peer can send such events by the thousand: each kind is logged once.
-    if (firstFault(unusableKeyFault)) {
-      base::logLine("browser bridge ignored an event with an unusable page key (later ones are not logged): " +
-                    key->substr(0, 200));
-    }
-    return true;
-  }
-  std::optional<std::string> profile;
+  BridgeWire::Incoming incoming = BridgeWire::decode(body);
+  if (incoming.refused) refusedLog_.refused(*incoming.refused);
+  if (!incoming.event) return true;
+  std::optional<ProfileIdentity> profile;
   {
     std::lock_guard guard(lock_);
-    if (incoming->helloProfile && BridgeWire::isProfileIdentity(*incoming->helloProfile))
-      connection->profile = incoming->helloProfile;
+    if (incoming.helloProfile) connection->profile = std::move(incoming.helloProfile);
     profile = connection->profile;
   }
-  if (incoming->helloProfile && !BridgeWire::isProfileIdentity(*incoming->helloProfile) &&
-      firstFault(unusableProfileFault)) {
-    base::logLine("browser bridge ignored a hello with an unusable profile (later ones are not logged): " +
-                  incoming->helloProfile->substr(0, 200));
-  }
-  return deliver(connection, std::move(incoming->event), std::move(profile), body.size());
+  return deliver(connection, std::move(*incoming.event), std::move(profile), body.size());
 }
 
 bool BridgeServer::deliver(const std::shared_ptr<Connection>& connection, Event event,
-                           std::optional<std::string> profile, std::size_t bytes) {
+                           std::optional<ProfileIdentity> profile, std::size_t bytes) {
   std::unique_lock guard(connection->flow);
   connection->readerWaiting = true;
   connection->room.wait(guard, [&] { return connection->closing || connection->hasRoomFor(bytes); });
@@ -241,8 +228,6 @@ bool BridgeServer::deliver(const std::shared_ptr<Connection>& connection, Event 
   return true;
 }
 
-bool BridgeServer::firstFault(unsigned kind) { return (loggedFaults_.fetch_or(kind) & kind) == 0; }
-
 void BridgeServer::dropByReader(const std::shared_ptr<Connection>& connection) {
   bool found = false;
   std::optional<std::string> profile;
@@ -251,7 +236,7 @@ void BridgeServer::dropByReader(const std::shared_ptr<Connection>& connection) {
     auto at = std::find(clients_.begin(), clients_.end(), connection);
     if (at != clients_.end()) {
       found = true;
-      profile = connection->profile;
+      profile = textOf(connection->profile);
       clients_.erase(at);
     }
   }
@@ -275,7 +260,7 @@ bool BridgeServer::sendText(std::string_view json, const std::optional<std::stri
     Connections unidentified;
     for (const auto& client : clients_) {
       if (!client->profile) unidentified.push_back(client);
-      else if (profile && *client->profile == *profile) targets.push_back(client);
+      else if (profile && client->profile->text() == *profile) targets.push_back(client);
     }
     if (targets.empty()) targets = unidentified;
     if (targets.empty() && !profile) targets = clients_;
@@ -325,7 +310,7 @@ bool BridgeServer::write(const Connections& targets, std::string_view frame) {
       auto at = std::find(clients_.begin(), clients_.end(), target);
       if (at != clients_.end()) {
         found = true;
-        profile = target->profile;
+        profile = textOf(target->profile);
         clients_.erase(at);
         // Wakes the reader, which closes the descriptor and ends.
         ::shutdown(target->fd, SHUT_RDWR);
@@ -367,7 +352,7 @@ std::set<std::string> BridgeServer::connectedProfiles() const {
   std::lock_guard guard(lock_);
   std::set<std::string> profiles;
   for (const auto& client : clients_)
-    if (client->profile) profiles.insert(*client->profile);
+    if (client->profile) profiles.insert(client->profile->text());
   return profiles;
 }
 

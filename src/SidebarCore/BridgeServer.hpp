@@ -5,7 +5,9 @@
 // native-messaging host connects. Frames are a 32-bit native-order length and
 // one JSON object. Every event read from a host is handed to the main run
 // loop with the profile identity its connection announced in "hello";
-// commands go to the connections of one profile, or to all.
+// commands go to the connections of one profile, or to all. An event naming
+// an unusable page key is ignored, and a hello's unusable identity binds
+// nothing (the hello itself is delivered); the first of each kind is logged.
 //
 // Threads: one accepting thread, one reading thread per connection; the
 // caller's thread (the main thread) sends and stops. `onEvent` and `onDrop`
@@ -42,13 +44,15 @@
 #include "Base/RunLoop.hpp"
 #include "SidebarCore/BridgeCommand.hpp"
 #include "SidebarCore/BridgeWire.hpp"
+#include "SidebarCore/ProfileIdentity.hpp"
+#include "SidebarCore/RefusedInput.hpp"
 
 namespace sidebar {
 
 class BridgeServer {
  public:
   using Event = BridgeWire::Event;
-  using EventHandler = std::function<void(Event event, std::optional<std::string> profile)>;
+  using EventHandler = std::function<void(Event event, std::optional<ProfileIdentity> profile)>;
   using DropHandler = std::function<void(std::optional<std::string> profile)>;
 
   // Longest socket path, in bytes; the host uses the same limit.
@@ -116,17 +120,13 @@ class BridgeServer {
   // Waits until the connection may hand the loop one more event of `bytes`,
   // then posts it; false, posting nothing, once the connection is closing.
   bool deliver(const std::shared_ptr<Connection>& connection, Event event,
-               std::optional<std::string> profile, std::size_t bytes);
+               std::optional<ProfileIdentity> profile, std::size_t bytes);
   bool write(const Connections& targets, std::string_view frame);
   void dropByReader(const std::shared_ptr<Connection>& connection);
   void reapFinishedReaders();
   // Marks the connection closing, ending its reader's wait, and posts its
   // drop; under the connection's own lock, so no event of it follows.
   void postDrop(Connection& connection, std::optional<std::string> profile);
-  // True the first time a fault of this kind is seen, on any reading thread.
-  bool firstFault(unsigned kind);
-  static constexpr unsigned unusableKeyFault = 1u << 0;
-  static constexpr unsigned unusableProfileFault = 1u << 1;
 
   base::RunLoop& loop_;
   std::string path_;
@@ -145,8 +145,8 @@ class BridgeServer {
 
   mutable std::mutex lock_;  // guards clients_ and each connection's profile
   Connections clients_;      // in order of acceptance
-  // The kinds of bad input already logged (bits of the *Fault constants).
-  std::atomic<unsigned> loggedFaults_{0};
+  // Unusable keys and identities, told from any reading thread.
+  RefusedInputLog refusedLog_;
 };
 
 }  // namespace sidebar

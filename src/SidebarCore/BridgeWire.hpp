@@ -2,7 +2,8 @@
 
 // The bridge's frames in both directions: what a frame's body says (an event,
 // and the profile identity a "hello" announces) and the frame of a command.
-// Pure; any thread.
+// This is where a browser's page keys and identities are checked: what
+// decoding yields holds only checked types. Pure; any thread.
 
 #include <cstdint>
 #include <optional>
@@ -10,31 +11,27 @@
 #include <string_view>
 
 #include "SidebarCore/BridgeEvent.hpp"
+#include "SidebarCore/ProfileIdentity.hpp"
+#include "SidebarCore/RefusedInput.hpp"
 
 namespace sidebar::BridgeWire {
 
 using Event = BridgeEvent;
 
 struct Incoming {
-  Event event;
-  // The "profile" of a hello when it is a JSON string, checked by the caller.
-  std::optional<std::string> helloProfile;
+  // None when the body is not JSON, not an object, no known event, or names
+  // an unusable page key.
+  std::optional<Event> event;
+  // The "profile" of a hello when it is a lower-case UUID.
+  std::optional<ProfileIdentity> helloProfile;
+  // What the peer sent that could not be used: a page key (the event is then
+  // none), or a hello's "profile" string (the hello itself stands).
+  std::optional<RefusedInput> refused;
 };
 
-// Nothing when the body is not JSON, not an object, or no known event.
-std::optional<Incoming> decode(std::string_view body);
+Incoming decode(std::string_view body);
 
 // The 4-byte native-order length of `json`, then `json`.
 std::string frame(std::string_view json);
-
-// Whether `text` may stand as a profile identity: a lower-case UUID.
-bool isProfileIdentity(std::string_view text);
-
-// Whether `text` may stand as a page key: 1 to 128 characters, none of them
-// a control character.
-bool isPageKey(std::string_view text);
-
-// The first page key of `event` that may not stand as one, if any.
-std::optional<std::string> unusableKey(const BridgeEvent& event);
 
 }  // namespace sidebar::BridgeWire

@@ -5,10 +5,8 @@
 #include <algorithm>
 
 #include "Base/Ids.hpp"
-#include "Base/Log.hpp"
 #include "Base/Text.hpp"
 #include "Base/Url.hpp"
-#include "SidebarCore/BridgeWire.hpp"
 #include "SidebarCore/NodeTree.hpp"
 #include "SidebarCore/SidebarState.hpp"
 
@@ -89,21 +87,16 @@ bool matches(const std::string& target, const std::string& host, bool exact) {
 // --- Browser events ---
 
 void SidebarState::apply(const BridgeEvent& event) {
-  // Keys come from a browser: an event naming a malformed one is dropped
-  // whole, before it can reach the layout, the live set or the saved state.
-  if (auto key = BridgeWire::unusableKey(event)) {
-    base::logLine("ignored a browser event with a malformed page key: " + key->substr(0, 256));
-    return;
-  }
-
+  // The event's keys were checked where they came in (PageKey), so they may
+  // go into the layout, the live set and the saved state as they are.
   if (const auto* live = event.as<BridgeEvent::Live>()) {
-    if (!this->live().contains(live->key)) {
-      data_->editLive([&](std::set<std::string>& ids) { ids.insert(live->key); });
+    if (!this->live().contains(live->key.text())) {
+      data_->editLive([&](std::set<std::string>& ids) { ids.insert(live->key.text()); });
     }
   } else if (const auto* updated = event.as<BridgeEvent::Updated>()) {
     applyUpdated(*updated);
   } else if (const auto* closed = event.as<BridgeEvent::Closed>()) {
-    if (this->live().contains(closed->key)) closeTab(closed->key, ClosedBy::browser);
+    if (this->live().contains(closed->key.text())) closeTab(closed->key.text(), ClosedBy::browser);
   } else if (const auto* focused = event.as<BridgeEvent::Focused>()) {
     applyFocused(*focused);
   } else if (const auto* adopted = event.as<BridgeEvent::Adopted>()) {
@@ -115,7 +108,7 @@ void SidebarState::apply(const BridgeEvent& event) {
 }
 
 void SidebarState::applyUpdated(const BridgeEvent::Updated& event) {
-  const std::string& key = event.key;
+  const std::string& key = event.key.text();
   if (!live().contains(key)) return;
 
   // A live page the sidebar does not hold yet joins the current Space.
@@ -148,31 +141,33 @@ void SidebarState::applyUpdated(const BridgeEvent::Updated& event) {
 void SidebarState::applyFocused(const BridgeEvent::Focused& event) {
   // A page the sidebar does not hold leaves no selection and no saved stamp
   // behind.
-  if (!lookUp(event.key)) return;
+  const std::string& key = event.key.text();
+  if (!lookUp(key)) return;
   setOurWindowFocused(true);
-  data_->lastActive()[event.key] = data_->clock().now();
-  if (auto index = spaceIndexContaining(event.key)) setSpaceIndex(*index);
-  setSelectedTab(event.key);
+  data_->lastActive()[key] = data_->clock().now();
+  if (auto index = spaceIndexContaining(key)) setSpaceIndex(*index);
+  setSelectedTab(key);
 }
 
 void SidebarState::applyAdopted(const BridgeEvent::Adopted& event) {
+  const std::string& key = event.key.text();
   std::optional<int> target;
   if (event.openerKey) {
-    target = spaceIndexContaining(*event.openerKey);
+    target = spaceIndexContaining(event.openerKey->text());
   } else {
     target = route(event.url);
   }
   int index = target.value_or(spaceIndex());
-  if (!spaceAt(index) || lookUp(event.key)) return;
+  if (!spaceAt(index) || lookUp(key)) return;
 
   std::string title = event.title ? *event.title : event.url ? *event.url : std::string(newTabTitle);
-  insertAtTop(*data_, index, tabNode(event.key, std::move(title), event.url));
-  data_->editLive([&](std::set<std::string>& ids) { ids.insert(event.key); });
+  insertAtTop(*data_, index, tabNode(key, std::move(title), event.url));
+  data_->editLive([&](std::set<std::string>& ids) { ids.insert(key); });
   data_->editLiveInfo([&](std::map<std::string, LiveInfo>& map) {
-    map[event.key] = LiveInfo{.url = event.url, .title = event.title};
+    map[key] = LiveInfo{.url = event.url, .title = event.title};
   });
   setSpaceIndex(index);
-  setSelectedTab(event.key);
+  setSelectedTab(key);
 }
 
 // --- Closing ---

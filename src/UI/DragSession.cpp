@@ -24,7 +24,7 @@ void DragSession::setOutside(Outside outside) {
 
 DragSession::HostRef DragSession::ref(Host* host) {
   if (!host) return {};
-  return HostRef{host, host->lifetime()};
+  return host->weak();
 }
 
 Host* DragSession::over() const { return over_.get(); }

@@ -27,6 +27,7 @@
 
 #include "Base/Geometry.hpp"
 #include "Base/Signal.hpp"
+#include "Base/WeakPtrFactory.hpp"
 #include "UI/Bitmap.hpp"
 #include "UI/Drop.hpp"
 
@@ -89,11 +90,7 @@ class DragSession : public std::enable_shared_from_this<DragSession> {
   base::Signal<bool>& ended() { return ended_; }
 
  private:
-  struct HostRef {
-    Host* host = nullptr;
-    std::weak_ptr<bool> alive;
-    Host* get() const { return alive.expired() ? nullptr : host; }
-  };
+  using HostRef = base::WeakPtr<Host>;
   static HostRef ref(Host* host);
   void leaveCurrent();
   void leaveOutside();

@@ -51,9 +51,8 @@ void Host::invalidate() {
   dirty_ = true;
   if (!loop_ || scheduled_) return;
   scheduled_ = true;
-  std::weak_ptr<bool> alive = alive_;
-  loop_->post([this, alive] {
-    if (alive.expired()) return;
+  loop_->post([this, alive = weak_.weak()] {
+    if (!alive) return;
     scheduled_ = false;
     if (!dirty_) return;  // someone laid out in the meantime
     build();

@@ -28,6 +28,7 @@
 #include "Base/Observed.hpp"
 #include "Base/RunLoop.hpp"
 #include "Base/Signal.hpp"
+#include "Base/WeakPtrFactory.hpp"
 #include "UI/Alert.hpp"
 #include "UI/Build.hpp"
 #include "UI/Event.hpp"
@@ -113,8 +114,9 @@ class Host {
   // Fires when a drag begins in this window (DragSession.hpp): the window
   // host sets the session's router and shows its preview under the pointer.
   base::Signal<std::shared_ptr<DragSession>>& dragStarted() { return dragStarted_; }
-  // A token that expires when the host goes, for those that keep a pointer to it.
-  std::weak_ptr<bool> lifetime() const { return alive_; }
+  // A handle that finds nothing once the host is gone, for those that keep
+  // a pointer to it.
+  base::WeakPtr<Host> weak() const { return weak_.weak(); }
 
   // Whether the window is the key window (it takes the keyboard). Hover does
   // not depend on it.
@@ -164,7 +166,7 @@ class Host {
   base::Subscription observation_;
   base::Signal<> redrawn_;
   base::Signal<std::shared_ptr<DragSession>> dragStarted_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  base::WeakPtrFactory<Host> weak_{this};  // last: its handles expire first
 };
 
 }  // namespace ui

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <unordered_set>
 
 #include "UI/Animator.hpp"
 
@@ -97,6 +98,181 @@ void LayoutAnimation::clear() {
   root_ = nullptr;
 }
 
+// One update: the tree that was shown and the new one, read once, and the
+// tracks made for the new one.
+class LayoutAnimation::Pass {
+ public:
+  Pass(const LayoutAnimation& owner, const std::optional<Transaction>& transaction,
+       const std::vector<Builder::AnimatedScope>& scopes, double now)
+      : end(now), owner_(owner), transaction_(transaction), scopes_(scopes), now_(now) {}
+
+  // Every view shown before the build, with its look as it stood.
+  void readBefore(Node& before) {
+    walk(before, [&](const Visit& v) {
+      old_.emplace(v.key, Old{&v.node, v.parent, v.parentKey, v.place, v.node.look()});
+      if (!v.node.explicitId().empty() && !v.node.isGhost()) oldById_.emplace(v.node.explicitId(), v.key);
+    });
+  }
+
+  // Every view of the build.
+  void readAfter(Node& after) {
+    walk(after, [&](const Visit& v) {
+      fresh_.push_back(New{v.key, &v.node, v.parentKey});
+      present_.emplace(v.key, &v.node);
+      pathOf_.emplace(v.key, v.node.path());
+    });
+  }
+
+  // A view with an `.id` that moved to another path is still itself, and so
+  // is everything inside it: its subtree maps from the new path to the old.
+  void matchMovedIds() {
+    for (const New& n : fresh_) {
+      if (n.node->explicitId().empty() || old_.contains(n.key)) continue;
+      auto was = oldById_.find(n.node->explicitId());
+      if (was == oldById_.end() || present_.contains(was->second)) continue;
+      moved_.emplace_back(n.node->path(), old_.at(was->second).node->path());
+    }
+  }
+
+  void trackPresentViews() {
+    for (const New& n : fresh_) trackPresent(n);
+  }
+
+  // Views that left while their parent stayed go out as ghosts; ghosts
+  // already going out go on.
+  void trackLeavingViews() {
+    for (const auto& [key, o] : old_) trackLeaving(key, o);
+  }
+
+  std::unordered_map<std::string, Track> next;
+  double end;  // when the last track made ends
+
+ private:
+  struct Old {
+    Node* node;
+    Node* parent;
+    std::string parentKey;
+    std::size_t place;
+    Look look;
+  };
+  struct New {
+    std::string key;
+    Node* node;
+    std::string parentKey;
+  };
+
+  // The animation of a view in this build, if any.
+  std::optional<Transaction> animationFor(const std::string& path) const {
+    if (!owner_.animator_.enabled()) return std::nullopt;
+    if (transaction_) return transaction_;
+    const Builder::AnimatedScope* best = nullptr;
+    for (const Builder::AnimatedScope& scope : scopes_) {
+      if (within(path, scope.path) && (!best || scope.path.size() > best->path.size())) best = &scope;
+    }
+    if (!best) return std::nullopt;
+    return Transaction{best->animation, nullptr};
+  }
+
+  // The key the view had before the build, through a moved `.id` if need be.
+  std::optional<std::string> oldKeyFor(const std::string& key, const std::string& path) const {
+    if (old_.contains(key)) return key;
+    for (const auto& [newPath, oldPath] : moved_) {
+      if (!within(path, newPath)) continue;
+      std::string mapped = oldPath + key.substr(newPath.size());
+      if (old_.contains(mapped)) return mapped;
+    }
+    return std::nullopt;
+  }
+
+  void start(const std::string& key, Node* node, const Look& from, const Look& to, const Transaction& t,
+             Node* ghostParent) {
+    next.insert_or_assign(key, Track{from, to, t.animation, now_, t.completion, node, ghostParent});
+    end = std::max(end, now_ + t.animation.duration());
+  }
+
+  void trackPresent(const New& n) {
+    const Look target = n.node->look();
+    const std::optional<std::string> oldKey = oldKeyFor(n.key, n.node->path());
+    if (oldKey) matchedOld_.insert(*oldKey);
+    const std::optional<Transaction> t = animationFor(n.node->path());
+    if (!t) {
+      keepRunning(n, oldKey.value_or(n.key), target);
+      return;
+    }
+    if (oldKey) {
+      const Look& shown = old_.at(*oldKey).look;
+      if (shown != target) start(n.key, n.node, shown, target, *t, nullptr);
+      return;
+    }
+    // New: the outermost new view comes in through its transition; views
+    // inside it come with it.
+    if (n.parentKey.empty() || !oldKeyFor(n.parentKey, pathOf_.at(n.parentKey))) return;
+    const Look from = through(target, n.node->transition().value_or(Transition::fade()));
+    if (from != target) start(n.key, n.node, from, target, *t, nullptr);
+  }
+
+  // Not animated in this build: a running track goes on while its target holds.
+  void keepRunning(const New& n, const std::string& oldKey, const Look& target) {
+    auto running = owner_.tracks_.find(oldKey);
+    if (running == owner_.tracks_.end() || running->second.to != target || running->second.ghostParent) return;
+    Track track = running->second;
+    track.node = n.node;
+    next.insert_or_assign(n.key, std::move(track));
+  }
+
+  void trackLeaving(const std::string& key, const Old& o) {
+    if (present_.contains(key) || matchedOld_.contains(key) || o.parentKey.empty()) return;
+    auto parentHere = present_.find(o.parentKey);
+    if (parentHere == present_.end() || !parentHere->second->acceptsGhosts()) return;
+    std::optional<Transaction> t;
+    auto running = owner_.tracks_.find(key);
+    const bool ghostGoingOut = running != owner_.tracks_.end() && running->second.ghostParent;
+    if (o.node->isGhost()) {
+      if (!ghostGoingOut) return;
+      t = Transaction{running->second.animation, running->second.completion};
+    } else {
+      t = animationFor(o.node->path());
+      if (!t) return;
+    }
+    Node* node = moveIntoNewParent(o, *parentHere->second);
+    if (!node) return;
+    if (ghostGoingOut) {
+      Track track = running->second;
+      track.node = node;
+      track.ghostParent = parentHere->second;
+      end = std::max(end, track.start + track.animation.duration());
+      next.insert_or_assign(key, std::move(track));
+      return;
+    }
+    start(key, node, o.look, through(o.look, node->transition().value_or(Transition::fade())), *t,
+          parentHere->second);
+  }
+
+  // Takes the leaving view out of its old parent and stands it, as a ghost,
+  // at its old place in the parent of the build; null when it cannot be taken.
+  static Node* moveIntoNewParent(const Old& o, Node& parent) {
+    NodePtr taken = o.parent->takeChild(o.node);
+    if (!taken) return nullptr;
+    taken->makeGhost();
+    Node* node = taken.get();
+    parent.insertChild(o.place, std::move(taken));
+    return node;
+  }
+
+  const LayoutAnimation& owner_;
+  const std::optional<Transaction>& transaction_;
+  const std::vector<Builder::AnimatedScope>& scopes_;
+  const double now_;
+
+  std::unordered_map<std::string, Old> old_;
+  std::unordered_map<std::string, std::string> oldById_;  // an `.id` → its key
+  std::vector<New> fresh_;
+  std::unordered_map<std::string, Node*> present_;
+  std::unordered_map<std::string, std::string> pathOf_;  // new key → path, for parents
+  std::vector<std::pair<std::string, std::string>> moved_;  // new path, old path
+  std::unordered_set<std::string> matchedOld_;
+};
+
 void LayoutAnimation::update(Node* before, Node& after, const std::optional<Transaction>& transaction,
                              const std::vector<Builder::AnimatedScope>& scopes, double now) {
   const bool animating = animator_.enabled() && (transaction || !scopes.empty());
@@ -105,138 +281,16 @@ void LayoutAnimation::update(Node* before, Node& after, const std::optional<Tran
     return;
   }
 
-  struct Old {
-    Node* node;
-    Node* parent;
-    std::string parentKey;
-    std::size_t place;
-    Look look;
-  };
-  std::unordered_map<std::string, Old> old;
-  std::unordered_map<std::string, std::string> oldById;  // an `.id` → its key
-  if (before) {
-    walk(*before, [&](const Visit& v) {
-      old.emplace(v.key, Old{&v.node, v.parent, v.parentKey, v.place, v.node.look()});
-      if (!v.node.explicitId().empty() && !v.node.isGhost()) oldById.emplace(v.node.explicitId(), v.key);
-    });
-  }
-  struct New {
-    std::string key;
-    Node* node;
-    std::string parentKey;
-  };
-  std::vector<New> fresh;
-  std::unordered_map<std::string, Node*> present;
-  walk(after, [&](const Visit& v) {
-    fresh.push_back(New{v.key, &v.node, v.parentKey});
-    present.emplace(v.key, &v.node);
-  });
+  Pass pass(*this, transaction, scopes, now);
+  if (before) pass.readBefore(*before);
+  pass.readAfter(after);
+  pass.matchMovedIds();
+  pass.trackPresentViews();
+  pass.trackLeavingViews();
 
-  // The animation of a view in this build, if any.
-  auto animationFor = [&](const std::string& path) -> std::optional<Transaction> {
-    if (!animator_.enabled()) return std::nullopt;
-    if (transaction) return transaction;
-    const Builder::AnimatedScope* best = nullptr;
-    for (const Builder::AnimatedScope& scope : scopes) {
-      if (within(path, scope.path) && (!best || scope.path.size() > best->path.size())) best = &scope;
-    }
-    if (!best) return std::nullopt;
-    return Transaction{best->animation, nullptr};
-  };
-
-  // A view with an `.id` that moved to another path is still itself, and so
-  // is everything inside it: its subtree maps from the new path to the old.
-  std::vector<std::pair<std::string, std::string>> moved;  // new path, old path
-  for (const New& n : fresh) {
-    if (n.node->explicitId().empty() || old.contains(n.key)) continue;
-    auto was = oldById.find(n.node->explicitId());
-    if (was == oldById.end() || present.contains(was->second)) continue;
-    moved.emplace_back(n.node->path(), old.at(was->second).node->path());
-  }
-  std::unordered_map<std::string, bool> matchedOld;
-  auto oldKeyFor = [&](const std::string& key, const std::string& path) -> std::optional<std::string> {
-    if (old.contains(key)) return key;
-    for (const auto& [newPath, oldPath] : moved) {
-      if (!within(path, newPath)) continue;
-      std::string mapped = oldPath + key.substr(newPath.size());
-      if (old.contains(mapped)) return mapped;
-    }
-    return std::nullopt;
-  };
-
-  std::unordered_map<std::string, Track> next;
-  double end = now;
-  auto start = [&](const std::string& key, Node* node, const Look& from, const Look& to, const Transaction& t,
-                   Node* ghostParent) {
-    next.insert_or_assign(key, Track{from, to, t.animation, now, t.completion, node, ghostParent});
-    end = std::max(end, now + t.animation.duration());
-  };
-
-  std::unordered_map<std::string, std::string> pathOf;  // new key → path, for parents
-  for (const New& n : fresh) pathOf.emplace(n.key, n.node->path());
-
-  for (const New& n : fresh) {
-    const Look target = n.node->look();
-    const std::optional<std::string> oldKey = oldKeyFor(n.key, n.node->path());
-    if (oldKey) matchedOld[*oldKey] = true;
-    const std::optional<Transaction> t = animationFor(n.node->path());
-    if (!t) {
-      // Not animated in this build: a running track goes on while its target holds.
-      auto running = tracks_.find(oldKey.value_or(n.key));
-      if (running != tracks_.end() && running->second.to == target && !running->second.ghostParent) {
-        Track track = running->second;
-        track.node = n.node;
-        next.insert_or_assign(n.key, std::move(track));
-      }
-      continue;
-    }
-    if (oldKey) {
-      const Look& shown = old.at(*oldKey).look;
-      if (shown != target) start(n.key, n.node, shown, target, *t, nullptr);
-      continue;
-    }
-    // New: the outermost new view comes in through its transition; views
-    // inside it come with it.
-    if (n.parentKey.empty() || !oldKeyFor(n.parentKey, pathOf.at(n.parentKey))) continue;
-    const Look from = through(target, n.node->transition().value_or(Transition::fade()));
-    if (from != target) start(n.key, n.node, from, target, *t, nullptr);
-  }
-
-  // Views that left while their parent stayed go out as ghosts; ghosts
-  // already going out go on.
-  for (const auto& [key, o] : old) {
-    if (present.contains(key) || matchedOld.contains(key) || o.parentKey.empty()) continue;
-    auto parentHere = present.find(o.parentKey);
-    if (parentHere == present.end() || !parentHere->second->acceptsGhosts()) continue;
-    std::optional<Transaction> t;
-    auto running = tracks_.find(key);
-    if (o.node->isGhost()) {
-      if (running == tracks_.end() || !running->second.ghostParent) continue;
-      t = Transaction{running->second.animation, running->second.completion};
-    } else {
-      t = animationFor(o.node->path());
-      if (!t) continue;
-    }
-    NodePtr taken = o.parent->takeChild(o.node);
-    if (!taken) continue;
-    taken->makeGhost();
-    Node* node = taken.get();
-    parentHere->second->insertChild(o.place, std::move(taken));
-    if (running != tracks_.end() && running->second.ghostParent) {
-      Track track = running->second;
-      track.node = node;
-      track.ghostParent = parentHere->second;
-      end = std::max(end, track.start + track.animation.duration());
-      next.insert_or_assign(key, std::move(track));
-      continue;
-    }
-    start(key, node, o.look, through(o.look, node->transition().value_or(Transition::fade())), *t,
-          parentHere->second);
-  }
-
-  tracks_ = std::move(next);
+  tracks_ = std::move(pass.next);
   root_ = &after;
-  if (!tracks_.empty()) animator_.keepFramesUntil(end);
+  if (!tracks_.empty()) animator_.keepFramesUntil(pass.end);
   apply(now);
 }
 

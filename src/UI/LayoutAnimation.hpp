@@ -53,6 +53,9 @@ class LayoutAnimation {
     Node* ghostParent = nullptr;  // for a ghost: the parent it stands in
   };
 
+  // One update's reading of the two trees and the tracks it makes.
+  class Pass;
+
   void index(Node& root);
 
   Animator& animator_;

@@ -92,9 +92,8 @@ void Presenter::collect(const Node& root, base::Size window) {
 void Presenter::presentAlert(const Alert& alert) {
   auto shared = std::make_shared<const Alert>(alert);
   const std::uint64_t id = nextId_++;
-  std::weak_ptr<bool> alive = alive_;
-  AlertResponder respond = alertResponder(shared, [this, alive, id] {
-    if (alive.expired()) return;
+  AlertResponder respond = alertResponder(shared, [this, alive = weak_.weak(), id] {
+    if (!alive) return;
     std::erase_if(alerts_, [id](const Popup& p) { return p.id == id; });
     publish();
   });
@@ -174,9 +173,8 @@ void Presenter::publish() {
     popup.anchor = tooltipAnchor_;
     popup.edge = Edge::bottom;
     popup.content = Tooltip(tooltip_);
-    std::weak_ptr<bool> alive = alive_;
-    popup.dismiss = [this, alive] {
-      if (!alive.expired()) hideTooltip();
+    popup.dismiss = [this, alive = weak_.weak()] {
+      if (alive) hideTooltip();
     };
     popups.push_back(std::move(popup));
   }

@@ -14,6 +14,7 @@
 
 #include "Base/Geometry.hpp"
 #include "Base/Signal.hpp"
+#include "Base/WeakPtrFactory.hpp"
 #include "UI/Alert.hpp"
 #include "UI/Menu.hpp"
 #include "UI/MenuSession.hpp"
@@ -56,7 +57,6 @@ class Presenter {
   std::uint64_t idFor(const std::string& key);
 
   TextEngine& text_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // for closures the window may keep
   base::Size window_;
   std::uint64_t nextId_ = 1;
   std::vector<Popup> popups_;
@@ -76,6 +76,7 @@ class Presenter {
   std::string tooltip_;
   base::Rect tooltipAnchor_;
   std::uint64_t tooltipId_ = 0;
+  base::WeakPtrFactory<Presenter> weak_{this};  // for closures the window may keep; last
 };
 
 }  // namespace ui

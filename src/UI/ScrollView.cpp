@@ -168,7 +168,8 @@ class ScrollNode final : public Node {
             // Rows that were only estimated may have moved: look again.
             auto s = weak.lock();
             if (!s || !byId || s->request) return;
-            ScrollPosition::Request again{request.target, request.anchor, std::nullopt, true};
+            ScrollPosition::Request again{
+                .target = request.target, .anchor = request.anchor, .transaction = std::nullopt, .verifying = true};
             s->request = std::move(again);
             if (auto redraw = s->redraw.lock(); redraw && *redraw) (*redraw)();
           });

@@ -110,11 +110,11 @@ View ShapeView::fill(Paint paint) const {
 }
 
 View ShapeView::stroke(Paint paint, StrokeStyle style) const {
-  return View(std::make_shared<ShapeDescription>(shape_, std::nullopt, Stroke{std::move(paint), std::move(style), false}));
+  return View(std::make_shared<ShapeDescription>(shape_, std::nullopt, Stroke{.paint = std::move(paint), .style = std::move(style), .inside = false}));
 }
 
 View ShapeView::strokeBorder(Paint paint, StrokeStyle style) const {
-  return View(std::make_shared<ShapeDescription>(shape_, std::nullopt, Stroke{std::move(paint), std::move(style), true}));
+  return View(std::make_shared<ShapeDescription>(shape_, std::nullopt, Stroke{.paint = std::move(paint), .style = std::move(style), .inside = true}));
 }
 
 ShapeView Rectangle() { return ShapeView(Shape::rectangle()); }

@@ -15,6 +15,7 @@
 
 #include "Base/Log.hpp"
 #include "Support/BridgePeer.hpp"
+#include "Support/BrowserInput.hpp"
 
 namespace sidebar {
 namespace {
@@ -115,8 +116,8 @@ class BridgeServerTest : public ::testing::Test {
 
   std::unique_ptr<BridgeServer> makeServer(const std::string& path) {
     auto made = std::make_unique<BridgeServer>(
-        loop, path, [this](BridgeServer::Event event, std::optional<std::string> profile) {
-          events.push_back({kindOf(event), std::move(profile), event});
+        loop, path, [this](BridgeServer::Event event, std::optional<ProfileIdentity> profile) {
+          events.push_back({kindOf(event), textOf(profile), event});
         });
     made->onDrop = [this](std::optional<std::string> profile) { drops.push_back(profile); };
     return made;
@@ -257,7 +258,7 @@ TEST_F(BridgeServerTest, SkipsFramesThatAreNoEventAndKeepsReadingTheConnection) 
   ASSERT_TRUE(eventsReach(2));
   loop.runPending();
   EXPECT_EQ(events.size(), 2u);
-  EXPECT_EQ(events.back().event, BridgeEvent{BridgeEvent::Live{"after"}});
+  EXPECT_EQ(events.back().event, BridgeEvent{BridgeEvent::Live{test::pageKey("after")}});
   EXPECT_TRUE(drops.empty());
 }
 
@@ -269,7 +270,7 @@ TEST_F(BridgeServerTest, IgnoresAndLogsEventsWhosePageKeyIsUnusable) {
     lines.emplace_back(line);
   });
   auto peer = peerSaying(live(std::string(128, 'k')));
-  EXPECT_EQ(events.back().event, BridgeEvent{BridgeEvent::Live{std::string(128, 'k')}});
+  EXPECT_EQ(events.back().event, BridgeEvent{BridgeEvent::Live{test::pageKey(std::string(128, 'k'))}});
   for (const std::string& body : {
            live(""),
            live(std::string(129, 'k')),
@@ -440,7 +441,7 @@ TEST_F(BridgeServerTest, HoldsBackAHostThatOutpacesTheLoopThenDeliversAllItsEven
       return events.size() == flood.count + 1;
     }));
     for (std::size_t i = 0; i < flood.count; ++i) {
-      ASSERT_EQ(events[i + 1].event, BridgeEvent{BridgeEvent::Live{floodKey(i)}}) << i;
+      ASSERT_EQ(events[i + 1].event, BridgeEvent{BridgeEvent::Live{test::pageKey(floodKey(i))}}) << i;
       ASSERT_EQ(events[i + 1].profile, profileA) << i;
     }
     peer->close();

@@ -7,6 +7,7 @@
 #include "ModelSupport.hpp"
 #include "SidebarCore/SidebarState.hpp"
 #include "StateSupport.hpp"
+#include "Support/BrowserInput.hpp"
 
 using namespace sidebar;
 using namespace sidebar::testing;
@@ -72,7 +73,7 @@ TEST_F(ArchiveTest, StaleTodayTabsAgeIntoTheArchive) {
     if (c.lastActiveAgo) fresh.data->lastActive()["b"] = now.plus(-*c.lastActiveAgo);
     for (const char* other : {"a", "s1", "s2", "c", "tf"}) fresh.data->lastActive()[other] = now;
     if (c.selected) fresh.state->setSelectedTab("b");
-    if (c.live) fresh.state->apply({BridgeEvent::Live{"b"}});
+    if (c.live) fresh.state->apply({BridgeEvent::Live{testsupport::pageKey("b")}});
     fresh.state->archiveStale(3600, now);
     EXPECT_EQ(fresh.archived(), c.archived ? Ids{"b"} : Ids{}) << c.name;
     if (c.archived) {
@@ -128,8 +129,8 @@ TEST_F(ArchiveTest, ArchiveBelowClosesTheTabsOfTheNodesBelow) {
 }
 
 TEST_F(ArchiveTest, ClearTodayGivesEachTabItsOwnEntryAndClosesLiveOnes) {
-  state->apply({BridgeEvent::Live{"s1"}});
-  state->apply({BridgeEvent::Live{"b"}});
+  state->apply({BridgeEvent::Live{testsupport::pageKey("s1")}});
+  state->apply({BridgeEvent::Live{testsupport::pageKey("b")}});
   state->clearToday();
   EXPECT_EQ(archived(), (Ids{"a", "b", "s1", "s2", "c"}));
   EXPECT_EQ(closedLive, (Ids{"b", "s1"}));
@@ -185,8 +186,8 @@ TEST_F(ArchiveTest, RestoreIntoASpaceThatIsGoneUsesTheCurrentSpace) {
 }
 
 TEST_F(ArchiveTest, RestoreOfATabStillInTheLayoutOnlyShowsIt) {
-  state->apply({BridgeEvent::Live{"p"}});
-  state->apply({BridgeEvent::Closed{"p"}});
+  state->apply({BridgeEvent::Live{testsupport::pageKey("p")}});
+  state->apply({BridgeEvent::Closed{testsupport::pageKey("p")}});
   ASSERT_EQ(archived(), Ids{"p"});
   ArcLayout before = state->layout();
   state->setSpaceIndex(1);

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "Base/Ids.hpp"
-#include "Base/Log.hpp"
 #include "ModelSupport.hpp"
 #include "SidebarCore/SidebarState.hpp"
 #include "StateSupport.hpp"
+#include "Support/BrowserInput.hpp"
 
 using namespace sidebar;
 using namespace sidebar::testing;
@@ -18,15 +18,19 @@ using Ids = std::vector<std::string>;
 
 namespace {
 
-BridgeEvent live(std::string key) { return {BridgeEvent::Live{std::move(key)}}; }
-BridgeEvent closed(std::string key) { return {BridgeEvent::Closed{std::move(key)}}; }
-BridgeEvent focused(std::string key) { return {BridgeEvent::Focused{std::move(key)}}; }
+using testsupport::pageKey;
+
+BridgeEvent live(std::string key) { return {BridgeEvent::Live{pageKey(key)}}; }
+BridgeEvent closed(std::string key) { return {BridgeEvent::Closed{pageKey(key)}}; }
+BridgeEvent focused(std::string key) { return {BridgeEvent::Focused{pageKey(key)}}; }
 BridgeEvent updated(std::string key, std::optional<std::string> url, std::optional<std::string> title) {
-  return {BridgeEvent::Updated{.key = std::move(key), .url = std::move(url), .title = std::move(title)}};
+  return {BridgeEvent::Updated{.key = pageKey(key), .url = std::move(url), .title = std::move(title)}};
 }
 BridgeEvent adopted(std::string key, std::optional<std::string> opener, std::optional<std::string> url,
                     std::optional<std::string> title) {
-  return {BridgeEvent::Adopted{.key = std::move(key), .openerKey = std::move(opener), .url = std::move(url),
+  std::optional<PageKey> openerKey;
+  if (opener) openerKey = pageKey(*opener);
+  return {BridgeEvent::Adopted{.key = pageKey(key), .openerKey = std::move(openerKey), .url = std::move(url),
                                .title = std::move(title)}};
 }
 
@@ -263,27 +267,7 @@ TEST_F(LiveTest, AdoptedWithoutAValidSpaceDoesNothing) {
   EXPECT_EQ(snapshot(*state), before);
 }
 
-// --- malformed keys ---
-
-TEST_F(LiveTest, EventsWithMalformedKeysAreLoggedAndChangeNothing) {
-  makeLive({"a", "c"});
-  Ids logged;
-  base::ScopedLogCapture capture([&](std::string_view line) { logged.emplace_back(line); });
-  Snapshot before = snapshot(*state);
-  changes = 0;
-  for (const std::string& key : {std::string(), std::string(129, 'k'), std::string("a\n"), std::string("t\x01"),
-                                 std::string("nel\xc2\x85"), std::string("a\x7f")}) {
-    for (const auto& event : {live(key), closed(key), focused(key), updated(key, "https://x/", "X"),
-                              adopted(key, std::nullopt, "https://x/", "X"), adopted("fresh", key, "https://x/", "X")}) {
-      state->apply(event);
-    }
-  }
-  EXPECT_EQ(snapshot(*state), before);
-  EXPECT_EQ(writes, 0);
-  EXPECT_EQ(changes, 0);
-  EXPECT_EQ(logged.size(), 36u);
-  EXPECT_EQ(logged[12], "Sidebar: ignored a browser event with a malformed page key: a\\n");
-}
+// --- keys ---
 
 TEST_F(LiveTest, KeysOfOneToOneHundredTwentyEightPrintableCharactersAreAccepted) {
   std::string longest;

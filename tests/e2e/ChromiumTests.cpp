@@ -99,8 +99,8 @@ class ChromiumTest : public ::testing::Test {
   void startServer() {
     server = std::make_unique<sidebar::BridgeServer>(
         loop, (data / "bridge.sock").string(),
-        [this](sidebar::BridgeServer::Event event, std::optional<std::string> profile) {
-          events.push_back({std::move(event), std::move(profile)});
+        [this](sidebar::BridgeServer::Event event, std::optional<sidebar::ProfileIdentity> profile) {
+          events.push_back({std::move(event), sidebar::textOf(profile)});
         });
     server->onDrop = [this](std::optional<std::string> profile) {
       events.push_back({std::nullopt, std::move(profile)});
@@ -139,7 +139,7 @@ class ChromiumTest : public ::testing::Test {
     return [key](const sidebar::BridgeEvent& event) {
       const T* payload = event.as<T>();
       if (payload == nullptr) return false;
-      if constexpr (requires { payload->key; }) return key.empty() || payload->key == key;
+      if constexpr (requires { payload->key; }) return key.empty() || payload->key.text() == key;
       return true;
     };
   }

@@ -6,6 +6,7 @@
 #include <utility>
 #include <variant>
 
+#include "Base/Check.hpp"
 #include "Base/Files.hpp"
 #include "Base/Ids.hpp"
 #include "Base/Url.hpp"
@@ -17,6 +18,7 @@ namespace {
 
 using sidebar::BridgeCommand;
 using sidebar::BridgeEvent;
+using sidebar::PageKey;
 
 // The windows file is a small map; anything larger is not ours.
 constexpr std::size_t maxFileBytes = 4 * 1024 * 1024;
@@ -38,6 +40,14 @@ constexpr std::string_view backForward =
     "Safari: back/forward from the sidebar isn't available yet; use \u2318[ / \u2318] in the page";
 constexpr std::string_view didNotStart = "Safari didn't start";
 constexpr std::string_view unexpected = "Safari: unexpected script result: ";
+
+// A key for a window the driver takes over: a new id, which always may stand
+// as a page key.
+PageKey newKey() {
+  std::optional<PageKey> key = PageKey::from(base::newId());
+  QV_CHECK(key);
+  return *key;
+}
 
 bool isHex(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -117,20 +127,37 @@ void SafariDriver::restore() {
   if (!saved.ok()) return;
   const std::optional<std::int32_t> pid = safari_.runningPID();
   if (!pid || *pid != saved->pid) return;
-  windows_ = saved->windows;
+  // The file is outside input: a key that may not stand as one names no
+  // window of ours.
+  windows_.clear();
+  for (const auto& [text, id] : saved->windows) {
+    if (std::optional<PageKey> key = pageKey(text)) windows_.emplace(std::move(*key), id);
+  }
   safariPID_ = saved->pid;
   for (const auto& [key, id] : windows_) onEventLater(BridgeEvent{BridgeEvent::Live{key}});
+}
+
+std::map<std::string, SafariDriver::WindowID> SafariDriver::windows() const {
+  std::map<std::string, WindowID> windows;
+  for (const auto& [key, id] : windows_) windows.emplace(key.text(), id);
+  return windows;
+}
+
+std::optional<PageKey> SafariDriver::pageKey(std::string_view text) {
+  std::optional<PageKey> key = PageKey::from(text);
+  if (!key) refusedLog_.refused({sidebar::RefusedInput::Kind::pageKey, std::string(text)});
+  return key;
 }
 
 void SafariDriver::save() {
   const std::optional<std::int32_t> pid = safariPID_ ? safariPID_ : safari_.runningPID();
   if (!pid) return;
-  base::Result<std::string> text = base::encodeJson(Saved{*pid, windows_});
+  base::Result<std::string> text = base::encodeJson(Saved{*pid, windows()});
   if (!text.ok()) return;
   (void)base::atomicWrite(saveURL_, text.value(), 0600);  // a failure is ignored
 }
 
-void SafariDriver::lost(const std::string& key) {
+void SafariDriver::lost(const PageKey& key) {
   if (windows_.erase(key) == 0) return;
   save();
   emit(BridgeEvent{BridgeEvent::Closed{key}});
@@ -139,7 +166,7 @@ void SafariDriver::lost(const std::string& key) {
 void SafariDriver::forgetAll() {
   // The state is reset before anything is reported, so a command sent from an
   // event handler meets a driver that has already let the old windows go.
-  std::vector<std::string> keys;
+  std::vector<PageKey> keys;
   for (const auto& [key, id] : windows_) keys.push_back(key);
   windows_.clear();
   seen_.clear();
@@ -147,7 +174,7 @@ void SafariDriver::forgetAll() {
   safariPID_.reset();
   std::error_code ignored;
   std::filesystem::remove(saveURL_, ignored);
-  for (const std::string& key : keys) emit(BridgeEvent{BridgeEvent::Closed{key}});
+  for (const PageKey& key : keys) emit(BridgeEvent{BridgeEvent::Closed{key}});
 }
 
 // --- Scripts. -----------------------------------------------------------------
@@ -181,7 +208,7 @@ void SafariDriver::poll() {
   if (windows_.empty()) return;
 
   std::vector<WindowID> ids;
-  std::map<WindowID, std::string> keyOf;
+  std::map<WindowID, PageKey> keyOf;
   for (const auto& [key, id] : windows_) {
     ids.push_back(id);
     keyOf.emplace(id, key);
@@ -201,7 +228,7 @@ void SafariDriver::poll() {
     const auto found = keyOf.find(id);
     // An event handler may have closed the window meanwhile.
     if (found == keyOf.end() || !owns(found->second, id)) continue;
-    const std::string key = found->second;
+    const PageKey key = found->second;
 
     std::vector<std::string> addresses;
     const ScriptValue& urls = entry.item(4);
@@ -232,7 +259,7 @@ void SafariDriver::poll() {
   if (windowsOpened_ != openedBefore) return;
 
   const WindowID front = answer->item(2).int32Value();
-  std::optional<std::string> frontKey;
+  std::optional<PageKey> frontKey;
   if (front > 0) {
     for (const auto& [key, id] : windows_) {
       if (id == front) {
@@ -322,7 +349,7 @@ void SafariDriver::probe(WindowID id, bool settling) {
   known_.insert(id);
   if (settling || paused) return;
 
-  const std::string key = base::newId();
+  const PageKey key = newKey();
   const std::optional<std::string> title = string(answer.item(4));
   windows_[key] = id;
   seen_[key] = Seen{address, title};
@@ -343,8 +370,8 @@ void SafariDriver::adoptExtraTabs(WindowID id) {
     const ScriptValue& tab = answer->item(i);
     const std::optional<std::string> address = string(tab.item(1));
     if (!address) continue;
-    const std::string key = base::newId();
-    handle(BridgeCommand{BridgeCommand::Open{key, *address, std::nullopt}});
+    const PageKey key = newKey();
+    handle(BridgeCommand{BridgeCommand::Open{key.text(), *address, std::nullopt}});
     if (windows_.contains(key)) {
       emit(BridgeEvent{BridgeEvent::Adopted{key, std::nullopt, address, string(tab.item(2))}});
     }
@@ -391,39 +418,39 @@ void SafariDriver::carryOut(const BridgeCommand& command) {
       [&](const auto& c) {
         using C = std::decay_t<decltype(c)>;
         if constexpr (std::is_same_v<C, BridgeCommand::Open>) {
-          open(c);
-        } else if constexpr (std::is_same_v<C, BridgeCommand::Close>) {
-          const std::optional<WindowID> window = windowOf(c.key);
+          // The page's key goes out again in the driver's events.
+          if (std::optional<PageKey> key = pageKey(c.key)) open(*key, c);
+        } else if constexpr (requires { c.key; }) {
+          // A key that may not stand as one names no window of ours.
+          const std::optional<PageKey> key = PageKey::from(c.key);
+          const std::optional<WindowID> window = key ? windowOf(*key) : std::nullopt;
           if (!window) return;
-          windows_.erase(c.key);
-          save();
-          (void)run(SafariScripts::close(*window), loud);  // the key is gone either way
-        } else if constexpr (std::is_same_v<C, BridgeCommand::Navigate>) {
-          const std::optional<WindowID> window = windowOf(c.key);
-          if (!window) return;
-          if (c.action == sidebar::NavAction::reload) {
-            if (!run(SafariScripts::reload(*window), loud)) lost(c.key);
-          } else {
-            say(backForward);
+          if constexpr (std::is_same_v<C, BridgeCommand::Close>) {
+            windows_.erase(*key);
+            save();
+            (void)run(SafariScripts::close(*window), loud);  // the key is gone either way
+          } else if constexpr (std::is_same_v<C, BridgeCommand::Navigate>) {
+            if (c.action == sidebar::NavAction::reload) {
+              if (!run(SafariScripts::reload(*window), loud)) lost(*key);
+            } else {
+              say(backForward);
+            }
+          } else if constexpr (std::is_same_v<C, BridgeCommand::Go>) {
+            if (!safe(c.url)) return;
+            if (!run(SafariScripts::go(*window, c.url), loud)) lost(*key);
+          } else if constexpr (std::is_same_v<C, BridgeCommand::Place>) {
+            if (!run(SafariScripts::place(*window, c.bounds), loud)) lost(*key);
           }
-        } else if constexpr (std::is_same_v<C, BridgeCommand::Go>) {
-          const std::optional<WindowID> window = windowOf(c.key);
-          if (!window || !safe(c.url)) return;
-          if (!run(SafariScripts::go(*window, c.url), loud)) lost(c.key);
-        } else if constexpr (std::is_same_v<C, BridgeCommand::Place>) {
-          const std::optional<WindowID> window = windowOf(c.key);
-          if (!window) return;
-          if (!run(SafariScripts::place(*window, c.bounds), loud)) lost(c.key);
         }
         // pause, resume, fit and ping mean nothing to Safari.
       },
       command.command);
 }
 
-void SafariDriver::open(const BridgeCommand::Open& command) {
-  if (const std::optional<WindowID> window = windowOf(command.key)) {
+void SafariDriver::open(const PageKey& key, const BridgeCommand::Open& command) {
+  if (const std::optional<WindowID> window = windowOf(key)) {
     // The page is already there: bring it forward; its address stays.
-    if (!run(SafariScripts::raise(*window, command.bounds), loud)) lost(command.key);
+    if (!run(SafariScripts::raise(*window, command.bounds), loud)) lost(key);
     return;
   }
   if (!safe(command.url)) return;
@@ -434,21 +461,21 @@ void SafariDriver::open(const BridgeCommand::Open& command) {
     say(unidentified);
     return;
   }
-  windows_[command.key] = id;
+  windows_[key] = id;
   ++windowsOpened_;
   save();
-  focusedKey_ = command.key;
-  emit(BridgeEvent{BridgeEvent::Live{command.key}});
-  emit(BridgeEvent{BridgeEvent::Focused{command.key}});
+  focusedKey_ = key;
+  emit(BridgeEvent{BridgeEvent::Live{key}});
+  emit(BridgeEvent{BridgeEvent::Focused{key}});
 }
 
-std::optional<SafariDriver::WindowID> SafariDriver::windowOf(const std::string& key) const {
+std::optional<SafariDriver::WindowID> SafariDriver::windowOf(const PageKey& key) const {
   const auto found = windows_.find(key);
   if (found == windows_.end()) return std::nullopt;
   return found->second;
 }
 
-bool SafariDriver::owns(const std::string& key, WindowID id) const { return windowOf(key) == id; }
+bool SafariDriver::owns(const PageKey& key, WindowID id) const { return windowOf(key) == id; }
 
 // --- Reporting. -------------------------------------------------------------------
 

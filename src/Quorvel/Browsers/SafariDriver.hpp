@@ -17,6 +17,9 @@
 // close, navigate, go and place; pause, resume, fit and ping are ignored. A
 // command that arrives while Safari is not running starts Safari in the
 // background and runs 2.5 seconds later with any others that came meanwhile.
+// Its events carry checked page keys: a key of the windows file or of an open
+// command that may not stand as one is refused (the window is not restored,
+// the page not opened), and the first such refusal is logged.
 //
 // Messages for the user's log go to `log`: "Safari: took over a new window you
 // opened", "Safari script error: <message>", "Safari: couldn't identify the
@@ -53,6 +56,8 @@
 #include "Quorvel/Browsers/ScriptRunner.hpp"
 #include "SidebarCore/BridgeCommand.hpp"
 #include "SidebarCore/BridgeEvent.hpp"
+#include "SidebarCore/PageKey.hpp"
+#include "SidebarCore/RefusedInput.hpp"
 
 namespace app {
 
@@ -106,8 +111,8 @@ class SafariDriver {
   // meanwhile never will be).
   bool paused = false;
 
-  // The windows the driver owns, by page key.
-  const std::map<std::string, WindowID>& windows() const { return windows_; }
+  // The windows the driver owns, by the text of their page keys.
+  std::map<std::string, WindowID> windows() const;
 
   // Carries out one command (see above).
   void handle(const sidebar::BridgeCommand& command);
@@ -129,14 +134,17 @@ class SafariDriver {
   void probe(WindowID id, bool settling);
   void adoptExtraTabs(WindowID id);
   void save();
-  void lost(const std::string& key);
+  void lost(const sidebar::PageKey& key);
   void forgetAll();
   void hold(const sidebar::BridgeCommand& command);
   void flushWaiting();
   void carryOut(const sidebar::BridgeCommand& command);
-  void open(const sidebar::BridgeCommand::Open& command);
-  std::optional<WindowID> windowOf(const std::string& key) const;
-  bool owns(const std::string& key, WindowID id) const;
+  void open(const sidebar::PageKey& key, const sidebar::BridgeCommand::Open& command);
+  std::optional<WindowID> windowOf(const sidebar::PageKey& key) const;
+  bool owns(const sidebar::PageKey& key, WindowID id) const;
+  // `text` as a page key; when it may not stand as one, none, and the refusal
+  // is logged (the first of its kind).
+  std::optional<sidebar::PageKey> pageKey(std::string_view text);
 
   void emit(sidebar::BridgeEvent event);
   void onEventLater(sidebar::BridgeEvent event);
@@ -146,13 +154,16 @@ class SafariDriver {
   ScriptRunner& runner_;
   SafariApp& safari_;
 
-  std::map<std::string, WindowID> windows_;
-  std::map<std::string, Seen> seen_;
-  std::optional<std::string> focusedKey_;
+  // Only keys that passed the check where they came in (the windows file, an
+  // open command) or that the driver made itself.
+  std::map<sidebar::PageKey, WindowID> windows_;
+  std::map<sidebar::PageKey, Seen> seen_;
+  std::optional<sidebar::PageKey> focusedKey_;
   std::optional<std::int32_t> safariPID_;
   base::Timer timer_;
   std::vector<sidebar::BridgeCommand> waiting_;
   base::Timer flushTimer_;
+  sidebar::RefusedInputLog refusedLog_;
   std::set<WindowID> known_;
   std::optional<std::int32_t> knownPID_;
   double settleUntil_ = -std::numeric_limits<double>::infinity();  // monotonic seconds

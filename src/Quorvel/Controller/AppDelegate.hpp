@@ -371,9 +371,10 @@ class AppDelegate {
   // connection announced (or none), "Safari" with none. Binds the connection
   // to its sidebar profile, brings that profile's window to the front,
   // updates the window model and the state of the window the event concerns,
-  // and answers a hello. Events naming an unusable page key or identity are
-  // dropped; each kind of such fault is logged once per run.
-  void receive(const sidebar::BridgeEvent& event, std::string_view source, const std::optional<std::string>& profile);
+  // and answers a hello. The event's page keys and the identity were checked
+  // where they came in (the socket server, the Safari driver).
+  void receive(const sidebar::BridgeEvent& event, std::string_view source,
+               const std::optional<sidebar::ProfileIdentity>& identity);
 
   // --- A window's hooks (AppDelegateHooks.cpp) ------------------------------
 
@@ -423,7 +424,6 @@ class AppDelegate {
   void dropProfile(const std::string& id, const std::string& key);
 
   // Events (AppDelegateEvents.cpp).
-  bool acceptable(const sidebar::BridgeEvent& event, const std::optional<std::string>& profile);
   std::optional<std::string> bindProfile(const sidebar::BridgeEvent& event, std::string_view source,
                                          const std::optional<std::string>& profile, sidebar::SidebarState& state);
   void bringToFront(const sidebar::BridgeEvent& event, const std::string& profileKey,
@@ -488,8 +488,6 @@ class AppDelegate {
   PagePlacements placements_{sidebars_.model(), loop_.clock()};
   // The stale-window checks waiting, oldest first.
   std::deque<base::Timer> staleChecks_;
-  // The kinds of bad browser input already logged this run.
-  unsigned loggedFaults_ = 0;
 };
 
 }  // namespace app

@@ -13,7 +13,7 @@ void AppDelegate::startBridge() {
   base::Status started = link_->start(BrowserLink::Routes{
       .event =
           [this, alive](const sidebar::BridgeEvent& event, std::string_view source,
-                        const std::optional<std::string>& profile) {
+                        const std::optional<sidebar::ProfileIdentity>& profile) {
             if (!alive.expired()) receive(event, source, profile);
           },
       .dropped =
@@ -62,8 +62,10 @@ void AppDelegate::dropProfile(const std::string& id, const std::string& key) {
       auto owner = sidebars_.model().owner().find(page);
       if (owner == sidebars_.model().owner().end()) continue;
       SidebarWindow* shown = window(owner->second);
-      if (shown && shown->profile == key) {
-        state->apply(sidebar::BridgeEvent{sidebar::BridgeEvent::Closed{page}});
+      // Every live page came in under a checked key, so this one passes again.
+      std::optional<sidebar::PageKey> closed = sidebar::PageKey::from(page);
+      if (shown && shown->profile == key && closed) {
+        state->apply(sidebar::BridgeEvent{sidebar::BridgeEvent::Closed{std::move(*closed)}});
       }
     }
   }

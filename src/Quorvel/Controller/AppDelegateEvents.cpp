@@ -14,7 +14,6 @@
 #include "Quorvel/Browsers/ChromeProfiles.hpp"
 #include "Quorvel/Controller/ConnectionLog.hpp"
 #include "Quorvel/Controller/TestRecorder.hpp"
-#include "SidebarCore/BridgeWire.hpp"
 
 namespace app {
 
@@ -29,12 +28,6 @@ constexpr double staleCheckDelay = 3.0;
 // ...but not while the application has run no longer than this, seconds.
 constexpr double launchQuiet = 5.0;
 
-// The kinds of bad input logged once per run.
-enum Fault : unsigned { unusablePageKey = 1u << 0, unusableProfile = 1u << 1 };
-
-// How much of a peer's text a log line quotes.
-constexpr std::size_t quoted = 64;
-
 template <class... Cases>
 bool isOneOf(const BridgeEvent& event) {
   return (event.as<Cases>() || ...);
@@ -43,11 +36,11 @@ bool isOneOf(const BridgeEvent& event) {
 // The page an event names to choose its window by: that of live, updated,
 // closed, focused and moved.
 const std::string* ownedPage(const BridgeEvent& event) {
-  if (const auto* e = event.as<BridgeEvent::Live>()) return &e->key;
-  if (const auto* e = event.as<BridgeEvent::Updated>()) return &e->key;
-  if (const auto* e = event.as<BridgeEvent::Closed>()) return &e->key;
-  if (const auto* e = event.as<BridgeEvent::Focused>()) return &e->key;
-  if (const auto* e = event.as<BridgeEvent::Moved>()) return &e->key;
+  if (const auto* e = event.as<BridgeEvent::Live>()) return &e->key.text();
+  if (const auto* e = event.as<BridgeEvent::Updated>()) return &e->key.text();
+  if (const auto* e = event.as<BridgeEvent::Closed>()) return &e->key.text();
+  if (const auto* e = event.as<BridgeEvent::Focused>()) return &e->key.text();
+  if (const auto* e = event.as<BridgeEvent::Moved>()) return &e->key.text();
   return nullptr;
 }
 
@@ -56,8 +49,8 @@ const std::string* ownedPage(const BridgeEvent& event) {
 // --- One event -------------------------------------------------------------------
 
 void AppDelegate::receive(const BridgeEvent& event, std::string_view source,
-                          const std::optional<std::string>& profile) {
-  if (!acceptable(event, profile)) return;
+                          const std::optional<sidebar::ProfileIdentity>& identity) {
+  const std::optional<std::string> profile = sidebar::textOf(identity);
 
   // The active state, held: carrying out a change may close its window.
   std::shared_ptr<sidebar::SidebarState> state;
@@ -80,32 +73,10 @@ void AppDelegate::receive(const BridgeEvent& event, std::string_view source,
   if (const auto* move = event.as<BridgeEvent::Moved>()) {
     moved(*move);
   } else if (const auto* adopted = event.as<BridgeEvent::Adopted>()) {
-    place(adopted->key);
+    place(adopted->key.text());
   } else if (const auto* hello = event.as<BridgeEvent::Hello>()) {
     answerHello(*hello, source, profile, *target);
   }
-}
-
-bool AppDelegate::acceptable(const BridgeEvent& event, const std::optional<std::string>& profile) {
-  // The socket server checks both already; the Safari driver and any other
-  // caller are held to the same rules. A flood of bad events logs one line.
-  if (std::optional<std::string> key = sidebar::BridgeWire::unusableKey(event)) {
-    if (!(loggedFaults_ & unusablePageKey)) {
-      loggedFaults_ |= unusablePageKey;
-      base::logLine("ignored browser events naming an unusable page key, first: \"" + key->substr(0, quoted) +
-                    "\" (later ones are not logged)");
-    }
-    return false;
-  }
-  if (profile && !sidebar::BridgeWire::isProfileIdentity(*profile)) {
-    if (!(loggedFaults_ & unusableProfile)) {
-      loggedFaults_ |= unusableProfile;
-      base::logLine("ignored browser events from an unusable profile identity, first: \"" +
-                    profile->substr(0, quoted) + "\" (later ones are not logged)");
-    }
-    return false;
-  }
-  return true;
 }
 
 // --- The profile of the connection ------------------------------------------------
@@ -187,7 +158,7 @@ std::shared_ptr<SidebarWindow> AppDelegate::targetWindow(const BridgeEvent& even
 
   // A page opened from another joins the window of its opener.
   if (adopted->openerKey) {
-    if (auto owner = sidebars_.model().owner().find(*adopted->openerKey); owner != sidebars_.model().owner().end()) {
+    if (auto owner = sidebars_.model().owner().find(adopted->openerKey->text()); owner != sidebars_.model().owner().end()) {
       return held(window(owner->second));
     }
   }
@@ -212,15 +183,15 @@ std::shared_ptr<SidebarWindow> AppDelegate::targetWindow(const BridgeEvent& even
 bool AppDelegate::handleOn(const BridgeEvent& event, const std::optional<std::string>& profileKey,
                            const std::shared_ptr<SidebarWindow>& target) {
   if (const auto* live = event.as<BridgeEvent::Live>()) {
-    if (!sidebars_.model().owner().contains(live->key)) (void)sidebars_.model().show(live->key, target->id);
+    if (!sidebars_.model().owner().contains(live->key.text())) (void)sidebars_.model().show(live->key.text(), target->id);
   } else if (const auto* adopted = event.as<BridgeEvent::Adopted>()) {
-    (void)sidebars_.model().show(adopted->key, target->id);
+    (void)sidebars_.model().show(adopted->key.text(), target->id);
   } else if (const auto* closed = event.as<BridgeEvent::Closed>()) {
-    placements_.forget(closed->key);
+    placements_.forget(closed->key.text());
     // The live set as it was before the state hears of the closing.
-    if (std::optional<Change> change = sidebars_.model().closed(closed->key, &target->state->live())) apply({*change});
+    if (std::optional<Change> change = sidebars_.model().closed(closed->key.text(), &target->state->live())) apply({*change});
   } else if (const auto* focused = event.as<BridgeEvent::Focused>()) {
-    sidebars_.setFocusedPage(focused->key);
+    sidebars_.setFocusedPage(focused->key.text());
     if (sidebars_.model().focusMayActivate(target->id, now())) {
       setActive(target.get());
       restack({target}, Reorder::always, std::nullopt);
@@ -231,7 +202,8 @@ bool AppDelegate::handleOn(const BridgeEvent& event, const std::optional<std::st
     WindowList list = sidebars_.all();
     for (const auto& each : list) {
       std::optional<std::string> selected = each->state->selectedTab();
-      bool flag = selected && std::ranges::find(minimized->keys, *selected) != minimized->keys.end();
+      bool flag = selected && std::ranges::find(minimized->keys, *selected, &sidebar::PageKey::text) !=
+                                  minimized->keys.end();
       if (each->visibility.pageMinimized != flag) {
         each->visibility.pageMinimized = flag;
         refresh();
@@ -259,12 +231,13 @@ bool AppDelegate::handleOn(const BridgeEvent& event, const std::optional<std::st
 }
 
 void AppDelegate::moved(const BridgeEvent::Moved& event) {
+  const std::string& key = event.key.text();
   const base::Rect frame = appKitRect(event.bounds);
-  TestRecorder::log("page-frame", {{"key", TestRecorder::hash(event.key)}, {"frame", TestRecorder::rect(frame)}});
+  TestRecorder::log("page-frame", {{"key", TestRecorder::hash(key)}, {"frame", TestRecorder::rect(frame)}});
 
   // Where a page we placed came to rest is our placement too.
-  placements_.reported(event.key, frame);
-  if (std::optional<Change> change = sidebars_.model().pageFrame(event.key, frame, now())) apply({*change});
+  placements_.reported(key, frame);
+  if (std::optional<Change> change = sidebars_.model().pageFrame(key, frame, now())) apply({*change});
   scheduleSettle();
 }
 

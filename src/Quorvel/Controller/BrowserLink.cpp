@@ -56,7 +56,8 @@ base::Status BrowserLink::start(Routes routes) {
   // The server hands every event and drop to this loop's thread itself.
   auto server = std::make_unique<sidebar::BridgeServer>(
       loop_, (folder_ / socketName).string(),
-      [alive, route = routes.event](sidebar::BridgeServer::Event event, std::optional<std::string> profile) {
+      [alive, route = routes.event](sidebar::BridgeServer::Event event,
+                                    std::optional<sidebar::ProfileIdentity> profile) {
         if (!alive.expired()) route(event, "Chrome", profile);
       });
   server->onDrop = [alive, dropped = std::move(routes.dropped)](std::optional<std::string> profile) {

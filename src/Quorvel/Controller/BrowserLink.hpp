@@ -31,6 +31,7 @@
 #include "SidebarCore/BridgeCommand.hpp"
 #include "SidebarCore/BridgeEvent.hpp"
 #include "SidebarCore/BridgeServer.hpp"
+#include "SidebarCore/ProfileIdentity.hpp"
 #include "SidebarCore/SidebarState.hpp"
 
 namespace app {
@@ -66,7 +67,8 @@ class BrowserLink {
   // Where the events of the browsers go: "Chrome" with the identity its
   // connection announced (or none), "Safari" with none.
   struct Routes {
-    std::function<void(const sidebar::BridgeEvent&, std::string_view source, const std::optional<std::string>&)>
+    std::function<void(const sidebar::BridgeEvent&, std::string_view source,
+                       const std::optional<sidebar::ProfileIdentity>&)>
         event;
     // A Chrome connection closed, with the identity it had announced.
     std::function<void(const std::optional<std::string>&)> dropped;

@@ -105,6 +105,181 @@ View formRow(std::vector<View> content) {
       .background(ui::RoundedRectangle(8).fill(NewSpaceDraft::rowFill));
 }
 
+// The illustration, the title and the line under it.
+View heading() {
+  return ui::VStack(0,
+                    {
+                        illustration().padding(ui::Edges::top, 34),
+                        ui::Text("Create a Space").font(Font::system(17, Font::Weight::bold)).padding(ui::Edges::top, 16),
+                        ui::VStack(ui::HorizontalAlignment::center, 0,
+                                   {ui::Text("Separate your tabs for life,"), ui::Text("work, projects, and more.")})
+                            .font(Font::system(13))
+                            .foreground(Color::gray(1, 0.85))
+                            .padding(ui::Edges::top, 10),
+                    });
+}
+
+// The name row: the icon button, which opens the icon picker, and the name
+// field, where Return creates the Space and Escape cancels.
+struct NameRow {
+  ui::State<std::string> name;
+  ui::State<std::optional<std::string>> icon;
+  ui::State<bool> showIcons;
+  ui::State<bool> nameFocused;
+  std::function<void()> onSubmit;
+  std::function<void()> onCancel;
+
+  View body(ui::Ctx&) const {
+    return formRow({
+        iconButton(),
+        ui::TextField("Space name...", name)
+            .focused(nameFocused)
+            .onSubmit(onSubmit)
+            .onExitCommand(onCancel)
+            .font(Font::system(15))
+            .accessibilityLabel("Space name"),
+    });
+  }
+
+  // The chosen icon, or a dashed "plus" while there is none.
+  View iconLabel() const {
+    if (icon.get()) return View(SpaceIcon{icon.get()}).font(Font::system(13, Font::Weight::semibold));
+    return ui::Symbol("plus")
+        .font(Font::system(10, Font::Weight::semibold))
+        .frame(18, 18)
+        .overlay(ui::RoundedRectangle(3).strokeBorder(Color::white(), {.lineWidth = 1, .dash = {2, 2}}));
+  }
+
+  View iconButton() const {
+    auto shown = showIcons;
+    auto chosen = icon;
+    return iconLabel()
+        .frame(18, 18)
+        .contentShape(ui::Shape::rectangle())
+        .onTap([shown] { shown.set(true); })
+        .help("Add icon")
+        .accessibilityLabel("Add icon")
+        .popover(shown.get(), [shown] { shown.set(false); },
+                 IconPicker{.current = chosen.get(),
+                            .canRemove = false,
+                            .pick =
+                                [chosen, shown](std::optional<std::string> picked) {
+                                  chosen.set(std::move(picked));
+                                  shown.set(false);
+                                }},
+                 {.arrowEdge = ui::Edge::bottom, .background = kIconPopover});
+  }
+};
+
+// The profile row: a menu of the current browser's profiles, ending with
+// "Profile Settings…".
+struct ProfileRow {
+  const sidebar::SidebarState* state = nullptr;
+  ui::State<std::optional<std::string>> profile;
+  std::function<void()> showProfileSettings;
+
+  View body(ui::Ctx&) const {
+    const std::optional<std::string> picked = profile.get();
+    const std::string label = state ? NewSpaceDraft::profileLabel(*state, picked)
+                                    : std::string(sidebar::SidebarState::defaultProfile);
+    return formRow({
+        ui::Symbol("face.smiling").font(Font::system(14)).frame({.width = 18}),
+        ui::Text("Profile").font(Font::system(15, Font::Weight::semibold)),
+        ui::HStack(ui::VerticalAlignment::center, 4,
+                   {
+                       ui::Text(label).font(Font::system(13, Font::Weight::semibold)).lineLimit(1),
+                       ui::Symbol("chevron.down").font(Font::system(10, Font::Weight::bold)),
+                   })
+            .padding(ui::Edges::horizontal, 10)
+            .frame({.height = 24})
+            .background(ui::Capsule().fill(kMenuCapsule))
+            .contentShape(ui::Shape::capsule())
+            .pullDownMenu(menu(picked))
+            .accessibilityLabel("Profile menu"),
+        ui::Spacer(),
+        ui::Symbol("info.circle")
+            .font(Font::system(13))
+            .foreground(Color::gray(1, 0.7))
+            .help("Each Space can use its own browser profile, so its logins stay separate."),
+    });
+  }
+
+  std::function<ui::Menu()> menu(const std::optional<std::string>& picked) const {
+    return [shown = state, picked, chosen = profile, settings = showProfileSettings] {
+      ui::Menu menu;
+      if (shown) {
+        for (const NewSpaceDraft::ProfileItem& item : NewSpaceDraft::profileItems(*shown, picked)) {
+          menu.items.push_back(ui::MenuItem::command(item.title, [chosen, key = item.key] { chosen.set(key); }));
+        }
+      }
+      menu.items.push_back(ui::MenuItem::divider());
+      menu.items.push_back(ui::MenuItem::command("Profile Settings\u2026", settings).disabled(!settings));
+      return menu;
+    };
+  }
+};
+
+// The theme row: opens the theme picker beside it, and shows the chosen
+// colour once there is one.
+struct ThemeRow {
+  ui::State<std::optional<Swatch::Value>> swatch;
+  ui::State<int> mode;
+  ui::State<bool> showTheme;
+
+  View body(ui::Ctx&) const {
+    auto shown = showTheme;
+    return formRow({
+                       ui::Symbol("paintbrush.pointed.fill").font(Font::system(13)).frame({.width = 18}),
+                       ui::Text("Choose a Theme").font(Font::system(15, Font::Weight::semibold)),
+                       ui::Spacer(),
+                       chosenColour(),
+                   })
+        .contentShape(ui::Shape::rectangle())
+        .onTap([shown] { shown.set(true); })
+        .accessibilityLabel("Theme row")
+        .popover(shown.get(), [shown] { shown.set(false); }, ThemePicker{swatch, mode},
+                 {.arrowEdge = ui::Edge::trailing, .background = ThemePicker::popoverBackground});
+  }
+
+  View chosenColour() const {
+    if (!swatch.get()) return View();
+    return View(ui::Circle().fill(Swatch::uiColor(*swatch.get())).frame(14, 14).accessibilityLabel("Chosen colour"));
+  }
+};
+
+// "Create Space": bright as soon as the name holds anything, though it stays
+// disabled while the name is only blanks and tabs.
+struct CreateButton {
+  std::string name;
+  std::function<void()> onCreate;
+
+  View body(ui::Ctx&) const {
+    const bool bright = !name.empty();
+    return ui::Text("Create Space")
+        .font(Font::system(15, Font::Weight::semibold))
+        .foreground(bright ? Color::white() : kCreateTextIdle)
+        .frame({.maxWidth = ui::infinity})
+        .frame({.height = 36})
+        .background(ui::RoundedRectangle(8).fill(bright ? kCreateFill : kCreateFillIdle))
+        .contentShape(ui::Shape::roundedRectangle(8))
+        .onTap([enabled = NewSpaceDraft::canCreate(name), create = onCreate] {
+          if (enabled) create();
+        })
+        .accessibilityTraits(ui::AccessibilityTraits::button)
+        .accessibilityLabel("Create Space");
+  }
+};
+
+View cancelButton(std::function<void()> close) {
+  return ui::Text("Cancel")
+      .font(Font::system(13, Font::Weight::semibold))
+      .foreground(kCancelText)
+      .contentShape(ui::Shape::rectangle())
+      .onTap(std::move(close))
+      .accessibilityLabel("Cancel")
+      .padding(ui::Edges::vertical, 14);
+}
+
 }  // namespace
 
 View NewSpaceDraft::body(ui::Ctx& ctx) const {
@@ -130,128 +305,20 @@ View NewSpaceDraft::body(ui::Ctx& ctx) const {
     if (done) done();
   };
 
-  // The name row: the icon button and the name field.
-  View iconLabel;
-  if (icon.get()) {
-    iconLabel = View(SpaceIcon{icon.get()}).font(Font::system(13, Font::Weight::semibold));
-  } else {
-    iconLabel = ui::Symbol("plus")
-                    .font(Font::system(10, Font::Weight::semibold))
-                    .frame(18, 18)
-                    .overlay(ui::RoundedRectangle(3).strokeBorder(Color::white(), {.lineWidth = 1, .dash = {2, 2}}));
-  }
-  View iconButton = iconLabel.frame(18, 18)
-                        .contentShape(ui::Shape::rectangle())
-                        .onTap([showIcons] { showIcons.set(true); })
-                        .help("Add icon")
-                        .accessibilityLabel("Add icon")
-                        .popover(showIcons.get(), [showIcons] { showIcons.set(false); },
-                                 IconPicker{icon.get(), false,
-                                            [icon, showIcons](std::optional<std::string> picked) {
-                                              icon.set(std::move(picked));
-                                              showIcons.set(false);
-                                            }},
-                                 {.arrowEdge = ui::Edge::bottom, .background = kIconPopover});
-  View nameRow = formRow({
-      iconButton,
-      ui::TextField("Space name...", name)
-          .focused(nameFocused)
-          .onSubmit(createSpace)
-          .onExitCommand(close)
-          .font(Font::system(15))
-          .accessibilityLabel("Space name"),
-  });
-
-  // The profile row: a menu of the current browser's profiles.
-  const sidebar::SidebarState* shown = state;
-  const std::optional<std::string> picked = profile.get();
-  const std::string label = shown ? profileLabel(*shown, picked) : std::string(sidebar::SidebarState::defaultProfile);
-  const std::function<void()> settings = showProfileSettings;
-  auto profileMenu = [shown, picked, profile, settings] {
-    ui::Menu menu;
-    if (shown) {
-      for (const ProfileItem& item : profileItems(*shown, picked)) {
-        menu.items.push_back(ui::MenuItem::command(item.title, [profile, key = item.key] { profile.set(key); }));
-      }
-    }
-    menu.items.push_back(ui::MenuItem::divider());
-    menu.items.push_back(ui::MenuItem::command("Profile Settings\u2026", settings).disabled(!settings));
-    return menu;
-  };
-  View profileRow = formRow({
-      ui::Symbol("face.smiling").font(Font::system(14)).frame({.width = 18}),
-      ui::Text("Profile").font(Font::system(15, Font::Weight::semibold)),
-      ui::HStack(ui::VerticalAlignment::center, 4,
-                 {
-                     ui::Text(label).font(Font::system(13, Font::Weight::semibold)).lineLimit(1),
-                     ui::Symbol("chevron.down").font(Font::system(10, Font::Weight::bold)),
-                 })
-          .padding(ui::Edges::horizontal, 10)
-          .frame({.height = 24})
-          .background(ui::Capsule().fill(kMenuCapsule))
-          .contentShape(ui::Shape::capsule())
-          .pullDownMenu(profileMenu)
-          .accessibilityLabel("Profile menu"),
-      ui::Spacer(),
-      ui::Symbol("info.circle")
-          .font(Font::system(13))
-          .foreground(Color::gray(1, 0.7))
-          .help("Each Space can use its own browser profile, so its logins stay separate."),
-  });
-
-  // The theme row: opens the theme picker beside it.
-  View themeRow = formRow({
-                              ui::Symbol("paintbrush.pointed.fill").font(Font::system(13)).frame({.width = 18}),
-                              ui::Text("Choose a Theme").font(Font::system(15, Font::Weight::semibold)),
-                              ui::Spacer(),
-                              swatch.get() ? View(ui::Circle().fill(Swatch::uiColor(*swatch.get())).frame(14, 14)
-                                                      .accessibilityLabel("Chosen colour"))
-                                           : View(),
-                          })
-                      .contentShape(ui::Shape::rectangle())
-                      .onTap([showTheme] { showTheme.set(true); })
-                      .accessibilityLabel("Theme row")
-                      .popover(showTheme.get(), [showTheme] { showTheme.set(false); }, ThemePicker{swatch, mode},
-                               {.arrowEdge = ui::Edge::trailing, .background = ThemePicker::popoverBackground});
-
-  // The button looks bright as soon as the name holds anything, though it
-  // stays disabled while the name is only blanks and tabs.
-  const bool bright = !name.get().empty();
-  const bool enabled = canCreate(name.get());
-  View createButton = ui::Text("Create Space")
-                          .font(Font::system(15, Font::Weight::semibold))
-                          .foreground(bright ? Color::white() : kCreateTextIdle)
-                          .frame({.maxWidth = ui::infinity})
-                          .frame({.height = 36})
-                          .background(ui::RoundedRectangle(8).fill(bright ? kCreateFill : kCreateFillIdle))
-                          .contentShape(ui::Shape::roundedRectangle(8))
-                          .onTap([enabled, createSpace] {
-                            if (enabled) createSpace();
-                          })
-                          .accessibilityTraits(ui::AccessibilityTraits::button)
-                          .accessibilityLabel("Create Space");
-
   return ui::VStack(0,
                     {
-                        illustration().padding(ui::Edges::top, 34),
-                        ui::Text("Create a Space").font(Font::system(17, Font::Weight::bold)).padding(ui::Edges::top, 16),
-                        ui::VStack(ui::HorizontalAlignment::center, 0,
-                                   {ui::Text("Separate your tabs for life,"), ui::Text("work, projects, and more.")})
-                            .font(Font::system(13))
-                            .foreground(Color::gray(1, 0.85))
-                            .padding(ui::Edges::top, 10),
-                        ui::VStack(6, {nameRow, profileRow, themeRow})
+                        heading(),
+                        ui::VStack(6,
+                                   {
+                                       NameRow{name, icon, showIcons, nameFocused, createSpace, close},
+                                       ProfileRow{state, profile, showProfileSettings},
+                                       ThemeRow{swatch, mode, showTheme},
+                                   })
                             .padding(ui::Edges::horizontal, 14)
                             .padding(ui::Edges::top, 54),
                         ui::Spacer(),
-                        createButton.padding(ui::Edges::horizontal, 14),
-                        ui::Text("Cancel")
-                            .font(Font::system(13, Font::Weight::semibold))
-                            .foreground(kCancelText)
-                            .contentShape(ui::Shape::rectangle())
-                            .onTap(close)
-                            .accessibilityLabel("Cancel")
-                            .padding(ui::Edges::vertical, 14),
+                        View(CreateButton{name.get(), createSpace}).padding(ui::Edges::horizontal, 14),
+                        cancelButton(close),
                     })
       .foreground(Color::white())
       .colorScheme(ui::ColorScheme::dark)

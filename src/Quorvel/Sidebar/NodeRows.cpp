@@ -31,11 +31,18 @@ View NodeRows::body(ui::Ctx& ctx) const {
   const std::string& id = node.id;
   switch (node.kind) {
     case sidebar::Node::Kind::tab: {
-      View row = View(Row{id, s->titleOf(node), depth, false, true, s, theme, [s, id] { s->activate(id); },
-                          Favicon{id, 18, theme}})
+      View row = View(Row{.id = id,
+                          .title = s->titleOf(node),
+                          .depth = depth,
+                          .bold = false,
+                          .closable = true,
+                          .state = s,
+                          .theme = theme,
+                          .action = [s, id] { s->activate(id); },
+                          .leading = Favicon{id, 18, theme}})
                      .contextMenu([menu = TabMenu{node, s, copy}] { return menu.menu(); })
                      .onDrag(dragOf(s, id));
-      return RowDropZones{id, false, s, row};
+      return RowDropZones{.id = id, .isFolder = false, .state = s, .content = row};
     }
     case sidebar::Node::Kind::folder: {
       const bool collapsed = s->collapsed().contains(id);
@@ -45,13 +52,21 @@ View NodeRows::body(ui::Ctx& ctx) const {
       View glyph = ui::Symbol(collapsed ? "folder.fill" : "folder")
                        .font(ui::Font::system(14))
                        .foreground(theme.muted);
-      View row = View(Row{id, node.title, depth, true, false, s, theme, toggle, glyph})
+      View row = View(Row{.id = id,
+                          .title = node.title,
+                          .depth = depth,
+                          .bold = true,
+                          .closable = false,
+                          .state = s,
+                          .theme = theme,
+                          .action = toggle,
+                          .leading = glyph})
                      .contextMenu([menu = FolderMenu{node, s, copy}] { return menu.menu(); })
                      .onDrag(dragOf(s, id));
       // The folder row stands first in both cases, so its hover survives a
       // toggle.
       return ui::Group({
-          RowDropZones{id, true, s, row},
+          RowDropZones{.id = id, .isFolder = true, .state = s, .content = row},
           collapsed ? View() : ui::ForEach(node.children, [](const sidebar::Node& child) { return child.id; },
                       [s, depth = depth, theme = theme](const sidebar::Node& child) {
                         return NodeRows{child, depth + 1, s, theme};
@@ -59,7 +74,10 @@ View NodeRows::body(ui::Ctx& ctx) const {
       });
     }
     case sidebar::Node::Kind::split:
-      return RowDropZones{id, false, s, SplitRow{node, depth, s, theme}};
+      return RowDropZones{.id = id,
+                          .isFolder = false,
+                          .state = s,
+                          .content = SplitRow{.node = node, .depth = depth, .state = s, .theme = theme}};
   }
   return View();
 }

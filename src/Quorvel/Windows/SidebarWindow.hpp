@@ -42,7 +42,7 @@ class SidebarWindow {
   sidebar::EdgeTrigger edge{sidebar::SidebarWindows::sidebarWidth};
   // Polls the pointer while the sidebar is hidden.
   base::Timer edgeTimer;
-  // The window's command bar is added by the command-bar issue.
+  // No command bar yet: the window holds none, so asking for one shows nothing.
   // What the delegate connected to the window's panel and state; they end
   // with the window.
   std::vector<base::Subscription> wiring;

@@ -87,9 +87,9 @@ void WindowHost::scheduleRepaint() {
   repaintWanted_ = true;
   if (repaintPosted_) return;
   repaintPosted_ = true;
-  std::weak_ptr<bool> alive = alive_;
+  const base::WeakPtr<WindowHost> alive = weak_.weak();
   context_.loop.post([this, alive] {
-    if (alive.expired()) return;
+    if (!alive) return;
     repaintPosted_ = false;
     if (repaintWanted_) repaint();
   });
@@ -240,9 +240,9 @@ void WindowHost::syncPopups() {
 void WindowHost::retire(std::unique_ptr<WindowHost> window) {
   window->window().orderOut();
   retired_.push_back(std::move(window));
-  std::weak_ptr<bool> alive = alive_;
+  const base::WeakPtr<WindowHost> alive = weak_.weak();
   context_.loop.post([this, alive] {
-    if (!alive.expired()) retired_.clear();
+    if (alive) retired_.clear();
   });
 }
 
@@ -258,9 +258,9 @@ void WindowHost::dismissPopups() {
 // --- Drags ------------------------------------------------------------------------------
 
 void WindowHost::startDrag(const std::shared_ptr<ui::DragSession>& session) {
-  std::weak_ptr<bool> alive = alive_;
+  const base::WeakPtr<WindowHost> alive = weak_.weak();
   session->setRouter([this, alive](base::Point inSource) -> std::pair<ui::Host*, base::Point> {
-    if (alive.expired()) return {nullptr, inSource};
+    if (!alive) return {nullptr, inSource};
     return route(inSource);
   });
   previewImage_ = session->preview();
@@ -283,24 +283,24 @@ void WindowHost::startDrag(const std::shared_ptr<ui::DragSession>& session) {
     outward_ = context_.system.beginOutwardDrag(*window_, platform::DragOffer{session->files()});
     ui::DragSession::Outside outside;
     outside.moved = [this, alive](base::Point inSource) {
-      if (!alive.expired() && outward_) outward_->move(toScreen(inSource));
+      if (alive && outward_) outward_->move(toScreen(inSource));
     };
     outside.left = [this, alive] {
-      if (!alive.expired() && outward_) outward_->leave();
+      if (alive && outward_) outward_->leave();
     };
     outside.drop = [this, alive](base::Point inSource) {
-      if (alive.expired() || !outward_) return false;
+      if (!alive || !outward_) return false;
       const bool taken = outward_->drop(toScreen(inSource));
       outward_.reset();
       return taken;
     };
     outside.cancelled = [this, alive] {
-      if (!alive.expired()) outward_.reset();  // withdraws the offer
+      if (alive) outward_.reset();  // withdraws the offer
     };
     session->setOutside(std::move(outside));
   }
   dragEnded_ = session->ended().connect([this, alive](bool) {
-    if (alive.expired()) return;
+    if (!alive) return;
     outward_.reset();
     if (preview_) retire(std::move(preview_));
   });

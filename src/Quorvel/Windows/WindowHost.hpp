@@ -36,6 +36,7 @@
 
 #include "Base/Geometry.hpp"
 #include "Base/Signal.hpp"
+#include "Base/WeakPtrFactory.hpp"
 #include "Platform/Window.hpp"
 #include "Quorvel/Windows/WindowContext.hpp"
 #include "UI/DragSession.hpp"
@@ -133,7 +134,7 @@ class WindowHost {
   // The offer to other programs while a drag with files goes on.
   std::unique_ptr<platform::OutwardDrag> outward_;
   std::vector<base::Subscription> subscriptions_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  base::WeakPtrFactory<WindowHost> weak_{this};  // last: its handles expire first
 };
 
 }  // namespace app

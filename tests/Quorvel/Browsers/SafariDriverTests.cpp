@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,8 +15,10 @@
 
 #include "Base/Files.hpp"
 #include "Base/Ids.hpp"
+#include "Base/Log.hpp"
 #include "Base/RunLoop.hpp"
 #include "Quorvel/FakeSafari.hpp"
+#include "Support/BrowserInput.hpp"
 #include "Support/TempFolder.hpp"
 
 namespace sidebar {
@@ -24,8 +27,11 @@ void PrintTo(const BridgeEvent& e, std::ostream* out) {
   std::visit(
       [&](const auto& c) {
         using C = std::decay_t<decltype(c)>;
-        const auto opt = [](const std::optional<std::string>& s) {
-          return s ? "\"" + *s + "\"" : std::string("none");
+        const auto opt = [](const auto& s) {
+          std::ostringstream text;
+          if (s) text << "\"" << *s << "\"";
+          else text << "none";
+          return text.str();
         };
         if constexpr (std::is_same_v<C, BridgeEvent::Live>)
           *out << "live(" << c.key << ")";
@@ -61,16 +67,18 @@ using testsupport::FakeSafari;
 using Tab = FakeSafari::Tab;
 using Outcome = app::ScriptRunner::Outcome;
 
-BridgeEvent live(std::string key) { return {BridgeEvent::Live{std::move(key)}}; }
-BridgeEvent closed(std::string key) { return {BridgeEvent::Closed{std::move(key)}}; }
-BridgeEvent focused(std::string key) { return {BridgeEvent::Focused{std::move(key)}}; }
+using testsupport::pageKey;
+
+BridgeEvent live(std::string key) { return {BridgeEvent::Live{pageKey(key)}}; }
+BridgeEvent closed(std::string key) { return {BridgeEvent::Closed{pageKey(key)}}; }
+BridgeEvent focused(std::string key) { return {BridgeEvent::Focused{pageKey(key)}}; }
 BridgeEvent blurred() { return {BridgeEvent::Blurred{}}; }
 BridgeEvent updated(std::string key, std::optional<std::string> url,
                     std::optional<std::string> title) {
-  return {BridgeEvent::Updated{std::move(key), std::move(url), std::move(title), false}};
+  return {BridgeEvent::Updated{pageKey(key), std::move(url), std::move(title), false}};
 }
 BridgeEvent adopted(std::string key, std::string url, std::optional<std::string> title) {
-  return {BridgeEvent::Adopted{std::move(key), std::nullopt, std::move(url), std::move(title)}};
+  return {BridgeEvent::Adopted{pageKey(key), std::nullopt, std::move(url), std::move(title)}};
 }
 
 BridgeCommand openCommand(std::string key, std::string url,
@@ -165,6 +173,32 @@ TEST_F(SafariDriverTest, TheNextLaunchRestoresWindowsOfTheSameSafariProcessFromT
   EXPECT_THAT(takeEvents(),
               ElementsAre(updated("A", "https://a.example/", "https://a.example/"),
                           updated("B", "https://b.example/", "https://b.example/"), focused("B")));
+}
+
+TEST_F(SafariDriverTest, KeysThatMayNotStandAsPageKeysOwnNoWindowAndTheFirstIsLogged) {
+  std::vector<std::string> lines;
+  base::ScopedLogCapture capture([&](std::string_view line) { lines.emplace_back(line); });
+  // The windows file is outside input, and so are the keys of open commands.
+  ASSERT_TRUE(base::atomicWrite(file(), "{\"pid\":" + std::to_string(safari.pid()) +
+                                            ",\"windows\":{\"A\":1000,\"\":1001,\"tab\\nkey\":1002,\"" +
+                                            std::string(129, 'k') + "\":1003}}")
+                  .ok());
+  make(SafariDriver::Mode{true, false});
+  loop.runPending();
+  EXPECT_THAT(driver->windows(), ElementsAre(Pair("A", 1000)));
+  EXPECT_THAT(takeEvents(), ElementsAre(live("A")));
+
+  takeScripts();
+  for (const std::string& key : {std::string(), std::string("tab\nkey"), std::string("a\x7f")}) {
+    driver->handle(openCommand(key, "https://b.example/"));
+  }
+  EXPECT_THAT(takeScripts(), IsEmpty()) << "no window is opened for them";
+  EXPECT_THAT(takeEvents(), IsEmpty());
+  EXPECT_THAT(driver->windows(), ElementsAre(Pair("A", 1000)));
+
+  ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+  EXPECT_NE(lines[0].find("unusable page key"), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[0].find('\n'), std::string::npos) << "the peer's text is escaped";
 }
 
 TEST_F(SafariDriverTest, NothingIsRestoredForAnotherProcessNoSafariOrAnUnreadableFile) {
@@ -794,7 +828,7 @@ TEST_F(SafariDriverTest, AnEventHandlerMaySendCommandsWhileTheDriverReports) {
     events.push_back(e);
     if (e.as<BridgeEvent::Closed>())
       driver->handle(
-          openCommand("again-" + e.as<BridgeEvent::Closed>()->key, "https://b.example/"));
+          openCommand("again-" + e.as<BridgeEvent::Closed>()->key.text(), "https://b.example/"));
   };
   safari.quit();
   safari.start();

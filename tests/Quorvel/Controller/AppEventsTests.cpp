@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "Quorvel/AppSupport.hpp"
+#include "Support/BrowserInput.hpp"
 #include "SidebarCore/SidebarWindows.hpp"
 
 namespace {
@@ -22,7 +23,8 @@ using sidebar::BridgeCommand;
 using sidebar::BridgeEvent;
 using sidebar::Node;
 using testsupport::AppHarness;
-using testsupport::LogLines;
+using testsupport::pageKey;
+using testsupport::profileIdentity;
 using testsupport::stateWithSpaces;
 using Handoff = testsupport::RecordingLink::Handoff;
 using Windows = sidebar::SidebarWindows;
@@ -68,7 +70,7 @@ class AppEventsTest : public ::testing::Test {
   double now() const { return harness.loop.clock().monotonic(); }
   void receive(BridgeEvent::Case value, std::string_view source = "Chrome",
                std::optional<std::string> profile = work) {
-    harness.app->receive(event(std::move(value)), source, profile);
+    harness.app->receive(event(std::move(value)), source, profileIdentity(profile));
   }
   std::vector<Handoff> take() { return harness.link->take(); }
 
@@ -137,7 +139,7 @@ TEST_F(AppEventsTest, TheStatusFileIsRewrittenOnlyWhenItsTextChangesSoABurstOfHe
 
 TEST_F(AppEventsTest, AnEventFromAnIdentityNeverSeenMakesItsOwnProfileWithoutDisturbingTheOthers) {
   AppDelegate& app = launch();
-  receive(BridgeEvent::Live{"N1"}, "Chrome", stranger);
+  receive(BridgeEvent::Live{pageKey("N1")}, "Chrome", stranger);
 
   auto profiles = app.firstState()->profiles();
   auto made = std::ranges::find_if(profiles, [](const auto& p) { return p.extensionID == stranger; });
@@ -147,25 +149,6 @@ TEST_F(AppEventsTest, AnEventFromAnIdentityNeverSeenMakesItsOwnProfileWithoutDis
   // The page went to the active window, as a page without an owner does.
   EXPECT_EQ(app.model().owner().at("N1"), windowAt(0).id);
   EXPECT_TRUE(app.firstState()->live().contains("N1"));
-}
-
-TEST_F(AppEventsTest, EventsWithAnUnusableIdentityOrPageKeyAreIgnoredAndEachFaultIsLoggedOnce) {
-  AppDelegate& app = launch();
-  auto layoutBefore = app.firstState()->layout();
-  LogLines log;
-  for (int i = 0; i < 1000; ++i) {
-    receive(BridgeEvent::Live{"P" + std::to_string(i)}, "Chrome", "NOT-AN-IDENTITY");
-    receive(BridgeEvent::Focused{std::string(200, 'k')}, "Safari", std::nullopt);
-    receive(BridgeEvent::Adopted{.key = "bad\nkey", .url = "https://e.x"});
-    receive(BridgeEvent::Minimized{{"ok", ""}});
-  }
-  EXPECT_EQ(log.lines.size(), 2u) << ::testing::PrintToString(log.lines);
-  EXPECT_EQ(log.count("Sidebar: ignored browser events naming an unusable page key"), 1);
-  EXPECT_EQ(log.count("Sidebar: ignored browser events from an unusable profile identity"), 1);
-  EXPECT_TRUE(app.model().owner().empty());
-  EXPECT_TRUE(app.firstState()->live().empty());
-  EXPECT_EQ(app.firstState()->layout(), layoutBefore);
-  EXPECT_TRUE(take().empty());
 }
 
 TEST_F(AppEventsTest, SafariEventsBelongToTheSafariProfileAndChromeEventsWithoutIdentityToNone) {
@@ -239,7 +222,7 @@ TEST_F(AppEventsTest, WhilePausedNoWindowComesForwardAndStartupSelectsNothingBut
   AppDelegate& app = launch();
   app.firstState()->setSelectedTab("T2");
   receive(BridgeEvent::Startup{Rect(500, 125, 800, 600)}, "Chrome", play);
-  receive(BridgeEvent::Live{"T1"});
+  receive(BridgeEvent::Live{pageKey("T1")});
   EXPECT_EQ(app.windows().size(), 1u);
   EXPECT_TRUE(take().empty());
   EXPECT_TRUE(app.firstState()->live().contains("T1"));
@@ -270,7 +253,7 @@ TEST_F(AppEventsTest, WindowsOfProfilesNoLongerConnectedCloseThreeSecondsAfterAH
   // Later: no connection of either profile is open; the first window shows
   // a live page and stays, the window of "Games" shows none and goes.
   app.setActive(&windowAt(0));
-  receive(BridgeEvent::Live{"T1"});
+  receive(BridgeEvent::Live{pageKey("T1")});
   receive(BridgeEvent::Hello{"Chrome"});
   harness.loop.advance(2.9);
   EXPECT_EQ(app.windows().size(), 2u);
@@ -297,11 +280,11 @@ class AppTwoWindowsTest : public AppEventsTest {
 
 TEST_F(AppTwoWindowsTest, ALivePageJoinsTheActiveWindowUnlessAnotherOwnsIt) {
   AppDelegate& app = *harness.app;
-  receive(BridgeEvent::Live{"T1"});
+  receive(BridgeEvent::Live{pageKey("T1")});
   EXPECT_EQ(app.model().owner().at("T1"), first->id);
   app.setActive(second);
-  receive(BridgeEvent::Live{"T1"});
-  receive(BridgeEvent::Live{"T2"});
+  receive(BridgeEvent::Live{pageKey("T1")});
+  receive(BridgeEvent::Live{pageKey("T2")});
   EXPECT_EQ(app.model().owner().at("T1"), first->id);
   EXPECT_EQ(app.model().owner().at("T2"), second->id);
   EXPECT_EQ(app.firstState()->live(), (std::set<std::string>{"T1", "T2"}));
@@ -309,11 +292,11 @@ TEST_F(AppTwoWindowsTest, ALivePageJoinsTheActiveWindowUnlessAnotherOwnsIt) {
 
 TEST_F(AppTwoWindowsTest, AnAdoptedPageIsPlacedBesideThePanelOfItsOpenersWindow) {
   AppDelegate& app = *harness.app;
-  receive(BridgeEvent::Live{"T1"});  // owned by the first window
+  receive(BridgeEvent::Live{pageKey("T1")});  // owned by the first window
   app.setActive(second);
   take();
 
-  receive(BridgeEvent::Adopted{.key = "A1", .openerKey = "T1", .url = "https://example.com/a", .title = "A"});
+  receive(BridgeEvent::Adopted{.key = pageKey("A1"), .openerKey = pageKey("T1"), .url = "https://example.com/a", .title = "A"});
   EXPECT_EQ(app.model().owner().at("A1"), first->id);
   EXPECT_TRUE(first->state->live().contains("A1"));
   EXPECT_TRUE(first->state->find("A1"));
@@ -326,13 +309,13 @@ TEST_F(AppTwoWindowsTest, AnAdoptedPageIsPlacedBesideThePanelOfItsOpenersWindow)
 
   // Without an opener it joins the active window of its profile, moving
   // there when another window had it.
-  receive(BridgeEvent::Adopted{.key = "A1", .url = "https://example.com/a"});
+  receive(BridgeEvent::Adopted{.key = pageKey("A1"), .url = "https://example.com/a"});
   EXPECT_EQ(app.model().owner().at("A1"), second->id);
 }
 
 TEST_F(AppEventsTest, AnAdoptedPageOfAProfileWithoutAWindowOpensOneForIt) {
   AppDelegate& app = launch();
-  receive(BridgeEvent::Adopted{.key = "G1", .url = "https://example.com/g"}, "Chrome", play);
+  receive(BridgeEvent::Adopted{.key = pageKey("G1"), .url = "https://example.com/g"}, "Chrome", play);
   ASSERT_EQ(app.windows().size(), 2u);
   EXPECT_EQ(windowAt(1).profile, "chrome-play");
   EXPECT_EQ(app.model().owner().at("G1"), windowAt(1).id);
@@ -340,10 +323,10 @@ TEST_F(AppEventsTest, AnAdoptedPageOfAProfileWithoutAWindowOpensOneForIt) {
 
 TEST_F(AppTwoWindowsTest, UpdatedAndErrorReachTheStateOfTheOwningWindow) {
   AppDelegate& app = *harness.app;
-  receive(BridgeEvent::Live{"T1"});
-  receive(BridgeEvent::Updated{.key = "T1", .url = "https://example.com/new", .title = "New title"});
+  receive(BridgeEvent::Live{pageKey("T1")});
+  receive(BridgeEvent::Updated{.key = pageKey("T1"), .url = "https://example.com/new", .title = "New title"});
   EXPECT_EQ(app.firstState()->liveInfo().at("T1").title, "New title");
-  receive(BridgeEvent::Error{.key = "T1", .message = "no such tab"});
+  receive(BridgeEvent::Error{.key = pageKey("T1"), .message = "no such tab"});
   receive(BridgeEvent::Error{.message = "something"});
   EXPECT_EQ(app.windows().size(), 2u);
 }
@@ -351,26 +334,26 @@ TEST_F(AppTwoWindowsTest, UpdatedAndErrorReachTheStateOfTheOwningWindow) {
 TEST_F(AppTwoWindowsTest, AClosedPageLeavesTheModelAndAWindowLeftWithoutPagesCloses) {
   AppDelegate& app = *harness.app;
   app.setActive(second);
-  receive(BridgeEvent::Live{"T2"});
+  receive(BridgeEvent::Live{pageKey("T2")});
   ASSERT_EQ(app.model().owner().at("T2"), second->id);
-  receive(BridgeEvent::Closed{"T2"});
+  receive(BridgeEvent::Closed{pageKey("T2")});
   EXPECT_FALSE(app.model().owner().contains("T2"));
   EXPECT_FALSE(app.firstState()->live().contains("T2"));
   ASSERT_EQ(app.windows().size(), 1u);
   EXPECT_EQ(app.windows()[0].get(), first);
   // The last window stays whatever closes.
-  receive(BridgeEvent::Live{"T1"});
-  receive(BridgeEvent::Closed{"T1"});
+  receive(BridgeEvent::Live{pageKey("T1")});
+  receive(BridgeEvent::Closed{pageKey("T1")});
   EXPECT_EQ(app.windows().size(), 1u);
 }
 
 TEST_F(AppTwoWindowsTest, AFocusedPageActivatesItsWindowUnlessAnotherWasJustUsed) {
   AppDelegate& app = *harness.app;
-  receive(BridgeEvent::Live{"T1"});
+  receive(BridgeEvent::Live{pageKey("T1")});
   app.setActive(second);
-  receive(BridgeEvent::Live{"T2"});
+  receive(BridgeEvent::Live{pageKey("T2")});
 
-  receive(BridgeEvent::Focused{"T1"});
+  receive(BridgeEvent::Focused{pageKey("T1")});
   EXPECT_EQ(app.activeWindow(), first);
   EXPECT_EQ(app.keyboardWindow(), first);
   EXPECT_EQ(first->state->selectedTab(), "T1");
@@ -380,23 +363,23 @@ TEST_F(AppTwoWindowsTest, AFocusedPageActivatesItsWindowUnlessAnotherWasJustUsed
   // the activation away, but keyboard commands follow the focused page.
   app.model().used(second->id, now());
   app.setActive(second);
-  receive(BridgeEvent::Focused{"T1"});
+  receive(BridgeEvent::Focused{pageKey("T1")});
   EXPECT_EQ(app.activeWindow(), second);
   EXPECT_EQ(app.keyboardWindow(), first);
   harness.loop.advance(0.9);
-  receive(BridgeEvent::Focused{"T1"});
+  receive(BridgeEvent::Focused{pageKey("T1")});
   EXPECT_EQ(app.activeWindow(), first);
 }
 
 TEST_F(AppTwoWindowsTest, MinimizedMarksEveryWindowWhoseSelectedPageIsListed) {
-  receive(BridgeEvent::Live{"T1"});
-  receive(BridgeEvent::Live{"T2"});
+  receive(BridgeEvent::Live{pageKey("T1")});
+  receive(BridgeEvent::Live{pageKey("T2")});
   first->state->setSelectedTab("T1");
   second->state->setSelectedTab("T2");
-  receive(BridgeEvent::Minimized{{"T1", "T2"}});
+  receive(BridgeEvent::Minimized{{pageKey("T1"), pageKey("T2")}});
   EXPECT_TRUE(first->visibility.pageMinimized);
   EXPECT_TRUE(second->visibility.pageMinimized);
-  receive(BridgeEvent::Minimized{{"T2"}});
+  receive(BridgeEvent::Minimized{{pageKey("T2")}});
   EXPECT_FALSE(first->visibility.pageMinimized);
   EXPECT_TRUE(second->visibility.pageMinimized);
   receive(BridgeEvent::Minimized{});
@@ -405,8 +388,8 @@ TEST_F(AppTwoWindowsTest, MinimizedMarksEveryWindowWhoseSelectedPageIsListed) {
 
 TEST_F(AppTwoWindowsTest, BlurredUnfocusesTheProfilesWindowsAndForgetsItsFocusedPage) {
   AppDelegate& app = *harness.app;
-  receive(BridgeEvent::Live{"T1"});
-  receive(BridgeEvent::Focused{"T1"});
+  receive(BridgeEvent::Live{pageKey("T1")});
+  receive(BridgeEvent::Focused{pageKey("T1")});
   ASSERT_EQ(app.keyboardWindow(), first);
   second->state->setOurWindowFocused(true);
 
@@ -431,9 +414,9 @@ TEST_F(AppTwoWindowsTest, BlurredUnfocusesTheProfilesWindowsAndForgetsItsFocused
 
 TEST_F(AppEventsTest, AMovedPageIsFollowedByItsPanelAndSettlesLater) {
   AppDelegate& app = launch();
-  receive(BridgeEvent::Live{"T1"});
+  receive(BridgeEvent::Live{pageKey("T1")});
   app::SidebarWindow& window = windowAt(0);
-  receive(BridgeEvent::Moved{"T1", Rect(400, 75, 900, 700)});
+  receive(BridgeEvent::Moved{pageKey("T1"), Rect(400, 75, 900, 700)});
   EXPECT_EQ(app.model().window(window.id)->frame, Rect(400, 125, 900, 700));
   EXPECT_EQ(window.panel().frame(), Windows::sidebarFrame(Rect(400, 125, 900, 700)));
   harness.loop.advance(0.35);
@@ -444,32 +427,32 @@ TEST_F(AppEventsTest, AMovedPageIsFollowedByItsPanelAndSettlesLater) {
 TEST_F(AppEventsTest, ThePlaceWhereAPageWePlacedCameToRestIsOurPlacementNotAMove) {
   AppDelegate& app = launch();
   app::SidebarWindow& window = windowAt(0);
-  receive(BridgeEvent::Live{"T1"});
+  receive(BridgeEvent::Live{pageKey("T1")});
   app.place("T1");
   Rect panel = window.panel().frame();
 
   // Exactly where we put it, then shifted by the window manager's frame.
-  receive(BridgeEvent::Moved{"T1", pageBounds});
-  receive(BridgeEvent::Moved{"T1", Rect(pageBounds.x() + 2, pageBounds.y() + 30, pageBounds.width() - 4, pageBounds.height() - 32)});
+  receive(BridgeEvent::Moved{pageKey("T1"), pageBounds});
+  receive(BridgeEvent::Moved{pageKey("T1"), Rect(pageBounds.x() + 2, pageBounds.y() + 30, pageBounds.width() - 4, pageBounds.height() - 32)});
   harness.loop.advance(1);
   EXPECT_EQ(app.model().window(window.id)->frame, pageFrame);
   EXPECT_EQ(window.panel().frame(), panel);
   // The browser repeating where it rests is still the echo, later too.
-  receive(BridgeEvent::Moved{"T1", Rect(pageBounds.x() + 2, pageBounds.y() + 30, pageBounds.width() - 4, pageBounds.height() - 32)});
+  receive(BridgeEvent::Moved{pageKey("T1"), Rect(pageBounds.x() + 2, pageBounds.y() + 30, pageBounds.width() - 4, pageBounds.height() - 32)});
   EXPECT_EQ(app.model().window(window.id)->frame, pageFrame);
 
   // A move of the user's, once the placement has come to rest, is followed.
   harness.loop.advance(2);
-  receive(BridgeEvent::Moved{"T1", Rect(300, 40, 1000, 800)});
+  receive(BridgeEvent::Moved{pageKey("T1"), Rect(300, 40, 1000, 800)});
   EXPECT_EQ(app.model().window(window.id)->frame, Rect(300, 60, 1000, 800));
 }
 
 TEST_F(AppEventsTest, AReportFarFromOurPlacementIsAMoveEvenRightAfterIt) {
   AppDelegate& app = launch();
   app::SidebarWindow& window = windowAt(0);
-  receive(BridgeEvent::Live{"T1"});
+  receive(BridgeEvent::Live{pageKey("T1")});
   app.place("T1");
-  receive(BridgeEvent::Moved{"T1", Rect(600, 300, 700, 500)});
+  receive(BridgeEvent::Moved{pageKey("T1"), Rect(600, 300, 700, 500)});
   EXPECT_EQ(app.model().window(window.id)->frame, Rect(600, 100, 700, 500));
 }
 
@@ -479,9 +462,9 @@ TEST_F(AppEventsTest, EventsWithoutAnyWindowChangeNothingAndAreNotAnswered) {
   AppHarness bare(options);
   AppDelegate& app = bare.launch();
   ASSERT_TRUE(app.windows().empty());
-  app.receive(event(BridgeEvent::Hello{"Chrome"}), "Chrome", work);
-  app.receive(event(BridgeEvent::Live{"T1"}), "Chrome", work);
-  app.receive(event(BridgeEvent::Blurred{}), "Chrome", work);
+  app.receive(event(BridgeEvent::Hello{"Chrome"}), "Chrome", profileIdentity(work));
+  app.receive(event(BridgeEvent::Live{pageKey("T1")}), "Chrome", profileIdentity(work));
+  app.receive(event(BridgeEvent::Blurred{}), "Chrome", profileIdentity(work));
   EXPECT_TRUE(bare.link->take().empty());
   EXPECT_FALSE(std::filesystem::exists(bare.data() / "status.txt"));
   EXPECT_TRUE(app.firstState()->live().empty());

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Quorvel/AppSupport.hpp"
+#include "Support/BrowserInput.hpp"
 #include "SidebarCore/SidebarWindows.hpp"
 
 namespace {
@@ -18,6 +19,8 @@ using sidebar::BridgeCommand;
 using sidebar::BridgeEvent;
 using sidebar::Node;
 using testsupport::AppHarness;
+using testsupport::pageKey;
+using testsupport::profileIdentity;
 using testsupport::stateWithSpaces;
 using Handoff = testsupport::RecordingLink::Handoff;
 
@@ -47,7 +50,7 @@ class AppHooksTest : public ::testing::Test {
     return app;
   }
   app::SidebarWindow& windowAt(std::size_t index) { return *harness.app->windows().at(index); }
-  void receive(BridgeEvent::Case value) { harness.app->receive(BridgeEvent{std::move(value)}, "Chrome", work); }
+  void receive(BridgeEvent::Case value) { harness.app->receive(BridgeEvent{std::move(value)}, "Chrome", profileIdentity(work)); }
   std::vector<Handoff> take() { return harness.link->take(); }
 
   AppHarness harness;
@@ -73,7 +76,7 @@ TEST_F(AppHooksTest, AClickOnATabOpensItsPageBesideThePanelAndStartsChromeWhenNo
   EXPECT_EQ(out[1].folder, "Profile 1");
 
   // The browser reporting the page where it was sent is no move.
-  receive(BridgeEvent::Moved{"T1", pageBounds});
+  receive(BridgeEvent::Moved{pageKey("T1"), pageBounds});
   EXPECT_EQ(app.model().window(window.id)->frame, Rect(261, 0, 1179, 875));
 }
 
@@ -134,8 +137,8 @@ TEST_F(AppHooksTest, ClosingALiveTabClosesItsPageAndAWindowLeftWithoutPages) {
   AppDelegate& app = launch();
   app.newSidebarWindow();
   app::SidebarWindow& second = windowAt(1);
-  receive(BridgeEvent::Live{"T2"});  // the second window is active: it owns T2
-  receive(BridgeEvent::Live{"T1"});
+  receive(BridgeEvent::Live{pageKey("T2")});  // the second window is active: it owns T2
+  receive(BridgeEvent::Live{pageKey("T1")});
   app.model().show("T1", windowAt(0).id);
   take();
 
@@ -177,7 +180,7 @@ TEST_F(AppHooksTest, AChangeOfTheWindowsSelectionWritesTheArrangementAndSavesHal
 
 TEST_F(AppHooksTest, RetilingPlacesTheLivePagesOfThatWindow) {
   AppDelegate& app = launch();
-  receive(BridgeEvent::Live{"T1"});
+  receive(BridgeEvent::Live{pageKey("T1")});
   take();
   windowAt(0).state->onRetile();
   std::vector<Handoff> out = take();
@@ -225,8 +228,8 @@ TEST_F(AppHooksTest, AClickIntoAPanelChoosesItsSidebarOverTheFocusedBrowserPage)
   app::SidebarWindow& first = windowAt(0);
   app::SidebarWindow& second = windowAt(1);
   app.setActive(&first);
-  receive(BridgeEvent::Live{"T1"});
-  receive(BridgeEvent::Focused{"T1"});
+  receive(BridgeEvent::Live{pageKey("T1")});
+  receive(BridgeEvent::Focused{pageKey("T1")});
   ASSERT_EQ(app.keyboardWindow(), &first);
 
   // A right click does not make the panel key, and changes nothing.
@@ -242,7 +245,7 @@ TEST_F(AppHooksTest, AClickIntoAPanelChoosesItsSidebarOverTheFocusedBrowserPage)
 
   // The panel becoming key by other means is no choice of the user's.
   app.setActive(&first);
-  receive(BridgeEvent::Focused{"T1"});
+  receive(BridgeEvent::Focused{pageKey("T1")});
   first.panel().makeKey();
   EXPECT_EQ(app.keyboardWindow(), &first);
   EXPECT_EQ(app.activeWindow(), &first);
@@ -252,7 +255,7 @@ TEST_F(AppHooksTest, ClosingAPanelRemovesItsWindowOrHidesTheLastOne) {
   AppDelegate& app = launch();
   app.newSidebarWindow();
   auto second = app.windows()[1];
-  receive(BridgeEvent::Live{"T2"});  // owned by the second, the active one
+  receive(BridgeEvent::Live{pageKey("T2")});  // owned by the second, the active one
   harness.system.requestClose(second->panel().window());
   ASSERT_EQ(app.windows().size(), 1u);
   EXPECT_EQ(app.model().owner().at("T2"), windowAt(0).id);
