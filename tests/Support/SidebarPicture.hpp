@@ -20,14 +20,7 @@
 #include "UI/PangoTextEngine.hpp"
 #include "UI/TestHost.hpp"
 
-// The build defines QUORVEL_SIDEBAR_VIEW_BUILT as 1 once the sidebar view
-// stands in the tree (a test of the panel cannot run before).
-#ifndef QUORVEL_SIDEBAR_VIEW_BUILT
-#define QUORVEL_SIDEBAR_VIEW_BUILT 0
-#endif
-#if QUORVEL_SIDEBAR_VIEW_BUILT
 #include "Quorvel/Sidebar/SidebarView.hpp"
-#endif
 
 namespace testsupport {
 
@@ -115,7 +108,6 @@ inline int differingInk(const ui::Bitmap& a, const ui::Bitmap& b, const base::Re
   return count;
 }
 
-#if QUORVEL_SIDEBAR_VIEW_BUILT
 // The sidebar view over its own state made from `saved`, at `size`.
 class SidebarPicture {
  public:
@@ -136,6 +128,5 @@ class SidebarPicture {
   std::unique_ptr<sidebar::SidebarState> state_;
   std::unique_ptr<ui::TestHost> host_;
 };
-#endif
 
 }  // namespace testsupport

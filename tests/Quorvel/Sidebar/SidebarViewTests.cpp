@@ -145,8 +145,10 @@ TEST(SidebarViewColumn, AnOutOfRangeSpaceIndexUsesTheFixedLightPaletteAndAnEmpty
   // The page of a Space that is missing: no title, the dot of no icon.
   bool confirm = false;
   std::optional<int> none;
+  app::ScrollModel scroll;
   ui::TestHost page(SidebarView::Page{.state = f.state.get(),
                                       .index = 5,
+                                      .scroll = &scroll,
                                       .confirmDelete = {[&] { return none; }, [&](std::optional<int>) { confirm = true; }},
                                       .iconPickerFor = {[&] { return none; }, [](std::optional<int>) {}}},
                     {kWidth, 200});
@@ -528,8 +530,6 @@ TEST(SidebarViewPage, TheThemeEditorShowsWhileTheStateEditsTheThemeAndClosingItE
 
 namespace {
 
-double luminance(ui::Color c) { return 0.2126 * c.red + 0.7152 * c.green + 0.0722 * c.blue; }
-
 // A Space with a bit of everything: pinned tabs, a folder and a split, and
 // more tabs for today.
 sidebar::Space fullSpace(std::string id, std::string title) {
@@ -581,8 +581,17 @@ TEST(SidebarViewPictures, DarkThemeMidSwipe) {
   ASSERT_TRUE(Theme::of(f.state->space()).dark);
   ASSERT_TRUE(f.host.writePng(viewsupport::pngPath("SidebarView-dark-swipe.png"), ui::Color::black()).ok());
   const ui::Bitmap image = f.host.render(ui::Color::black());
-  EXPECT_LT(luminance(image.pixel(2, 1)), 0.5) << "the dark Space's gradient at the top";
-  EXPECT_LT(luminance(image.pixel(128, static_cast<int>(kHeight) - 2)), 0.5) << "and at the bottom";
+  // The dark Space's gradient on the dark base, washed by the light
+  // neighbour's gradient as far as the swipe has come.
+  const Theme night = Theme::of(f.state->space());
+  const Theme day = Theme::of(f.state->spaceAt(1));
+  const double wash = 0.88 * 110 / 257;
+  EXPECT_COLOR_NEAR(image.pixel(2, 1),
+                    viewsupport::composite(day.top, wash, viewsupport::composite(night.top, 0.8, kDarkBase)),
+                    "the top");
+  EXPECT_COLOR_NEAR(image.pixel(128, static_cast<int>(kHeight) - 2),
+                    viewsupport::composite(day.bottom, wash, viewsupport::composite(night.bottom, 0.8, kDarkBase)),
+                    "the bottom");
 }
 
 TEST(SidebarViewPictures, AStripOfMoreSpacesThanFitKeepsTheBarsButtonsInTheWindow) {

@@ -77,9 +77,6 @@ class SidebarOnDisplayTest : public ::testing::Test {
     if (!fs::exists(testsupport::builtApplication())) {
       GTEST_SKIP() << "the application is not built: " << testsupport::builtApplication();
     }
-#if !QUORVEL_SIDEBAR_VIEW_BUILT
-    GTEST_SKIP() << "the sidebar view is not built yet: the panel shows an empty column in its place";
-#endif
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run inside scripts/with-x11";
     ASSERT_TRUE(look.connected());
     fs::create_directories(config);

@@ -56,9 +56,6 @@ class SidebarWithChromiumTest : public ::testing::Test {
   void SetUp() override {
     if (!fs::exists(chromium)) GTEST_SKIP() << "Chromium is not installed";
     if (!fs::exists(e2e::application)) GTEST_SKIP() << "the application is not built";
-#if !QUORVEL_SIDEBAR_VIEW_BUILT
-    GTEST_SKIP() << "the sidebar view is not built yet: the panel shows an empty column in its place";
-#endif
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run inside scripts/with-x11";
     ASSERT_TRUE(look.connected());
   }
@@ -136,7 +133,6 @@ class SidebarWithChromiumTest : public ::testing::Test {
   std::optional<base::Rect> shownInPanel(const std::string& title) {
     std::optional<sidebar::SavedState> saved = app.saved();
     if (!saved) return std::nullopt;
-#if QUORVEL_SIDEBAR_VIEW_BUILT
     testsupport::SidebarPicture picture(*saved, {257, geometry.height});
     const ui::Node* text = picture.host().findText(title);
     EXPECT_NE(text, nullptr) << title << " has no row in the view";
@@ -154,9 +150,6 @@ class SidebarWithChromiumTest : public ::testing::Test {
     (void)reference.writePng(viewsupport::pngPath("SidebarWithChromium-expected.png"));
     EXPECT_TRUE(same) << title << " is not shown at " << where.x() << "," << where.y();
     if (same) return where;
-#else
-    (void)title;
-#endif
     return std::nullopt;
   }
 
