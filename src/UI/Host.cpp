@@ -49,13 +49,17 @@ void Host::setSize(base::Size size) {
 void Host::invalidate() {
   if (const Transaction* t = currentTransaction()) pendingTransaction_ = *t;
   dirty_ = true;
+  unshown_ = true;
   if (!loop_ || scheduled_) return;
   scheduled_ = true;
   loop_->post([this, alive = weak_.weak()] {
     if (!alive) return;
     scheduled_ = false;
-    if (!dirty_) return;  // someone laid out in the meantime
-    build();
+    // Someone may have laid out in the meantime (the pointer does on every
+    // event) without the window having been told; only a paint shows the
+    // change.
+    if (dirty_) build();
+    if (!std::exchange(unshown_, false)) return;  // painted in the meantime
     redrawn_.emit();
   });
 }
@@ -71,7 +75,11 @@ const Node& Host::layout() {
 
 base::Size Host::idealSize() { return const_cast<Node&>(layout()).sizeThatFits(Proposal::unspecified()); }
 
-void Host::paint(cairo_t* cr) { ui::paint(layout(), cr, text_); }
+void Host::paint(cairo_t* cr) {
+  const Node& root = layout();
+  unshown_ = false;
+  ui::paint(root, cr, text_);
+}
 
 void Host::build() {
   dirty_ = false;

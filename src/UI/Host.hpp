@@ -155,6 +155,7 @@ class Host {
   NodePtr root_;
   bool dirty_ = true;
   bool scheduled_ = false;
+  bool unshown_ = false;  // changed since last painted
   std::uint64_t builds_ = 0;
   int lastBodies_ = 0;
   bool keyWindow_ = true;

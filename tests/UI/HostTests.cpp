@@ -3,6 +3,7 @@
 
 #include "UI/Host.hpp"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -104,6 +105,72 @@ TEST(Host, RedrawsOnTheNextTurnAfterViewStateIsSet) {
   EXPECT_FALSE(host.host().needsLayout());
   EXPECT_EQ(host.host().builds(), 2u);
   EXPECT_NE(host.findText("on"), nullptr);
+}
+
+// A change is announced once on the next turn even when something laid the
+// tree out before that turn came: the pointer lays out on every event, so a
+// hover change made by one event is usually laid out by the next. A change
+// already painted before the turn is not announced again.
+TEST(Host, AnnouncesAChangeOnceUnlessItWasPaintedBeforeTheTurn) {
+  struct Case {
+    const char* name;
+    int layoutsBeforeTurn;
+    bool paintedBeforeTurn;
+    int redrawn;
+  };
+  for (const Case& c : {Case{"not laid out", 0, false, 1}, Case{"laid out", 1, false, 1},
+                        Case{"laid out twice", 2, false, 1}, Case{"painted", 0, true, 0},
+                        Case{"laid out and painted", 1, true, 0}}) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    f.host.root();
+    f.panel.setTitle("B");
+    for (int i = 0; i < c.layoutsBeforeTurn; ++i) f.host.root();
+    if (c.paintedBeforeTurn) {
+      cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 100);
+      cairo_t* cr = cairo_create(surface);
+      f.host.host().paint(cr);
+      cairo_destroy(cr);
+      cairo_surface_destroy(surface);
+    }
+    f.loop.runPending();
+    f.loop.runPending();
+    EXPECT_EQ(f.redrawn, c.redrawn);
+    EXPECT_EQ(f.host.host().builds(), 2u);
+  }
+}
+
+TEST(Host, AnnouncesAHoverChangeLaidOutByTheNextPointerEvent) {
+  struct HoverRow {
+    View body(Ctx& ctx) const {
+      State<bool> hovered = ctx.state("hovered", false);
+      return Text(*hovered ? "close" : "title")
+          .frame({.width = 100, .height = 40})
+          .contentShape(Shape::rectangle())
+          .onHover([hovered](bool h) { hovered.set(h); })
+          .id("row");
+    }
+  };
+  base::ManualRunLoop loop;
+  TestHost host(HoverRow{}, {100, 40}, {.loop = &loop});
+  int redrawn = 0;
+  base::Subscription counting = host.host().redrawn().connect([&] { ++redrawn; });
+  host.root();
+
+  host.host().handle(PointerEvent{.kind = PointerEvent::Kind::enter, .location = {50, 20}});
+  host.moveTo({50, 20});  // lays out the hover change
+  loop.runPending();
+  EXPECT_EQ(redrawn, 1);
+  EXPECT_NE(host.findText("close"), nullptr);
+
+  host.moveTo({52, 21});  // nothing changes: nothing to show again
+  loop.runPending();
+  EXPECT_EQ(redrawn, 1);
+
+  host.host().handle(PointerEvent{.kind = PointerEvent::Kind::leave, .location = {50, 20}});
+  loop.runPending();
+  EXPECT_EQ(redrawn, 2);
+  EXPECT_NE(host.findText("title"), nullptr);
 }
 
 TEST(Host, AScheduledRedrawOfAHostThatIsGoneDoesNothing) {
