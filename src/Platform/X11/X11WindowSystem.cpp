@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <unordered_map>
 
 #include "Platform/ApplicationIdentity.hpp"
 #include "Platform/Coordinates.hpp"
@@ -28,6 +30,22 @@ base::Result<std::unique_ptr<X11WindowSystem>> X11WindowSystem::open(base::RunLo
   return system;
 }
 
+namespace {
+
+// Xlib's after-function has no user data: what to call for each display.
+std::unordered_map<Display*, std::function<void()>>& afterRequestByDisplay() {
+  static std::unordered_map<Display*, std::function<void()>> calls;
+  return calls;
+}
+
+int afterRequest(Display* display) {
+  auto& calls = afterRequestByDisplay();
+  if (auto it = calls.find(display); it != calls.end()) it->second();
+  return 0;
+}
+
+}  // namespace
+
 X11WindowSystem::X11WindowSystem(base::RunLoop& loop, std::unique_ptr<Connection> connection)
     : loop_(loop), connection_(std::move(connection)), pid_(static_cast<int>(::getpid())) {}
 
@@ -35,6 +53,8 @@ X11WindowSystem::~X11WindowSystem() {
   *alive_ = false;
   watch_.cancel();
   Display* d = connection_->display();
+  XSetAfterFunction(d, nullptr);
+  afterRequestByDisplay().erase(d);
   hotKeys_.reset();  // releases the grabs
   for (auto& [xid, window] : windows_) window->system_ = nullptr;
   if (utility_) XDestroyWindow(d, utility_);
@@ -100,6 +120,13 @@ base::Status X11WindowSystem::start() {
   watch_ = loop_.watch(ConnectionNumber(d), base::IO::read, [this, alive](base::IO) {
     if (!alive.expired()) dispatchPending();
   });
+  // Any call that waits for a reply (a query, a property read, XSync) reads
+  // the events that arrive before the reply into Xlib's queue, where the
+  // descriptor no longer shows them. Xlib calls this after every request, so
+  // whichever part of the backend made the call, what it queued is delivered
+  // on the next turn instead of waiting for the next event to arrive.
+  afterRequestByDisplay()[d] = [this] { drainSoon(); };
+  XSetAfterFunction(d, &afterRequest);
   XSync(d, False);
   drainSoon();
   return base::success();
