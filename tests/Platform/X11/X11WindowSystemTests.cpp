@@ -7,7 +7,9 @@
 
 #include "Base/Spawn.hpp"
 
+#include "Platform/X11/X11Connection.hpp"
 #include "Platform/X11/X11Driver.hpp"
+#include "Platform/X11/Xlib.hpp"
 
 namespace platform::x11::testing {
 namespace {
@@ -275,6 +277,26 @@ TEST_F(X11WindowSystemTest, AHiddenPanelIsListedOffScreenAndShowsAgainWhenOrdere
   EXPECT_TRUE(entry()->onScreen);
   panel->orderOut();
   EXPECT_FALSE(entry()->onScreen);
+}
+
+// Another client's event that reaches us while we wait for a reply is read
+// into Xlib's queue with the reply, so the descriptor no longer shows it: it
+// is still delivered by the loop alone, without another event arriving.
+TEST_F(X11WindowSystemTest, AnEventReadWhileWaitingForAReplyIsDeliveredByTheLoop) {
+  auto window = system.createWindow({.kind = WindowKind::window, .frame = {300, 300, 400, 300}, .title = "Library"});
+  int closes = 0;
+  auto c = window->closeRequested.connect([&] { ++closes; });
+  window->orderFront();
+  ASSERT_TRUE(driver.waitUntil([&] { return driver.managed(window->id()); }));
+  driver.settle();
+
+  // The other client's message is at the server, ahead of our next reply.
+  const Atoms& atoms = system.connection().atoms();
+  driver.sendClientMessage(window->id(), "WM_PROTOCOLS", 32,
+                           {static_cast<long>(atoms.WM_DELETE_WINDOW), static_cast<long>(CurrentTime)});
+  system.pointerLocation();  // waits for a reply, queueing the message
+  for (int turn = 0; turn < 100 && closes == 0; ++turn) driver.loop().runPending();
+  EXPECT_EQ(closes, 1);
 }
 
 }  // namespace
