@@ -200,10 +200,7 @@ TEST_F(SidebarWithChromiumTest, APageChromiumOpenedByItselfShowsAsARowOfTheCurre
   EXPECT_TRUE(shownInPanel(savedTitle)) << logs();
 }
 
-// Disabled until the display connection handles every pointer event it has
-// read: now and then a click waits, unhandled, until the pointer moves again,
-// and the page stays behind.
-TEST_F(SidebarWithChromiumTest, DISABLED_AClickOnARowBringsItsPageInFrontBesideThePanel) {
+TEST_F(SidebarWithChromiumTest, AClickOnARowBringsItsPageInFrontBesideThePanel) {
   startApplication();
   if (HasFatalFailure()) return;
   startChromium(madePage);
