@@ -43,6 +43,10 @@ View attributed(const View& content, Set set) {
 std::string declaredId(const View& view);
 
 // A node that stands for nothing: no size, no drawing.
+// Whether `node` is a shape that draws nothing outside its frame: filled,
+// or stroked inside its outline.
+bool shapeStaysInFrame(const Node& node);
+
 NodePtr makeEmptyNode(const BuildScope& scope);
 // Nodes layered on one another, centred (several views where one is needed).
 NodePtr makeLayers(const BuildScope& scope, std::vector<NodePtr> layers);

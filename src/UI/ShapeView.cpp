@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "UI/Build.hpp"
+#include "UI/Internal.hpp"
 #include "UI/Painter.hpp"
 
 namespace ui {
@@ -33,6 +34,8 @@ class ShapeNode final : public Node {
     if (fill_) out << " fill=" << *fill_;
     if (stroke_) out << (stroke_->inside ? " strokeBorder=" : " stroke=") << stroke_->paint;
   }
+
+  bool staysInFrame() const { return !stroke_ || stroke_->inside; }
 
  protected:
   Size measure(const Proposal& proposal) override {
@@ -96,6 +99,11 @@ class ShapeDescription final : public ViewNode {
 };
 
 }  // namespace
+
+bool detail::shapeStaysInFrame(const Node& node) {
+  const auto* shape = dynamic_cast<const ShapeNode*>(&node);
+  return shape && shape->staysInFrame();
+}
 
 View::View(Color color) : node_(std::make_shared<ShapeDescription>(Shape::rectangle(), Paint(color), std::nullopt)) {}
 

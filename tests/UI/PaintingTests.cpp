@@ -115,6 +115,39 @@ TEST(Painting, MaskFadesWithTheMasksOpacity) {
   EXPECT_NEAR(b.pixel(60, 40).red, 0.5, 0.05);
 }
 
+// The content shows wherever the mask draws, also where the mask draws past
+// its own frame: its outer stroke, its shadow.
+TEST(Painting, MaskShowsTheContentWhereverTheMaskDraws) {
+  enum class Seen { content, white, partly };
+  struct Case {
+    const char* name;
+    View mask;  // 40 × 20 in the middle of the 100 × 60 content: x 40...80, y 30...50
+    base::Point at;
+    Seen seen;
+  };
+  const View box = Rectangle().fill(Color::black()).frame(40, 20);
+  const View outline = Rectangle().stroke(Color::black(), {.lineWidth = 8}).frame(40, 20);
+  const std::vector<Case> cases = {
+      {"inside a filled mask", box, {60, 40}, Seen::content},
+      {"left of a filled mask", box, {35, 40}, Seen::white},
+      {"above a filled mask", box, {60, 25}, Seen::white},
+      {"on the outer half of a stroke", outline, {37, 40}, Seen::content},
+      {"below, on the outer half of a stroke", outline, {60, 52}, Seen::content},
+      {"inside a stroked mask", outline, {60, 40}, Seen::white},
+      {"past a stroke", outline, {32, 40}, Seen::white},
+      {"in a mask's shadow", box.shadow(Color::black(), 8), {37, 40}, Seen::partly},
+  };
+  for (const Case& c : cases) {
+    const Bitmap b = paint(placed(View(kBlue).mask(c.mask)), {120, 80});
+    const double red = b.pixel(static_cast<int>(c.at.x), static_cast<int>(c.at.y)).red;
+    switch (c.seen) {
+      case Seen::content: EXPECT_LT(red, 0.1) << c.name; break;
+      case Seen::white: EXPECT_GT(red, 0.9) << c.name; break;
+      case Seen::partly: EXPECT_TRUE(red > 0.1 && red < 0.9) << c.name << ": " << red; break;
+    }
+  }
+}
+
 TEST(Painting, StrokeBorderStaysInsideAndDashes) {
   const View outline = Rectangle().strokeBorder(kRed, {.lineWidth = 2, .dash = {4, 4}});
   const Bitmap b = paint(placed(outline), {120, 80});

@@ -6,6 +6,7 @@
 #include "Base/Check.hpp"
 #include "Quorvel/Common/SpaceIcon.hpp"
 #include "Quorvel/Sidebar/SpaceMenu.hpp"
+#include "Quorvel/Sidebar/TodayDivider.hpp"
 #include "Quorvel/Windows/ViewEnvironment.hpp"
 
 namespace app {
@@ -13,28 +14,6 @@ namespace app {
 using ui::View;
 
 namespace {
-
-// Tabs dropped on an item: each dropped id, in order, goes to the top of
-// the Space's Today list, all in one undoable step. Ids that name nothing
-// move nothing, and a drop that changed nothing records no step.
-struct ItemDrop {
-  sidebar::SidebarState* state = nullptr;
-  int index = 0;
-
-  bool validateDrop(const ui::DropInfo& info) const { return !info.items.empty(); }
-  void dropEntered(const ui::DropInfo&) const {}
-  void dropUpdated(const ui::DropInfo&) const {}
-  void dropExited(const ui::DropInfo&) const {}
-  bool performDrop(const ui::DropInfo& info) const {
-    // Like a drop on a row, a drop here ends this window's drag, so that a
-    // later drag from elsewhere is not mistaken for it.
-    state->setDragging(std::nullopt);
-    state->undoable([&] {
-      for (const std::string& id : info.items) state->move(id, sidebar::Drop::todayTop(index));
-    });
-    return true;
-  }
-};
 
 // One Space's slot: its icon or a dot, centred in the whole slot, which
 // takes clicks, right clicks and drops.
@@ -66,7 +45,7 @@ struct StripItem {
         .onTap([s, i = item.index] { s->selectSpaceAt(i); })
         .help(item.title)
         .contextMenu([menu] { return menu.menu(); })
-        .onDrop(ui::dropDelegateOf(ItemDrop{s, item.index}));
+        .onDrop(TodayDrop{s, item.index}.handler());
   }
 };
 

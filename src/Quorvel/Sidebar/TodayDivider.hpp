@@ -35,10 +35,12 @@ struct TodayDivider {
 };
 
 // Dropped ids, in the order received, each moved to the top of the Today
-// list of the Space at `index`, all as one undoable step. Ids that name no
+// list of the Space at `index`, all as one undoable step: what the divider
+// and each item of the Space strip do with a drop. Ids that name no
 // node, and an index that names no Space, change nothing (and leave nothing
 // to undo). Every drag that carries text is taken, and a taken drop ends
-// this window's drag; one without text (files only) is not for the divider.
+// this window's drag; one without text (files only) is
+// not taken.
 struct TodayDrop {
   sidebar::SidebarState* state = nullptr;
   int index = 0;

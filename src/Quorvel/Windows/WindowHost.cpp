@@ -97,6 +97,7 @@ void WindowHost::scheduleRepaint() {
 
 void WindowHost::repaint() {
   repaintWanted_ = false;
+  takeKeyboardForNewField();
   platform::ImageBuffer& buffer = window_->surface();
   if (buffer.empty()) return;
   host_->setSize(base::Size{static_cast<double>(buffer.width()), static_cast<double>(buffer.height())});
@@ -117,6 +118,15 @@ void WindowHost::repaint() {
 // --- Input ------------------------------------------------------------------------
 
 bool WindowHost::editingText() const { return !host_->focusedField().empty(); }
+
+void WindowHost::takeKeyboardForNewField() {
+  // A field focused by the views themselves (a rename begun from a menu or a
+  // popup, say) must get the keys typed next: without this, they would go to
+  // whichever window had the keyboard, often the browser beside the panel.
+  const std::string& field = host_->focusedField();
+  if (!field.empty() && field != keyboardField_ && window_->isVisible() && !window_->isKey()) window_->makeKey();
+  keyboardField_ = field;
+}
 
 void WindowHost::handle(const platform::InputEvent& event) {
   if (const auto* keyEvent = std::get_if<platform::KeyEvent>(&event)) {

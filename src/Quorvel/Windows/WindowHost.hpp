@@ -121,7 +121,11 @@ class WindowHost {
   std::unique_ptr<ui::Host> host_;
   std::string title_;
   int repaints_ = 0;
+  // Makes the window key when a text field has just taken the focus.
+  void takeKeyboardForNewField();
+
   bool repaintWanted_ = false;
+  std::string keyboardField_;  // the focused field when the window last took the keyboard for one
   bool repaintPosted_ = false;
   // Whether a drag may be dropped here (not on a drag's own preview).
   bool dropTarget_ = true;

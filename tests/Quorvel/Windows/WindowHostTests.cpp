@@ -172,6 +172,44 @@ TEST_F(WindowHostTest, UndoKeysGoToATextFieldBeingEditedAndToTheSidebarOtherwise
   EXPECT_EQ(undos, 1);
 }
 
+TEST_F(WindowHostTest, AFieldFocusedByTheViewsGivesTheWindowTheKeyboardOnce) {
+  auto text = std::make_shared<std::string>("title");
+  auto focused = std::make_shared<bool>(false);
+  ui::View field = ui::TextField("", ui::Binding<std::string>([text] { return *text; },
+                                                              [text](std::string v) { *text = std::move(v); }))
+                       .focused(ui::Binding<bool>([focused] { return *focused; },
+                                                  [focused](bool v) { *focused = v; }));
+  base::Observed<bool> editing{false};
+  struct Editor {
+    ui::View field;
+    const base::Observed<bool>* editing;
+    std::shared_ptr<bool> focused;
+    ui::View body(ui::Ctx&) const {
+      // As a rename field does: it asks for the focus itself once shown.
+      if (editing->get()) *focused = true;
+      return ui::VStack(0, {field, ui::Spacer()});
+    }
+  };
+  SidebarPanel panel(context, Editor{field, &editing, focused}, app::Headless::no);
+  panel.orderFront();
+  loop.runPending();
+  ASSERT_FALSE(panel.isKey());
+
+  editing.set(true);  // say, "New Folder" chosen in a popup of the panel
+  loop.runPending();
+  ASSERT_TRUE(panel.host().editingText());
+  EXPECT_TRUE(panel.isKey()) << "the keys typed next go to the field";
+
+  // The user clicks into the browser: the panel does not take the keyboard
+  // back while the same field stays focused.
+  system.setFrontApplication(platform::Application{.pid = 99, .identity = "com.google.Chrome"});
+  ASSERT_FALSE(panel.isKey());
+  editing.set(false);
+  editing.set(true);
+  loop.runPending();
+  EXPECT_FALSE(panel.isKey());
+}
+
 TEST_F(SidebarPanelTest, KeysWithoutHooksAreTakenQuietly) {
   panel.onUndo = nullptr;
   panel.onSettings = nullptr;

@@ -16,6 +16,7 @@
 
 #include "Platform/X11/Xlib.hpp"
 #include "Support/AppProcess.hpp"
+#include "Support/DisplayLook.hpp"
 #include "Support/TempFolder.hpp"
 
 namespace {
@@ -23,93 +24,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testsupport::AppProcess;
+using testsupport::WindowGeometry;
 
 constexpr auto patience = 30s;
-
-struct Geometry {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  bool viewable = false;
-};
-
-std::ostream& operator<<(std::ostream& out, const Geometry& g) {
-  return out << g.width << "x" << g.height << "+" << g.x << "+" << g.y << (g.viewable ? " viewable" : " unmapped");
-}
-
-// A connection of our own to the display, to look at the application's
-// windows as the window manager sees them.
-class Observer {
- public:
-  Observer() : display_(XOpenDisplay(nullptr)) {}
-  ~Observer() {
-    if (display_) XCloseDisplay(display_);
-  }
-  Observer(const Observer&) = delete;
-  Observer& operator=(const Observer&) = delete;
-
-  bool connected() const { return display_ != nullptr; }
-  Geometry root() const {
-    XWindowAttributes attributes{};
-    XGetWindowAttributes(display_, DefaultRootWindow(display_), &attributes);
-    return Geometry{0, 0, attributes.width, attributes.height, true};
-  }
-
-  // The application's windows on screen: the panel stands outside the
-  // window manager's control, so they are looked for among the root
-  // window's children, by their _NET_WM_PID.
-  std::vector<Window> shownBy(pid_t pid) const {
-    std::vector<Window> found;
-    Window rootWindow = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display_, DefaultRootWindow(display_), &rootWindow, &parent, &children, &count)) return found;
-    for (unsigned int i = 0; i < count; ++i) {
-      std::vector<unsigned long> owner = property(children[i], "_NET_WM_PID", XA_CARDINAL);
-      if (!owner.empty() && static_cast<pid_t>(owner[0]) == pid && geometry(children[i]).viewable) {
-        found.push_back(children[i]);
-      }
-    }
-    if (children) XFree(children);
-    return found;
-  }
-
-  // Where the window's own area lies on the root window.
-  Geometry geometry(Window window) const {
-    XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(display_, window, &attributes)) return {};
-    int x = 0;
-    int y = 0;
-    Window child = 0;
-    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
-    return Geometry{x, y, attributes.width, attributes.height, attributes.map_state == IsViewable};
-  }
-
- private:
-  std::vector<unsigned long> property(Window window, const char* name, Atom type) const {
-    Atom atom = XInternAtom(display_, name, False);
-    Atom actualType = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    std::vector<unsigned long> values;
-    if (XGetWindowProperty(display_, window, atom, 0, 1024, False, type, &actualType, &format, &count, &after,
-                           &data) == Success &&
-        data) {
-      if (format == 32) {
-        auto* items = reinterpret_cast<unsigned long*>(data);
-        values.assign(items, items + count);
-      }
-      XFree(data);
-    }
-    return values;
-  }
-
-  Display* display_;
-};
 
 class AppOnDisplayTest : public ::testing::Test {
  protected:
@@ -140,18 +57,18 @@ class AppOnDisplayTest : public ::testing::Test {
 };
 
 TEST_F(AppOnDisplayTest, ThePanelStands257WideAtTheLeftEdgeOfTheFirstScreenUntilSigtermEndsTheApplication) {
-  Observer observer;
+  testsupport::DisplayLook observer;
   ASSERT_TRUE(observer.connected());
-  const Geometry screen = observer.root();
+  const WindowGeometry screen = observer.root();
 
   auto process = start();
   ASSERT_TRUE(process->started());
 
   // Polled until the window manager shows the panel where it belongs; the
   // last geometry seen tells what went wrong otherwise.
-  auto inPlace = [](const Geometry& g) { return g.viewable && g.x == 0 && g.y == 0 && g.width == 257; };
+  auto inPlace = [](const WindowGeometry& g) { return g.viewable && g.x == 0 && g.y == 0 && g.width == 257; };
   std::vector<Window> clients;
-  Geometry seen;
+  WindowGeometry seen;
   auto deadline = std::chrono::steady_clock::now() + patience;
   while (std::chrono::steady_clock::now() < deadline && process->running()) {
     clients = observer.shownBy(process->pid());

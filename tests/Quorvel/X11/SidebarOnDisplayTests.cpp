@@ -120,7 +120,6 @@ class SidebarOnDisplayTest : public ::testing::Test {
 
   ui::Bitmap panelPixels() const { return look.screenshot(0, 0, 257, static_cast<int>(geometry.height)); }
 
-#if QUORVEL_SIDEBAR_VIEW_BUILT
   // Waits (bounded) until the screen shows, in every region, what the view
   // paints over `expected` (a few pixels of smoothing aside); the last
   // screenshot is kept in the build folder as `name`.png.
@@ -150,7 +149,6 @@ class SidebarOnDisplayTest : public ::testing::Test {
                                          << viewsupport::pngPath(name + ".png") << ")";
   }
 
-#endif
 
   // The panel and the test paint with the same code and fonts; a few pixels
   // of smoothing may still differ. A row with another title, a highlight
@@ -180,7 +178,6 @@ class SidebarOnDisplayTest : public ::testing::Test {
   std::unique_ptr<testsupport::AppProcess> app;
 };
 
-#if QUORVEL_SIDEBAR_VIEW_BUILT
 
 TEST_F(SidebarOnDisplayTest, ThePanelShowsTheCurrentSpacesTitleAndTabsWhereTheFramePutsThem) {
   start();
@@ -287,11 +284,5 @@ TEST_F(SidebarOnDisplayTest, DISABLED_AClickOnTheSecondSpacesStripItemShowsThatS
       patience);
   EXPECT_TRUE(kept) << testsupport::contentOf(log);
 }
-
-#else
-
-TEST_F(SidebarOnDisplayTest, ThePanelShowsTheSidebarView) {}
-
-#endif
 
 }  // namespace
