@@ -214,9 +214,7 @@ TEST_F(SidebarOnDisplayTest, ThePanelShowsTheCurrentSpacesTitleAndTabsWhereTheFr
   EXPECT_TRUE(showsInPanel(saved, regions, "SidebarOnDisplay-panel"));
 }
 
-// Disabled until the display connection handles every pointer event it has
-// read: now and then a click waits, unhandled, until the pointer moves again.
-TEST_F(SidebarOnDisplayTest, DISABLED_AClickOnATabRowMakesTheApplicationOpenThatTabInTheConnectedBrowser) {
+TEST_F(SidebarOnDisplayTest, AClickOnATabRowMakesTheApplicationOpenThatTabInTheConnectedBrowser) {
   start();
   if (HasFatalFailure()) return;
   ASSERT_TRUE(showsInPanel(saved, {geometry.todayRow(1, 0)}, "SidebarOnDisplay-before-click"));
@@ -254,9 +252,7 @@ TEST_F(SidebarOnDisplayTest, DISABLED_AClickOnATabRowMakesTheApplicationOpenThat
   EXPECT_EQ(open->value("url", ""), report.url) << *open;
 }
 
-// Disabled until the display connection handles every pointer event it has
-// read: now and then a click waits, unhandled, until the pointer moves again.
-TEST_F(SidebarOnDisplayTest, DISABLED_AClickOnTheSecondSpacesStripItemShowsThatSpace) {
+TEST_F(SidebarOnDisplayTest, AClickOnTheSecondSpacesStripItemShowsThatSpace) {
   start();
   if (HasFatalFailure()) return;
   ASSERT_TRUE(showsInPanel(saved, {geometry.header()}, "SidebarOnDisplay-first-space"));
