@@ -53,7 +53,7 @@ class TextFieldView final : public ViewNode {
 }  // namespace
 
 TextField::TextField(std::string placeholder, Binding<std::string> text)
-    : TextField(std::make_shared<const Config>(Config{std::move(placeholder), std::move(text), {}, {}, {}, {}})) {}
+    : TextField(std::make_shared<const Config>(Config{std::move(placeholder), std::move(text), {}, {}, {}, {}, {}})) {}
 
 TextField::TextField(std::shared_ptr<const Config> config)
     : View(std::make_shared<TextFieldView>(config)), config_(std::move(config)) {}
@@ -78,6 +78,10 @@ TextField TextField::onExitCommand(std::function<void()> action) const {
 
 TextField TextField::onFocusChange(std::function<void(bool)> action) const {
   return with([&](Config& c) { c.focusChange = std::move(action); });
+}
+
+TextField TextField::onMoveCommand(std::function<void(int)> action) const {
+  return with([&](Config& c) { c.move = std::move(action); });
 }
 
 TextFieldNode::TextFieldNode(std::string path, std::shared_ptr<const TextField::Config> config, Font font, Paint paint,
@@ -143,6 +147,10 @@ bool TextFieldNode::key(const KeyEvent& event) const {
   const bool ctrl = event.modifiers.contains(Modifiers::control());
   const Extend extend = event.modifiers.contains(Modifiers::shift()) ? Extend::yes : Extend::no;
   const Unit by = ctrl ? Unit::word : Unit::character;
+  if (config_->move && (event.key == Key::up || event.key == Key::down)) {
+    config_->move(event.key == Key::up ? -1 : 1);
+    return true;
+  }
   switch (event.key) {
     case Key::left: edit([&](LineEditor& e) { e.moveLeft(by, extend); }); return true;
     case Key::right: edit([&](LineEditor& e) { e.moveRight(by, extend); }); return true;

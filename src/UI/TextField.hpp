@@ -10,6 +10,7 @@
 //       .onSubmit([=] { commit(*text); })    // Return
 //       .onExitCommand([=] { cancel(); })    // Escape
 //       .onFocusChange([=](bool f) { ... })
+//       .onMoveCommand([=](int step) { ... })  // ↑ (-1) and ↓ (+1), for a list under the field
 //
 // Focus: a click in the field focuses it and puts the caret there (a double
 // click selects a word, a triple click everything); a click anywhere else in
@@ -23,7 +24,8 @@
 //
 // Keys: characters replace the selection; ← and → move by character (with
 // Ctrl by word, with Shift extending the selection); Home, End, ↑ and ↓ go to
-// either end; Backspace and Delete remove the selection or a character (a
+// either end (unless the field has a move action, which then takes them);
+// Backspace and Delete remove the selection or a character (a
 // word with Ctrl); Ctrl+A selects all. Return runs onSubmit and Escape
 // onExitCommand; keys the field does not use (Tab, other Ctrl chords, Escape
 // without an exit action) go on to the window.
@@ -47,6 +49,7 @@ class TextField : public View {
     std::function<void()> submit;
     std::function<void()> exit;
     std::function<void(bool)> focusChange;
+    std::function<void(int)> move;
   };
 
   TextField(std::string placeholder, Binding<std::string> text);
@@ -55,6 +58,9 @@ class TextField : public View {
   TextField onSubmit(std::function<void()> action) const;
   TextField onExitCommand(std::function<void()> action) const;
   TextField onFocusChange(std::function<void(bool focused)> action) const;
+  // ↑ and ↓ run `action` with -1 and +1 instead of moving the caret: a field
+  // that filters a list under it moves through the list.
+  TextField onMoveCommand(std::function<void(int step)> action) const;
 
  private:
   explicit TextField(std::shared_ptr<const Config> config);

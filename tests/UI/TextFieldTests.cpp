@@ -271,3 +271,28 @@ TEST(LineEditor, MovesAndDeletesByCharactersAndWords) {
     EXPECT_EQ(editor.selection(), c.end) << c.name;
   }
 }
+
+TEST(TextField, AMoveActionTakesTheUpAndDownArrowsInsteadOfTheCaret) {
+  State<std::string> text;
+  std::vector<int> steps;
+  struct Field {
+    State<std::string>* out;
+    std::vector<int>* steps;
+    View body(Ctx& ctx) const {
+      *out = ctx.state<std::string>("text", "abc");
+      auto record = steps;
+      return VStack(0, {TextField("", *out).onMoveCommand([record](int step) { record->push_back(step); })
+                            .frame({.width = 200}),
+                        Spacer()});
+    }
+  };
+  TestHost host(Field{&text, &steps}, {200, 100});
+  const base::Rect frame = host.findAll([](const Node& n) { return n.kind() == "textfield"; }).front()->frame();
+  host.click({frame.x() + 7, frame.center().y});  // the caret after "a"
+  EXPECT_TRUE(host.key(Key::down));
+  EXPECT_TRUE(host.key(Key::up));
+  EXPECT_TRUE(host.key(Key::down, Modifiers::shift()));
+  EXPECT_EQ(steps, (std::vector<int>{1, -1, 1}));
+  host.type("x");  // the caret stayed where the click put it
+  EXPECT_EQ(*text, "axbc");
+}

@@ -1,0 +1,120 @@
+#include "Quorvel/CommandBar/CommandBarView.hpp"
+
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Quorvel/CommandBar/ResultRow.hpp"
+#include "Quorvel/Windows/ViewEnvironment.hpp"
+
+namespace app {
+
+namespace {
+
+using sidebar::CommandResult;
+using ui::Color;
+using ui::Font;
+
+constexpr double rowHeight = ResultRow::height;
+constexpr double rowSpacing = 2;
+constexpr double rowsInset = 8;
+const Color background = Color::rgb255(238, 241, 247, 0.97);
+const Color glass = Color::rgb255(107, 112, 128);
+
+// Runs the highlighted row of `rows`, then closes the bar; nothing (the bar
+// stays open) when the highlight stands on no row.
+void run(const std::vector<CommandResult>& rows, CommandBarModel& model, sidebar::SidebarState& state,
+         const std::function<void()>& done) {
+  const int selected = model.selected();
+  if (selected < 0 || static_cast<std::size_t>(selected) >= rows.size()) return;
+  const CommandResult chosen = rows[static_cast<std::size_t>(selected)];
+  state.run(chosen, model.inCurrentTab() ? sidebar::SidebarState::OpenIn::currentTab
+                                         : sidebar::SidebarState::OpenIn::newTab);
+  if (done) done();
+}
+
+}  // namespace
+
+double CommandBarView::height(std::size_t rows) {
+  if (rows == 0) return fieldHeight;
+  return fieldHeight + 46 * static_cast<double>(rows) + 15;
+}
+
+ui::View CommandBarView::body(ui::Ctx& ctx) const {
+  CommandBarModel* model = this->model;
+  sidebar::SidebarState* state = this->state;
+  const std::function<void()> done = onDone;
+  auto focused = ctx.state<bool>("focused", false);
+
+  base::Defaults* defaults = ctx.environment<DefaultsKey>();
+  const auto preferences = defaults ? sidebar::CommandSearch::preferencesOf(*defaults)
+                                    : sidebar::CommandSearch::Preferences{};
+  // A copy: every action below works on the rows of the drawing it was set up in.
+  const auto shown = std::make_shared<const std::vector<CommandResult>>(rows->rows(model->text(), *state, preferences));
+  const int selected = model->selected();
+  const int opened = model->opened();
+
+  // A new field for every opening: it takes the focus with its whole text
+  // selected, as a field does when it becomes the first responder.
+  ui::View field =
+      ui::TextField(std::string(placeholder),
+                    ui::Binding<std::string>([model] { return model->text(); },
+                                             [model](std::string text) {
+                                               model->setText(std::move(text));
+                                               model->setSelected(0);
+                                             }))
+          .focused(focused)
+          .onSubmit([shown, model, state, done] { run(*shown, *model, *state, done); })
+          .onExitCommand([done] {
+            if (done) done();
+          })
+          .onMoveCommand([shown, model](int step) { model->move(step, shown->size()); })
+          .font(Font::system(17))
+          .id("field" + std::to_string(opened));
+
+  std::vector<ui::View> column{
+      ui::HStack(10, {ui::Symbol("magnifyingglass").font(Font::system(15, Font::Weight::medium)).foreground(glass),
+                      std::move(field)})
+          .padding(ui::Edges::horizontal, 18)
+          .frame({.height = fieldHeight})
+          // On every opening the field takes the focus.
+          .task("focus" + std::to_string(opened), 0, [focused] { focused.set(true); }),
+  };
+  if (!shown->empty()) {
+    column.push_back(ui::Rectangle().fill(Color::black().opacity(0.07)).frame({.height = 1}).padding(
+        ui::Edges::horizontal, 12));
+    std::vector<ui::View> items;
+    for (std::size_t i = 0; i < shown->size(); ++i) {
+      const int position = static_cast<int>(i);
+      const CommandResult& result = (*shown)[i];
+      items.push_back(ui::View(ResultRow{.result = result, .selected = position == selected})
+                          .contentShape(ui::Shape::rectangle())
+                          .onHover([model, position](bool inside) {
+                            if (inside) model->setSelected(position);
+                          })
+                          .onTap([shown, model, state, done, position] {
+                            model->setSelected(position);
+                            run(*shown, *model, *state, done);
+                          })
+                          .id(result.id()));
+    }
+    column.push_back(ui::VStack(rowSpacing, std::move(items)).padding(rowsInset));
+  }
+
+  const double needed = height(shown->size());
+  const std::function<void(double)> report = onHeight;
+  return ui::VStack(0, std::move(column))
+      .frame({.maxWidth = maxWidth})
+      .background(ui::RoundedRectangle(12).fill(background))
+      .clipShape(ui::RoundedRectangle(12))
+      .foreground(Color::rgb255(29, 29, 36))
+      .colorScheme(ui::ColorScheme::light)
+      // The height is told on every opening, also when the number of rows is
+      // the one of the last opening.
+      .task("height" + std::to_string(opened) + ":" + std::to_string(shown->size()), 0, [report, needed] {
+        if (report) report(needed);
+      });
+}
+
+}  // namespace app

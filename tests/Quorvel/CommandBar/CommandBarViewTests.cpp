@@ -1,0 +1,311 @@
+// The command bar's view on a test host: its rows, the keys and the pointer,
+// what a chosen row does to the sidebar, the heights it reports, and odd
+// text in its field and rows.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Base/RunLoop.hpp"
+#include "Quorvel/CommandBar/CommandBarModel.hpp"
+#include "Quorvel/CommandBar/CommandBarView.hpp"
+#include "Quorvel/CommandBar/CommandRows.hpp"
+#include "Quorvel/CommandBar/ResultRow.hpp"
+#include "Quorvel/Common/FaviconCache.hpp"
+#include "Quorvel/Common/Theme.hpp"
+#include "Quorvel/ViewSupport.hpp"
+#include "SidebarCore/SidebarState.hpp"
+#include "UI/PangoTextEngine.hpp"
+#include "UI/TestHost.hpp"
+#include "UI/TextFieldNode.hpp"
+
+using app::CommandBarModel;
+using app::CommandBarView;
+using app::CommandRows;
+using app::ResultRow;
+using sidebar::Node;
+using ui::Key;
+
+namespace {
+
+Node tab(std::string id, std::string title, std::string url) {
+  return Node{.id = std::move(id), .title = std::move(title), .url = std::move(url)};
+}
+
+// Three Spaces: "Home" (current) and "Work" of the default profile, "Web" of
+// Safari's. Typing "gar" gives four rows: Garden (a title that begins with
+// the text), the web search, Garage sale (in Work), Sugar (contains it).
+std::unique_ptr<sidebar::SidebarState> sampleState() {
+  sidebar::Space home = viewsupport::space("H", "Home");
+  home.pinned = {tab("mail", "Mail", "https://mail.example/")};
+  home.today = {tab("garden", "Garden", "https://garden.example/"), tab("sugar", "Sugar", "https://sugar.example/"),
+                tab("notes", "Notes", "https://notes.example/")};
+  sidebar::Space work = viewsupport::space("W", "Work");
+  work.today = {tab("garage", "Garage sale", "https://garage.example/")};
+  sidebar::Space web = viewsupport::space("S", "Web", "Safari");
+  web.today = {tab("safari-page", "Reading", "https://reading.example/")};
+  return viewsupport::stateWith({home, work, web});
+}
+
+// The favicons of the tests: none, and no disk.
+app::FaviconCache& noFavicons() {
+  static app::FaviconCache cache("/nonexistent", [](const std::filesystem::path&) { return nullptr; });
+  return cache;
+}
+
+// The first accessibility label at or under `node`.
+std::string labelIn(const ui::Node& node) {
+  if (!node.accessibilityLabel().empty()) return node.accessibilityLabel();
+  for (const auto& child : node.children()) {
+    if (std::string label = labelIn(*child); !label.empty()) return label;
+  }
+  return {};
+}
+
+struct Fixture {
+  explicit Fixture(std::unique_ptr<sidebar::SidebarState> given = sampleState(), ui::TextEngine* text = nullptr)
+      : state(std::move(given)) {
+    state->onActivate = [this](const Node& node) { activated.push_back(node); };
+    state->onGo = [this](const std::string& key, const std::string& url) { went.push_back(key + " " + url); };
+    CommandBarView view{
+        .model = &model,
+        .state = state.get(),
+        .rows = &rows,
+        .onDone = [this] { ++done; },
+        .onHeight = [this](double h) { heights.push_back(h); },
+    };
+    host = std::make_unique<ui::TestHost>(
+        ui::View(view).environment<app::FaviconCacheKey>(&noFavicons()).frame(
+            {.maxWidth = 10000, .maxHeight = 10000, .alignment = ui::Alignment::top()}),
+        base::Size{670, 520}, ui::TestHost::Options{.text = text, .loop = &loop});
+    open();
+  }
+
+  // What the bar does when it is shown: counts the opening and lets the
+  // view take the focus and tell its height.
+  void open() {
+    model.countOpening();
+    settle();
+  }
+  // Builds, then runs what the build started (the focus, the height
+  // report) and builds again, as the application's loop would in a turn or two.
+  void settle() {
+    for (int turn = 0; turn < 3; ++turn) {
+      host->root();
+      loop.runPending();
+      loop.advance(0);
+    }
+    host->root();
+  }
+  void type(std::string_view text) {
+    host->type(text);
+    settle();
+  }
+  bool key(Key key) {
+    const bool taken = host->key(key);
+    settle();
+    return taken;
+  }
+  // The rows, in order, and their titles.
+  std::vector<const ui::Node*> rowNodes() {
+    return host->findAll([](const ui::Node& n) {
+      const std::string& id = n.explicitId();
+      return id.starts_with("tab:") || id.starts_with("url:") || id.starts_with("search:");
+    });
+  }
+  std::vector<std::string> titles() {
+    std::vector<std::string> out;
+    for (const ui::Node* row : rowNodes()) out.push_back(labelIn(*row));
+    return out;
+  }
+  base::Rect rowFrame(std::size_t position) { return rowNodes().at(position)->frame(); }
+
+  base::ManualRunLoop loop;
+  std::unique_ptr<sidebar::SidebarState> state;
+  CommandBarModel model;
+  CommandRows rows;
+  std::unique_ptr<ui::TestHost> host;
+  std::vector<Node> activated;
+  std::vector<std::string> went;
+  std::vector<double> heights;
+  int done = 0;
+};
+
+const std::string searchGar = "Search Google for \u201Cgar\u201D";
+
+}  // namespace
+
+TEST(CommandBarView, AnEmptyFieldListsTheCurrentSpacesTodayTabsAndReturnRunsTheFirst) {
+  Fixture f;
+  EXPECT_EQ(f.titles(), (std::vector<std::string>{"Garden", "Sugar", "Notes"}));
+  const auto fields = f.host->findAll([](const ui::Node& n) { return n.asTextField() != nullptr; });
+  ASSERT_EQ(fields.size(), 1u);
+  EXPECT_EQ(fields.front()->asTextField()->config().placeholder, CommandBarView::placeholder);
+  EXPECT_EQ(f.host->host().focusedField().empty(), false);  // the field took the focus on opening
+  f.key(Key::returnKey);
+  ASSERT_EQ(f.activated.size(), 1u);
+  EXPECT_EQ(f.activated.front().id, "garden");
+  EXPECT_EQ(f.done, 1);
+}
+
+TEST(CommandBarView, TypingNarrowsTheRowsAndLabelsTabsOfOtherSpaces) {
+  Fixture f;
+  f.type("gar");
+  EXPECT_EQ(f.titles(), (std::vector<std::string>{"Garden", searchGar, "Garage sale", "Sugar"}));
+  // A tab of the current Space offers to switch to it; one of another Space
+  // names that Space.
+  EXPECT_NE(f.host->findText("Work"), nullptr);
+  EXPECT_EQ(f.host->findAll([](const ui::Node& n) { return n.text() == ResultRow::switchLabel; }).size(), 2u);
+}
+
+TEST(CommandBarView, ArrowsWrapAndTypingReturnsTheHighlightToTheFirstRow) {
+  struct Case {
+    const char* name;
+    std::vector<Key> keys;
+    int highlighted;
+  };
+  const Case cases[] = {
+      {"down once", {Key::down}, 1},
+      {"down from the last row", {Key::down, Key::down, Key::down, Key::down}, 0},
+      {"up from the first row", {Key::up}, 3},
+      {"down then up", {Key::down, Key::down, Key::up}, 1},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.type("gar");
+    for (Key key : c.keys) EXPECT_TRUE(f.key(key)) << c.name;
+    EXPECT_EQ(f.model.selected(), c.highlighted) << c.name;
+  }
+  Fixture f;
+  f.type("gar");
+  f.key(Key::down);
+  f.key(Key::down);
+  EXPECT_EQ(f.model.selected(), 2);
+  f.type("d");
+  EXPECT_EQ(f.model.selected(), 0);
+}
+
+TEST(CommandBarView, ReturnCarriesOutTheHighlightedRowOfEachKind) {
+  struct Case {
+    const char* name;
+    std::string typed;
+    int downs;
+    std::string activatedURL;
+    int spaceAfter;
+  };
+  const Case cases[] = {
+      {"a tab of the current Space", "gar", 0, "https://garden.example/", 0},
+      {"a tab of another Space switches to it", "gar", 2, "https://garage.example/", 1},
+      {"an address opens in a new tab", "example.com/x", 0, "https://example.com/x", 0},
+      {"a web search opens in a new tab", "zzz  qq", 0, "https://www.google.com/search?q=zzz%20%20qq", 0},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.type(c.typed);
+    for (int i = 0; i < c.downs; ++i) f.key(Key::down);
+    f.key(Key::returnKey);
+    ASSERT_EQ(f.activated.size(), 1u) << c.name;
+    EXPECT_EQ(f.activated.front().url, c.activatedURL) << c.name;
+    EXPECT_EQ(f.state->spaceIndex(), c.spaceAfter) << c.name;
+    EXPECT_EQ(f.done, 1) << c.name;
+  }
+}
+
+TEST(CommandBarView, ReturnWithTheHighlightOnNoRowDoesNothingAndKeepsTheBarOpen) {
+  Fixture f;
+  f.type("gar");
+  f.model.setSelected(7);
+  f.settle();
+  f.key(Key::returnKey);
+  EXPECT_TRUE(f.activated.empty());
+  EXPECT_EQ(f.done, 0);
+}
+
+TEST(CommandBarView, EscapeClosesTheBar) {
+  Fixture f;
+  f.type("gar");
+  EXPECT_TRUE(f.key(Key::escape));
+  EXPECT_EQ(f.done, 1);
+  EXPECT_TRUE(f.activated.empty());
+}
+
+TEST(CommandBarView, ThePointerHighlightsARowAndAClickRunsIt) {
+  Fixture f;
+  f.type("gar");
+  f.host->moveTo(f.rowFrame(2).center());
+  f.settle();
+  EXPECT_EQ(f.model.selected(), 2);
+  // Leaving a row changes nothing.
+  f.host->leaveWindow();
+  f.settle();
+  EXPECT_EQ(f.model.selected(), 2);
+  f.host->click(f.rowFrame(3).center());
+  f.settle();
+  ASSERT_EQ(f.activated.size(), 1u);
+  EXPECT_EQ(f.activated.front().id, "sugar");
+  EXPECT_EQ(f.done, 1);
+}
+
+TEST(CommandBarView, MovingTheHighlightNeverSearchesAgain) {
+  Fixture f;
+  f.type("gar");
+  const int searches = f.rows.searches();
+  const std::uint64_t builds = f.host->host().builds();
+  f.key(Key::down);
+  f.key(Key::up);
+  f.host->moveTo(f.rowFrame(3).center());
+  f.settle();
+  f.host->moveTo(f.rowFrame(1).center());
+  f.settle();
+  EXPECT_GT(f.host->host().builds(), builds);  // the highlight was redrawn
+  EXPECT_EQ(f.rows.searches(), searches);
+  // A change of the layout while the bar is open searches again.
+  f.state->setSpaceIndex(1);
+  f.settle();
+  EXPECT_EQ(f.rows.searches(), searches + 1);
+}
+
+TEST(CommandBarView, ReportsItsHeightOnEveryOpeningAndWhenTheNumberOfRowsChanges) {
+  Fixture f;
+  EXPECT_EQ(f.heights, (std::vector<double>{62 + 46 * 3 + 15}));  // three Today tabs
+  f.heights.clear();
+  f.type("gar");
+  EXPECT_EQ(f.heights, (std::vector<double>{62 + 46 * 4 + 15}));
+  f.heights.clear();
+  f.type("d");  // "gard": Garden and the search
+  f.type("e");  // "garde": the same two rows, with another search: no report
+  f.type("n");
+  EXPECT_EQ(f.heights, (std::vector<double>{62 + 46 * 2 + 15}));
+  f.heights.clear();
+  f.open();  // the same number of rows as before
+  EXPECT_EQ(f.heights, (std::vector<double>{62 + 46 * 2 + 15}));
+}
+
+TEST(CommandBarView, TheHeightOfTheFieldAloneAndOfThreeRows) {
+  EXPECT_EQ(CommandBarView::height(0), 62);
+  EXPECT_EQ(CommandBarView::height(3), 215);
+  sidebar::Space empty = viewsupport::space("E", "Empty");
+  Fixture f(viewsupport::stateWith({empty}));
+  EXPECT_EQ(f.titles(), std::vector<std::string>{});
+  EXPECT_EQ(f.heights, std::vector<double>{62});
+  // No rows: the arrows and Return change nothing.
+  EXPECT_TRUE(f.key(Key::down));
+  EXPECT_EQ(f.model.selected(), 0);
+  f.key(Key::returnKey);
+  EXPECT_EQ(f.done, 0);
+}
+
+TEST(CommandBarView, BrowserPagesAreAddressesExceptInASafariSpace) {
+  for (int space : {0, 2}) {
+    Fixture f;
+    f.state->setSpaceIndex(space);
+    f.settle();
+    f.type("chrome://settings");
+    const std::vector<std::string> titles = f.titles();
+    const bool offered = !titles.empty() && titles.front() == "chrome://settings";
+    EXPECT_EQ(offered, space == 0) << "Space " << space;
+  }
+}
