@@ -1,0 +1,242 @@
+// The command bar in its panel on the in-memory window system: where it
+// opens over the page, how it grows with its rows, what it prefills, and how
+// it closes (a row, Escape, the keyboard going elsewhere), abandoning a
+// pending split each time.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Base/RunLoop.hpp"
+#include "Platform/FakeWindowSystem.hpp"
+#include "Quorvel/CommandBar/CommandBar.hpp"
+#include "Quorvel/ViewSupport.hpp"
+#include "Quorvel/Windows/WindowContext.hpp"
+#include "Quorvel/Windows/WindowHost.hpp"
+#include "SidebarCore/SidebarState.hpp"
+#include "UI/FixedTextEngine.hpp"
+
+using app::CommandBar;
+using sidebar::Node;
+using OpenIn = sidebar::SidebarState::OpenIn;
+using platform::Key;
+
+namespace {
+
+Node tab(std::string id, std::string title, std::string url) {
+  return Node{.id = std::move(id), .title = std::move(title), .url = std::move(url)};
+}
+
+// One Space with three Today tabs ("garden" selected), or an empty one.
+std::shared_ptr<sidebar::SidebarState> sampleState(bool withTabs = true) {
+  sidebar::Space home = viewsupport::space("H", "Home");
+  if (withTabs) {
+    home.today = {tab("garden", "Garden", "https://garden.example/"), tab("sugar", "Sugar", "https://sugar.example/"),
+                  tab("notes", "Notes", "https://notes.example/")};
+  }
+  std::shared_ptr<sidebar::SidebarState> state = viewsupport::stateWith({home});
+  if (withTabs) state->setSelectedTab("garden");
+  return state;
+}
+
+struct Fixture {
+  explicit Fixture(std::shared_ptr<sidebar::SidebarState> given = sampleState(),
+                   std::vector<platform::Screen> screens = {platform::FakeWindowSystem::defaultScreen()})
+      : system(std::move(screens)), state(std::move(given)) {
+    state->onActivate = [this](const Node& node) { activated.push_back(node); };
+    bar = std::make_unique<CommandBar>(context, state, [this] { return area; });
+  }
+
+  void settle() {
+    for (int turn = 0; turn < 4; ++turn) {
+      loop.runPending();
+      loop.advance(0);
+    }
+  }
+  void show(OpenIn where) {
+    bar->show(where);
+    settle();
+  }
+  void press(Key key, std::string text = {}) {
+    system.send(bar->panel()->window(), platform::KeyEvent{.key = key, .text = std::move(text)});
+    settle();
+  }
+  void type(std::string_view text) {
+    for (char c : text) press(Key::unknown, std::string(1, c));
+  }
+  base::Rect frame() const { return bar->panel()->frame(); }
+
+  base::ManualRunLoop loop;
+  platform::FakeWindowSystem system;
+  ui::FixedTextEngine text;
+  app::WindowContext context{system, loop, text};
+  std::shared_ptr<sidebar::SidebarState> state;
+  std::optional<base::Rect> area = base::Rect{0, 0, 1000, 1000};
+  std::unique_ptr<CommandBar> bar;
+  std::vector<Node> activated;
+};
+
+}  // namespace
+
+TEST(CommandBar, OpensCentredOverThePageAndGrowsDownwardsWithItsRows) {
+  struct Case {
+    const char* name;
+    base::Rect area;
+    bool tabs;
+    double width;
+    double height;  // as the view tells it
+  };
+  const Case cases[] = {
+      {"a page 600 wide, three rows", {0, 0, 600, 1000}, true, 560, 215},
+      {"a page 1,000 wide, three rows", {0, 0, 1000, 1000}, true, 670, 215},
+      {"a page 1,000 wide, no rows", {0, 0, 1000, 1000}, false, 670, 62},
+      {"a page off the origin", {200, 100, 1000, 500}, true, 670, 215},
+  };
+  for (const Case& c : cases) {
+    Fixture f(sampleState(c.tabs));
+    f.area = c.area;
+    f.bar->show(OpenIn::newTab);
+    const double top = c.area.maxY() - 0.18 * c.area.height();
+    EXPECT_EQ(f.bar->top(), top) << c.name;
+    EXPECT_EQ(f.frame(), (base::Rect{c.area.midX() - c.width / 2, top - 66, c.width, 66})) << c.name;
+    EXPECT_TRUE(f.bar->panel()->isVisible()) << c.name;
+    EXPECT_TRUE(f.bar->panel()->isKey()) << c.name;
+    f.settle();
+    EXPECT_EQ(f.frame(), (base::Rect{c.area.midX() - c.width / 2, top - c.height, c.width, c.height})) << c.name;
+  }
+}
+
+TEST(CommandBar, AnAreaFromZeroToAThousandPutsTheTopEdgeAt820) {
+  Fixture f;
+  f.bar->show(OpenIn::newTab);
+  EXPECT_EQ(f.bar->top(), 820);
+  EXPECT_EQ(f.frame().y(), 754);
+  EXPECT_EQ(f.frame().height(), 66);
+}
+
+TEST(CommandBar, AReopeningWithTheSameNumberOfRowsStillTakesItsHeight) {
+  Fixture f;
+  f.show(OpenIn::newTab);
+  EXPECT_EQ(f.frame().height(), 215);
+  f.press(Key::escape);
+  EXPECT_FALSE(f.bar->panel()->isVisible());
+  f.bar->show(OpenIn::newTab);
+  EXPECT_EQ(f.frame().height(), 66);
+  f.settle();
+  EXPECT_EQ(f.frame(), (base::Rect{165, 820 - 215, 670, 215}));
+}
+
+TEST(CommandBar, WithoutAnAreaItStandsInTheMainScreenAndWithoutScreensItStaysHidden) {
+  Fixture f;
+  f.area.reset();
+  f.bar->show(OpenIn::newTab);
+  const base::Rect visible = f.system.screens().front().visibleFrame;
+  EXPECT_EQ(f.bar->top(), visible.maxY() - 0.18 * visible.height());
+  EXPECT_EQ(f.frame().width(), 670);
+  EXPECT_TRUE(f.bar->panel()->isVisible());
+
+  Fixture none(sampleState(), {});
+  none.area.reset();
+  none.bar->show(OpenIn::newTab);
+  ASSERT_NE(none.bar->panel(), nullptr);  // made, not shown
+  EXPECT_FALSE(none.bar->panel()->isVisible());
+}
+
+TEST(CommandBar, ForTheCurrentTabItPrefillsTheReportedAddressAllSelectedSoTypingReplacesIt) {
+  struct Case {
+    const char* name;
+    OpenIn where;
+    std::optional<std::string> reported;
+    std::string prefilled;
+  };
+  const Case cases[] = {
+      {"the address the browser reported", OpenIn::currentTab, "https://garden.example/reported",
+       "https://garden.example/reported"},
+      {"the tab's own address when none was reported", OpenIn::currentTab, std::nullopt, "https://garden.example/"},
+      {"nothing for a new tab", OpenIn::newTab, "https://garden.example/reported", ""},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    if (c.reported) {
+      f.state->data().setLive({"garden"});
+      f.state->editLiveInfo([&](auto& info) { info["garden"].url = c.reported; });
+    }
+    f.show(c.where);
+    EXPECT_EQ(f.bar->model().text(), c.prefilled) << c.name;
+    f.type("x");
+    EXPECT_EQ(f.bar->model().text(), "x") << c.name;
+  }
+}
+
+TEST(CommandBar, EveryOpeningSelectsTheWholeTextAgain) {
+  Fixture f;
+  f.show(OpenIn::currentTab);
+  f.press(Key::right);  // the caret at the end, nothing selected
+  f.press(Key::escape);
+  f.show(OpenIn::currentTab);
+  f.type("y");
+  EXPECT_EQ(f.bar->model().text(), "y");
+}
+
+TEST(CommandBar, EscapeAndTheKeyboardGoingElsewhereCloseTheBarAndAbandonThePendingSplit) {
+  struct Case {
+    const char* name;
+    std::function<void(Fixture&)> close;
+  };
+  const Case cases[] = {
+      {"Escape", [](Fixture& f) { f.press(Key::escape); }},
+      {"another program in front",
+       [](Fixture& f) { f.system.setFrontApplication(platform::Application{.pid = 4242, .identity = "other"}); }},
+      {"a click into another of our windows",
+       [](Fixture& f) {
+         app::WindowHost other(f.context, platform::WindowOptions{}, ui::View());
+         other.window().orderFront();
+         other.window().makeKey();
+       }},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.state->setSplitAnchor("garden");
+    f.show(OpenIn::newTab);
+    c.close(f);
+    f.settle();
+    EXPECT_FALSE(f.bar->panel()->isVisible()) << c.name;
+    EXPECT_EQ(f.state->splitAnchor(), std::nullopt) << c.name;
+    // The tab chosen at the next opening is not put into a split.
+    f.show(OpenIn::newTab);
+    f.press(Key::down);
+    f.press(Key::returnKey);
+    ASSERT_FALSE(f.activated.empty()) << c.name;
+    EXPECT_EQ(f.activated.back().id, "sugar") << c.name;
+    EXPECT_EQ(f.state->splitPeers("sugar"), std::nullopt) << c.name;
+  }
+}
+
+TEST(CommandBar, ATabChosenWhileASplitIsPendingJoinsTheAnchorsSplit) {
+  Fixture f;
+  f.state->setSplitAnchor("garden");
+  f.show(OpenIn::newTab);
+  f.press(Key::down);
+  f.press(Key::returnKey);
+  EXPECT_FALSE(f.bar->panel()->isVisible());
+  ASSERT_TRUE(f.state->splitPeers("sugar").has_value());
+  EXPECT_EQ(f.state->splitPeers("sugar")->size(), 2u);
+  EXPECT_EQ(f.state->splitAnchor(), std::nullopt);
+}
+
+TEST(CommandBar, ClosingByKeyOrByARowGivesTheKeyboardBackToTheWindowThatHadIt) {
+  for (Key closing : {Key::escape, Key::returnKey}) {
+    Fixture f;
+    app::WindowHost sidebar(f.context, platform::WindowOptions{}, ui::View());
+    sidebar.window().orderFront();
+    sidebar.window().makeKey();
+    f.show(OpenIn::newTab);
+    EXPECT_TRUE(f.bar->panel()->isKey());
+    f.press(closing);
+    EXPECT_FALSE(f.bar->panel()->isVisible());
+    EXPECT_TRUE(sidebar.window().isKey());
+  }
+}
