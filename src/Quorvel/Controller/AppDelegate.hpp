@@ -27,6 +27,7 @@
 //   AppDelegateCommands.cpp  the pause state as a command
 //   AppDelegateEvents.cpp    the events browsers report
 //   AppDelegateHooks.cpp     a window's hooks: its state, its panel, its focus
+//   AppDelegateCommandBar.cpp  a window's command bar: made, opened, split from
 //   AppDelegateStandIns.cpp  STAND-INS for operations not built yet
 //
 // Terms used throughout:
@@ -297,8 +298,8 @@ class AppDelegate {
   std::vector<HotKeys::Key> shortcuts(const std::shared_ptr<sidebar::SidebarState>& state);
   // Where the command bar acts: a new tab, or the current one.
   enum class CommandBarTarget { newTab, currentTab };
-  // Opens the active window's command bar. STAND-IN for the command bar,
-  // not built yet: nothing.
+  // Opens the command bar of the active window (the last window when none
+  // is active), for a new tab or the current one (AppDelegateCommandBar.cpp).
   void showCommandBar(CommandBarTarget target);
 
   // --- Browser bridge (AppDelegateBridge.cpp) ------------------------------
@@ -444,6 +445,9 @@ class AppDelegate {
 
   // Hooks (AppDelegateHooks.cpp).
   void wireState(SidebarWindow& window);
+  // Gives the window its command bar and connects the state's hooks that
+  // open it (AppDelegateCommandBar.cpp).
+  void wireCommandBar(SidebarWindow& window);
   void wirePanel(SidebarWindow& window);
   void openPage(WindowID id, const sidebar::Node& node);
   // Whether the window model gives the page to that window (false once the

@@ -4,8 +4,8 @@
 // weakly (the window by its id) and does nothing once either is gone.
 //
 // Not connected yet, since what they lead to is not built: the state's
-// onLibrary, onNewSplit, onCommandBar and onWelcome, the split-view drag of
-// onDragStart, the window's command bar, and the panel's onSettings.
+// onLibrary and onWelcome, the split-view drag of onDragStart, and the
+// panel's onSettings. The command bar's hooks are AppDelegateCommandBar.cpp's.
 
 #include <variant>
 
@@ -71,6 +71,7 @@ class Watch : public std::enable_shared_from_this<Watch> {
 
 void AppDelegate::wire(SidebarWindow& window) {
   wireState(window);
+  wireCommandBar(window);
   wirePanel(window);
 }
 

@@ -1,6 +1,5 @@
 // STAND-INS for operations not built yet: the front, focus and swipe
-// observers, pausing, the onboarding, the sidebar's global shortcuts and the
-// command bar. Each is named for the operation it stands for and does the
+// observers, pausing, the onboarding and the sidebar's global shortcuts. Each is named for the operation it stands for and does the
 // least the rest of the controller needs; the one that is built moves out of
 // here.
 
@@ -22,7 +21,5 @@ void AppDelegate::togglePause() {}
 void AppDelegate::showWelcomeIfNeeded(sidebar::SidebarState&) {}
 
 std::vector<HotKeys::Key> AppDelegate::shortcuts(const std::shared_ptr<sidebar::SidebarState>&) { return {}; }
-
-void AppDelegate::showCommandBar(CommandBarTarget) {}
 
 }  // namespace app

@@ -16,6 +16,7 @@
 #include "SidebarCore/SidebarState.hpp"
 #include "SidebarCore/SidebarWindows.hpp"
 #include "SidebarCore/Visibility.hpp"
+#include "Quorvel/CommandBar/CommandBar.hpp"
 #include "Quorvel/Windows/SidebarPanel.hpp"
 
 namespace app {
@@ -42,7 +43,9 @@ class SidebarWindow {
   sidebar::EdgeTrigger edge{sidebar::SidebarWindows::sidebarWidth};
   // Polls the pointer while the sidebar is hidden.
   base::Timer edgeTimer;
-  // No command bar yet: the window holds none, so asking for one shows nothing.
+  // The window's own command bar over its page, made when the delegate
+  // wires the window.
+  std::unique_ptr<CommandBar> commandBar;
   // What the delegate connected to the window's panel and state; they end
   // with the window.
   std::vector<base::Subscription> wiring;
