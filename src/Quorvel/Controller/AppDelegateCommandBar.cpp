@@ -7,14 +7,14 @@
 namespace app {
 
 void AppDelegate::wireCommandBar(SidebarWindow& window) {
-  std::weak_ptr<bool> alive = token();
+  base::WeakPtr<AppDelegate> alive = weak();
   const WindowID id = window.id;
 
   // Centred in the page area the window model keeps for this window.
   window.commandBar = std::make_unique<CommandBar>(
       windowContext_, window.state,
       [this, alive, id]() -> std::optional<base::Rect> {
-        if (alive.expired()) return std::nullopt;
+        if (!alive) return std::nullopt;
         std::optional<sidebar::SidebarWindows::Window> entry = sidebars_.model().window(id);
         if (!entry) return std::nullopt;
         return entry->frame;
@@ -23,7 +23,7 @@ void AppDelegate::wireCommandBar(SidebarWindow& window) {
 
   sidebar::SidebarState& state = *window.state;
   state.onCommandBar = [this, alive, id](bool inCurrentTab) {
-    if (alive.expired()) return;
+    if (!alive) return;
     SidebarWindow* target = this->window(id);
     if (!target) return;
     sidebars_.model().used(id, now());
@@ -32,7 +32,7 @@ void AppDelegate::wireCommandBar(SidebarWindow& window) {
   };
   // The tab picked next joins the selected tab in a split.
   state.onNewSplit = [this, alive, id] {
-    if (alive.expired()) return;
+    if (!alive) return;
     SidebarWindow* target = this->window(id);
     if (!target) return;
     std::optional<std::string> selected = target->state->selectedTab();

@@ -1,7 +1,7 @@
 // STAND-INS for operations not built yet: the front, focus and swipe
-// observers, pausing, the onboarding and the sidebar's global shortcuts. Each is named for the operation it stands for and does the
-// least the rest of the controller needs; the one that is built moves out of
-// here.
+// observers, pausing, the onboarding and the sidebar's global shortcuts.
+// Each is named for the operation it stands for and does the least the rest
+// of the controller needs; the one that is built moves out of here.
 
 #include "Quorvel/Controller/AppDelegate.hpp"
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Base/RunLoop.hpp"
+#include "Base/Text.hpp"
 #include "Quorvel/CommandBar/CommandBarModel.hpp"
 #include "Quorvel/CommandBar/CommandBarView.hpp"
 #include "Quorvel/CommandBar/CommandRows.hpp"
@@ -18,6 +19,7 @@
 #include "Quorvel/Common/Theme.hpp"
 #include "Quorvel/ViewSupport.hpp"
 #include "SidebarCore/SidebarState.hpp"
+#include "UI/FixedTextEngine.hpp"
 #include "UI/PangoTextEngine.hpp"
 #include "UI/TestHost.hpp"
 #include "UI/TextFieldNode.hpp"
@@ -64,6 +66,17 @@ std::string labelIn(const ui::Node& node) {
   }
   return {};
 }
+
+// Keeps each line the text engine is asked to draw.
+struct RecordingText final : ui::TextEngine {
+  ui::FixedTextEngine fixed;
+  std::vector<std::u32string> drawn;
+  ui::TextMetrics measure(const ui::TextRequest& request) override { return fixed.measure(request); }
+  void draw(cairo_t* cr, const ui::TextRequest& request, base::Point origin) override {
+    for (const std::u32string& line : fixed.lines(request)) drawn.push_back(line);
+    fixed.draw(cr, request, origin);
+  }
+};
 
 struct Fixture {
   explicit Fixture(std::unique_ptr<sidebar::SidebarState> given = sampleState(), ui::TextEngine* text = nullptr)
@@ -308,4 +321,124 @@ TEST(CommandBarView, BrowserPagesAreAddressesExceptInASafariSpace) {
     const bool offered = !titles.empty() && titles.front() == "chrome://settings";
     EXPECT_EQ(offered, space == 0) << "Space " << space;
   }
+}
+
+TEST(CommandBarView, OddTextInTheFieldAndInTitlesIsDrawnAsOnePlainLineCutAtTheTail) {
+  const std::string pasted(100000, 'q');
+  struct Case {
+    const char* name;
+    std::string title;  // of the one tab of the Space
+    std::string typed;  // pasted into the field; empty: nothing
+    std::string row;    // the first row's title as drawn, before any cut
+  };
+  const Case cases[] = {
+      {"markup in a title", "<b>bold</b> &amp; <i>more", "", "<b>bold</b> &amp; <i>more"},
+      {"a line break and a control character in a title", "one\ntwo\x01three", "", "one\ntwo\x01three"},
+      {"right-to-left text in a title", "\u05E9\u05DC\u05D5\u05DD \u0645\u0631\u062D\u0628\u0627 abc",
+       "", "\u05E9\u05DC\u05D5\u05DD \u0645\u0631\u062D\u0628\u0627 abc"},
+      {"right-to-left text typed", "Page", "\u05E9\u05DC\u05D5\u05DD", "Search Google for \u201C\u05E9\u05DC\u05D5\u05DD\u201D"},
+      // The field takes a tab as a space and drops other control characters.
+      {"control characters typed", "Page", "a\tb\x01" "c", "Search Google for \u201Ca bc\u201D"},
+  };
+  for (const Case& c : cases) {
+    sidebar::Space home = viewsupport::space("H", "Home");
+    home.today = {tab("t", c.title, "https://t.example/")};
+    RecordingText text;
+    Fixture f(viewsupport::stateWith({home}), &text);
+    if (!c.typed.empty()) {
+      f.host->host().insertText(c.typed);
+      f.settle();
+    }
+    ASSERT_FALSE(f.titles().empty()) << c.name;
+    EXPECT_EQ(f.titles().front(), c.row) << c.name;
+    text.drawn.clear();
+    f.host->render();
+    // Every text of the bar is drawn on one line, within the bar.
+    for (const ui::Node* node : f.host->findAll([](const ui::Node& n) { return n.kind() == "text"; })) {
+      EXPECT_LE(node->frame().height(), ui::FixedTextEngine::lineHeight(ui::Font::system(17))) << c.name;
+      EXPECT_LE(node->frame().maxX(), 670) << c.name;
+    }
+    for (const std::u32string& line : text.drawn) EXPECT_EQ(line.find(U'\n'), std::u32string::npos) << c.name;
+  }
+
+  // A paste of 100,000 characters: one search row, its title drawn cut on
+  // one line (the field itself scrolls).
+  RecordingText text;
+  Fixture f(sampleState(), &text);
+  f.host->host().insertText(pasted);
+  f.settle();
+  EXPECT_EQ(f.model.text().size(), pasted.size());
+  ASSERT_EQ(f.titles().size(), 1u);
+  text.drawn.clear();
+  f.host->render();
+  std::vector<std::u32string> search;
+  for (const std::u32string& line : text.drawn) {
+    if (line.starts_with(U"Search Google")) search.push_back(line);
+  }
+  ASSERT_EQ(search.size(), 1u);
+  EXPECT_EQ(search.front().back(), U'\u2026');
+  EXPECT_LT(search.front().size(), 200u);
+}
+
+TEST(CommandBarView, AnAddressRowNeverHandsOnAnOptionOrAnUnexpectedScheme) {
+  // Whatever is typed, the address a row opens is an http or https address,
+  // or (outside Safari's Spaces) a browser page; never text that begins with
+  // "-", and never another scheme.
+  const std::vector<std::string> typed = {
+      "-foo.example", "--incognito", "javascript:alert(1)", "data:text/html,<b>x</b>", "file:///etc/passwd",
+      "vbscript:x", " -x.example/path", "edge://settings", "HTTP://Example.com", "ftp://example.com",
+      "mailto:a@b.example", "about:blank",
+  };
+  for (int space : {0, 2}) {
+    for (const std::string& text : typed) {
+      Fixture f;
+      f.state->setSpaceIndex(space);
+      f.settle();
+      f.host->host().insertText(text);
+      f.settle();
+      f.key(Key::returnKey);
+      for (const Node& node : f.activated) {
+        ASSERT_TRUE(node.url.has_value()) << text;
+        const std::string& url = *node.url;
+        EXPECT_FALSE(url.starts_with("-")) << text;
+        const std::string scheme = base::lowercased(url.substr(0, url.find(':')));
+        const bool web = scheme == "http" || scheme == "https";
+        const bool page = scheme == "chrome" || scheme == "chrome-extension" || scheme == "about" ||
+                          scheme == "view-source" || scheme == "file";
+        EXPECT_TRUE(web || (page && space == 0)) << text << " opened " << url;
+      }
+    }
+  }
+}
+
+TEST(CommandBarView, PaintsTheBarWithItsRowsOverAThemedPage) {
+  ui::PangoTextEngine text;
+  sidebar::Space home = viewsupport::space("H", "Home");
+  home.color = sidebar::RGB{0.35, 0.55, 0.9};
+  home.today = {tab("garden", "Garden planner \u2013 spring beds", "https://garden.example/"),
+                tab("sugar", "Sugar snap peas: sowing guide", "https://sugar.example/")};
+  sidebar::Space work = viewsupport::space("W", "Work");
+  work.today = {tab("garage", "Garage sale listings", "https://garage.example/")};
+  const app::Theme theme = app::Theme::of(&home);
+  base::ManualRunLoop loop;
+  std::unique_ptr<sidebar::SidebarState> state = viewsupport::stateWith({home, work});
+  CommandBarModel model;
+  CommandRows rows;
+  model.setText("gar");
+  model.setSelected(1);
+  model.countOpening();
+  const double pageHeight = 700;
+  ui::View page = ui::ZStack(ui::Alignment::top(), {
+      ui::LinearGradient::evenly({theme.top, theme.bottom}),
+      ui::View(CommandBarView{.model = &model, .state = state.get(), .rows = &rows})
+          .environment<app::FaviconCacheKey>(&noFavicons())
+          .padding(ui::Edges::top, 0.18 * pageHeight)
+          .padding(ui::Edges::horizontal, 20),
+  });
+  ui::TestHost host(page, {900, pageHeight}, {.text = &text, .loop = &loop});
+  host.root();
+  loop.runPending();
+  loop.advance(0);
+  EXPECT_NE(host.findText("Work"), nullptr);
+  ASSERT_TRUE(host.writePng(viewsupport::pngPath("CommandBar.png")).ok());
 }
