@@ -45,7 +45,9 @@ ui::View CommandBarView::body(ui::Ctx& ctx) const {
   CommandBarModel* model = this->model;
   sidebar::SidebarState* state = this->state;
   const std::function<void()> done = onDone;
-  auto focused = ctx.state<bool>("focused", false);
+  // The opening in which the user took the focus away from the field (a
+  // click elsewhere in the bar); the field is focused in every other.
+  auto blurredIn = ctx.state<int>("blurredIn", -1);
 
   base::Defaults* defaults = ctx.environment<DefaultsKey>();
   const auto preferences = defaults ? sidebar::CommandSearch::preferencesOf(*defaults)
@@ -54,6 +56,16 @@ ui::View CommandBarView::body(ui::Ctx& ctx) const {
   const auto shown = std::make_shared<const std::vector<CommandResult>>(rows->rows(model->text(), *state, preferences));
   const int selected = model->selected();
   const int opened = model->opened();
+  // Wanted from the first build of each opening, not a turn later: a key
+  // typed at once after the bar opens builds it and reaches the field.
+  const ui::Binding<bool> focused([blurredIn, opened] { return blurredIn.get() != opened; },
+                                  [blurredIn, opened](bool focus) {
+                                    if (!focus) {
+                                      blurredIn.set(opened);
+                                    } else if (blurredIn.get() == opened) {
+                                      blurredIn.set(-1);
+                                    }
+                                  });
 
   // A new field for every opening: it takes the focus with its whole text
   // selected, as a field does when it becomes the first responder.
@@ -77,9 +89,7 @@ ui::View CommandBarView::body(ui::Ctx& ctx) const {
       ui::HStack(10, {ui::Symbol("magnifyingglass").font(Font::system(15, Font::Weight::medium)).foreground(glass),
                       std::move(field)})
           .padding(ui::Edges::horizontal, 18)
-          .frame({.height = fieldHeight})
-          // On every opening the field takes the focus.
-          .task("focus" + std::to_string(opened), 0, [focused] { focused.set(true); }),
+          .frame({.height = fieldHeight}),
   };
   if (!shown->empty()) {
     column.push_back(ui::Rectangle().fill(Color::black().opacity(0.07)).frame({.height = 1}).padding(

@@ -240,3 +240,10 @@ TEST(CommandBar, ClosingByKeyOrByARowGivesTheKeyboardBackToTheWindowThatHadIt) {
     EXPECT_TRUE(sidebar.window().isKey());
   }
 }
+
+TEST(CommandBar, KeysTypedTheMomentItOpensReachTheField) {
+  Fixture f;
+  f.bar->show(OpenIn::currentTab);  // no turn of the loop before the keys
+  f.type("re");
+  EXPECT_EQ(f.bar->model().text(), "re");
+}
