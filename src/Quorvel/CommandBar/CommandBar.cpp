@@ -12,7 +12,7 @@ CommandBar::CommandBar(WindowContext& context, std::shared_ptr<sidebar::SidebarS
                        Headless headless)
     : context_(context), headless_(headless), state_(std::move(state)), area_(std::move(area)) {}
 
-void CommandBar::show(OpenIn where) {
+void CommandBar::show(OpenIn where, platform::Window* giveBackTo) {
   const bool inCurrentTab = where == OpenIn::currentTab;
   model_.setInCurrentTab(inCurrentTab);
   // The address the browser last reported for the selected tab, else its own.
@@ -33,8 +33,9 @@ void CommandBar::show(OpenIn where) {
   panel.setFrame(base::Rect{area->midX() - width / 2, top_ - openingHeight, width, openingHeight});
 
   previousKey_.reset();
+  if (giveBackTo && giveBackTo != &panel.window()) previousKey_ = giveBackTo->id();
   for (const WindowHost* host : context_.hosts()) {
-    if (host != &panel.host() && host->window().isKey()) previousKey_ = host->window().id();
+    if (!previousKey_ && host != &panel.host() && host->window().isKey()) previousKey_ = host->window().id();
   }
   panel.showWithKeyboard();
 }
@@ -67,14 +68,18 @@ void CommandBar::close(GiveBackKeyboard giveBack) {
   if (!panel_ || !panel_->isVisible()) return;
   // A split waiting for its second tab is abandoned.
   state_->setSplitAnchor(std::nullopt);
-  panel_->orderOut();
-  if (giveBack == GiveBackKeyboard::no || !previousKey_) return;
-  for (WindowHost* host : context_.hosts()) {
-    if (host->window().id() == *previousKey_ && host->window().isVisible()) {
-      host->window().makeKey();
-      break;
+  // The keyboard moves before the panel goes: a focused window that leaves
+  // the screen hands the keyboard to the window manager's choice, which
+  // may come after ours.
+  if (giveBack == GiveBackKeyboard::yes && previousKey_) {
+    for (WindowHost* host : context_.hosts()) {
+      if (host->window().id() == *previousKey_ && host->window().isVisible()) {
+        host->window().makeKey();
+        break;
+      }
     }
   }
+  panel_->orderOut();
 }
 
 void CommandBar::setHeight(double height) {

@@ -10,7 +10,7 @@
 // It closes when a row has run, on Escape, and when it loses the keyboard to
 // any other window; every closing abandons a split waiting for its second
 // tab (the state's split anchor). Closing by key or by a row gives the
-// keyboard back to the window of ours that had it when the bar opened.
+// keyboard back to the window of ours it came from.
 // Main thread only.
 
 #include <functional>
@@ -46,7 +46,10 @@ class CommandBar {
 
   // Opens the bar. Without an area it stands in the main screen's visible
   // frame; without screens it is not shown (the panel is still made).
-  void show(OpenIn where);
+  // Closing it by key or by a row gives the keyboard to `giveBackTo` (the
+  // sidebar panel it was opened from), else to the window of ours that had
+  // it at the opening; otherwise the window system decides.
+  void show(OpenIn where, platform::Window* giveBackTo = nullptr);
 
   CommandBarModel& model() { return model_; }
   const CommandRows& rows() const { return rows_; }

@@ -28,7 +28,9 @@ void AppDelegate::wireCommandBar(SidebarWindow& window) {
     if (!target) return;
     sidebars_.model().used(id, now());
     setActive(target);
-    target->commandBar->show(inCurrentTab ? CommandBar::OpenIn::currentTab : CommandBar::OpenIn::newTab);
+    // Opened from the sidebar: the keyboard goes back to its panel.
+    target->commandBar->show(inCurrentTab ? CommandBar::OpenIn::currentTab : CommandBar::OpenIn::newTab,
+                             &target->panel().window());
   };
   // The tab picked next joins the selected tab in a split.
   state.onNewSplit = [this, alive, id] {
@@ -39,7 +41,7 @@ void AppDelegate::wireCommandBar(SidebarWindow& window) {
     std::optional<sidebar::Node> node = selected ? target->state->find(*selected) : std::nullopt;
     if (!node || !node->isTab()) return;
     target->state->setSplitAnchor(node->id);
-    target->commandBar->show(CommandBar::OpenIn::newTab);
+    target->commandBar->show(CommandBar::OpenIn::newTab, &target->panel().window());
   };
 }
 

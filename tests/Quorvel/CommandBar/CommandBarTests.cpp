@@ -247,3 +247,13 @@ TEST(CommandBar, KeysTypedTheMomentItOpensReachTheField) {
   f.type("re");
   EXPECT_EQ(f.bar->model().text(), "re");
 }
+
+TEST(CommandBar, OpenedFromASidebarItGivesTheKeyboardToThatSidebarEvenWhenItWasNotKeyYet) {
+  Fixture f;
+  app::WindowHost sidebar(f.context, platform::WindowOptions{}, ui::View());
+  sidebar.window().orderFront();  // shown, not key (its click is still on its way)
+  f.bar->show(OpenIn::newTab, &sidebar.window());
+  f.settle();
+  f.press(Key::escape);
+  EXPECT_TRUE(sidebar.window().isKey());
+}

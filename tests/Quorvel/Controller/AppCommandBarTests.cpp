@@ -60,6 +60,12 @@ TEST_F(AppCommandBarTest, EveryWindowGetsABarThatTheSidebarOpensOverThatWindowsP
   const double width = std::min(page.width() - 40, 670.0);
   EXPECT_EQ(bar.top(), page.maxY() - 0.18 * page.height());
   EXPECT_EQ(bar.panel()->frame(), (base::Rect{page.midX() - width / 2, bar.top() - 66, width, 66}));
+
+  // Escape gives the keyboard to the sidebar the bar was opened from.
+  settle();
+  press(bar, platform::Key::escape);
+  EXPECT_FALSE(bar.panel()->isVisible());
+  EXPECT_TRUE(windowAt(1).panel().isKey());
 }
 
 TEST_F(AppCommandBarTest, AChosenTabIsOpenedInTheBrowser) {
