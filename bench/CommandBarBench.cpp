@@ -1,0 +1,141 @@
+// One keystroke in the command bar, from the key event to the rows laid out:
+// the bar's view on a host with the application's text engine, over a layout
+// of 10,000 tabs (twenty Spaces, a tenth of the tabs pinned, a tenth inside
+// folders, forty favorites). The field cycles through "g", "ga", "gar" and
+// back, so every keystroke changes the text and the rows are searched anew.
+// Beside it, moving the highlight with ↓, which redraws without searching.
+//
+// The goal: under 2 ms a keystroke with 10,000 tabs.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Quorvel/CommandBar/CommandBarModel.hpp"
+#include "Quorvel/CommandBar/CommandBarView.hpp"
+#include "Quorvel/CommandBar/CommandRows.hpp"
+#include "Quorvel/Common/FaviconCache.hpp"
+#include "SidebarCore/SidebarState.hpp"
+#include "UI/PangoTextEngine.hpp"
+#include "UI/TestHost.hpp"
+
+namespace {
+
+using sidebar::Node;
+using sidebar::Space;
+
+const std::vector<std::string> words = {
+    "Weekly", "Report", "Meeting", "Notes", "Design", "Review", "Garden", "Request", "Issue", "Garage",
+    "Inbox",  "Calendar", "Recipe", "Sugar", "Docs", "Budget", "Travel", "Flights", "Hotel", "Weather",
+    "Café",   "Müller", "Zürich", "日本語", "Résumé"};
+
+class Random {
+ public:
+  std::uint32_t next() {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 17;
+    state_ ^= state_ << 5;
+    return state_;
+  }
+  std::size_t below(std::size_t n) { return next() % n; }
+
+ private:
+  std::uint32_t state_ = 2463534242U;
+};
+
+Node makeTab(Random& random, int number) {
+  std::string title;
+  for (std::size_t i = 0, count = 2 + random.below(4); i < count; ++i) {
+    if (i > 0) title += " ";
+    title += words[random.below(words.size())];
+  }
+  title += " " + std::to_string(number);
+  return Node{.id = "T" + std::to_string(number),
+              .title = title,
+              .url = "https://www.site" + std::to_string(number % 997) + ".example/" + std::to_string(number)};
+}
+
+sidebar::ArcLayout makeLayout(int tabs) {
+  Random random;
+  sidebar::ArcLayout layout;
+  constexpr int spaces = 20;
+  for (int s = 0; s < spaces; ++s) {
+    layout.spaces.push_back(Space{.id = "S" + std::to_string(s), .title = "Space " + std::to_string(s),
+                                  .profile = "Default"});
+  }
+  std::vector<Node> favorites;
+  for (int i = 0; i < 40; ++i) favorites.push_back(makeTab(random, -1 - i));
+  layout.favoritesByProfile["Default"] = favorites;
+  for (int i = 0; i < tabs; ++i) {
+    Space& space = layout.spaces[static_cast<std::size_t>(i % spaces)];
+    Node tab = makeTab(random, i);
+    if (i % 10 == 0) {
+      space.pinned.push_back(std::move(tab));
+    } else if (i % 10 == 1) {
+      space.today.push_back(
+          Node{.id = "F" + std::to_string(i), .kind = Node::Kind::folder, .title = "Folder", .children = {tab}});
+    } else {
+      space.today.push_back(std::move(tab));
+    }
+  }
+  return layout;
+}
+
+app::FaviconCache& noFavicons() {
+  static app::FaviconCache cache("/nonexistent", [](const std::filesystem::path&) { return nullptr; });
+  return cache;
+}
+
+struct Bar {
+  explicit Bar(int tabs)
+      : state(std::make_shared<sidebar::SidebarData>(makeLayout(tabs)), 3),
+        host(ui::View(app::CommandBarView{.model = &model, .state = &state, .rows = &rows})
+                 .environment<app::FaviconCacheKey>(&noFavicons()),
+             {670, 600}, {.text = &text}) {
+    host.root();
+    // Focus the field as an opening does.
+    const ui::Node* field = host.findAll([](const ui::Node& n) { return n.kind() == "textfield"; }).front();
+    host.click(field->frame().center());
+    host.root();
+  }
+
+  ui::PangoTextEngine text;
+  app::CommandBarModel model;
+  app::CommandRows rows;
+  sidebar::SidebarState state;
+  ui::TestHost host;
+};
+
+void keystroke(benchmark::State& benchState) {
+  Bar bar(static_cast<int>(benchState.range(0)));
+  const std::string cycle = "gar";
+  for (auto _ : benchState) {
+    if (bar.model.text().size() == cycle.size()) {
+      bar.host.key(ui::Key::backspace);
+    } else {
+      bar.host.type(cycle.substr(bar.model.text().size(), 1));
+    }
+    benchmark::DoNotOptimize(&bar.host.root());
+  }
+  benchState.counters["searches"] = bar.rows.searches();
+}
+
+void arrow(benchmark::State& benchState) {
+  Bar bar(static_cast<int>(benchState.range(0)));
+  bar.host.type("gar");
+  bar.host.root();
+  const int searches = bar.rows.searches();
+  for (auto _ : benchState) {
+    bar.host.key(ui::Key::down);
+    benchmark::DoNotOptimize(&bar.host.root());
+  }
+  benchState.counters["searches"] = bar.rows.searches() - searches;
+}
+
+BENCHMARK(keystroke)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(arrow)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
