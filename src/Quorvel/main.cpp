@@ -14,6 +14,7 @@
 #include "Platform/X11/X11WindowSystem.hpp"
 #include "Quorvel/Controller/AppDelegate.hpp"
 #include "Quorvel/Controller/AppEnvironment.hpp"
+#include "Quorvel/Controller/InstanceLock.hpp"
 #include "Quorvel/Browsers/SafariApp.hpp"
 #include "Quorvel/Browsers/ScriptRunner.hpp"
 #include "Quorvel/Controller/TerminationSignals.hpp"
@@ -42,6 +43,21 @@ int main() {
   if (!signals.ok()) base::logLine(signals.message());
 
   app::AppEnvironment environment = app::AppEnvironment::fromProcess();
+  // Before anything reads the state or binds the socket: a second start on
+  // the same data folder would take the socket from the first and remove it
+  // when it quits. Held until the process ends.
+  app::InstanceLock instance;
+  switch (instance.acquire(environment.folder)) {
+    case app::InstanceLock::Outcome::acquired:
+      break;
+    case app::InstanceLock::Outcome::heldElsewhere:
+      base::logLine("already running for " + environment.folder.string() + "; this start ends here");
+      return 1;
+    case app::InstanceLock::Outcome::failed:
+      // The bridge and the store report their own failures on this folder.
+      base::logLine("couldn't make sure no other instance runs: " + instance.error());
+      break;
+  }
   std::unique_ptr<platform::WindowSystem> windowSystem;
   if (environment.headless) {
     windowSystem = std::make_unique<platform::FakeWindowSystem>();

@@ -1,6 +1,6 @@
 #include "SidebarCore/ChromeHelper.hpp"
 
-#include "Base/Files.hpp"
+#include <algorithm>
 
 // The identifiers and the store address are build settings (CMake cache).
 
@@ -16,9 +16,21 @@ const std::string& storeURL() {
   return url;
 }
 
-nlohmann::json manifest(const std::string& hostPath) {
+bool isExtensionID(std::string_view id) {
+  if (id.size() != 32) return false;
+  for (char c : id) {
+    if (c < 'a' || c > 'p') return false;
+  }
+  return true;
+}
+
+nlohmann::json manifest(const std::string& hostPath, const std::vector<std::string>& extraIDs) {
+  std::vector<std::string> ids(extensionIDs().begin(), extensionIDs().end());
+  for (const std::string& id : extraIDs) {
+    if (isExtensionID(id) && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+  }
   nlohmann::json origins = nlohmann::json::array();
-  for (const std::string& id : extensionIDs()) origins.push_back("chrome-extension://" + id + "/");
+  for (const std::string& id : ids) origins.push_back("chrome-extension://" + id + "/");
   return {
       {"name", std::string(name)},
       {"description", "Quorvel bridge"},
@@ -28,30 +40,9 @@ nlohmann::json manifest(const std::string& hostPath) {
   };
 }
 
-std::string manifestText(const std::string& hostPath) {
+std::string manifestText(const std::string& hostPath, const std::vector<std::string>& extraIDs) {
   // nlohmann keeps object keys sorted and never escapes "/".
-  return manifest(hostPath).dump(2) + "\n";
-}
-
-std::vector<std::filesystem::path> manifestFolders(const std::filesystem::path& configFolder) {
-  std::vector<std::filesystem::path> folders{configFolder / "google-chrome" / "NativeMessagingHosts"};
-  std::error_code error;
-  if (std::filesystem::is_directory(configFolder / "chromium", error))
-    folders.push_back(configFolder / "chromium" / "NativeMessagingHosts");
-  return folders;
-}
-
-base::Status writeManifests(const std::string& hostPath,
-                            const std::filesystem::path& configFolder) {
-  std::string text = manifestText(hostPath);
-  base::Status first = base::success();
-  for (const auto& folder : manifestFolders(configFolder)) {
-    base::Status status = base::makeOwnerFolder(folder);
-    // Chrome reads it as the same user; 0644 as Chrome's own manifests are.
-    if (status.ok()) status = base::atomicWrite(folder / (std::string(name) + ".json"), text, 0644);
-    if (!status.ok() && first.ok()) first = status;
-  }
-  return first;
+  return manifest(hostPath, extraIDs).dump(2) + "\n";
 }
 
 }  // namespace sidebar::ChromeHelper

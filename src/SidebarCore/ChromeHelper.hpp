@@ -6,14 +6,11 @@
 // start it.
 
 #include <array>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
-
-#include "Base/Result.hpp"
 
 namespace sidebar::ChromeHelper {
 
@@ -25,25 +22,19 @@ inline constexpr std::string_view name = "dev.drennick.bridge";
 const std::array<std::string, 2>& extensionIDs();
 const std::string& storeURL();
 
+// Whether `id` reads as a Chrome extension identifier: 32 letters from "a"
+// to "p".
+bool isExtensionID(std::string_view id);
+
 // The manifest: "name", "description", "type" ("stdio"), "path" (the host
 // executable given) and "allowed_origins" (one "chrome-extension://<id>/"
-// per extension identifier, in order).
-nlohmann::json manifest(const std::string& hostPath);
+// per extension identifier, in order, then one per identifier of
+// `extraIDs` not already among them; identifiers that do not read as such
+// are left out).
+nlohmann::json manifest(const std::string& hostPath, const std::vector<std::string>& extraIDs = {});
 
 // The manifest as Chrome's files hold it: pretty-printed, keys sorted,
 // slashes not escaped.
-std::string manifestText(const std::string& hostPath);
-
-// Where the manifest goes: `NativeMessagingHosts` in Chrome's user-data
-// folder under the user's configuration folder (always the user's own, not a
-// test's SIDEBAR_CHROME_DIR), and in Chromium's too when Chromium has been
-// used (its user-data folder exists). `configFolder` is $XDG_CONFIG_HOME or
-// ~/.config.
-std::vector<std::filesystem::path> manifestFolders(const std::filesystem::path& configFolder);
-
-// Writes the manifest into every folder of manifestFolders(), atomically.
-// Fails with the first failure, having tried every folder.
-base::Status writeManifests(const std::string& hostPath,
-                            const std::filesystem::path& configFolder);
+std::string manifestText(const std::string& hostPath, const std::vector<std::string>& extraIDs = {});
 
 }  // namespace sidebar::ChromeHelper

@@ -40,32 +40,19 @@ TEST(ChromeHelper, ManifestTextIsPrettySortedAndKeepsSlashes) {
   EXPECT_LT(text.find("\"path\""), text.find("\"type\""));
 }
 
-std::string readWhole(const fs::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-TEST(ChromeHelper, WritesTheManifestForChromeAndForChromiumOnlyWhenItWasUsed) {
-  test::ShortTempFolder config;
-  fs::path root = config.path();
-  ASSERT_TRUE(ChromeHelper::writeManifests("/x/tavelin", root).ok());
-  fs::path chrome = root / "google-chrome/NativeMessagingHosts/dev.drennick.bridge.json";
-  EXPECT_EQ(readWhole(chrome), ChromeHelper::manifestText("/x/tavelin"));
-  EXPECT_FALSE(fs::exists(root / "chromium"));
-
-  fs::create_directory(root / "chromium");
-  ASSERT_TRUE(ChromeHelper::writeManifests("/y/tavelin", root).ok());
-  EXPECT_EQ(readWhole(chrome), ChromeHelper::manifestText("/y/tavelin"));
-  EXPECT_EQ(readWhole(root / "chromium/NativeMessagingHosts/dev.drennick.bridge.json"),
-            ChromeHelper::manifestText("/y/tavelin"));
-}
-
-TEST(ChromeHelper, ReportsAFolderThatCannotBeMade) {
-  test::ShortTempFolder config;
-  std::ofstream(config.file("google-chrome")) << "a file in the way";
-  EXPECT_FALSE(ChromeHelper::writeManifests("/x/tavelin", config.path()).ok());
+TEST(ChromeHelper, IdentifiersTheUserAddsFollowTheBuiltOnesOnceEachAndOnlyWhenTheyReadAsIdentifiers) {
+  const std::string added = "abcdefghijklmnopabcdefghijklmnop";
+  std::vector<std::string> extra{added,
+                                 ChromeHelper::extensionIDs()[1],
+                                 added,
+                                 "ABCDEFGHIJKLMNOPABCDEFGHIJKLMNOP",
+                                 "abcdefghijklmnopabcdefghijklmnoq",
+                                 "abc",
+                                 "abcdefghijklmnopabcdefghijklmno/\"\n"};
+  nlohmann::json origins = ChromeHelper::manifest("/x/tavelin", extra)["allowed_origins"];
+  EXPECT_EQ(origins, (nlohmann::json{"chrome-extension://" + ChromeHelper::extensionIDs()[0] + "/",
+                                     "chrome-extension://" + ChromeHelper::extensionIDs()[1] + "/",
+                                     "chrome-extension://" + added + "/"}));
 }
 
 }  // namespace

@@ -90,6 +90,15 @@ class AppRun {
 
   // Starts the application with these variables besides ours.
   void start(testsupport::AppProcess::Variables more = {}) {
+    process_ = std::make_unique<testsupport::AppProcess>(variables(std::move(more)), log_);
+  }
+
+  // Another process of the application on the same folders, logging to `log`.
+  std::unique_ptr<testsupport::AppProcess> startAnother(const fs::path& log) const {
+    return std::make_unique<testsupport::AppProcess>(variables({}), log);
+  }
+
+  testsupport::AppProcess::Variables variables(testsupport::AppProcess::Variables more) const {
     testsupport::AppProcess::Variables variables{
         {"SIDEBAR_DATA_DIR", data_.string()},
         {"SIDEBAR_HEADLESS", "1"},
@@ -101,7 +110,7 @@ class AppRun {
         {"HOME", root_.path().string()},
     };
     for (auto& variable : more) variables.push_back(std::move(variable));
-    process_ = std::make_unique<testsupport::AppProcess>(variables, log_);
+    return variables;
   }
 
   testsupport::AppProcess& process() { return *process_; }

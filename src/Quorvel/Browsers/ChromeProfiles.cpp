@@ -26,14 +26,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// "Local State" is small; anything far larger is not Chrome's.
-constexpr std::size_t maxLocalStateBytes = 64u << 20;
-constexpr std::string_view chromeProgram = "google-chrome";
+// "Local State" is small (tens of kilobytes with many profiles); anything
+// far larger is not a browser's.
+constexpr std::size_t maxLocalStateBytes = 8u << 20;
 
 std::optional<std::string> environment(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr) return std::nullopt;
   return std::string(value);
+}
+
+// Logs a line unless it is the one logged last: the profile list is read
+// again and again (at every connection, while the onboarding is open), and
+// one damaged file must not fill the log.
+void logOnce(const std::string& line) {
+  static std::string last;
+  if (line == last) return;
+  last = line;
+  base::logLine(line);
 }
 
 std::optional<Color> colorOf(const nlohmann::json& value) {
@@ -86,10 +96,43 @@ std::optional<fs::path> onPath(std::string_view program) {
   return std::nullopt;
 }
 
-// The program to start: SIDEBAR_BROWSER_APP, else google-chrome on PATH.
-std::optional<fs::path> browserProgram() {
+// The program that starts `browser`: SIDEBAR_BROWSER_APP, else its own on PATH.
+std::optional<fs::path> programOf(const Browser& browser) {
   if (auto app = environment("SIDEBAR_BROWSER_APP")) return fs::path(*app);
-  return onPath(chromeProgram);
+  return onPath(browser.program);
+}
+
+// Whether a process runs `program` (or, for a launcher script, the browser
+// binary beside it).
+bool runs(const fs::path& program) {
+  std::error_code error;
+  fs::path target = fs::canonical(program, error);
+  if (error) return false;
+  fs::directory_iterator processes("/proc", error);
+  if (error) return false;
+  for (const auto& process : processes) {
+    std::string pid = process.path().filename().string();
+    if (pid.empty() || !std::all_of(pid.begin(), pid.end(), ::isdigit)) continue;
+    std::error_code unreadable;
+    fs::path executable = fs::read_symlink(process.path() / "exe", unreadable);
+    if (unreadable) continue;
+    // Google Chrome's launcher script runs "chrome" beside it; Debian's
+    // Chromium runs /usr/lib/chromium/chromium from /usr/bin/chromium.
+    if (executable == target) return true;
+    if (executable.parent_path() == target.parent_path() && executable.filename() == "chrome") return true;
+    if (executable.filename() == target.filename() && executable.parent_path().filename() == target.filename())
+      return true;
+  }
+  return false;
+}
+
+// The browsers whose program is installed, in table order, with it.
+std::vector<std::pair<const Browser*, fs::path>> installedPrograms() {
+  std::vector<std::pair<const Browser*, fs::path>> found;
+  for (const Browser& browser : browsers()) {
+    if (auto program = programOf(browser)) found.emplace_back(&browser, *program);
+  }
+  return found;
 }
 
 std::vector<std::string> extraArguments() {
@@ -105,14 +148,84 @@ std::vector<std::string> extraArguments() {
   return arguments;
 }
 
-}  // namespace
-
-fs::path root() {
-  if (auto folder = environment("SIDEBAR_CHROME_DIR")) return fs::path(*folder);
-  return base::Defaults::defaultConfigFolder() / "google-chrome";
+void start(const Browser& browser, const fs::path& program, const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv{program.string()};
+  for (std::string& extra : extraArguments()) argv.push_back(std::move(extra));
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  base::SpawnOptions options;
+  if (auto data = environment("SIDEBAR_DATA_DIR")) options.environment = {{"SIDEBAR_DATA_DIR", *data}};
+  base::Result<pid_t> child = base::spawn(argv, options);
+  if (!child.ok()) {
+    // Google Chrome keeps the wording the rest of the system knows.
+    std::string_view name = &browser == &browsers().front() ? "Chrome" : browser.name;
+    base::logLine("couldn't start " + std::string(name) + ": " + child.message());
+    return;
+  }
+  // Collect the browser when it ends, so it leaves no zombie behind.
+  std::thread([pid = child.value()] {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
 }
 
-std::vector<Info> profilesFrom(std::string_view localState) {
+}  // namespace
+
+const std::vector<Browser>& browsers() {
+  static const std::vector<Browser> table = {
+      {"google-chrome", "Google Chrome", "google-chrome", "google-chrome"},
+      {"google-chrome-beta", "Google Chrome Beta", "google-chrome-beta", "google-chrome-beta"},
+      {"google-chrome-unstable", "Google Chrome Dev", "google-chrome-unstable", "google-chrome-unstable"},
+      {"chromium", "Chromium", "chromium", "chromium"},
+  };
+  return table;
+}
+
+const Browser* browserWithId(std::string_view id) {
+  for (const Browser& browser : browsers()) {
+    if (browser.id == id) return &browser;
+  }
+  return nullptr;
+}
+
+std::vector<Installation> installationsUnder(const fs::path& configFolder) {
+  std::vector<Installation> found;
+  for (const Browser& browser : browsers()) found.push_back({&browser, configFolder / browser.configFolder});
+  return found;
+}
+
+std::vector<Installation> installations() {
+  if (auto folder = environment("SIDEBAR_CHROME_DIR")) return {{&browsers().front(), fs::path(*folder)}};
+  return installationsUnder(base::Defaults::defaultConfigFolder());
+}
+
+std::string qualifiedFolder(const Browser& browser, std::string_view folder) {
+  if (&browser == &browsers().front()) return std::string(folder);
+  return std::string(browser.id) + "/" + std::string(folder);
+}
+
+bool isSoundFolderName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return std::none_of(name.begin(), name.end(), [](char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return c == '/' || c == '\\' || byte < 0x20 || byte == 0x7f;
+  });
+}
+
+std::optional<std::pair<const Browser*, std::string>> locate(std::string_view qualified) {
+  const Browser* browser = &browsers().front();
+  std::string_view folder = qualified;
+  if (auto slash = qualified.find('/'); slash != std::string_view::npos) {
+    browser = browserWithId(qualified.substr(0, slash));
+    folder = qualified.substr(slash + 1);
+  }
+  if (!browser || !isSoundFolderName(folder)) return std::nullopt;
+  return std::pair{browser, std::string(folder)};
+}
+
+fs::path root() { return installations().front().root; }
+
+std::vector<Info> profilesFrom(std::string_view localState, const Browser& browser, std::size_t* skipped) {
   nlohmann::json state = nlohmann::json::parse(localState, nullptr, false);
   if (state.is_discarded() || !state.is_object()) return {};
   auto section = state.find("profile");
@@ -125,7 +238,13 @@ std::vector<Info> profilesFrom(std::string_view localState) {
     if (!entry.is_object()) continue;
     auto name = entry.find("name");
     if (name == entry.end() || !name->is_string()) continue;
-    Info info{folder, name->get<std::string>(), std::nullopt};
+    // A name that would lead out of the browser's folder, or that no folder
+    // can have, is nothing the browser wrote.
+    if (!isSoundFolderName(folder)) {
+      if (skipped) ++*skipped;
+      continue;
+    }
+    Info info{qualifiedFolder(browser, folder), name->get<std::string>(), std::nullopt, std::string(browser.id)};
     // A present but unusable highlight colour does not fall back.
     if (auto highlight = entry.find("profile_highlight_color"); highlight != entry.end())
       info.color = colorOf(*highlight);
@@ -139,11 +258,33 @@ std::vector<Info> profilesFrom(std::string_view localState) {
   return found;
 }
 
-std::vector<Info> profiles() {
-  auto text = base::readFile(root() / "Local State", maxLocalStateBytes);
-  if (!text.ok()) return {};
-  return profilesFrom(text.value());
+std::vector<Info> profilesFrom(std::string_view localState) {
+  return profilesFrom(localState, browsers().front());
 }
+
+std::vector<Info> profilesIn(const std::vector<Installation>& installations) {
+  std::vector<Info> all;
+  for (const Installation& installation : installations) {
+    fs::path file = installation.root / "Local State";
+    auto text = base::readFileIfPresent(file, maxLocalStateBytes);
+    if (!text.ok()) {
+      logOnce("couldn't read " + base::escapeControl(file.string()) + ": " + text.message());
+      continue;
+    }
+    if (!text.value()) continue;
+    std::size_t skipped = 0;
+    std::vector<Info> found = profilesFrom(*text.value(), *installation.browser, &skipped);
+    if (found.empty() && !nlohmann::json::accept(*text.value()))
+      logOnce("couldn't read " + base::escapeControl(file.string()) + ": not JSON");
+    if (skipped > 0)
+      logOnce("skipped " + std::to_string(skipped) + " profile(s) with unusable folder names in " +
+              base::escapeControl(file.string()));
+    for (Info& info : found) all.push_back(std::move(info));
+  }
+  return all;
+}
+
+std::vector<Info> profiles() { return profilesIn(installations()); }
 
 std::vector<std::pair<std::string, std::string>> list() {
   std::vector<std::pair<std::string, std::string>> pairs;
@@ -151,82 +292,82 @@ std::vector<std::pair<std::string, std::string>> list() {
   return pairs;
 }
 
-sidebar::ChromeProfileMap::FolderMap folders() {
-  fs::path chromeRoot = root();
-  std::set<std::string> names;
-  std::error_code error;
-  fs::directory_iterator entries(chromeRoot, error);
-  if (!error) {
-    for (const auto& entry : entries) {
-      for (std::string_view storage : sidebar::ChromeProfileMap::storage) {
-        std::error_code missing;
-        if (fs::exists(entry.path() / storage, missing)) {
-          names.insert(entry.path().filename().string());
-          break;
+sidebar::ChromeProfileMap::FolderMap foldersIn(const std::vector<Installation>& installations) {
+  const auto& ids = sidebar::ChromeHelper::extensionIDs();
+  const std::vector<std::string> extensionIDs(ids.begin(), ids.end());
+  std::vector<Info> listed = profilesIn(installations);
+  sidebar::ChromeProfileMap::FolderMap map;
+  for (const Installation& installation : installations) {
+    std::set<std::string> names;
+    std::error_code error;
+    fs::directory_iterator entries(installation.root, error);
+    if (!error) {
+      for (const auto& entry : entries) {
+        for (std::string_view storage : sidebar::ChromeProfileMap::storage) {
+          std::error_code missing;
+          if (fs::exists(entry.path() / storage, missing)) {
+            names.insert(entry.path().filename().string());
+            break;
+          }
         }
       }
     }
+    for (const Info& info : listed) {
+      if (info.browser != installation.browser->id) continue;
+      if (auto located = locate(info.folder)) names.insert(located->second);
+    }
+    for (auto& [id, folder] : sidebar::ChromeProfileMap::scan(installation.root, {names.begin(), names.end()},
+                                                              extensionIDs))
+      map[id] = qualifiedFolder(*installation.browser, folder);
   }
-  for (auto& [folder, name] : list()) names.insert(folder);
-  const auto& ids = sidebar::ChromeHelper::extensionIDs();
-  return sidebar::ChromeProfileMap::scan(chromeRoot, {names.begin(), names.end()},
-                                         {ids.begin(), ids.end()});
+  return map;
 }
 
+sidebar::ChromeProfileMap::FolderMap folders() { return foldersIn(installations()); }
+
 void launch(const std::vector<std::string>& arguments) {
-  std::optional<fs::path> program = browserProgram();
-  if (!program) return;
-  if (arguments.empty() && running()) return;
-  std::vector<std::string> argv{program->string()};
-  for (std::string& extra : extraArguments()) argv.push_back(std::move(extra));
-  argv.insert(argv.end(), arguments.begin(), arguments.end());
-  base::SpawnOptions options;
-  if (auto data = environment("SIDEBAR_DATA_DIR")) options.environment = {{"SIDEBAR_DATA_DIR", *data}};
-  base::Result<pid_t> child = base::spawn(argv, options);
-  if (!child.ok()) {
-    base::logLine("couldn't start Chrome: " + child.message());
+  auto programs = installedPrograms();
+  if (programs.empty()) return;
+  // The browser the user has open wins over one merely installed.
+  auto chosen = std::find_if(programs.begin(), programs.end(), [](const auto& entry) { return runs(entry.second); });
+  bool isRunning = chosen != programs.end();
+  if (!isRunning) chosen = programs.begin();
+  if (arguments.empty() && isRunning) return;
+  start(*chosen->first, chosen->second, arguments);
+}
+
+void launchIn(std::string_view folder, const std::vector<std::string>& arguments) {
+  auto located = locate(folder);
+  if (!located) {
+    base::logLine("not starting a browser in an unusable profile folder: " + base::escapeControl(folder));
     return;
   }
-  // Collect the browser when it ends, so it leaves no zombie behind.
-  std::thread([pid = child.value()] {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
+  const Browser& browser = *located->first;
+  std::optional<fs::path> program = programOf(browser);
+  if (!program) {
+    logOnce("couldn't start " + std::string(browser.name) + ": " + std::string(browser.program) +
+            " is not installed");
+    return;
+  }
+  std::vector<std::string> all{"--profile-directory=" + located->second};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  start(browser, *program, all);
 }
 
 void open(const std::string& address, const std::string& folder) {
-  std::vector<std::string> arguments{"--profile-directory=" + folder};
+  std::vector<std::string> arguments;
   if (address.starts_with('-'))
     base::logLine("not passing an address that reads as an option to Chrome: " + address);
   else
     arguments.push_back(address);
-  launch(arguments);
+  launchIn(folder, arguments);
 }
 
-bool installed() {
-  if (environment("SIDEBAR_BROWSER_APP")) return true;
-  return onPath(chromeProgram).has_value();
-}
+bool installed() { return !installedPrograms().empty(); }
 
 bool running() {
-  std::optional<fs::path> program = browserProgram();
-  if (!program) return false;
-  std::error_code error;
-  fs::path target = fs::canonical(*program, error);
-  if (error) return false;
-  fs::directory_iterator processes("/proc", error);
-  if (error) return false;
-  for (const auto& process : processes) {
-    std::string pid = process.path().filename().string();
-    if (pid.empty() || !std::all_of(pid.begin(), pid.end(), ::isdigit)) continue;
-    std::error_code unreadable;
-    fs::path executable = fs::read_symlink(process.path() / "exe", unreadable);
-    if (unreadable) continue;
-    // Chrome's launcher script runs the browser binary beside it.
-    if (executable == target ||
-        (executable.parent_path() == target.parent_path() && executable.filename() == "chrome"))
-      return true;
+  for (const auto& [browser, program] : installedPrograms()) {
+    if (runs(program)) return true;
   }
   return false;
 }

@@ -1,16 +1,25 @@
 #pragma once
 
-// Google Chrome as the application knows it: its user-data folder, the
-// profiles listed in its "Local State", the map from the identity each
-// instance of our extension reports to the profile folder it runs in, and
-// starting Chrome, optionally in a profile on an address. Chrome's files are
-// only read. Everything runs on the caller's thread.
+// The Chrome-family browsers as the application knows them: Google Chrome
+// (stable, beta and unstable) and Chromium, each with its own user-data
+// folder, "Local State" profile list, display name and program; the profiles
+// listed there; the map from the identity each instance of our extension
+// reports to the profile folder it runs in; and starting the browser that owns
+// a profile folder, optionally on an address. The browsers' files are only
+// read. Everything runs on the caller's thread.
 //
-// Environment: SIDEBAR_CHROME_DIR replaces the user-data folder (listing and
-// mapping only), SIDEBAR_BROWSER_APP the program started, SIDEBAR_BROWSER_ARGS
-// (separated by U+001F) adds arguments before the caller's, and
-// SIDEBAR_DATA_DIR is passed on so that the host Chrome starts finds our
-// socket.
+// Profile folders are named as the rest of the application stores them: a
+// Google Chrome (stable) folder by its plain name ("Default", so that keys
+// stored before the other browsers were known keep their meaning), a folder
+// of any other browser by the browser's id, "/" and the name
+// ("chromium/Default"). A folder name never holds "/" itself, so the two
+// forms cannot be confused, and one name in two browsers stays two profiles.
+//
+// Environment: SIDEBAR_CHROME_DIR replaces the browsers' user-data folders by
+// that one folder, read as Google Chrome's (listing and mapping only);
+// SIDEBAR_BROWSER_APP replaces the program started; SIDEBAR_BROWSER_ARGS
+// (separated by U+001F) adds arguments before the caller's; SIDEBAR_DATA_DIR
+// is passed on so that the host the browser starts finds our socket.
 
 #include <filesystem>
 #include <optional>
@@ -23,6 +32,47 @@
 
 namespace app::ChromeProfiles {
 
+// One browser of the Chrome family.
+struct Browser {
+  // Also the prefix of its qualified folders; Google Chrome (stable) has none.
+  std::string_view id;
+  // How the user knows it.
+  std::string_view name;
+  // Its user-data folder inside the configuration folder (~/.config).
+  std::string_view configFolder;
+  // The program on PATH that starts it.
+  std::string_view program;
+};
+
+// Google Chrome, Google Chrome Beta, Google Chrome Dev, Chromium, in that
+// order; the first is the one whose folders need no prefix.
+const std::vector<Browser>& browsers();
+// The browser with that id; none for an unknown id.
+const Browser* browserWithId(std::string_view id);
+
+// A browser's user-data folder on this machine.
+struct Installation {
+  const Browser* browser = nullptr;
+  std::filesystem::path root;
+};
+
+// Every browser's user-data folder under `configFolder`, in table order,
+// whether it exists or not.
+std::vector<Installation> installationsUnder(const std::filesystem::path& configFolder);
+// SIDEBAR_CHROME_DIR as Google Chrome's only, when set; else
+// installationsUnder() the user's configuration folder.
+std::vector<Installation> installations();
+
+// A profile folder as stored: `folder` of `browser`, prefixed unless the
+// browser is the first of the table.
+std::string qualifiedFolder(const Browser& browser, std::string_view folder);
+// The browser and the plain folder name of a stored folder; none when the
+// prefix names no browser or the name is not a sound folder name.
+std::optional<std::pair<const Browser*, std::string>> locate(std::string_view qualified);
+// Whether `name` may name a profile folder: not empty, not "." or "..", no
+// "/" or "\", no control characters.
+bool isSoundFolderName(std::string_view name);
+
 // sRGB components from 0 to 1.
 struct Color {
   double red = 0;
@@ -32,44 +82,61 @@ struct Color {
   bool operator==(const Color&) const = default;
 };
 
-// One Chrome profile, identified by its folder.
+// One browser profile, identified by its (qualified) folder.
 struct Info {
   std::string folder;
   std::string name;
   std::optional<Color> color;
+  // The id of the browser it belongs to.
+  std::string browser;
   bool operator==(const Info&) const = default;
 };
 
-// SIDEBAR_CHROME_DIR when set, else google-chrome in the user's configuration
-// folder ($XDG_CONFIG_HOME, by default ~/.config).
+// Google Chrome's user-data folder: SIDEBAR_CHROME_DIR when set, else
+// google-chrome in the user's configuration folder ($XDG_CONFIG_HOME, by
+// default ~/.config).
 std::filesystem::path root();
 
-// The profiles of "Local State", sorted by folder as people sort names
-// ("Profile 2" before "Profile 10"); empty when the file is missing or
-// malformed.
+// The profiles of every browser's "Local State": browsers in table order,
+// each one's profiles sorted by folder as people sort names ("Profile 2"
+// before "Profile 10"). A browser without a "Local State" lists nothing; a
+// malformed or oversized one, or entries named unsoundly, are skipped with
+// one log line.
 std::vector<Info> profiles();
-// The same, from the text of a "Local State" file.
+std::vector<Info> profilesIn(const std::vector<Installation>& installations);
+// The profiles in the text of one browser's "Local State"; entries with an
+// unsound folder name are left out and counted in `skipped` when given.
+std::vector<Info> profilesFrom(std::string_view localState, const Browser& browser,
+                               std::size_t* skipped = nullptr);
+// The same, read as Google Chrome's.
 std::vector<Info> profilesFrom(std::string_view localState);
 // (folder, name) pairs in the order of profiles().
 std::vector<std::pair<std::string, std::string>> list();
 
 // Scans every profile folder that has extension storage or a "Local State"
-// entry for the identities of our extension.
+// entry, in every browser, for the identities of our extension; the folders
+// are qualified.
 sidebar::ChromeProfileMap::FolderMap folders();
+sidebar::ChromeProfileMap::FolderMap foldersIn(const std::vector<Installation>& installations);
 
-// Starts Chrome with SIDEBAR_BROWSER_ARGS and `arguments`, in the background.
-// Without arguments, a Chrome that already runs is left as it is (bringing
-// its window forward is the window system's business). Does nothing when
-// Chrome is not installed; logs when the start fails.
+// Starts a browser with SIDEBAR_BROWSER_ARGS and `arguments`, in the
+// background: one that runs already, else the first installed. Without
+// arguments, a browser that already runs is left as it is (bringing its
+// window forward is the window system's business). Does nothing when none is
+// installed; logs when the start fails.
 void launch(const std::vector<std::string>& arguments);
-// launch() with "--profile-directory=<folder>" and the address. An address
-// beginning with "-" would be taken as an option and is never passed.
+// Starts the browser that owns the (qualified) profile folder with
+// "--profile-directory=<name>" and `arguments`; logs and starts nothing when
+// that browser is not installed or the folder is not sound.
+void launchIn(std::string_view folder, const std::vector<std::string>& arguments);
+// launchIn() the folder, on the address. An address beginning with "-" would
+// be taken as an option and is never passed.
 void open(const std::string& address, const std::string& folder);
 
-// Whether Chrome can be started: SIDEBAR_BROWSER_APP is set, or google-chrome
-// is on PATH.
+// Whether a browser can be started: SIDEBAR_BROWSER_APP is set, or one of
+// the table's programs is on PATH.
 bool installed();
-// Whether a process of that program runs.
+// Whether a process of one of those programs runs.
 bool running();
 
 }  // namespace app::ChromeProfiles

@@ -11,7 +11,6 @@
 #include "Base/Log.hpp"
 #include "Platform/ApplicationIdentity.hpp"
 #include "Quorvel/Controller/ConnectionLog.hpp"
-#include "SidebarCore/ChromeHelper.hpp"
 #include "SidebarCore/DefaultsMigration.hpp"
 #include "SidebarCore/FileKeys.hpp"
 #include "SidebarCore/KeychainKeys.hpp"
@@ -238,19 +237,13 @@ void AppDelegate::willTerminate() {
 
 void AppDelegate::registerChromeHelper() {
   // Only the installed layout, with the host beside the application, has a
-  // host for Chrome to start; test runs never touch the user's browsers.
+  // host for a browser to start; test runs never touch the user's browsers.
   if (!environment_.hostExecutable || testing()) return;
-  const std::string host = environment_.hostExecutable->string();
-  const std::string name = std::string(sidebar::ChromeHelper::name) + ".json";
-  for (const fs::path& folder : sidebar::ChromeHelper::manifestFolders(environment_.configFolder)) {
-    std::error_code error;
-    // A browser that was never run here has no folder, and gets none from us.
-    if (!fs::is_directory(folder.parent_path(), error)) continue;
-    base::Status status = base::makeOwnerFolder(folder);
-    // Chrome reads it as the same user; 0644 as Chrome's own manifests are.
-    if (status.ok()) status = base::atomicWrite(folder / name, sidebar::ChromeHelper::manifestText(host), 0644);
-    if (!status.ok()) base::logLine("couldn't register the Chrome helper: " + status.message());
-  }
+  // Always the user's own browser folders, whatever SIDEBAR_CHROME_DIR says.
+  manifests_ = std::make_unique<NativeHostManifests>(
+      loop_, environment_.hostExecutable->string(), ChromeProfiles::installationsUnder(environment_.configFolder),
+      NativeHostManifests::addedIDs(defaults_, environment_.extensionIDs));
+  manifests_->start();
 }
 
 }  // namespace app

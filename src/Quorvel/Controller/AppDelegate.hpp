@@ -65,6 +65,7 @@
 #include "Quorvel/Controller/PagePlacements.hpp"
 #include "Quorvel/Controller/PanelStacker.hpp"
 #include "Quorvel/Controller/PanelVisibility.hpp"
+#include "Quorvel/Browsers/NativeHostManifests.hpp"
 #include "Quorvel/Browsers/SafariApp.hpp"
 #include "Quorvel/Browsers/SafariDriver.hpp"
 #include "Quorvel/Controller/Screens.hpp"
@@ -154,8 +155,9 @@ class AppDelegate {
   // Stops the bridge (removing the socket), drops the pending save, writes
   // the window arrangement and saves the active state.
   void willTerminate();
-  // Writes Chrome's native-messaging manifest when the host stands beside
-  // the application and not in test mode; failures are logged.
+  // Writes the browsers' native-messaging manifest when the host stands
+  // beside the application and not in test mode, now and whenever a
+  // browser's folder appears; failures are logged.
   void registerChromeHelper();
   bool quitting() const { return quitting_; }
 
@@ -428,6 +430,9 @@ class AppDelegate {
   // Events (AppDelegateEvents.cpp).
   std::optional<std::string> bindProfile(const sidebar::BridgeEvent& event, std::string_view source,
                                          const std::optional<std::string>& profile, sidebar::SidebarState& state);
+  // Gives the unbound "Default" profile to another browser's default profile
+  // folder when Google Chrome has no default profile of its own.
+  void adoptPlaceholder(const std::string& folder, bool chromeHasDefault, sidebar::SidebarState& state);
   void bringToFront(const sidebar::BridgeEvent& event, const std::string& profileKey,
                     const std::optional<std::string>& profile, sidebar::SidebarState& state);
   std::optional<base::Rect> frontBrowserFrame();
@@ -485,6 +490,7 @@ class AppDelegate {
 
   // The browsers: made after the windows, so that it goes first.
   std::unique_ptr<BrowserLink> link_;
+  std::unique_ptr<NativeHostManifests> manifests_;
 
   // The one-shot delays of after().
   std::vector<base::Timer> delayed_;

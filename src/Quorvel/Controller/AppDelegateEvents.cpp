@@ -96,15 +96,33 @@ std::optional<std::string> AppDelegate::bindProfile(const BridgeEvent& event, st
 
   std::optional<std::string> folder = link_->folderOf(profile);
   std::optional<std::string> name;
+  bool chromeHasDefault = false;
   if (folder) {
     for (const auto& [listed, listedName] : ChromeProfiles::list()) {
-      if (listed == *folder) {
-        name = listedName;
-        break;
-      }
+      if (listed == *folder) name = listedName;
+      if (listed == "Default") chromeHasDefault = true;
     }
+    adoptPlaceholder(*folder, chromeHasDefault, state);
   }
   return state.chromeConnected(*profile, folder, name);
+}
+
+void AppDelegate::adoptPlaceholder(const std::string& folder, bool chromeHasDefault, sidebar::SidebarState& state) {
+  // The first Space of a fresh sidebar belongs to "Default", which stands for
+  // Google Chrome's default profile. Where Google Chrome has none, another
+  // browser's default profile (Chromium's, on Debian) takes that place
+  // instead of arriving as a second profile beside an unused one.
+  auto located = ChromeProfiles::locate(folder);
+  if (chromeHasDefault || !located || located->second != "Default" || folder == "Default") return;
+  for (const sidebar::Profile& profile : state.profiles()) {
+    if (profile.chromeFolder == folder) return;
+  }
+  for (const sidebar::Profile& profile : state.profiles()) {
+    if (profile.key == "Default" && profile.browser == "chrome" && !profile.extensionID && !profile.chromeFolder) {
+      state.setChromeFolder("Default", folder);
+      return;
+    }
+  }
 }
 
 // --- The browser in front -----------------------------------------------------------

@@ -65,6 +65,7 @@ AppEnvironment AppEnvironment::from(const Lookup& lookup, const fs::path& home,
   } else {
     environment.arcFolder = sidebar::ArcImport::folder();
   }
+  environment.extensionIDs = lookup("SIDEBAR_EXTENSION_IDS");
   environment.configFolder = xdgFolder(lookup, "XDG_CONFIG_HOME", home / ".config");
 
   if (executable) {

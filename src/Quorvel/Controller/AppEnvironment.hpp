@@ -36,6 +36,9 @@ struct AppEnvironment {
   std::filesystem::path arcFolder;
   // $XDG_CONFIG_HOME, else ~/.config: where Chrome's and Chromium's folders are.
   std::filesystem::path configFolder;
+  // SIDEBAR_EXTENSION_IDS: extension identifiers the manifest allows besides
+  // the built ones.
+  std::optional<std::string> extensionIDs;
   // The native-messaging host `tavelin` when it stands beside the running
   // executable (the installed layout); nothing otherwise.
   std::optional<std::filesystem::path> hostExecutable;

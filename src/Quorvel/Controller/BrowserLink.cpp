@@ -113,9 +113,13 @@ void BrowserLink::launchBrowser(const sidebar::BridgeCommand& command, const std
                                 const std::optional<std::string>& chromeFolder) {
   // One slot: a command kept earlier is dropped unsent.
   pending_ = Pending{.command = command, .profile = profile, .at = wallNow()};
-  std::vector<std::string> arguments;
-  if (chromeFolder) arguments.push_back("--profile-directory=" + *chromeFolder);
-  ChromeProfiles::launch(arguments);
+  // The profile's own browser starts in its folder (Chromium for a Chromium
+  // profile); without a folder, whichever browser runs or is installed.
+  if (chromeFolder) {
+    ChromeProfiles::launchIn(*chromeFolder, {});
+  } else {
+    ChromeProfiles::launch({});
+  }
 }
 
 void BrowserLink::flushPending(const std::optional<std::string>& profile) {
@@ -155,7 +159,7 @@ std::optional<std::string> BrowserLink::folderOf(const std::optional<std::string
 
 void BrowserLink::linkChrome(const std::string& profileKey, const std::string& chromeFolder) {
   pendingLink_ = PendingLink{.key = profileKey, .before = connectedProfiles(), .at = wallNow()};
-  ChromeProfiles::launch({"--profile-directory=" + chromeFolder});
+  ChromeProfiles::launchIn(chromeFolder, {});
 }
 
 std::optional<std::string> BrowserLink::claimLink(const sidebar::BridgeEvent& event, const std::string& profile) {

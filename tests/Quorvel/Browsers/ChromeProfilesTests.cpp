@@ -16,6 +16,7 @@
 #include "Base/Log.hpp"
 #include "Base/Spawn.hpp"
 #include "SidebarCore/ChromeHelper.hpp"
+#include "Support/TempFolder.hpp"
 
 namespace app {
 namespace {
@@ -201,6 +202,164 @@ TEST_F(ChromeProfilesTest, KnowsWhetherTheBrowserRuns) {
   int status;
   ::waitpid(pid.value(), &status, 0);
   EXPECT_FALSE(ChromeProfiles::running());
+}
+
+// --- Several browsers -------------------------------------------------------------
+
+TEST(ChromeProfilesFolderTest, StoredFoldersNameTheirBrowserUnlessTheyAreGoogleChromes) {
+  struct Case {
+    const char* stored;
+    const char* browser;  // none when the folder is refused
+    const char* folder;
+  };
+  const Case cases[] = {
+      {"Default", "google-chrome", "Default"},
+      {"Profile 2", "google-chrome", "Profile 2"},
+      {"chromium/Default", "chromium", "Default"},
+      {"google-chrome-beta/Profile 1", "google-chrome-beta", "Profile 1"},
+      {"google-chrome-unstable/Default", "google-chrome-unstable", "Default"},
+      {"otherbrowser/Default", nullptr, nullptr},
+      {"chromium/", nullptr, nullptr},
+      {"chromium/..", nullptr, nullptr},
+      {"chromium/a/b", nullptr, nullptr},
+      {"..", nullptr, nullptr},
+      {"", nullptr, nullptr},
+      {"Pro\x01file", nullptr, nullptr},
+      {"back\\slash", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    auto located = ChromeProfiles::locate(c.stored);
+    if (!c.browser) {
+      EXPECT_FALSE(located);
+      continue;
+    }
+    ASSERT_TRUE(located);
+    EXPECT_EQ(located->first->id, c.browser);
+    EXPECT_EQ(located->second, c.folder);
+    EXPECT_EQ(ChromeProfiles::qualifiedFolder(*located->first, located->second), c.stored);
+  }
+}
+
+class BrowserFoldersTest : public ::testing::Test {
+ protected:
+  testsupport::TempFolder root;
+  fs::path config = root / "config";
+  std::vector<std::string> logged;
+  base::ScopedLogCapture capture{[this](std::string_view line) { logged.emplace_back(line); }};
+
+  void localState(const std::string& browser, const std::string& text) {
+    fs::create_directories(config / browser);
+    std::ofstream(config / browser / "Local State") << text;
+  }
+  std::vector<std::pair<std::string, std::string>> listed() {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const Info& info : ChromeProfiles::profilesIn(ChromeProfiles::installationsUnder(config)))
+      pairs.emplace_back(info.folder, info.name);
+    return pairs;
+  }
+  void storage(const std::string& browser, const std::string& profile, const std::string& id) {
+    fs::path dir = config / browser / profile / sidebar::ChromeProfileMap::storage[0] /
+                   sidebar::ChromeHelper::extensionIDs()[0];
+    fs::create_directories(dir);
+    std::ofstream(dir / "000003.log") << "\x01" << id << "\x02";
+  }
+};
+
+TEST_F(BrowserFoldersTest, ProfilesOfEveryBrowserAreListedWithTheirOwnNamesAndOneNameInTwoBrowsersStaysTwo) {
+  localState("google-chrome", R"({"profile":{"info_cache":{"Default":{"name":"Work"}}}})");
+  localState("chromium", R"({"profile":{"info_cache":{
+    "Profile 2":{"name":"Second"}, "Default":{"name":"Person 1"}}}})");
+  // Beta was installed but never run: a folder without "Local State".
+  fs::create_directories(config / "google-chrome-beta");
+  EXPECT_EQ(listed(), (std::vector<std::pair<std::string, std::string>>{
+                          {"Default", "Work"}, {"chromium/Default", "Person 1"}, {"chromium/Profile 2", "Second"}}));
+  auto all = ChromeProfiles::profilesIn(ChromeProfiles::installationsUnder(config));
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0].browser, "google-chrome");
+  EXPECT_EQ(all[1].browser, "chromium");
+  EXPECT_TRUE(logged.empty()) << logged.front();
+}
+
+TEST_F(BrowserFoldersTest, AnUnusableLocalStateListsWhatIsSoundAndSaysSoOnce) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::pair<std::string, std::string>> sound;
+  };
+  const std::vector<Case> cases = {
+      {"not JSON", "{\"profile\": {\"info_cache\": {", {}},
+      {"huge", "{\"profile\":{\"info_cache\":{\"Default\":{\"name\":\"" + std::string(9u << 20, 'x') + "\"}}}}", {}},
+      {"unsound folder names",
+       R"({"profile":{"info_cache":{
+          "..":{"name":"Up"}, "../../etc":{"name":"Escape"}, "a/b":{"name":"Slash"},
+          "Bell\u0007":{"name":"Control"}, "Default":{"name":"Fine"}}}})",
+       {{"chromium/Default", "Fine"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    logged.clear();
+    localState("chromium", c.text);
+    EXPECT_EQ(listed(), c.sound);
+    EXPECT_EQ(logged.size(), 1u);
+    // Read again (as every connection does): nothing more is logged.
+    listed();
+    EXPECT_EQ(logged.size(), 1u);
+    fs::remove(config / "chromium" / "Local State");
+    // Alternate the file's place so the next case's line is new.
+    config = root / c.what;
+  }
+}
+
+TEST_F(BrowserFoldersTest, IdentitiesMapToTheFolderOfTheBrowserTheyRunIn) {
+  localState("google-chrome", R"({"profile":{"info_cache":{"Default":{"name":"Work"}}}})");
+  localState("chromium", R"({"profile":{"info_cache":{"Default":{"name":"Person 1"}}}})");
+  storage("google-chrome", "Default", "0f8fad5b-d9cb-469f-a165-70867728950e");
+  storage("chromium", "Default", "7c9e6679-7425-40de-944b-e07fc1f90ae7");
+  // A folder with storage but no "Local State" entry is scanned too.
+  storage("chromium", "Profile 3", "16fd2706-8baf-433b-82eb-8c7fada847da");
+  EXPECT_EQ(ChromeProfiles::foldersIn(ChromeProfiles::installationsUnder(config)),
+            (sidebar::ChromeProfileMap::FolderMap{
+                {"0f8fad5b-d9cb-469f-a165-70867728950e", "Default"},
+                {"16fd2706-8baf-433b-82eb-8c7fada847da", "chromium/Profile 3"},
+                {"7c9e6679-7425-40de-944b-e07fc1f90ae7", "chromium/Default"}}));
+}
+
+TEST_F(ChromeProfilesTest, AProfileStartsTheBrowserThatOwnsItsFolder) {
+  fs::path bin = folder / "bin";
+  fs::create_directories(bin);
+  fs::path record = folder / "launched.txt";
+  for (const char* program : {"google-chrome", "chromium"}) {
+    std::ofstream(bin / program) << "#!/bin/sh\n"
+                                 << "printf '%s\\n' " << program << " \"$@\" > '" << record.string()
+                                 << ".part'\n/bin/mv '" << record.string() << ".part' '" << record.string() << "'\n";
+    fs::permissions(bin / program, fs::perms::owner_all);
+  }
+  environment.set("PATH", bin.string());
+  std::vector<std::string> lines;
+  base::ScopedLogCapture capture([&](std::string_view line) { lines.emplace_back(line); });
+
+  struct Case {
+    const char* folder;
+    const char* started;
+  };
+  for (const Case& c : {Case{"chromium/Default", "chromium\n--profile-directory=Default\nhttps://example.test/\n"},
+                        Case{"Default", "google-chrome\n--profile-directory=Default\nhttps://example.test/\n"}}) {
+    SCOPED_TRACE(c.folder);
+    fs::remove(record);
+    ChromeProfiles::open("https://example.test/", c.folder);
+    ASSERT_TRUE(waitUntil([&] { return fs::exists(record); }));
+    EXPECT_EQ(readWhole(record), c.started);
+  }
+
+  // Beta is not installed: its profile starts nothing, and says why.
+  fs::remove(record);
+  ChromeProfiles::open("https://example.test/", "google-chrome-beta/Default");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("Google Chrome Beta"), std::string::npos) << lines[0];
+  ChromeProfiles::launchIn("chromium/../../bin", {});
+  EXPECT_EQ(lines.size(), 2u);
+  EXPECT_FALSE(fs::exists(record));
 }
 
 }  // namespace

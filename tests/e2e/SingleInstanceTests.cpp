@@ -1,0 +1,80 @@
+// Two starts of the application on one data folder: the second finds the
+// first, says so in one line and ends with a failure status, leaving the
+// socket and the saved state to the first, which goes on answering hosts.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include "AppRun.hpp"
+
+namespace {
+
+using e2e::AppRun;
+using nlohmann::json;
+using testsupport::Peer;
+using namespace std::chrono_literals;
+
+constexpr const char* tabId = "0F6A5C1E-7B2D-4E8A-9C3F-5A1B2C3D4E5F";
+constexpr const char* identity = "3f1c2b9a-6d4e-4a7b-8c5d-0e1f2a3b4c5d";
+
+std::string hello(const std::string& profile) {
+  return json{{"type", "hello"}, {"browser", "Chromium"}, {"version", "120.0"}, {"profile", profile}}.dump();
+}
+
+std::size_t lines(const std::string& text) {
+  std::size_t n = 0;
+  for (char c : text) n += c == '\n';
+  return n;
+}
+
+TEST(SingleInstanceTest, ASecondStartOnTheSameDataFolderEndsAndLeavesTheFirstReachable) {
+  if (!std::filesystem::exists(e2e::application)) GTEST_SKIP() << "the application is not built";
+  AppRun app;
+  app.save(e2e::homeWithTab(tabId, "Saved title", "https://example.org/first"));
+  app.start();
+  ASSERT_TRUE(app.listening()) << app.logText();
+  const std::string stateBefore = testsupport::contentOf(app.data() / "state.bin");
+  struct stat socketBefore {};
+  ASSERT_EQ(::lstat(app.socket().c_str(), &socketBefore), 0);
+
+  const std::filesystem::path secondLog = app.data().parent_path() / "second.log";
+  auto second = app.startAnother(secondLog);
+  std::optional<int> status = second->waitForExit(30s);
+  ASSERT_TRUE(status) << "the second start did not end";
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_NE(WEXITSTATUS(*status), 0);
+  std::string said = testsupport::contentOf(secondLog);
+  EXPECT_EQ(lines(said), 1u) << said;
+  EXPECT_NE(said.find("already running"), std::string::npos) << said;
+
+  // The socket is the first's own, and the state as it was.
+  struct stat socketAfter {};
+  ASSERT_EQ(::lstat(app.socket().c_str(), &socketAfter), 0);
+  EXPECT_EQ(socketAfter.st_ino, socketBefore.st_ino);
+  EXPECT_EQ(testsupport::contentOf(app.data() / "state.bin"), stateBefore);
+
+  Peer host(app.socket().string());
+  ASSERT_TRUE(host.connected());
+  ASSERT_TRUE(host.send(hello(identity)));
+  EXPECT_TRUE(e2e::commandOfType(host, "resume")) << app.logText();
+  EXPECT_TRUE(app.running());
+}
+
+TEST(SingleInstanceTest, AStartAfterTheFirstWasKilledProceeds) {
+  if (!std::filesystem::exists(e2e::application)) GTEST_SKIP() << "the application is not built";
+  AppRun app;
+  app.save(e2e::homeWithTab(tabId, "Saved title", "https://example.org/first"));
+  app.start();
+  ASSERT_TRUE(app.listening()) << app.logText();
+  app.process().signal(SIGKILL);
+  ASSERT_TRUE(app.process().waitForExit(30s));
+
+  app.start();
+  ASSERT_TRUE(app.listening()) << app.logText();
+  Peer host(app.socket().string());
+  ASSERT_TRUE(host.connected());
+  ASSERT_TRUE(host.send(hello(identity)));
+  EXPECT_TRUE(e2e::commandOfType(host, "resume")) << app.logText();
+}
+
+}  // namespace
