@@ -20,7 +20,7 @@
 // store writes and never could be written. Temporary files of an interrupted
 // save are swept at start-up.
 //
-// States are encoded here, on the main thread, and written by a SaveWriter on
+// States are encoded here, on the main thread, and written by a sidebar::SaveWriter on
 // its own thread; a failing save is logged and the user told once until saving
 // works again. Main thread only.
 
@@ -31,8 +31,8 @@
 #include <string>
 
 #include "Base/RunLoop.hpp"
-#include "Quorvel/Controller/SaveWriter.hpp"
 #include "SidebarCore/KeyProvider.hpp"
+#include "SidebarCore/SaveWriter.hpp"
 #include "SidebarCore/SidebarState.hpp"
 #include "SidebarCore/Store.hpp"
 
@@ -122,7 +122,7 @@ class StateKeeper {
   // The failure last logged, until a save works again; the user is told once
   // per run of failures.
   std::optional<std::string> failing_;
-  SaveWriter writer_;
+  sidebar::SaveWriter writer_;
 };
 
 }  // namespace app

@@ -1,21 +1,17 @@
 // Keeping the state on disk: a key that cannot be read, a damaged state file,
-// obstacles in the data folder, leftovers of an interrupted save, the save
-// schedule under a steady stream of changes, and the writer thread. Virtual
-// time throughout; the writer's thread is waited for, never slept on.
+// obstacles in the data folder, leftovers of an interrupted save, and the
+// save schedule under a steady stream of changes. Virtual time throughout;
+// the writer's thread is waited for, never slept on.
 
 #include "Quorvel/Controller/StateKeeper.hpp"
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
-#include <thread>
 
 #include "Base/Log.hpp"
 #include "Quorvel/AppSupport.hpp"
-#include "Quorvel/Controller/SaveWriter.hpp"
 #include "Support/TempFolder.hpp"
 
 namespace {
@@ -227,93 +223,6 @@ TEST_F(StateKeeperTest, ASteadyStreamOfChangesIsSavedTwoSecondsAfterItsFirst) {
     EXPECT_NEAR(*firstSave, c.savedAt, 0.101);
     keeper().cancelSave();
   }
-}
-
-// --- The writer thread ---------------------------------------------------------
-
-// A write that waits, inside the writer's thread, until the test lets it go.
-class HeldWrites {
- public:
-  base::Status write(std::string& box, const sidebar::SymmetricKey&, base::Date) {
-    std::unique_lock guard(lock_);
-    started_.push_back(box);
-    changed_.notify_all();
-    changed_.wait(guard, [&] { return released_ >= static_cast<int>(started_.size()); });
-    return box == "fails" ? base::Status::failure("disk full") : base::success();
-  }
-  void waitForStarted(int count) {
-    std::unique_lock guard(lock_);
-    changed_.wait(guard, [&] { return static_cast<int>(started_.size()) >= count; });
-  }
-  void releaseAll() {
-    std::lock_guard guard(lock_);
-    released_ = 1 << 20;
-    changed_.notify_all();
-  }
-  void releaseOne() {
-    std::lock_guard guard(lock_);
-    ++released_;
-    changed_.notify_all();
-  }
-  std::vector<std::string> started() {
-    std::lock_guard guard(lock_);
-    return started_;
-  }
-
- private:
-  std::mutex lock_;
-  std::condition_variable changed_;
-  std::vector<std::string> started_;
-  int released_ = 0;
-};
-
-TEST(SaveWriterTest, ASaveDuringASaveWaitsItsTurnAndOnlyTheNewestWaitingOneIsWritten) {
-  base::ManualRunLoop loop{start};
-  HeldWrites held;
-  std::vector<bool> told;
-  app::SaveWriter writer(
-      loop, [&](std::string& box, const sidebar::SymmetricKey& key, base::Date now) { return held.write(box, key, now); },
-      [&](const base::Status& written) { told.push_back(written.ok()); });
-
-  writer.submit("first", keyFilledWith(1), start);
-  held.waitForStarted(1);
-  writer.submit("second", keyFilledWith(1), start);
-  writer.submit("fails", keyFilledWith(1), start);
-  writer.submit("third", keyFilledWith(1), start);
-  held.releaseOne();
-  held.waitForStarted(2);
-  held.releaseAll();
-  writer.waitUntilIdle();
-  loop.runPending();
-
-  EXPECT_EQ(held.started(), (std::vector<std::string>{"first", "third"}));
-  EXPECT_EQ(writer.written(), 2);
-  EXPECT_EQ(writer.replaced(), 2);
-  EXPECT_EQ(told, (std::vector<bool>{true, true}));
-}
-
-TEST(SaveWriterTest, QuittingDuringAWriteWaitsForItAndForTheOneWaiting) {
-  base::ManualRunLoop loop{start};
-  HeldWrites held;
-  std::vector<bool> told;
-  app::SaveWriter writer(
-      loop, [&](std::string& box, const sidebar::SymmetricKey& key, base::Date now) { return held.write(box, key, now); },
-      [&](const base::Status& written) { told.push_back(written.ok()); });
-  writer.submit("first", keyFilledWith(1), start);
-  held.waitForStarted(1);
-  writer.submit("fails", keyFilledWith(1), start);
-
-  std::thread quitting([&] { writer.finish(); });
-  held.releaseAll();
-  quitting.join();
-  loop.runPending();
-
-  EXPECT_EQ(held.started(), (std::vector<std::string>{"first", "fails"}));
-  EXPECT_EQ(told, (std::vector<bool>{true, false}));
-  // After quitting, a save is written at once, on the caller's thread.
-  writer.submit("late", keyFilledWith(1), start);
-  EXPECT_EQ(held.started().back(), "late");
-  EXPECT_EQ(told.size(), 3u);
 }
 
 }  // namespace

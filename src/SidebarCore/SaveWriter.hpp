@@ -30,12 +30,12 @@
 #include "Base/RunLoop.hpp"
 #include "SidebarCore/SymmetricKey.hpp"
 
-namespace app {
+namespace sidebar {
 
 class SaveWriter {
  public:
   // Seals and writes one box, on the writer's thread.
-  using Write = std::function<base::Status(std::string& box, const sidebar::SymmetricKey& key, base::Date now)>;
+  using Write = std::function<base::Status(std::string& box, const SymmetricKey& key, base::Date now)>;
   // How a write ended, on the run loop's thread.
   using Done = std::function<void(const base::Status& written)>;
 
@@ -48,7 +48,7 @@ class SaveWriter {
   // Hands over a box (the room for the nonce, then the JSON) to be sealed
   // under `key` and written; replaces a box still waiting. After finish(),
   // the box is written at once on the caller's thread.
-  void submit(std::string box, const sidebar::SymmetricKey& key, base::Date now);
+  void submit(std::string box, const SymmetricKey& key, base::Date now);
 
   // The memory of a finished write, to encode the next state into (a large
   // state then costs no fresh allocation per save); empty when there is none.
@@ -66,7 +66,7 @@ class SaveWriter {
  private:
   struct Job {
     std::string box;
-    sidebar::SymmetricKey key;
+    SymmetricKey key;
     base::Date now;
   };
 
@@ -90,4 +90,4 @@ class SaveWriter {
   std::thread thread_;
 };
 
-}  // namespace app
+}  // namespace sidebar

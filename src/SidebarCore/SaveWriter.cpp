@@ -1,8 +1,8 @@
-#include "Quorvel/Controller/SaveWriter.hpp"
+#include "SidebarCore/SaveWriter.hpp"
 
 #include <utility>
 
-namespace app {
+namespace sidebar {
 
 SaveWriter::SaveWriter(base::RunLoop& loop, Write write, Done done)
     : loop_(loop), write_(std::move(write)), done_(std::move(done)) {}
@@ -12,7 +12,7 @@ SaveWriter::~SaveWriter() {
   alive_.reset();
 }
 
-void SaveWriter::submit(std::string box, const sidebar::SymmetricKey& key, base::Date now) {
+void SaveWriter::submit(std::string box, const SymmetricKey& key, base::Date now) {
   {
     std::unique_lock guard(lock_);
     if (!finished_) {
@@ -93,4 +93,4 @@ void SaveWriter::report(base::Status status) {
   });
 }
 
-}  // namespace app
+}  // namespace sidebar
