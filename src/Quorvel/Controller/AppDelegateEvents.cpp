@@ -254,10 +254,10 @@ void AppDelegate::answerHello(const BridgeEvent::Hello& hello, std::string_view 
     // Answered once the hellos already queued have been handled: a host that
     // reconnects many times in a row is answered once on the connection
     // that stays, instead of filling its socket with answers.
-    std::weak_ptr<bool> alive = token();
+    base::WeakPtr<AppDelegate> alive = weak();
     const WindowID id = target.id;
     loop_.post([this, alive, id, answered = *profile] {
-      if (alive.expired()) return;
+      if (!alive) return;
       helloAnswersPending_.erase(answered);
       if (!link_->bridge()) return;
       SidebarWindow* window = this->window(id);
@@ -279,9 +279,9 @@ void AppDelegate::answerHello(const BridgeEvent::Hello& hello, std::string_view 
 void AppDelegate::scheduleStaleCheck() {
   // Every check runs on its own; those that ran are let go from the front.
   while (!staleChecks_.empty() && !staleChecks_.front().active()) staleChecks_.pop_front();
-  std::weak_ptr<bool> alive = token();
+  base::WeakPtr<AppDelegate> alive = weak();
   staleChecks_.push_back(loop_.schedule(staleCheckDelay, [this, alive] {
-    if (!alive.expired()) dropStaleWindows();
+    if (alive) dropStaleWindows();
   }));
 }
 

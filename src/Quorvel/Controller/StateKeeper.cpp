@@ -65,7 +65,7 @@ StateKeeper::StateKeeper(base::RunLoop& loop, const std::filesystem::path& folde
 }
 
 StateKeeper::~StateKeeper() {
-  alive_.reset();
+  weak_.invalidate();
   if (firstState_) firstState_->data().onChange = nullptr;
   // Quitting waits for the last write.
   writer_.finish();
@@ -92,9 +92,9 @@ void StateKeeper::makeFirstState() {
   }
   // Set last, so that neither the first-run save nor the repair schedules a
   // save of its own.
-  std::weak_ptr<bool> alive = alive_;
+  base::WeakPtr<StateKeeper> alive = weak_.weak();
   firstState_->data().onChange = [this, alive] {
-    if (!alive.expired()) scheduleSave();
+    if (alive) scheduleSave();
   };
 }
 
@@ -111,9 +111,9 @@ bool StateKeeper::takeLoaded(base::Result<std::optional<sidebar::SavedState>> lo
             "changes made until then are not kept.");
     }
     keyRetryDelay_ = firstKeyRetry;
-    std::weak_ptr<bool> alive = alive_;
+    base::WeakPtr<StateKeeper> alive = weak_.weak();
     keyRetry_ = loop_.schedule(keyRetryDelay_, [this, alive] {
-      if (!alive.expired()) retryKey();
+      if (alive) retryKey();
     });
     return false;
   }
@@ -178,9 +178,9 @@ void StateKeeper::retryKey() {
   base::Result<std::optional<sidebar::SavedState>> loaded = store_.load(&report);
   if (!loaded.ok() && report.keyUnavailable) {
     keyRetryDelay_ = std::min(keyRetryDelay_ * 2, lastKeyRetry);
-    std::weak_ptr<bool> alive = alive_;
+    base::WeakPtr<StateKeeper> alive = weak_.weak();
     keyRetry_ = loop_.schedule(keyRetryDelay_, [this, alive] {
-      if (!alive.expired()) retryKey();
+      if (alive) retryKey();
     });
     return;
   }
@@ -306,9 +306,9 @@ void StateKeeper::scheduleSave() {
   const double now = loop_.clock().monotonic();
   if (!firstUnsaved_) firstUnsaved_ = now;
   const double delay = std::clamp(std::min(now + saveDelay, *firstUnsaved_ + maxSaveDelay) - now, 0.0, saveDelay);
-  std::weak_ptr<bool> alive = alive_;
+  base::WeakPtr<StateKeeper> alive = weak_.weak();
   pendingSave_ = loop_.schedule(delay, [this, alive] {
-    if (alive.expired()) return;
+    if (!alive) return;
     firstUnsaved_.reset();
     due_();
   });

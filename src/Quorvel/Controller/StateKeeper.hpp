@@ -31,6 +31,7 @@
 #include <string>
 
 #include "Base/RunLoop.hpp"
+#include "Base/WeakPtrFactory.hpp"
 #include "SidebarCore/KeyProvider.hpp"
 #include "SidebarCore/SaveWriter.hpp"
 #include "SidebarCore/SidebarState.hpp"
@@ -101,7 +102,6 @@ class StateKeeper {
   void repairRules(sidebar::SidebarState& state);
   std::shared_ptr<const base::Clock> clockHandle() const;
 
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   base::RunLoop& loop_;
   sidebar::Store store_;
   std::filesystem::path arcFolder_;
@@ -123,6 +123,9 @@ class StateKeeper {
   // per run of failures.
   std::optional<std::string> failing_;
   sidebar::SaveWriter writer_;
+
+  // Last: its handles expire before the other members go.
+  base::WeakPtrFactory<StateKeeper> weak_{this};
 };
 
 }  // namespace app
