@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -83,12 +84,14 @@ struct ReadOutcome {
   std::string bytes;
 };
 
-ReadOutcome readRegularFile(const std::filesystem::path& path, std::size_t maxBytes) {
+ReadOutcome readRegularFile(const std::filesystem::path& path, std::size_t maxBytes, Links links) {
   ReadOutcome out;
   // O_NONBLOCK: opening a FIFO must not wait for a writer.
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  const int noFollow = links == Links::refuse ? O_NOFOLLOW : 0;
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | noFollow));
   if (!fd.valid()) {
     out.error = errno;
+    if (out.error == ELOOP && noFollow) out.step = "a symbolic link is not followed";
     return out;
   }
   struct stat info {};
@@ -169,16 +172,16 @@ Status atomicWrite(const std::filesystem::path& path, std::string_view bytes, mo
   return success();
 }
 
-Result<std::string> readFile(const std::filesystem::path& path, std::size_t maxBytes) {
-  auto out = readRegularFile(path, maxBytes);
+Result<std::string> readFile(const std::filesystem::path& path, std::size_t maxBytes, Links links) {
+  auto out = readRegularFile(path, maxBytes, links);
   if (out.error) return Result<std::string>::failure(failure("cannot read", path, out.step, out.error));
   return std::move(out.bytes);
 }
 
 Result<std::optional<std::string>> readFileIfPresent(const std::filesystem::path& path,
-                                                     std::size_t maxBytes) {
+                                                     std::size_t maxBytes, Links links) {
   using R = Result<std::optional<std::string>>;
-  auto out = readRegularFile(path, maxBytes);
+  auto out = readRegularFile(path, maxBytes, links);
   if (out.error == ENOENT && out.step.empty()) return R(std::optional<std::string>());
   if (out.error) return R::failure(failure("cannot read", path, out.step, out.error));
   return R(std::optional<std::string>(std::move(out.bytes)));
@@ -223,8 +226,18 @@ Status makeOwnerFolder(const std::filesystem::path& path, ExistingFolder existin
 }
 
 Status appendLine(const std::filesystem::path& path, std::string_view line) {
-  Descriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600));
-  if (!fd.valid()) return Status::failure(failure("cannot append to", path, "", errno));
+  // O_NOFOLLOW: a link planted in our folder must not make us append to the
+  // file it points at. O_NONBLOCK: a FIFO there must not hold us up.
+  Descriptor fd(::open(path.c_str(),
+                       O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0600));
+  if (!fd.valid()) {
+    int error = errno;
+    return Status::failure(failure("cannot append to", path, error == ELOOP ? "a symbolic link is not followed" : "", error));
+  }
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return Status::failure(failure("cannot append to", path, "not a regular file", EINVAL));
+  }
   std::string text(line);
   text += '\n';
   if (int error = writeAll(fd.get(), text)) {
@@ -233,6 +246,44 @@ Status appendLine(const std::filesystem::path& path, std::string_view line) {
   if (int error = fd.close()) {
     return Status::failure(failure("cannot append to", path, "close failed", error));
   }
+  return success();
+}
+
+Status makeOwnerFolderNoFollow(const std::filesystem::path& path) {
+  auto fail = [&](std::string_view step, int error) {
+    return Status::failure(failure("cannot use the folder", path, step, error));
+  };
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return fail("", errno);
+  // Whatever stands there now, opened only if it is a folder and not a link.
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd.valid()) {
+    int error = errno;
+    // With O_DIRECTORY a link fails as ENOTDIR; it is told apart here.
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+      return fail("a symbolic link is not followed", ELOOP);
+    }
+    return fail("", error);
+  }
+  if (::fchmod(fd.get(), 0700) != 0) return fail("cannot set mode 0700", errno);
+  return success();
+}
+
+Status setModeNoFollow(const std::filesystem::path& path, mode_t mode) {
+  char octal[8];
+  std::snprintf(octal, sizeof octal, "%04o", static_cast<unsigned>(mode));
+  auto fail = [&](std::string_view step, int error) {
+    return Status::failure(failure(std::string("cannot set mode ") + octal + " on", path, step, error));
+  };
+  // O_PATH opens no content, so a FIFO or device cannot block us; fchmod()
+  // on such a descriptor is not allowed, so the mode goes through /proc.
+  Descriptor fd(::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd.valid()) return fail("", errno);
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0) return fail("stat failed", errno);
+  if (S_ISLNK(info.st_mode)) return fail("a symbolic link is not followed", ELOOP);
+  const std::string self = "/proc/self/fd/" + std::to_string(fd.get());
+  if (::chmod(self.c_str(), mode) != 0) return fail("", errno);
   return success();
 }
 

@@ -28,15 +28,23 @@ namespace base {
 Status atomicWrite(const std::filesystem::path& path, std::string_view bytes,
                    mode_t mode = 0600);
 
+// Whether the last part of a path may be a symbolic link. Files in the data
+// folder are never reached through one: a link planted there would make us
+// read, write or change the mode of whatever it points at.
+enum class Links { follow, refuse };
+
 // The whole content of the regular file `path`; fails when it is missing,
 // unreadable, not a regular file (a FIFO or device never blocks the caller) or
-// larger than `maxBytes`.
-Result<std::string> readFile(const std::filesystem::path& path, std::size_t maxBytes);
+// larger than `maxBytes`. With Links::refuse a symbolic link fails (ELOOP).
+Result<std::string> readFile(const std::filesystem::path& path, std::size_t maxBytes,
+                             Links links = Links::follow);
 
 // As readFile, but a file that does not exist is no error: it reads as absent.
-// Any other failure (permissions, a folder in the way, too large) still fails.
+// Any other failure (permissions, a folder in the way, too large, a refused
+// link) still fails.
 Result<std::optional<std::string>> readFileIfPresent(const std::filesystem::path& path,
-                                                     std::size_t maxBytes);
+                                                     std::size_t maxBytes,
+                                                     Links links = Links::follow);
 
 // What makeOwnerFolder does with a folder that already exists.
 enum class ExistingFolder { keep, resetMode };
@@ -49,8 +57,19 @@ Status makeOwnerFolder(const std::filesystem::path& path,
                        ExistingFolder existing = ExistingFolder::keep);
 
 // Appends `line` and a newline to `path` in one write (O_APPEND), creating the
-// file with mode 0600 when it does not exist.
+// file with mode 0600 when it does not exist. A symbolic link at `path` is
+// never followed: the append fails (ELOOP).
 Status appendLine(const std::filesystem::path& path, std::string_view line);
+
+// Makes `path` an owner-only (0700) folder without following a symbolic link
+// at `path` itself: created when missing (the folder above must exist); an
+// existing folder has its mode reset; a link or any other kind of file there
+// fails (ELOOP or ENOTDIR) and is left as it is.
+Status makeOwnerFolderNoFollow(const std::filesystem::path& path);
+
+// Sets `mode` on the file or folder `path` itself; a symbolic link there fails
+// (ELOOP) and its target is never changed.
+Status setModeNoFollow(const std::filesystem::path& path, mode_t mode);
 
 // The longest Unix socket path the bridge and the host accept, in bytes. Both
 // sides check it, so they always agree on whether a path can be used.

@@ -178,8 +178,17 @@ void LoopCore::runPosted() {
     batch.swap(posted_);
   }
   // Tasks these tasks post land in the fresh queue and wait for a later turn.
-  for (auto& slot : batch) {
-    Task task = std::move(slot);
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    // Quitting ends the batch: a flood of queued events must not hold up a
+    // quit asked for from another thread. What is left goes back to the front
+    // of the queue, in order, for a loop that runs again.
+    if (quitCutsTurn_ && quitRequested_.load()) {
+      std::lock_guard lock(postedLock_);
+      posted_.insert(posted_.begin(), std::make_move_iterator(batch.begin() + static_cast<std::ptrdiff_t>(i)),
+                     std::make_move_iterator(batch.end()));
+      return;
+    }
+    Task task = std::move(batch[i]);
     runGuarded(task);
   }
 }

@@ -43,8 +43,11 @@ class LoopCore final : public HandleOwner {
 
   // One turn: waits up to `timeoutMs` (0: not at all, -1: until something
   // happens) for a descriptor or a wake-up, then runs the tasks posted so far,
-  // the watches found ready, and the timers due when the wait ended.
+  // the watches found ready, and the timers due when the wait ended. With
+  // setQuitCutsTurn(true), a quit() stops the posted tasks at the next one;
+  // those left wait, in order.
   void turn(int timeoutMs);
+  void setQuitCutsTurn(bool cuts) { quitCutsTurn_ = cuts; }
 
   // Any thread. quit() wakes the loop; takeQuit() answers whether quit() was
   // called since it last answered true.
@@ -80,6 +83,7 @@ class LoopCore final : public HandleOwner {
   mutable std::mutex postedLock_;
   std::vector<Task> posted_;  // guarded by postedLock_
   std::atomic<bool> quitRequested_{false};
+  bool quitCutsTurn_ = false;
 
   std::unordered_map<std::uint64_t, std::shared_ptr<WatchState>> watches_;
   // Which watch registered a descriptor under its own number, so a stale

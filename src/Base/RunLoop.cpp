@@ -68,7 +68,11 @@ struct SystemRunLoop::Impl {
   }
 };
 
-SystemRunLoop::SystemRunLoop() : impl_(std::make_unique<Impl>()) {}
+SystemRunLoop::SystemRunLoop() : impl_(std::make_unique<Impl>()) {
+  // A quit asked for from a signal or another thread is not held up by a
+  // long queue of posted events: what is left stays queued.
+  impl_->core.setQuitCutsTurn(true);
+}
 SystemRunLoop::~SystemRunLoop() = default;
 
 const Clock& SystemRunLoop::clock() const { return impl_->clock; }

@@ -15,7 +15,9 @@
 //   also when it is cancelled by another callback of the same turn.
 // - A turn runs the tasks posted so far, then the watches found ready, then
 //   the timers that were due when it began; a timer scheduled during a turn
-//   waits for a later one, even with no delay.
+//   waits for a later one, even with no delay. In SystemRunLoop a quit() ends
+//   the posted tasks of the turn at the next one; the others stay queued, in
+//   order, for a later run().
 // - An exception never leaves a callback into the loop: it is reported on one
 //   line of standard error ("Sidebar: run loop callback failed: ...") and the
 //   loop goes on with the next callback.

@@ -103,6 +103,28 @@ base::Status DesktopServices::reveal(const std::filesystem::path& path) {
   return openFile(path.parent_path());
 }
 
+void DesktopServices::notify(const std::string& title, const std::string& body) {
+  GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+  if (!bus) return;
+  // The body may carry markup on some servers: our text is escaped so it
+  // shows as written.
+  gchar* escaped = g_markup_escape_text(body.c_str(), -1);
+  GVariantBuilder actions;
+  g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
+  GVariantBuilder hints;
+  g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+  g_variant_builder_add(&hints, "{sv}", "urgency", g_variant_new_byte(2));
+  g_dbus_connection_call(bus.get(), "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                         "org.freedesktop.Notifications", "Notify",
+                         g_variant_new("(susssasa{sv}i)", "Quorvel", 0u, "dialog-warning", title.c_str(), escaped,
+                                       &actions, &hints, -1),
+                         nullptr, G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr, nullptr);
+  g_free(escaped);
+  // Sent before the connection may go: the call is queued on the bus's own
+  // thread, which the flush waits for.
+  g_dbus_connection_flush_sync(bus.get(), nullptr, nullptr);
+}
+
 bool DesktopServices::reduceMotion() {
   GSettingsSchemaSource* source = g_settings_schema_source_get_default();
   if (!source) return false;

@@ -36,6 +36,11 @@ class DesktopServices {
   // interface), else opens the folder that holds it.
   base::Status reveal(const std::filesystem::path& path);
 
+  // Shows a desktop notification (org.freedesktop.Notifications on the
+  // session bus), without waiting for it; plain text, never markup. Nothing
+  // happens when the desktop has no notification service.
+  static void notify(const std::string& title, const std::string& body);
+
   // Whether the user asked for less motion (GNOME's enable-animations off).
   // False when the setting is not installed.
   static bool reduceMotion();

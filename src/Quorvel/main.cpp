@@ -32,14 +32,7 @@ int main() {
   base::SystemRunLoop loop;
   // Before anything starts a thread, so that every thread leaves the two
   // signals to the loop.
-  app::AppDelegate* running = nullptr;
-  auto signals = app::TerminationSignals::install(loop, [&running, &loop](int) {
-    if (running) {
-      running->terminate();
-    } else {
-      loop.quit();
-    }
-  });
+  auto signals = app::TerminationSignals::install(loop);
   if (!signals.ok()) base::logLine(signals.message());
 
   app::AppEnvironment environment = app::AppEnvironment::fromProcess();
@@ -94,10 +87,12 @@ int main() {
                                 .safariApp = *safariApp,
                                 .reduceMotion = reduceMotion ? app::ReduceMotion::yes : app::ReduceMotion::no,
                             });
-  running = &delegate;
   delegate.willFinishLaunching();
   delegate.didFinishLaunching();
+  // Returns at once when a signal came during the launch.
   loop.run();
-  running = nullptr;
+  // A signal stopped the loop, leaving the browser events queued unhandled:
+  // quit as the user would, saving what the state holds now.
+  if (signals.ok() && signals.value()->received()) delegate.terminate();
   return 0;
 }

@@ -21,6 +21,41 @@
 
 namespace sidebar {
 
+struct BridgeServer::Budget {
+  std::mutex lock;
+  std::condition_variable freed;
+  std::size_t bytes = 0;
+  bool waitLogged = false;
+
+  // Takes `count` bytes from the budget once they fit (or nothing else
+  // waits); false, taking nothing, when `closing` turns true first.
+  bool take(std::size_t count, const std::atomic<bool>& closing) {
+    std::unique_lock guard(lock);
+    auto fits = [&] { return bytes == 0 || bytes + count <= maxBufferedBytes; };
+    if (!fits() && !waitLogged) {
+      waitLogged = true;
+      base::logLine("browser hosts send faster than the sidebar handles; holding them back");
+    }
+    freed.wait(guard, [&] { return closing.load() || fits(); });
+    if (closing.load()) return false;
+    bytes += count;
+    return true;
+  }
+  void give(std::size_t count) {
+    {
+      std::lock_guard guard(lock);
+      bytes -= count;
+      if (bytes == 0) waitLogged = false;
+    }
+    freed.notify_all();
+  }
+  // Wakes every reader waiting here, to see whether its connection closes.
+  void wakeAll() {
+    { std::lock_guard guard(lock); }
+    freed.notify_all();
+  }
+};
+
 struct BridgeServer::Connection {
   explicit Connection(int descriptor) : fd(descriptor) {}
   const int fd;                        // closed only by the reading thread
@@ -35,6 +70,7 @@ struct BridgeServer::Connection {
   std::size_t unhandledBytes = 0;
   bool readerWaiting = false;
   bool closing = false;  // dropped or stopping: nothing more goes to the loop
+  std::atomic<bool> closingNow{false};  // `closing`, for waits outside `flow`
 
   bool hasRoomFor(std::size_t bytes) const {
     return unhandled == 0 ||
@@ -56,6 +92,7 @@ struct BridgeServer::Connection {
   void markClosing() {
     std::lock_guard guard(flow);
     closing = true;
+    closingNow.store(true);
     room.notify_one();
   }
 };
@@ -84,7 +121,7 @@ bool transientAcceptError(int code) {
 }  // namespace
 
 BridgeServer::BridgeServer(base::RunLoop& loop, std::string path, EventHandler onEvent)
-    : loop_(loop), path_(std::move(path)), onEvent_(std::move(onEvent)) {}
+    : loop_(loop), path_(std::move(path)), onEvent_(std::move(onEvent)), budget_(std::make_shared<Budget>()) {}
 
 BridgeServer::~BridgeServer() { stop(); }
 
@@ -151,10 +188,22 @@ void BridgeServer::acceptLoop() {
 
     reapFinishedReaders();
     auto connection = std::make_shared<Connection>(fd);
+    bool full = false;
     {
       std::lock_guard guard(lock_);
-      clients_.push_back(connection);
+      full = clients_.size() >= maxConnections;
+      if (!full) clients_.push_back(connection);
     }
+    if (full) {
+      if (!refusingLogged_) {
+        base::logLine("browser bridge refused a connection: " + std::to_string(maxConnections) +
+                      " browser hosts are connected already");
+      }
+      refusingLogged_ = true;
+      ::close(fd);
+      continue;
+    }
+    refusingLogged_ = false;
     connection->reader = std::thread([this, connection] { readLoop(connection); });
     readers_.push_back(std::move(connection));
   }
@@ -210,18 +259,26 @@ bool BridgeServer::handleFrame(const std::shared_ptr<Connection>& connection,
 
 bool BridgeServer::deliver(const std::shared_ptr<Connection>& connection, Event event,
                            std::optional<ProfileIdentity> profile, std::size_t bytes) {
+  // Room in the budget of all connections first, then in the connection's
+  // own: the shared wait never holds the connection's lock.
+  if (!budget_->take(bytes, connection->closingNow)) return false;
   std::unique_lock guard(connection->flow);
   connection->readerWaiting = true;
   connection->room.wait(guard, [&] { return connection->closing || connection->hasRoomFor(bytes); });
   connection->readerWaiting = false;
-  if (connection->closing) return false;
+  if (connection->closing) {
+    guard.unlock();
+    budget_->give(bytes);
+    return false;
+  }
   ++connection->unhandled;
   connection->unhandledBytes += bytes;
   // Posted under the connection's lock: a drop, posted under it too once the
   // connection is closing, can never overtake the connection's last event.
-  loop_.post([this, alive = std::weak_ptr<int>(alive_), connection, bytes,
+  loop_.post([this, alive = std::weak_ptr<int>(alive_), budget = budget_, connection, bytes,
               event = std::move(event), profile = std::move(profile)]() mutable {
     connection->handled(bytes);
+    budget->give(bytes);
     if (alive.expired() || !onEvent_) return;
     onEvent_(std::move(event), std::move(profile));
   });
@@ -246,7 +303,9 @@ void BridgeServer::dropByReader(const std::shared_ptr<Connection>& connection) {
 void BridgeServer::postDrop(Connection& connection, std::optional<std::string> profile) {
   std::lock_guard guard(connection.flow);
   connection.closing = true;
+  connection.closingNow.store(true);
   connection.room.notify_one();
+  budget_->wakeAll();
   loop_.post([this, alive = std::weak_ptr<int>(alive_), profile = std::move(profile)]() mutable {
     if (alive.expired() || !onDrop) return;
     onDrop(std::move(profile));
@@ -293,12 +352,23 @@ bool BridgeServer::write(const Connections& targets, std::string_view frame) {
     // Our own descriptor for the write: the reading thread may close its own
     // at any moment once the peer hangs up.
     int copy = -1;
+    int copyError = 0;
     {
       std::lock_guard guard(lock_);
       if (std::find(clients_.begin(), clients_.end(), target) == clients_.end()) continue;
       copy = ::fcntl(target->fd, F_DUPFD_CLOEXEC, 0);
+      copyError = copy < 0 ? errno : 0;
     }
-    if (copy >= 0 && sendWhole(copy, frame)) {
+    if (copy < 0) {
+      // Out of descriptors (or memory) is our trouble, not the host's: it
+      // stays connected, and this write is simply not delivered.
+      if (!descriptorsShortLogged_.exchange(true)) {
+        base::logLine("couldn't write to a browser host: " + base::errnoText(copyError));
+      }
+      continue;
+    }
+    if (sendWhole(copy, frame)) {
+      descriptorsShortLogged_.store(false);
       delivered = true;
       ::close(copy);
       continue;
@@ -339,6 +409,7 @@ void BridgeServer::stop() {
   }
   // Ends the wait of readers held back by a loop that will not catch up now.
   for (const auto& reader : readers_) reader->markClosing();
+  budget_->wakeAll();
   for (const auto& reader : readers_) reader->reader.join();
   readers_.clear();
   if (listener_ >= 0) ::close(listener_);

@@ -25,7 +25,15 @@
 // in the loop's queue up to a limit is not read until the loop has handled
 // about half of them. Its socket then fills and the host blocks writing, so a
 // flooding browser slows down instead of growing our memory; nothing is lost
-// or reordered, and other connections go on being read.
+// or reordered, and other connections go on being read. The bytes waiting in
+// the loop's queue are also capped across all connections, and at most
+// maxConnections hosts are connected at once: one more is refused (and
+// logged), so no number of peers can make us start threads or hold memory
+// without bound.
+//
+// A write that cannot even start because we are out of descriptors is our
+// own trouble, not the host's: the host stays connected and the write counts
+// as not delivered.
 
 #include <sys/types.h>
 
@@ -67,6 +75,11 @@ class BridgeServer {
   // The same for the bytes of their frames: a frame may hold up to 1 MiB, and
   // 1,024 of those would be a gigabyte.
   static constexpr std::size_t maxUnhandledBytes = 16u << 20;
+  // Connections open at once, at most; Chrome runs one host per profile.
+  static constexpr std::size_t maxConnections = 64;
+  // The bytes of all connections' events waiting in the loop's queue, at
+  // most (a single frame is let through whenever nothing else waits).
+  static constexpr std::size_t maxBufferedBytes = 64u << 20;
 
   BridgeServer(base::RunLoop& loop, std::string path, EventHandler onEvent);
   ~BridgeServer();
@@ -110,6 +123,7 @@ class BridgeServer {
 
  private:
   struct Connection;
+  struct Budget;
   using Connections = std::vector<std::shared_ptr<Connection>>;
 
   void acceptLoop();
@@ -147,6 +161,12 @@ class BridgeServer {
   Connections clients_;      // in order of acceptance
   // Unusable keys and identities, told from any reading thread.
   RefusedInputLog refusedLog_;
+  // The bytes waiting in the loop's queue across connections; shared with
+  // the tasks posted, which may outlive the server.
+  std::shared_ptr<Budget> budget_;
+  // Each of these is logged once until things are well again.
+  bool refusingLogged_ = false;  // the accepting thread's
+  std::atomic<bool> descriptorsShortLogged_{false};
 };
 
 }  // namespace sidebar

@@ -130,7 +130,11 @@ void SidebarState::applyUpdated(const BridgeEvent::Updated& event) {
 
   // A Today tab follows its page; pinned tabs and favorites keep what they
   // store.
-  if (auto holder = todayHolder(key)) {
+  // An update that changes nothing writes nothing: it would only schedule
+  // a save, and a browser repeats its reports many times a second.
+  const Node* held = lookUp(key);
+  const bool differs = !held || (event.url && held->url != event.url) || (info.title && held->title != *info.title);
+  if (auto holder = todayHolder(key); holder && differs) {
     updateInToday(*data_, *holder, key, [&](Node& node) {
       if (event.url) node.url = event.url;
       if (info.title) node.title = *info.title;

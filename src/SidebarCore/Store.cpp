@@ -2,7 +2,12 @@
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <algorithm>
 #include <cerrno>
@@ -75,29 +80,36 @@ std::filesystem::path Store::backupFile(base::Date now) const {
   return backupsFolder() / ("state-" + day(now) + ".bin");
 }
 
+base::Status Store::encode(const SavedState& state, std::string& box) {
+  box.assign(nonceBytes, '\0');
+  if (auto encoded = base::appendJson(box, state); !encoded) {
+    box.clear();
+    return base::Status::failure("cannot encode the state: " + encoded.message());
+  }
+  return base::success();
+}
+
 base::Status Store::save(const SavedState& state, base::Date now) const {
   // Encoded straight after the room for the nonce, in the memory of the last
   // save, and sealed there.
-  std::string& box = scratch_.box;
-  box.assign(nonceBytes, '\0');
-  if (auto encoded = base::appendJson(box, state); !encoded) {
-    return base::Status::failure("cannot encode the state: " + encoded.message());
-  }
-  return sealAndWrite(box, now);
+  if (auto encoded = encode(state, scratch_.box); !encoded) return encoded;
+  return sealAndWrite(scratch_.box, now);
 }
 
-base::Result<std::optional<SavedState>> Store::load() const {
+base::Result<std::optional<SavedState>> Store::load(LoadReport* report) const {
   // Whatever the store wrote, it can read back: the text limit is the file
   // limit, not the JSON reader's default.
   base::JsonLimits limits;
   limits.maxBytes = maxFileBytes;
   std::optional<SavedState> decoded;
-  auto found = loadBytes([&](const std::string& json) -> base::Status {
-    auto state = base::decodeJson<SavedState>(json, limits);
-    if (!state) return state.error();
-    decoded = std::move(state).value();
-    return base::success();
-  });
+  auto found = loadBytes(
+      [&](const std::string& json) -> base::Status {
+        auto state = base::decodeJson<SavedState>(json, limits);
+        if (!state) return state.error();
+        decoded = std::move(state).value();
+        return base::success();
+      },
+      report);
   if (!found) return found.error();
   return decoded;
 }
@@ -110,80 +122,117 @@ base::Status Store::saveBytes(std::string_view json, base::Date now) const {
 }
 
 base::Status Store::sealAndWrite(std::string& box, base::Date now) const {
-  // The data folder and Backups: new folders are 0700 from the start.
-  if (auto made = base::makeOwnerFolder(backupsFolder()); !made) return made;
-
   auto key = keys->key();
-  if (!key) return key.error();
-  if (auto sealed = sealInPlace(box, *key); !sealed) return sealed;
+  if (!key) {
+    box.clear();
+    return key.error();
+  }
+  return writeSealed(box, *key, now);
+}
 
+base::Status Store::writeSealed(std::string& box, const SymmetricKey& key, base::Date now) const {
+  // The data folder: new folders are 0700 from the start. Folders above it
+  // are the user's, links included.
+  if (auto made = base::makeOwnerFolder(folder); !made) return made;
+  if (auto sealed = sealInPlace(box, key); !sealed) return sealed;
+
+  // Each file is written whenever it can be: a folder planted at state.bin
+  // must not cost the day's backup, nor a file at Backups the state.
+  std::optional<base::Error> firstFailure;
+  auto note = [&](const base::Status& status) {
+    if (!status && !firstFailure) firstFailure = status.error();
+    return status.ok();
+  };
   const auto state = stateFile();
   const auto backup = backupFile(now);
-  if (auto written = writer(state, box, 0600); !written) return written;
-  if (auto written = writer(backup, box, 0600); !written) return written;
+  if (note(writer(state, box, 0600))) note(base::setModeNoFollow(state, 0600));
+  // Backups only when it is a folder itself, never through a link.
+  const bool backupsReady = note(base::makeOwnerFolderNoFollow(backupsFolder()));
+  const bool backupWritten = backupsReady && note(writer(backup, box, 0600));
+  if (backupWritten) note(base::setModeNoFollow(backup, 0600));
+  // The data folder may have been made by someone else with wider modes.
+  note(setMode(folder, 0700));
 
-  // Folders or files that already existed may have wider modes.
-  for (auto [path, mode] : {std::pair{folder, mode_t{0700}}, std::pair{backupsFolder(), mode_t{0700}},
-                            std::pair{state, mode_t{0600}}, std::pair{backup, mode_t{0600}}}) {
-    if (auto set = setMode(path, mode); !set) return set;
-  }
-
-  auto files = backupFiles();
-  if (!files) return files.error();
-  const auto keep = static_cast<std::size_t>(std::max(keepBackups, 0));
-  if (files->size() > keep) {
-    // The smallest names are the oldest days. A file that cannot be removed
-    // now is tried again at the next save.
-    for (std::size_t i = 0; i < files->size() - keep; ++i) {
-      std::error_code error;
-      std::filesystem::remove((*files)[i], error);
+  if (backupsReady) {
+    auto files = backupFiles();
+    if (!files) {
+      note(files.error());
+    } else {
+      const auto keep = static_cast<std::size_t>(std::max(keepBackups, 0));
+      if (files->size() > keep) {
+        // The smallest names are the oldest days. A file that cannot be
+        // removed now is tried again at the next save; unlink() removes a
+        // link itself, never its target.
+        for (std::size_t i = 0; i < files->size() - keep; ++i) ::unlink((*files)[i].c_str());
+      }
     }
   }
+  if (firstFailure) return *firstFailure;
   return base::success();
 }
 
-base::Result<std::optional<std::string>> Store::tryFile(const std::filesystem::path& path,
-                                                        const Accept& accept) const {
-  using R = base::Result<std::optional<std::string>>;
-  auto read = base::readFileIfPresent(path, maxFileBytes);
-  if (!read) return read.error();
-  if (!read->has_value()) return R(std::optional<std::string>());
+struct Store::Tried {
+  enum class Outcome { absent, loaded, failed, noKey } outcome = Outcome::absent;
+  std::string json;
+  base::Error error;
+};
+
+Store::Tried Store::tryFile(const std::filesystem::path& path, const Accept& accept) const {
+  using Outcome = Tried::Outcome;
+  auto failed = [](std::string message) { return Tried{Outcome::failed, {}, base::Error{std::move(message)}}; };
+  auto read = base::readFileIfPresent(path, maxFileBytes, base::Links::refuse);
+  if (!read) return failed(read.message());
+  if (!read->has_value()) return Tried{};
   std::string box = *std::move(read).value();
   if (box.size() < nonceBytes + tagBytes) {
-    return R::failure("cannot open " + path.string() + ": " + std::to_string(box.size()) +
-                      " bytes is too short for a sealed state");
+    return failed("cannot open " + path.string() + ": " + std::to_string(box.size()) +
+                  " bytes is too short for a sealed state");
   }
   auto key = keys->key();
-  if (!key) return key.error();
+  if (!key) return Tried{Outcome::noKey, {}, base::Error{"the storage key is unavailable: " + key.message()}};
   auto json = open(std::move(box), *key);
-  if (!json) return R::failure("cannot open " + path.string() + ": " + json.message());
+  if (!json) return failed("cannot open " + path.string() + ": " + json.message());
   if (accept) {
     if (auto taken = accept(*json); !taken) {
-      return R::failure("cannot decode " + path.string() + ": " + taken.message());
+      return failed("cannot decode " + path.string() + ": " + taken.message());
     }
   }
-  return R(std::optional<std::string>(std::move(json).value()));
+  return Tried{Outcome::loaded, std::move(json).value(), {}};
 }
 
-base::Result<std::optional<std::string>> Store::loadBytes(const Accept& accept) const {
+base::Result<std::optional<std::string>> Store::loadBytes(const Accept& accept, LoadReport* report) const {
   using R = base::Result<std::optional<std::string>>;
-  bool anyFound = false;
+  using Outcome = Tried::Outcome;
+  LoadReport local;
+  LoadReport& out = report ? *report : local;
+  out = LoadReport{};
   std::optional<base::Error> lastError;
-  // Returns true when the load is over (`path` gave the state).
-  auto attempt = [&](const std::filesystem::path& path, std::optional<std::string>& found) {
-    auto tried = tryFile(path, accept);
-    if (!tried) {
-      anyFound = true;  // it exists (or cannot even be looked at)
-      lastError = tried.error();
-      return false;
+  bool stateFileFailed = false;
+
+  // Ends the load when the file gave the state or the key is missing.
+  auto attempt = [&](const std::filesystem::path& path) -> std::optional<R> {
+    Tried tried = tryFile(path, accept);
+    switch (tried.outcome) {
+      case Outcome::absent:
+        return std::nullopt;
+      case Outcome::loaded:
+        out.loadedFrom = path;
+        out.stateFileDamaged = stateFileFailed;
+        return R(std::optional<std::string>(std::move(tried.json)));
+      case Outcome::noKey:
+        // Every other file needs the same key: none of them is judged.
+        out.keyUnavailable = true;
+        return R(std::move(tried.error));
+      case Outcome::failed:
+        out.passedOver.push_back(tried.error.message);
+        lastError = std::move(tried.error);
+        return std::nullopt;
     }
-    if (!tried->has_value()) return false;
-    found = std::move(tried).value();
-    return true;
+    return std::nullopt;
   };
 
-  std::optional<std::string> found;
-  if (attempt(stateFile(), found)) return R(std::move(found));
+  if (auto done = attempt(stateFile())) return std::move(*done);
+  stateFileFailed = lastError.has_value();
 
   // Only now is Backups looked at: a folder that cannot be listed counts as
   // holding none, so it never costs a good state.bin.
@@ -192,25 +241,110 @@ base::Result<std::optional<std::string>> Store::loadBytes(const Accept& accept) 
     base::logLine("cannot list the backups, loading without them: " + files.message());
   } else {
     for (auto it = files->rbegin(); it != files->rend(); ++it) {
-      if (attempt(*it, found)) return R(std::move(found));
+      if (auto done = attempt(*it)) return std::move(*done);
     }
   }
-  if (!anyFound) return R(std::optional<std::string>());
+  if (!lastError) return R(std::optional<std::string>());
   return *lastError;
+}
+
+base::Result<std::filesystem::path> Store::setAside(const std::filesystem::path& path, base::Date now) const {
+  using R = base::Result<std::filesystem::path>;
+  const double unix = now.unix();
+  const long long seconds = std::isfinite(unix) ? static_cast<long long>(std::trunc(unix)) : 0;
+  const std::string base = path.filename().string() + ".damaged-" + std::to_string(seconds);
+  std::filesystem::path target = path.parent_path() / base;
+  struct stat info {};
+  for (int n = 2; ::lstat(target.c_str(), &info) == 0; ++n) {
+    target = path.parent_path() / (base + "-" + std::to_string(n));
+  }
+  // RENAME_NOREPLACE: a name taken in the meantime is never overwritten.
+  if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+    return R::failure(stepFailure("cannot set aside", path, errno));
+  }
+  return R(std::move(target));
+}
+
+std::vector<std::filesystem::path> Store::clearObstacles(base::Date now) const {
+  std::vector<std::filesystem::path> moved;
+  auto clear = [&](const std::filesystem::path& path, bool wantFolder) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return;
+    const bool fits = wantFolder ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode);
+    if (fits) return;
+    auto aside = setAside(path, now);
+    if (aside) {
+      base::logLine(path.string() + " is not a " + (wantFolder ? "folder" : "file") +
+                    " the store can write; moved it aside to " + aside->string());
+      moved.push_back(std::move(aside).value());
+    } else {
+      base::logLine(path.string() + " is in the way of saving: " + aside.message());
+    }
+  };
+  clear(stateFile(), false);
+  clear(backupsFolder(), true);
+  return moved;
+}
+
+int Store::sweepLeftovers() const {
+  // What mkostemp made of "<folder>/.<name>.XXXXXX".
+  auto isTemporaryOf = [](const std::string& name, auto&& fits) {
+    if (name.size() < 8 || name[0] != '.' || name[name.size() - 7] != '.') return false;
+    return fits(std::string_view(name).substr(1, name.size() - 8));
+  };
+  int removed = 0;
+  auto sweep = [&](const std::filesystem::path& where, auto&& fits) {
+    int fd = ::open(where.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+      ::close(fd);
+      return;
+    }
+    std::vector<std::string> names;
+    while (dirent* entry = ::readdir(dir)) {
+      std::string name = entry->d_name;
+      if (isTemporaryOf(name, fits)) names.push_back(std::move(name));
+    }
+    for (const std::string& name : names) {
+      struct stat info {};
+      if (::fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
+      if (::unlinkat(fd, name.c_str(), 0) == 0) ++removed;
+    }
+    ::closedir(dir);
+  };
+  sweep(folder, [](std::string_view stem) { return stem == "state.bin"; });
+  sweep(backupsFolder(), [](std::string_view stem) { return stem.starts_with("state-") && stem.ends_with(".bin"); });
+  if (removed > 0) base::logLine("removed " + std::to_string(removed) + " temporary files of an interrupted save");
+  return removed;
 }
 
 base::Result<std::vector<std::filesystem::path>> Store::backupFiles() const {
   using R = base::Result<std::vector<std::filesystem::path>>;
   const auto backups = backupsFolder();
-  std::error_code error;
-  std::filesystem::directory_iterator it(backups, error);
-  if (error == std::errc::no_such_file_or_directory) return R(std::vector<std::filesystem::path>());
-  std::vector<std::filesystem::path> files;
-  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-    const auto name = it->path().filename().string();
-    if (name.starts_with("state-")) files.push_back(it->path());
+  // Listed through a descriptor opened without following a link, so a link
+  // at Backups never lists (nor, in the save, prunes) another folder.
+  int fd = ::open(backups.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return R(std::vector<std::filesystem::path>());
+    return R::failure(stepFailure("cannot list", backups, errno));
   }
-  if (error) return R::failure(stepFailure("cannot list", backups, error.value()));
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    int error = errno;
+    ::close(fd);
+    return R::failure(stepFailure("cannot list", backups, error));
+  }
+  std::vector<std::filesystem::path> files;
+  errno = 0;
+  while (dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name.starts_with("state-")) files.push_back(backups / name);
+    errno = 0;
+  }
+  int error = errno;
+  ::closedir(dir);
+  if (error != 0) return R::failure(stepFailure("cannot list", backups, error));
   std::sort(files.begin(), files.end(),
             [](const auto& a, const auto& b) { return a.filename().string() < b.filename().string(); });
   return R(std::move(files));

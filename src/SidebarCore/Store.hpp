@@ -24,6 +24,11 @@
 //   sidebar::Store store(folder, std::make_shared<sidebar::FileKeys>(folder / "dev.key"));
 //   base::Result<std::optional<SavedState>> loaded = store.load();  // absent on first launch
 //   base::Status saved = store.save(state.saved(), clock.now());
+//
+// Nothing in the data folder is reached through a symbolic link: the files
+// are read with O_NOFOLLOW, and `Backups` is used only when it is a folder
+// itself. A save writes whatever it can: a `state.bin` that cannot be written
+// does not stop the day's backup, and the reverse.
 
 #include <sys/types.h>
 
@@ -58,6 +63,20 @@ class Store {
   // the next candidate, as a file that does not open does.
   using Accept = std::function<base::Status(const std::string& json)>;
 
+  // What a load found, beyond its result.
+  struct LoadReport {
+    // The key could not be had: no file was judged, and none may be taken
+    // for damaged. The load failed with the key's error.
+    bool keyUnavailable = false;
+    // Each existing file that was passed over, and why, in the order tried.
+    std::vector<std::string> passedOver;
+    // The file the state came from.
+    std::optional<std::filesystem::path> loadedFrom;
+    // True when a state came from a backup because `state.bin` exists but
+    // failed: it is to be set aside before the next save overwrites it.
+    bool stateFileDamaged = false;
+  };
+
   // Touches no file.
   Store(std::filesystem::path folder, std::shared_ptr<KeyProvider> keys);
 
@@ -79,7 +98,7 @@ class Store {
   // The first file that opens and decodes as a SavedState, as loadBytes()
   // tries them; a file that opens but does not decode is passed over like a
   // damaged one.
-  base::Result<std::optional<SavedState>> load() const;
+  base::Result<std::optional<SavedState>> load(LoadReport* report = nullptr) const;
 
   // Seals `json` and writes it to `state.bin` and to the day's backup (the
   // latest save of a day wins), resets the modes, then removes all but the
@@ -88,17 +107,44 @@ class Store {
   // earlier steps wrote stays.
   base::Status saveBytes(std::string_view json, base::Date now) const;
 
+  // save() in two halves, for a caller that writes on another thread. encode()
+  // runs where the state lives and gives the room for the nonce followed by
+  // the JSON (in `box`, whose memory is reused); writeSealed() seals it under
+  // `key` and writes it as saveBytes() does. writeSealed() touches only the
+  // disk, so it may run on any one thread at a time.
+  static base::Status encode(const SavedState& state, std::string& box);
+  base::Status writeSealed(std::string& box, const SymmetricKey& key, base::Date now) const;
+
   // The JSON of the first file that opens and that `accept` takes: `state.bin`
   // first, then the backups newest first. Absent when none of them exists
   // (first launch; no key is asked for). When every existing file fails, the
   // error of the last one tried. A `Backups` folder that cannot be listed
   // counts as holding no backups, so it never makes a good `state.bin`
-  // unreadable.
-  base::Result<std::optional<std::string>> loadBytes(const Accept& accept = {}) const;
+  // unreadable. A key that cannot be had ends the load at once with its
+  // error (the report says so): it says nothing about the files.
+  base::Result<std::optional<std::string>> loadBytes(const Accept& accept = {},
+                                                     LoadReport* report = nullptr) const;
+
+  // Renames `path` (a file or folder of the data folder, such as a damaged
+  // `state.bin`) to "<name>.damaged-<seconds since 1970>" beside it, with
+  // "-2", "-3", ... when that name is taken. The new path.
+  base::Result<std::filesystem::path> setAside(const std::filesystem::path& path, base::Date now) const;
+
+  // Sets aside what stands where the store writes and can never be written:
+  // anything but a regular file at `state.bin`, anything but a folder at
+  // `Backups` (a symbolic link included). The paths set aside.
+  std::vector<std::filesystem::path> clearObstacles(base::Date now) const;
+
+  // Removes the temporary files an interrupted save left behind
+  // (".state.bin.XXXXXX" in the data folder, ".state-<day>.bin.XXXXXX" in
+  // `Backups`). Only regular files of exactly those names; links are not
+  // followed. How many were removed.
+  int sweepLeftovers() const;
 
   // Every entry of `Backups` whose name begins with "state-", whatever its
   // ending, sorted by name (oldest day first). Empty when `Backups` does not
-  // exist; fails when it cannot be listed.
+  // exist; fails when it cannot be listed or is not a folder (a symbolic link
+  // there is not followed).
   base::Result<std::vector<std::filesystem::path>> backupFiles() const;
 
   // `date` as "yyyy-MM-dd" (Gregorian) in the machine's current time zone,
@@ -127,8 +173,8 @@ class Store {
 
   // saveBytes() for a box that holds room for the nonce and the JSON.
   base::Status sealAndWrite(std::string& box, base::Date now) const;
-  base::Result<std::optional<std::string>> tryFile(const std::filesystem::path& path,
-                                                   const Accept& accept) const;
+  struct Tried;
+  Tried tryFile(const std::filesystem::path& path, const Accept& accept) const;
 
   mutable Scratch scratch_;
 };

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -243,6 +244,59 @@ TEST(AppendLine, FailsWithThePathWhenTheFolderIsMissing) {
   ASSERT_FALSE(appended);
   EXPECT_THAT(appended.message(), HasSubstr(log.string()));
   EXPECT_THAT(appended.message(), HasSubstr("ENOENT"));
+}
+
+// A link planted where we write, read or change modes is refused, and what it
+// points at stays exactly as it was.
+TEST(NoFollow, ALinkInTheFolderIsRefusedAndItsTargetUntouched) {
+  TempFolder folder;
+  const auto target = folder.path() / "elsewhere";
+  put(target, "theirs");
+  ::chmod(target.c_str(), 0644);
+  std::filesystem::create_directory(folder.path() / "their folder");
+  ::chmod((folder.path() / "their folder").c_str(), 0755);
+  const auto link = folder.path() / "link";
+  const auto folderLink = folder.path() / "folder link";
+  std::filesystem::create_symlink(target, link);
+  std::filesystem::create_directory_symlink(folder.path() / "their folder", folderLink);
+
+  struct Case {
+    const char* name;
+    std::function<base::Status()> run;
+  };
+  const Case cases[] = {
+      {"appendLine", [&] { return base::appendLine(link, "ours"); }},
+      {"setModeNoFollow", [&] { return base::setModeNoFollow(link, 0600); }},
+      {"readFile",
+       [&] {
+         auto read = base::readFile(link, 100, base::Links::refuse);
+         return read ? base::success() : base::Status(read.error());
+       }},
+      {"makeOwnerFolderNoFollow", [&] { return base::makeOwnerFolderNoFollow(folderLink); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    base::Status status = c.run();
+    ASSERT_FALSE(status);
+    EXPECT_THAT(status.message(), HasSubstr("ELOOP"));
+  }
+  EXPECT_EQ(contentOf(target), "theirs");
+  EXPECT_EQ(modeOf(target), 0644u);
+  EXPECT_EQ(modeOf(folder.path() / "their folder"), 0755u);
+  EXPECT_EQ(base::readFile(link, 100).value(), "theirs") << "following stays the default";
+}
+
+TEST(NoFollow, OwnerFolderIsMadeOrResetTo0700AndAFileThereFails) {
+  TempFolder folder;
+  const auto made = folder.path() / "made";
+  ASSERT_TRUE(base::makeOwnerFolderNoFollow(made));
+  EXPECT_EQ(modeOf(made), 0700u);
+  ::chmod(made.c_str(), 0755);
+  ASSERT_TRUE(base::makeOwnerFolderNoFollow(made));
+  EXPECT_EQ(modeOf(made), 0700u);
+  put(folder.path() / "file", "x");
+  EXPECT_FALSE(base::makeOwnerFolderNoFollow(folder.path() / "file"));
+  EXPECT_EQ(contentOf(folder.path() / "file"), "x");
 }
 
 TEST(SocketPath, AcceptsUpTo103BytesAndRefusesLongerWithENAMETOOLONG) {

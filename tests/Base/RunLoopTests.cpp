@@ -76,6 +76,30 @@ TEST(SystemRunLoop, QuitBeforeRunMakesThatRunReturnAtOnce) {
   EXPECT_FALSE(watchdog.fired());
 }
 
+// A quit (as a termination signal asks for) is not held up by the events
+// queued before it: the turn stops at the next task, and the rest wait in
+// order for a loop that runs again.
+TEST(SystemRunLoop, AQuitEndsTheTurnsQueueAtTheNextTaskAndKeepsTheRest) {
+  SystemRunLoop loop;
+  Watchdog watchdog(loop);
+  std::vector<int> ran;
+  for (int i = 0; i < 1000; ++i) {
+    loop.post([&, i] {
+      ran.push_back(i);
+      if (i == 2) loop.quit();
+    });
+  }
+
+  loop.run();
+  EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
+
+  loop.post([&] { loop.quit(); });
+  loop.run();
+  ASSERT_EQ(ran.size(), 1000u);
+  for (int i = 0; i < 1000; ++i) EXPECT_EQ(ran[static_cast<std::size_t>(i)], i);
+  EXPECT_FALSE(watchdog.fired());
+}
+
 TEST(SystemRunLoop, QuitFromAnotherThreadWakesAWaitingLoop) {
   SystemRunLoop loop;
   Watchdog watchdog(loop);

@@ -86,6 +86,7 @@ sidebar::Store AppHarness::store() const {
 }
 
 std::optional<sidebar::SavedState> AppHarness::saved() const {
+  if (app) app->waitForSaves();
   auto loaded = store().load();
   EXPECT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.message());
   if (!loaded.ok()) return std::nullopt;
@@ -97,7 +98,10 @@ void AppHarness::writeSaved(const sidebar::SavedState& state) const {
   ASSERT_TRUE(written.ok()) << written.message();
 }
 
-std::string AppHarness::stateBytes() const { return contentOf(data() / "state.bin"); }
+std::string AppHarness::stateBytes() const {
+  if (app) app->waitForSaves();
+  return contentOf(data() / "state.bin");
+}
 
 bool RecordingLink::send(const sidebar::BridgeCommand& command) {
   handed.push_back(Handoff{.to = Handoff::To::send, .command = command});

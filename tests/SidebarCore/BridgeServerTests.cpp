@@ -1,6 +1,8 @@
 #include "SidebarCore/BridgeServer.hpp"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@
 #include "Base/Log.hpp"
 #include "Support/BridgePeer.hpp"
 #include "Support/BrowserInput.hpp"
+#include "SidebarCore/FrameReader.hpp"
 
 namespace sidebar {
 namespace {
@@ -510,6 +513,116 @@ TEST_F(BridgeServerTest, AHeldBackHostEndsAtOnceWhenTheServerStopsOrDropsItAndNo
     EXPECT_LE(events.size(), BridgeServer::maxUnhandledEvents + 1);
     peer.reset();
   }
+}
+
+TEST_F(BridgeServerTest, RefusesConnectionsBeyondTheCapWithOneLogLine) {
+  std::mutex logged;
+  std::vector<std::string> lines;
+  base::ScopedLogCapture capture([&](std::string_view line) {
+    std::lock_guard guard(logged);
+    lines.emplace_back(line);
+  });
+  std::vector<std::unique_ptr<Peer>> peers;
+  for (std::size_t i = 0; i < BridgeServer::maxConnections; ++i) peers.push_back(peerSaying(live("k")));
+
+  Peer refused(server->path());
+  Peer refusedToo(server->path());
+  EXPECT_TRUE(refused.closedByServer());
+  EXPECT_TRUE(refusedToo.closedByServer());
+  {
+    std::lock_guard guard(logged);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("refused a connection: 64 browser hosts are connected already"), std::string::npos);
+  }
+
+  peers.back()->close();
+  ASSERT_TRUE(pumpUntil([&] { return drops.size() == 1; }));
+  auto admitted = peerSaying(hello(profileA));
+  EXPECT_EQ(server->connectedProfiles(), std::set<std::string>{profileA});
+}
+
+// Several hosts flooding a loop that does not turn: what waits in its queue
+// stays within the shared budget, and everything still arrives in order.
+TEST_F(BridgeServerTest, TheBytesWaitingAcrossConnectionsStayWithinTheSharedBudget) {
+  constexpr std::size_t hosts = 6;
+  constexpr std::size_t framesEach = 24;  // more than one connection may hold
+  constexpr std::size_t bodyBytes = FrameReader::maxBody;
+  const std::string flood = floodOf(framesEach, bodyBytes);
+  std::vector<std::unique_ptr<Peer>> peers;
+  std::vector<std::size_t> sent(hosts, 0);
+  for (std::size_t i = 0; i < hosts; ++i) peers.push_back(std::make_unique<Peer>(server->path()));
+  boundedByWatchdog([&] {
+    for (std::size_t i = 0; i < hosts; ++i) {
+      ASSERT_TRUE(peers[i]->connected());
+      ASSERT_TRUE(writeUntilHeld(peers[i]->fd(), flood, sent[i]));
+    }
+  });
+
+  loop.runPending();
+  const std::size_t waiting = events.size();
+  EXPECT_LE(waiting * bodyBytes, BridgeServer::maxBufferedBytes + bodyBytes);
+
+  boundedByWatchdog([&] {
+    bool more = true;
+    while (more) {
+      more = false;
+      for (std::size_t i = 0; i < hosts; ++i) {
+        if (sent[i] < flood.size()) {
+          writeUntilHeld(peers[i]->fd(), flood, sent[i], 10);
+          more = true;
+        }
+      }
+      loop.runPending();
+    }
+  });
+  ASSERT_TRUE(eventsReach(hosts * framesEach));
+  EXPECT_EQ(events.size(), hosts * framesEach);
+}
+
+// A descriptor table so full that no copy of a connection can be made for a
+// write: that is our own trouble. The host stays connected and is written to
+// again once descriptors are free. Run in a child process, whose limit can be
+// lowered without touching the tests around it.
+TEST(BridgeServerDescriptors, RunningOutOfDescriptorsKeepsTheHostConnected) {
+  test::ShortTempFolder folder;
+  const std::string path = folder.file("bridge.sock");
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    base::ManualRunLoop loop;
+    int dropsSeen = 0;
+    bool identified = false;
+    BridgeServer server(loop, path, [&](BridgeServer::Event, std::optional<ProfileIdentity> profile) {
+      identified = identified || profile.has_value();
+    });
+    server.onDrop = [&](std::optional<std::string>) { ++dropsSeen; };
+    if (!server.start().ok()) ::_exit(10);
+    Peer peer(path);
+    if (!peer.connected() || !peer.send(hello(profileA))) ::_exit(11);
+    if (!test::waitUntil([&] { return identified; }, [&] { loop.runPending(); })) ::_exit(12);
+
+    rlimit limit{256, 256};
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(13);
+    std::vector<int> filler;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) filler.push_back(fd);
+    if (errno != EMFILE) ::_exit(14);
+
+    const bool deliveredWhileFull = server.sendText(R"({"type":"ping"})", profileA);
+    loop.runPending();
+    const bool stillConnected = server.connectedProfiles().contains(profileA);
+    for (int fd : filler) ::close(fd);
+
+    if (deliveredWhileFull) ::_exit(15);
+    if (!stillConnected || dropsSeen != 0) ::_exit(16);
+    if (!server.sendText(R"({"type":"ping"})", profileA)) ::_exit(17);
+    if (peer.receive() != R"({"type":"ping"})") ::_exit(18);
+    server.stop();
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the step that failed, numbered in the child";
 }
 
 TEST_F(BridgeServerTest, RefusesAPeerRunningAsAnotherUser) {

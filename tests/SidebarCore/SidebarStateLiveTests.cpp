@@ -142,6 +142,17 @@ TEST_F(LiveTest, UpdatedForATabThatIsNotLiveChangesNothing) {
   EXPECT_EQ(writes, 0);
 }
 
+TEST_F(LiveTest, AnUpdateThatRepeatsWhatATodayTabHoldsWritesNothing) {
+  makeLive({"a"});
+  state->apply(updated("a", "https://a.example/", "A page"));
+  writes = 0;
+  for (int i = 0; i < 5; ++i) state->apply(updated("a", "https://a.example/", "A page"));
+  EXPECT_EQ(writes, 0);
+  state->apply(updated("a", "https://a.example/", "Renamed"));
+  EXPECT_EQ(writes, 1);
+  EXPECT_EQ(node("a").title, "Renamed");
+}
+
 struct AddedCase {
   std::optional<std::string> url;
   std::optional<std::string> title;
@@ -163,7 +174,7 @@ TEST_F(LiveTest, UpdatedForALivePageTheLayoutLacksAddsItToTheTopOfTheCurrentToda
     EXPECT_EQ(fresh.node("new").title, c.nodeTitle);
     EXPECT_EQ(fresh.node("new").url, c.url);
     EXPECT_TRUE(fresh.node("new").isTab());
-    EXPECT_EQ(fresh.writes, 2);  // the new node, then its update
+    EXPECT_EQ(fresh.writes, 1);  // the new node; the update repeats what it holds
   }
 }
 

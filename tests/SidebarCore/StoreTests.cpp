@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -587,6 +588,158 @@ TEST_F(StoreTest, AKeyFileOfTheWrongLengthMakesTheOldStateFailWithTheTagError) {
 
   ASSERT_FALSE(result);
   EXPECT_THAT(result.message(), HasSubstr("does not verify"));
+}
+
+// A key that cannot be had says nothing about the files: the load stops at
+// once, reports it, and the same files load once the key is back.
+TEST_F(StoreTest, AKeyThatCannotBeHadIsNotADamagedStateAndLoadsOnceItReturns) {
+  ASSERT_TRUE(store.saveBytes("yesterday", at(may9Noon)));
+  ASSERT_TRUE(store.saveBytes("saved", at(may10Noon)));
+  const std::string stateBytes = contentOf(store.stateFile());
+  keys->refusal = "the key store is locked";
+  keys->asked = 0;
+
+  Store::LoadReport report;
+  auto failed = store.loadBytes({}, &report);
+
+  ASSERT_FALSE(failed);
+  EXPECT_TRUE(report.keyUnavailable);
+  EXPECT_THAT(failed.message(), HasSubstr("the key store is locked"));
+  EXPECT_TRUE(report.passedOver.empty());
+  EXPECT_EQ(keys->asked, 1) << "no backup is tried with a key that is not there";
+  EXPECT_EQ(contentOf(store.stateFile()), stateBytes);
+
+  keys->refusal.reset();
+  auto loadedAgain = store.loadBytes({}, &report);
+  ASSERT_TRUE(loadedAgain);
+  EXPECT_EQ(**loadedAgain, "saved");
+  EXPECT_FALSE(report.keyUnavailable);
+  EXPECT_EQ(report.loadedFrom, store.stateFile());
+  EXPECT_FALSE(report.stateFileDamaged);
+}
+
+TEST_F(StoreTest, AFallbackReportsWhichFileFailedWhyAndWhichLoaded) {
+  plant(backups() / backupName("2024-05-09"), "yesterday");
+  put(store.stateFile(), "garbage that is long enough to be tried");
+
+  Store::LoadReport report;
+  auto result = store.loadBytes({}, &report);
+
+  ASSERT_TRUE(result);
+  EXPECT_EQ(**result, "yesterday");
+  EXPECT_TRUE(report.stateFileDamaged);
+  EXPECT_EQ(report.loadedFrom, backups() / backupName("2024-05-09"));
+  ASSERT_EQ(report.passedOver.size(), 1u);
+  EXPECT_THAT(report.passedOver[0], HasSubstr("state.bin"));
+  EXPECT_THAT(report.passedOver[0], HasSubstr("does not verify"));
+}
+
+TEST_F(StoreTest, SetsADamagedFileAsideUnderAFreeName) {
+  put(dataFolder().parent_path() / "unused", "");
+  std::filesystem::create_directories(dataFolder());
+  put(store.stateFile(), "damaged");
+  put(dataFolder() / "state.bin.damaged-1715342400", "an earlier one");
+
+  auto aside = store.setAside(store.stateFile(), at(may10Noon + 0.75));
+
+  ASSERT_TRUE(aside) << aside.message();
+  EXPECT_EQ(aside->filename(), "state.bin.damaged-1715342400-2");
+  EXPECT_EQ(contentOf(*aside), "damaged");
+  EXPECT_EQ(contentOf(dataFolder() / "state.bin.damaged-1715342400"), "an earlier one");
+  EXPECT_FALSE(std::filesystem::exists(store.stateFile()));
+}
+
+// Something planted where the store writes costs only that file: the other is
+// still written, and the save reports the failure.
+TEST_F(StoreTest, AnObstacleAtOneFileStillLetsTheOtherBeWritten) {
+  struct Case {
+    const char* name;
+    std::function<void()> plantObstacle;
+    const char* failure;
+    bool stateWritten;
+    bool backupWritten;
+  };
+  const Case cases[] = {
+      {"a folder at state.bin", [&] { std::filesystem::create_directories(store.stateFile() / "inside"); },
+       "EISDIR", false, true},
+      {"a file at Backups", [&] { put(backups(), "not a folder"); }, "ENOTDIR", true, false},
+      {"a link at Backups",
+       [&] {
+         std::filesystem::create_directories(folder.path() / "their folder");
+         std::filesystem::create_directory_symlink(folder.path() / "their folder", backups());
+       },
+       "ELOOP", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dataFolder());
+    std::filesystem::remove_all(folder.path() / "their folder");
+    std::filesystem::create_directories(dataFolder());
+    c.plantObstacle();
+
+    auto saved = store.saveBytes("today", at(may10Noon));
+
+    ASSERT_FALSE(saved);
+    EXPECT_THAT(saved.message(), HasSubstr(c.failure));
+    EXPECT_EQ(std::filesystem::is_regular_file(std::filesystem::symlink_status(store.stateFile())), c.stateWritten);
+    EXPECT_EQ(std::filesystem::is_regular_file(std::filesystem::symlink_status(store.backupFile(at(may10Noon)))),
+              c.backupWritten);
+    EXPECT_EQ(loaded(), "today");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path() / "their folder")) << "nothing written through the link";
+}
+
+TEST_F(StoreTest, ALinkAtBackupsIsNeitherListedNorPrunedNorChanged) {
+  const auto theirs = folder.path() / "their folder";
+  std::filesystem::create_directories(theirs);
+  ::chmod(theirs.c_str(), 0755);
+  for (int n = 1; n <= 20; ++n) put(theirs / ("state-" + std::to_string(1000 + n)), "theirs");
+  std::filesystem::create_directories(dataFolder());
+  std::filesystem::create_directory_symlink(theirs, backups());
+
+  EXPECT_FALSE(store.backupFiles());
+  EXPECT_FALSE(store.saveBytes("saved", at(may10Noon)));
+
+  EXPECT_EQ(namesIn(theirs).size(), 20u);
+  EXPECT_EQ(modeOf(theirs), 0755u);
+  EXPECT_EQ(loaded(), "saved");
+}
+
+TEST_F(StoreTest, ClearsObstaclesAsideAndSavesWholeAfterwards) {
+  std::filesystem::create_directories(store.stateFile() / "inside");
+  put(backups(), "not a folder");
+
+  auto moved = store.clearObstacles(at(may10Noon));
+
+  ASSERT_EQ(moved.size(), 2u);
+  EXPECT_TRUE(std::filesystem::exists(dataFolder() / "state.bin.damaged-1715342400" / "inside"));
+  EXPECT_EQ(contentOf(dataFolder() / "Backups.damaged-1715342400"), "not a folder");
+  EXPECT_TRUE(store.saveBytes("saved", at(may10Noon)));
+  EXPECT_TRUE(store.clearObstacles(at(may10Noon)).empty()) << "our own files are no obstacle";
+}
+
+TEST_F(StoreTest, SweepsOnlyTheTemporaryFilesOfAnInterruptedSave) {
+  ASSERT_TRUE(store.saveBytes("saved", at(may10Noon)));
+  const std::vector<std::filesystem::path> leftovers = {
+      dataFolder() / ".state.bin.Xy12Zw",
+      backups() / ".state-2024-05-11.bin.Qr34St",
+  };
+  const std::vector<std::filesystem::path> kept = {
+      dataFolder() / ".state.bin.toolong1",
+      dataFolder() / ".other.bin.Xy12Zw",
+      dataFolder() / "state.bin.damaged-1",
+      backups() / ".notes.Qr34St",
+  };
+  for (const auto& path : leftovers) put(path, "half");
+  for (const auto& path : kept) put(path, "keep");
+  std::filesystem::create_symlink(folder.path() / "elsewhere", dataFolder() / ".state.bin.Ln56Ks");
+
+  EXPECT_EQ(store.sweepLeftovers(), 2);
+
+  for (const auto& path : leftovers) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+  for (const auto& path : kept) EXPECT_EQ(contentOf(path), "keep") << path;
+  EXPECT_TRUE(std::filesystem::is_symlink(dataFolder() / ".state.bin.Ln56Ks"));
+  EXPECT_EQ(loaded(), "saved");
 }
 
 }  // namespace

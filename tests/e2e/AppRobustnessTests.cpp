@@ -240,3 +240,51 @@ TEST_F(AppRobustnessTest, EventsWithUnusableKeysOrIdentitiesAreIgnoredAndEachKin
 }
 
 }  // namespace
+
+namespace {
+
+// Waits (bounded) until the application's log holds `part`.
+bool logShows(e2e::AppRun& app, const std::string& part) {
+  auto deadline = Clock::now() + 30s;
+  while (Clock::now() < deadline) {
+    if (app.logText().find(part) != std::string::npos) return true;
+    if (!app.running()) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
+}
+
+// A key that cannot be read at start is no damaged state: the application
+// starts without it, leaves the files alone, and loads them once the key
+// reads; what ends up saved is the original state.
+TEST(AppKeyTest, AKeyThatCannotBeReadAtStartLeavesTheStateIntact) {
+  if (!std::filesystem::exists(e2e::application)) GTEST_SKIP() << "the application is not built";
+  AppRun app;
+  app.save(e2e::homeWithTab(tabId, "Saved title", tabUrl));
+  const auto key = app.data() / "dev.key";
+  const auto keptKey = app.data() / "dev.key.kept-by-test";
+  std::filesystem::rename(key, keptKey);
+  // A folder where the key file should be: unreadable even for root.
+  std::filesystem::create_directory(key);
+  const std::string stateBytes = testsupport::contentOf(app.data() / "state.bin");
+
+  app.start();
+  ASSERT_TRUE(app.listening()) << app.logText();
+  ASSERT_TRUE(logShows(app, "couldn't read the storage key")) << app.logText();
+  EXPECT_EQ(testsupport::contentOf(app.data() / "state.bin"), stateBytes);
+
+  std::filesystem::remove(key);
+  std::filesystem::rename(keptKey, key);
+  ASSERT_TRUE(logShows(app, "the storage key reads again")) << app.logText();
+
+  std::optional<int> status = app.terminate();
+  ASSERT_TRUE(status) << "still running after SIGTERM";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  EXPECT_EQ(app.savedTitle(tabId), "Saved title") << app.logText();
+  for (const auto& entry : std::filesystem::directory_iterator(app.data())) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with("Unreadable-")) << entry.path();
+  }
+  EXPECT_EQ(app.logText().find("couldn't read the saved Spaces"), std::string::npos) << app.logText();
+}
+
+}  // namespace

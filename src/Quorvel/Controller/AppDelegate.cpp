@@ -10,6 +10,7 @@
 #include "Base/Files.hpp"
 #include "Base/Log.hpp"
 #include "Platform/ApplicationIdentity.hpp"
+#include "Platform/DesktopServices.hpp"
 #include "Quorvel/Controller/ConnectionLog.hpp"
 #include "SidebarCore/DefaultsMigration.hpp"
 #include "SidebarCore/FileKeys.hpp"
@@ -86,6 +87,10 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
               [this] {
                 saveLayout();
                 saveNow();
+              },
+              [this](const std::string& title, const std::string& body) {
+                // Test runs never reach the desktop; the log has the same news.
+                if (!testing()) platform::DesktopServices::notify(title, body);
               }),
       stacker_(services.windowSystem, services.loop, screens_, stackedBrowsers(environment_),
                PanelStacker::Panels{
@@ -231,6 +236,8 @@ void AppDelegate::willTerminate() {
   keeper_.cancelSave();
   saveLayout();
   if (sidebar::SidebarState* state = activeState()) save(*state);
+  // Quitting waits for the last write.
+  keeper_.finishWrites();
 }
 
 // --- The native-messaging manifest ---------------------------------------------

@@ -176,6 +176,8 @@ class AppDelegate {
   // Saves the active state now.
   void saveNow();
   const sidebar::Store& store() const { return keeper_.store(); }
+  // Blocks until every saved state is on disk (the writing runs on a thread).
+  void waitForSaves() { keeper_.waitForWrites(); }
 
   // --- Window arrangement and management (AppDelegateWindows.cpp) ----------
 
@@ -498,6 +500,9 @@ class AppDelegate {
   PagePlacements placements_{sidebars_.model(), loop_.clock()};
   // The stale-window checks waiting, oldest first.
   std::deque<base::Timer> staleChecks_;
+  // Profiles whose hello answer is posted and not yet written: the hellos of
+  // a burst of reconnections get one answer, not one each.
+  std::set<std::string> helloAnswersPending_;
 
   // Last: its handles expire before the other members go.
   base::WeakPtrFactory<AppDelegate> weak_{this};

@@ -26,7 +26,9 @@ void AppDelegate::apply(const std::vector<Change>& changes, const std::optional<
   }
   sidebars_.countChanged();
   setActive(window(sidebars_.model().active()));
-  saveLayout();
+  // Written with the state by the debounced save: a browser reports moves
+  // many times a second, and each write syncs the preferences file.
+  scheduleSave();
   refresh();
 }
 

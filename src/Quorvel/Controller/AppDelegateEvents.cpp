@@ -266,11 +266,28 @@ void AppDelegate::answerHello(const BridgeEvent::Hello& hello, std::string_view 
   ConnectionLog::add("hello", profile, link_->folderOf(profile), hello.browser);
   TestRecorder::log("browser-connected", {{"profile", TestRecorder::hash(profile)}, {"browser", std::string(source)}});
 
-  if (profile && link_->bridge()) {
-    link_->toConnection(BridgeCommand{BridgeCommand::Ping{}}, profile);
-    link_->toConnection(pauseCommand(*target.state), profile);
+  if (profile && link_->bridge() && !helloAnswersPending_.insert(*profile).second) {
+    // One answer is on its way already.
+  } else if (profile && link_->bridge()) {
+    // Answered once the hellos already queued have been handled: a host that
+    // reconnects many times in a row is answered once on the connection
+    // that stays, instead of filling its socket with answers.
+    base::WeakPtr<AppDelegate> alive = weak();
+    const WindowID id = target.id;
+    loop_.post([this, alive, id, answered = *profile] {
+      if (!alive) return;
+      helloAnswersPending_.erase(answered);
+      if (!link_->bridge()) return;
+      SidebarWindow* window = this->window(id);
+      sidebar::SidebarState* state = window ? window->state.get() : activeState();
+      if (!state) return;
+      link_->toConnection(BridgeCommand{BridgeCommand::Ping{}}, answered);
+      link_->toConnection(pauseCommand(*state), answered);
+      link_->flushPending(answered);
+    });
+  } else {
+    link_->flushPending(profile);
   }
-  link_->flushPending(profile);
 
   writeStatus(hello.browser);
 }

@@ -91,7 +91,9 @@ void AppDelegate::setActive(SidebarWindow* window) {
   if (!window || !sidebars_.activate(*window)) return;
   TestRecorder::log("active", {{"window", std::to_string(window->id)},
                                {"profile", TestRecorder::hash(window->profile)}});
-  saveLayout();
+  // Written with the state by the debounced save: a browser reports moves
+  // many times a second, and each write syncs the preferences file.
+  scheduleSave();
 }
 
 sidebar::EdgeTrigger AppDelegate::edge() const {

@@ -20,6 +20,10 @@ namespace fs = std::filesystem;
 struct Target {
   fs::path folder;
   std::shared_ptr<const base::Clock> clock;
+  // The folder's mode is made owner-only before the first line is written.
+  bool folderChecked = false;
+  // A refused append is logged once, not at every event.
+  bool refusalLogged = false;
 };
 
 std::optional<Target>& target() {
@@ -60,13 +64,24 @@ std::string line(base::Date at, std::string_view event, const std::optional<std:
 
 void add(std::string_view event, const std::optional<std::string>& profile,
          const std::optional<std::string>& folder, const std::optional<std::string>& detail) {
-  const std::optional<Target>& where = target();
+  std::optional<Target>& where = target();
   if (!where) return;
   std::error_code error;
   if (!fs::is_directory(where->folder, error)) return;
+  if (!where->folderChecked) {
+    where->folderChecked = true;
+    base::Status reset = base::makeOwnerFolder(where->folder, base::ExistingFolder::resetMode);
+    if (!reset.ok()) base::logLine("connection log: " + reset.message());
+  }
   const fs::path log = where->folder / fileName;
-  // One write with O_APPEND, and a new file is 0600 from its creation.
-  if (!base::appendLine(log, line(where->clock->now(), event, profile, folder, detail)).ok()) return;
+  // One write with O_APPEND, never through a link, and a new file is 0600
+  // from its creation.
+  base::Status appended = base::appendLine(log, line(where->clock->now(), event, profile, folder, detail));
+  if (!appended.ok()) {
+    if (!where->refusalLogged) base::logLine("connection log: " + appended.message());
+    where->refusalLogged = true;
+    return;
+  }
   std::uintmax_t size = fs::file_size(log, error);
   if (error || size <= sizeLimit) return;
   const fs::path old = where->folder / oldFileName;

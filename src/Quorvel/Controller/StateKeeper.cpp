@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <system_error>
+#include <utility>
 
 #include "Base/Files.hpp"
 #include "Base/Log.hpp"
@@ -48,14 +49,26 @@ bool needsSpace(const sidebar::RoutingRule& rule) { return rule.toSpace && !rule
 
 StateKeeper::StateKeeper(base::RunLoop& loop, const std::filesystem::path& folder,
                          std::shared_ptr<sidebar::KeyProvider> keys, std::filesystem::path arcFolder,
-                         std::function<void()> due)
-    : loop_(loop), store_(folder, std::move(keys)), arcFolder_(std::move(arcFolder)), due_(std::move(due)) {
+                         std::function<void()> due, Tell tell)
+    : loop_(loop),
+      store_(folder, std::move(keys)),
+      arcFolder_(std::move(arcFolder)),
+      due_(std::move(due)),
+      tell_(std::move(tell)),
+      writer_(
+          loop,
+          [this](std::string& box, const sidebar::SymmetricKey& key, base::Date now) {
+            return store_.writeSealed(box, key, now);
+          },
+          [this](const base::Status& written) { wrote(written); }) {
   store_.keepBackups = sidebar::Store::defaultKeepBackups;
 }
 
 StateKeeper::~StateKeeper() {
   weak_.invalidate();
   if (firstState_) firstState_->data().onChange = nullptr;
+  // Quitting waits for the last write.
+  writer_.finish();
 }
 
 std::shared_ptr<const base::Clock> StateKeeper::clockHandle() const {
@@ -70,19 +83,12 @@ const std::shared_ptr<sidebar::SidebarState>& StateKeeper::firstState() {
 }
 
 void StateKeeper::makeFirstState() {
-  base::Result<std::optional<sidebar::SavedState>> loaded = store_.load();
-  if (!loaded.ok()) {
-    base::logLine("couldn't read the saved Spaces: " + loaded.message());
-    quarantine(loaded.message());
-  }
-  if (loaded.ok() && loaded.value()) {
-    // Moved in: the saved layout of thousands of tabs is not copied.
-    firstState_ = std::make_shared<sidebar::SidebarState>(std::move(*loaded.value()), clockHandle());
-    repairRules(*firstState_);
-  } else {
+  store_.sweepLeftovers();
+  sidebar::Store::LoadReport report;
+  base::Result<std::optional<sidebar::SavedState>> loaded = store_.load(&report);
+  if (!takeLoaded(std::move(loaded), report)) {
+    // The files wait for their key; the session starts empty and saves nothing.
     firstState_ = sidebar::SidebarState::empty(clockHandle());
-    firstRun_ = true;
-    save(*firstState_);
   }
   // Set last, so that neither the first-run save nor the repair schedules a
   // save of its own.
@@ -90,6 +96,105 @@ void StateKeeper::makeFirstState() {
   firstState_->data().onChange = [this, alive] {
     if (alive) scheduleSave();
   };
+}
+
+bool StateKeeper::takeLoaded(base::Result<std::optional<sidebar::SavedState>> loaded,
+                             const sidebar::Store::LoadReport& report) {
+  if (!loaded.ok() && report.keyUnavailable) {
+    keyMissing_ = true;
+    base::logLine("couldn't read the storage key, so the saved Spaces were not loaded; they stay as they are and "
+                  "nothing is saved until the key reads (" +
+                  loaded.message() + ")");
+    if (tell_) {
+      tell_("Your Spaces could not be opened",
+            "The storage key could not be read. Your saved Spaces are untouched and will open once it can be read; "
+            "changes made until then are not kept.");
+    }
+    keyRetryDelay_ = firstKeyRetry;
+    base::WeakPtr<StateKeeper> alive = weak_.weak();
+    keyRetry_ = loop_.schedule(keyRetryDelay_, [this, alive] {
+      if (alive) retryKey();
+    });
+    return false;
+  }
+  keyMissing_ = false;
+  const base::Date now = loop_.clock().now();
+  if (!loaded.ok()) {
+    base::logLine("couldn't read the saved Spaces: " + loaded.message());
+    quarantine(loaded.message());
+  }
+  logFallback(report);
+  if (report.stateFileDamaged && !savingBlocked_) {
+    auto aside = store_.setAside(store_.stateFile(), now);
+    if (aside.ok()) {
+      base::logLine("kept the damaged state file as " + aside.value().string());
+    } else {
+      // Nothing may then be saved over it.
+      savingBlocked_ = true;
+      base::logLine("couldn't keep the damaged state file, so nothing will be saved over it in this session: " +
+                    aside.message());
+    }
+  }
+  if (!savingBlocked_) store_.clearObstacles(now);
+
+  const bool hasState = loaded.ok() && loaded.value();
+  if (hasState && firstState_) {
+    // The key read at last: the saved state takes the place of the empty one
+    // the session started with, in the same state object the windows share.
+    sidebar::SavedState saved = std::move(*loaded.value());
+    sidebar::SidebarData& data = firstState_->data();
+    auto hook = std::exchange(data.onChange, nullptr);
+    data.setLayout(std::move(saved.layout));
+    data.setArchive(std::move(saved.archive));
+    data.setCollapsed(std::move(saved.collapsed));
+    data.lastActive() = std::move(saved.lastActive).value_or(sidebar::SidebarData::LastActive{});
+    const int count = static_cast<int>(firstState_->layout().spaces.size());
+    firstState_->setSpaceIndex(saved.spaceIndex >= 0 && saved.spaceIndex < count ? saved.spaceIndex : 0);
+    firstState_->setSelectedTab(std::move(saved.selectedTab));
+    repairRules(*firstState_);
+    data.onChange = std::move(hook);
+  } else if (hasState) {
+    // Moved in: the saved layout of thousands of tabs is not copied.
+    firstState_ = std::make_shared<sidebar::SidebarState>(std::move(*loaded.value()), clockHandle());
+    repairRules(*firstState_);
+  } else if (!firstState_) {
+    firstState_ = sidebar::SidebarState::empty(clockHandle());
+    firstRun_ = true;
+    save(*firstState_);
+    // "Saved at once": on disk before the launch goes on.
+    writer_.waitUntilIdle();
+  }
+  return true;
+}
+
+void StateKeeper::logFallback(const sidebar::Store::LoadReport& report) {
+  if (!report.loadedFrom || report.passedOver.empty()) return;
+  for (const std::string& why : report.passedOver) base::logLine("passed over a saved state: " + why);
+  base::logLine("loaded the saved Spaces from " + report.loadedFrom->string());
+}
+
+void StateKeeper::retryKey() {
+  sidebar::Store::LoadReport report;
+  base::Result<std::optional<sidebar::SavedState>> loaded = store_.load(&report);
+  if (!loaded.ok() && report.keyUnavailable) {
+    keyRetryDelay_ = std::min(keyRetryDelay_ * 2, lastKeyRetry);
+    base::WeakPtr<StateKeeper> alive = weak_.weak();
+    keyRetry_ = loop_.schedule(keyRetryDelay_, [this, alive] {
+      if (alive) retryKey();
+    });
+    return;
+  }
+  base::logLine("the storage key reads again; saving resumes");
+  const bool hadState = loaded.ok() && loaded.value();
+  takeLoaded(std::move(loaded), report);
+  // The files went away meanwhile, or were set aside as unreadable: what the
+  // session holds now is all there is, and is saved.
+  if (!hadState && firstState_) save(*firstState_);
+}
+
+void StateKeeper::cancelSave() {
+  pendingSave_.cancel();
+  firstUnsaved_.reset();
 }
 
 // The unreadable state and its backups are copied into a folder of their own
@@ -160,15 +265,52 @@ void StateKeeper::repairRules(sidebar::SidebarState& state) {
 }
 
 void StateKeeper::save(const sidebar::SidebarState& state) {
-  if (savingBlocked_) return;
-  base::Status saved = store_.save(state.saved(), loop_.clock().now());
-  if (!saved.ok()) base::logLine("save failed: " + saved.message());
+  if (!savingOn()) return;
+  // The key is asked here, where the key store is used; the writer only
+  // seals and writes.
+  base::Result<sidebar::SymmetricKey> key = store_.keys->key();
+  if (!key.ok()) {
+    failed(key.message());
+    return;
+  }
+  std::string box = writer_.takeSpare();
+  if (base::Status encoded = sidebar::Store::encode(state.saved(), box); !encoded.ok()) {
+    failed(encoded.message());
+    return;
+  }
+  writer_.submit(std::move(box), key.value(), loop_.clock().now());
+}
+
+void StateKeeper::wrote(const base::Status& written) {
+  if (written.ok()) {
+    if (failing_) base::logLine("saving works again");
+    failing_.reset();
+    return;
+  }
+  failed(written.message());
+}
+
+void StateKeeper::failed(const std::string& why) {
+  // One line per kind of failure, and one word to the user per run of
+  // failures: a save every few seconds must not flood either.
+  if (failing_ == why) return;
+  const bool first = !failing_;
+  failing_ = why;
+  base::logLine("save failed: " + why);
+  if (first && tell_) {
+    tell_("Your changes are not being saved", "Saving the Spaces failed: " + why);
+  }
 }
 
 void StateKeeper::scheduleSave() {
+  const double now = loop_.clock().monotonic();
+  if (!firstUnsaved_) firstUnsaved_ = now;
+  const double delay = std::clamp(std::min(now + saveDelay, *firstUnsaved_ + maxSaveDelay) - now, 0.0, saveDelay);
   base::WeakPtr<StateKeeper> alive = weak_.weak();
-  pendingSave_ = loop_.schedule(saveDelay, [this, alive] {
-    if (alive) due_();
+  pendingSave_ = loop_.schedule(delay, [this, alive] {
+    if (!alive) return;
+    firstUnsaved_.reset();
+    due_();
   });
 }
 

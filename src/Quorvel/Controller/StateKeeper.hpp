@@ -3,22 +3,37 @@
 // Keeps the sidebar's state on disk: makes the primary state at start-up
 // (loaded; or empty, and saved at once, on a first run or after an unreadable
 // store was set aside), repairs its link-routing rules, writes snapshots, and
-// runs the controller's save half a second after the last change.
+// runs the controller's save half a second after the last change, but never
+// later than two seconds after the first change not yet saved, so a steady
+// stream of browser events cannot put a save off for ever.
 //
 // An unreadable store is copied into an "Unreadable-<seconds>" folder before
 // anything is saved over it; when copying fails it is moved there instead;
 // when that fails too, nothing is saved for the rest of the run.
 //
-// Main thread only.
+// A storage key that cannot be read says nothing about the files: they stay
+// as they are, the session starts empty without saving, the user is told once,
+// and the key is asked again with a growing pause (up to a minute); once it
+// reads, the saved state is loaded into the primary state and saving resumes.
+// A `state.bin` that a backup replaced at start-up is set aside
+// ("state.bin.damaged-<seconds>"), and so is anything that stands where the
+// store writes and never could be written. Temporary files of an interrupted
+// save are swept at start-up.
+//
+// States are encoded here, on the main thread, and written by a sidebar::SaveWriter on
+// its own thread; a failing save is logged and the user told once until saving
+// works again. Main thread only.
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Base/RunLoop.hpp"
 #include "Base/WeakPtrFactory.hpp"
 #include "SidebarCore/KeyProvider.hpp"
+#include "SidebarCore/SaveWriter.hpp"
 #include "SidebarCore/SidebarState.hpp"
 #include "SidebarCore/Store.hpp"
 
@@ -28,11 +43,23 @@ class StateKeeper {
  public:
   // How long after the last change the state is saved, seconds.
   static constexpr double saveDelay = 0.5;
+  // How long after the first unsaved change the state is saved at the
+  // latest, however often it changes meanwhile, seconds.
+  static constexpr double maxSaveDelay = 2.0;
+  // The pauses between attempts to read a key that could not be read:
+  // doubling from the first to the last, then the last.
+  static constexpr double firstKeyRetry = 1.0;
+  static constexpr double lastKeyRetry = 60.0;
+
+  // Tells the user something went wrong with their data (a desktop
+  // notification in the application): a title and a sentence.
+  using Tell = std::function<void(const std::string& title, const std::string& body)>;
 
   // `arcFolder` is where the imported Arc files stand (for the rule repair);
-  // `due` is what a scheduled save does when its time comes.
+  // `due` is what a scheduled save does when its time comes; `tell` reaches
+  // the user.
   StateKeeper(base::RunLoop& loop, const std::filesystem::path& folder, std::shared_ptr<sidebar::KeyProvider> keys,
-              std::filesystem::path arcFolder, std::function<void()> due);
+              std::filesystem::path arcFolder, std::function<void()> due, Tell tell = {});
   ~StateKeeper();
   StateKeeper(const StateKeeper&) = delete;
   StateKeeper& operator=(const StateKeeper&) = delete;
@@ -44,17 +71,33 @@ class StateKeeper {
   // Whether the first state had to start empty.
   bool firstRun() const { return firstRun_; }
 
-  // Writes the state's snapshot now; a failure is logged.
+  // Encodes the state's snapshot now and hands it to the writer; a failure
+  // is logged. Nothing is saved while saving is off.
   void save(const sidebar::SidebarState& state);
-  // Runs `due` half a second after the last call.
+  // Runs `due` half a second after the last call, or two seconds after the
+  // first call since the last save if that comes sooner.
   void scheduleSave();
   // Drops the save scheduled, if any.
-  void cancelSave() { pendingSave_.cancel(); }
+  void cancelSave();
+  // Blocks until every state handed to the writer is on disk.
+  void waitForWrites() { writer_.waitUntilIdle(); }
+  // Waits for the last write and ends the writer; later saves write at once.
+  void finishWrites() { writer_.finish(); }
+
+  // False while nothing may be saved: the key could not be read yet, or an
+  // unreadable store could not be set aside.
+  bool savingOn() const { return !savingBlocked_ && !keyMissing_; }
 
   const sidebar::Store& store() const { return store_; }
 
  private:
   void makeFirstState();
+  // Takes what a load gave; false when the key could not be read.
+  bool takeLoaded(base::Result<std::optional<sidebar::SavedState>> loaded, const sidebar::Store::LoadReport& report);
+  void logFallback(const sidebar::Store::LoadReport& report);
+  void retryKey();
+  void wrote(const base::Status& written);
+  void failed(const std::string& why);
   bool quarantine(const std::string& reason);
   void repairRules(sidebar::SidebarState& state);
   std::shared_ptr<const base::Clock> clockHandle() const;
@@ -63,12 +106,23 @@ class StateKeeper {
   sidebar::Store store_;
   std::filesystem::path arcFolder_;
   std::function<void()> due_;
+  Tell tell_;
   bool firstRun_ = false;
   std::shared_ptr<sidebar::SidebarState> firstState_;
   base::Timer pendingSave_;
+  // When the oldest change not yet saved was made; none when all is saved.
+  std::optional<double> firstUnsaved_;  // on the monotonic clock
   // Set when an unreadable store could not be set aside: nothing is saved
   // over it for the rest of the run.
   bool savingBlocked_ = false;
+  // Set while the key cannot be read: the files wait untouched for it.
+  bool keyMissing_ = false;
+  double keyRetryDelay_ = firstKeyRetry;
+  base::Timer keyRetry_;
+  // The failure last logged, until a save works again; the user is told once
+  // per run of failures.
+  std::optional<std::string> failing_;
+  sidebar::SaveWriter writer_;
 
   // Last: its handles expire before the other members go.
   base::WeakPtrFactory<StateKeeper> weak_{this};

@@ -265,6 +265,32 @@ TEST_F(AppBridgeTest, ACommandNoConnectionTakesAnswersFalse) {
   EXPECT_FALSE(app.send(open("B1"))) << "the bridge has stopped";
 }
 
+// A profile's host reconnecting many times in a row leaves its hellos queued
+// together; the host that stays gets one answer, not one per hello, so its
+// socket never fills and it is never dropped.
+TEST_F(AppBridgeTest, HellosQueuedTogetherAreAnsweredOnceOnTheConnectionThatStays) {
+  app::AppDelegate& app = launch();
+  auto a = host(idA);
+  const auto identity = sidebar::ProfileIdentity::from(idA);
+  ASSERT_TRUE(identity);
+
+  for (int i = 0; i < 200; ++i) {
+    app.receive(sidebar::BridgeEvent{sidebar::BridgeEvent::Hello{.browser = "Chrome"}}, "Chrome", identity);
+  }
+  harness.loop.runPending();
+
+  EXPECT_EQ(next(*a), text(ping));
+  std::optional<std::string> state = next(*a);
+  EXPECT_TRUE(state && state->find(R"("type":"resume")") != std::string::npos) << state.value_or("nothing");
+  expectNothingMoreFor({a.get()});
+  EXPECT_TRUE(app.bridge()->connectedProfiles().contains(idA));
+
+  // A later hello, once that answer is out, is answered again.
+  app.receive(sidebar::BridgeEvent{sidebar::BridgeEvent::Hello{.browser = "Chrome"}}, "Chrome", identity);
+  harness.loop.runPending();
+  EXPECT_EQ(next(*a), text(ping));
+}
+
 TEST_F(AppBridgeTest, AKeptCommandGoesOutAtItsProfilesHelloWithinThirtySeconds) {
   app::AppDelegate& app = launch();
   app.launchBrowser(open("A1"), idA, "Profile 1");

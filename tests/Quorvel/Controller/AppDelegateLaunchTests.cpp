@@ -57,6 +57,8 @@ TEST(AppLaunchTest, AFirstLaunchSavesTheEmptyStateAndOpensOneWindowBesideTheSide
   EXPECT_FALSE(window.panel().isKey());
   EXPECT_TRUE(harness.system.registeredHotKeys().empty());
 
+  // The arrangement goes with the state's first debounced save.
+  harness.loop.advance(app::StateKeeper::saveDelay);
   EXPECT_TRUE(harness.defaults().dataValue("sidebarWindows").has_value());
   EXPECT_TRUE(fs::exists(harness.data() / "bridge.sock"));
   EXPECT_TRUE(fs::exists(harness.data() / "dev.key"));
@@ -167,9 +169,10 @@ TEST(AppLaunchTest, RuleRepairGivesSpacelessRulesTheSpaceOfTheMatchingArcRuleAnd
   EXPECT_EQ(harness.saved()->layout.rules[0].spaceID, std::nullopt);
 }
 
-TEST(AppLaunchTest, TenChangesInABurstGiveOneSaveHalfASecondAfterTheLast) {
+TEST(AppLaunchTest, ABurstIsSavedHalfASecondAfterItsLastChangeAndAStreamTwoSecondsAfterItsFirst) {
   AppHarness harness;
   app::AppDelegate& app = harness.launch();
+  harness.loop.advance(5);  // the launch's own save is done
   std::string before = harness.stateBytes();
   auto& state = *app.firstState();
 
@@ -182,18 +185,35 @@ TEST(AppLaunchTest, TenChangesInABurstGiveOneSaveHalfASecondAfterTheLast) {
       last = now;
     }
   };
-  for (int i = 0; i < 10; ++i) {
+  auto change = [&](int i) {
     state.data().editLayout([&](sidebar::ArcLayout& layout) { layout.spaces[0].title = "Title " + std::to_string(i); });
-    tick(0.4);
+  };
+
+  // Five changes 0.3 s apart: one save, 0.5 s after the fifth.
+  for (int i = 0; i < 5; ++i) {
+    change(i);
+    tick(i < 4 ? 0.3 : 0.499);
   }
-  EXPECT_EQ(saves, 0);
-  tick(0.099);
   EXPECT_EQ(saves, 0);
   tick(0.001);
   EXPECT_EQ(saves, 1);
-  tick(5);
+  EXPECT_EQ(harness.saved()->layout.spaces[0].title, "Title 4");
+
+  // Ten changes 0.3 s apart never leave 0.5 s of quiet: saved 2 s after the
+  // first, then 0.5 s after the last.
+  saves = 0;
+  for (int i = 0; i < 10; ++i) {
+    change(10 + i);
+    tick(0.3);
+    if (i == 6) {
+      EXPECT_EQ(saves, 1) << "2 s after the first change";
+      EXPECT_EQ(harness.saved()->layout.spaces[0].title, "Title 16");
+    }
+  }
   EXPECT_EQ(saves, 1);
-  EXPECT_EQ(harness.saved()->layout.spaces[0].title, "Title 9");
+  tick(5);
+  EXPECT_EQ(saves, 2);
+  EXPECT_EQ(harness.saved()->layout.spaces[0].title, "Title 19");
 }
 
 TEST(AppLaunchTest, QuittingWithASavePendingSavesOnceAtOnce) {
@@ -235,7 +255,7 @@ TEST(AppLaunchTest, QuittingInTestModeLogsTheRequest) {
   EXPECT_EQ(log.count("Sidebar test: QUIT requested"), 1);
 }
 
-TEST(AppLaunchTest, AFailingSaveIsLoggedAndTheNextChangeTriesAgain) {
+TEST(AppLaunchTest, AFailingSaveIsLoggedOnceAndTheNextChangeTriesAgain) {
   AppHarness harness;
   app::AppDelegate& app = harness.launch();
   // The key file replaced by a folder: the key cannot be read, so no save works.
@@ -247,7 +267,13 @@ TEST(AppLaunchTest, AFailingSaveIsLoggedAndTheNextChangeTriesAgain) {
   EXPECT_EQ(log.count("Sidebar: save failed: "), 1);
   app.firstState()->data().editLayout([](sidebar::ArcLayout& layout) { layout.spaces[0].title = "B"; });
   harness.loop.advance(0.5);
-  EXPECT_EQ(log.count("Sidebar: save failed: "), 2);
+  EXPECT_EQ(log.count("Sidebar: save failed: "), 1) << "the same failure again is not logged again";
+  fs::remove(harness.data() / "dev.key");
+  app.firstState()->data().editLayout([](sidebar::ArcLayout& layout) { layout.spaces[0].title = "C"; });
+  harness.loop.advance(0.5);
+  app.waitForSaves();
+  harness.loop.runPending();
+  EXPECT_EQ(log.count("Sidebar: saving works again"), 1);
 }
 
 TEST(AppLaunchTest, AMissingDataFolderIsMadeOwnerOnly) {

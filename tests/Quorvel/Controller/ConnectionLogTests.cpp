@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -41,6 +43,21 @@ TEST_F(ConnectionLogTest, TheFirstEventMakesAnOwnerOnlyLogOfOneLine) {
   EXPECT_EQ(contentOf(log()),
             "2026-03-01T12:00:00Z hello profile=21b111cb folder=e7be810d Chrome 126.0\n"
             "2026-03-01T12:01:01Z closed profile=21b111cb folder=-\n");
+}
+
+TEST_F(ConnectionLogTest, TheFolderIsOwnerOnlyBeforeTheFirstLineAndALinkThereIsNeverFollowed) {
+  ::chmod(folder.path().c_str(), 0755);
+  const fs::path elsewhere = folder.path().parent_path() / (folder.path().filename().string() + "-elsewhere");
+  { std::ofstream(elsewhere) << "theirs\n"; }
+  fs::create_symlink(elsewhere, log());
+
+  ConnectionLog::add("hello", "Default");
+  ConnectionLog::add("closed", "Default");
+
+  EXPECT_EQ(modeOf(folder.path()), 0700);
+  EXPECT_EQ(contentOf(elsewhere), "theirs\n");
+  EXPECT_TRUE(fs::is_symlink(log()));
+  fs::remove(elsewhere);
 }
 
 TEST_F(ConnectionLogTest, LinesHashIdsWriteAbsentFieldsAsDashesAndEscapeTheDetail) {

@@ -1,0 +1,93 @@
+#pragma once
+
+// Writes sealed states on a thread of its own, one at a time and in order, so
+// that the main thread never waits for the disk: it encodes the state and
+// hands over the bytes; sealing, writing and syncing happen here.
+//
+// Only the newest state matters: a state handed over while another waits its
+// turn replaces the waiting one (the one being written is finished). How each
+// write ended is told on the run loop's thread; a replaced state is never
+// written and never told. Quitting waits for the last write (finish()).
+//
+// The thread starts with the first write. Everything but the writing itself
+// belongs to the run loop's thread.
+//
+//   SaveWriter writer(loop, [&](std::string& box, const Key& key, base::Date now) {
+//     return store.writeSealed(box, key, now);
+//   }, [](base::Status written) { ... });
+//   writer.submit(std::move(box), key, now);
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "Base/Clock.hpp"
+#include "Base/Result.hpp"
+#include "Base/RunLoop.hpp"
+#include "SidebarCore/SymmetricKey.hpp"
+
+namespace sidebar {
+
+class SaveWriter {
+ public:
+  // Seals and writes one box, on the writer's thread.
+  using Write = std::function<base::Status(std::string& box, const SymmetricKey& key, base::Date now)>;
+  // How a write ended, on the run loop's thread.
+  using Done = std::function<void(const base::Status& written)>;
+
+  SaveWriter(base::RunLoop& loop, Write write, Done done);
+  // Waits for the write under way and the one waiting, then ends the thread.
+  ~SaveWriter();
+  SaveWriter(const SaveWriter&) = delete;
+  SaveWriter& operator=(const SaveWriter&) = delete;
+
+  // Hands over a box (the room for the nonce, then the JSON) to be sealed
+  // under `key` and written; replaces a box still waiting. After finish(),
+  // the box is written at once on the caller's thread.
+  void submit(std::string box, const SymmetricKey& key, base::Date now);
+
+  // The memory of a finished write, to encode the next state into (a large
+  // state then costs no fresh allocation per save); empty when there is none.
+  std::string takeSpare();
+
+  // Blocks until nothing is being written or waits to be.
+  void waitUntilIdle();
+  // waitUntilIdle(), then ends the thread. Safe to call more than once.
+  void finish();
+
+  // Boxes written since the start, and boxes replaced before their turn.
+  int written() const;
+  int replaced() const;
+
+ private:
+  struct Job {
+    std::string box;
+    SymmetricKey key;
+    base::Date now;
+  };
+
+  void run();
+  void report(base::Status status);
+
+  base::RunLoop& loop_;
+  Write write_;
+  Done done_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+
+  mutable std::mutex lock_;
+  std::condition_variable changed_;
+  std::optional<Job> waiting_;
+  bool busy_ = false;
+  bool stopping_ = false;
+  bool finished_ = false;
+  std::string spare_;
+  int written_ = 0;
+  int replaced_ = 0;
+  std::thread thread_;
+};
+
+}  // namespace sidebar
