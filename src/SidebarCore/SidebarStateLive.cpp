@@ -34,16 +34,20 @@ bool closingFinds(const std::vector<Node>& list, std::string_view id) {
 // nodes with the id goes; splits are entered until the tab is found, and a
 // split left empty goes (one left with a single tab stays a split); folders
 // are not entered.
-std::optional<Node> takeClosing(std::vector<Node>& list, std::string_view id) {
+// `from` is set to the index of the node the first tab was taken from.
+std::optional<Node> takeClosing(std::vector<Node>& list, std::string_view id, std::size_t& from) {
   std::optional<Node> removed;
   auto kept = list.begin();
   for (auto it = list.begin(); it != list.end(); ++it) {
     if (it->isTab() && it->id == id) {
+      if (!removed) from = static_cast<std::size_t>(it - list.begin());
       removed = std::move(*it);
       continue;
     }
     if (it->isSplit() && !removed) {
-      removed = takeClosing(it->children, id);
+      std::size_t inner = 0;
+      removed = takeClosing(it->children, id, inner);
+      if (removed) from = static_cast<std::size_t>(it - list.begin());
       if (it->children.empty()) continue;
     }
     if (kept != it) *kept = std::move(*it);
@@ -194,13 +198,19 @@ void SidebarState::closeTab(const std::string& tabIdArgument, ClosedBy by) {
   if (auto holder = todayHolder(tabId)) {
     const auto& today = layout().spaces[static_cast<std::size_t>(*holder)].today;
     if (!closingFinds(today, tabId)) return;  // only inside a folder: it stays
-    std::vector<Node> before = today;
+    // With every id in one place, the node that closing takes the tab from
+    // is the first that holds it; otherwise an earlier folder may hold it too.
+    std::optional<TodayBefore> before;
+    if (!data_->index().unique()) before = TodayBefore::of(today, tabId);
     std::optional<Node> removed;
-    data_->editSpaceList(*holder, NodeIndex::List::today,
-                         [&](std::vector<Node>& list) { removed = takeClosing(list, tabId); });
+    data_->editSpaceList(*holder, NodeIndex::List::today, [&](std::vector<Node>& list) {
+      std::size_t from = 0;
+      removed = takeClosing(list, tabId, from);
+      if (!before) before = TodayBefore{.position = from};
+    });
     data_->editArchive([&](std::vector<Closed>& archive) {
       archive.push_back(Closed{.tab = std::move(*removed), .spaceIndex = *holder,
-                               .todayBefore = std::move(before), .closedAt = now});
+                               .todayBefore = before, .closedAt = now});
     });
     return;
   }
