@@ -78,9 +78,10 @@ void SidebarState::restore(std::size_t index) {
   // put in a second time.
   if (!lookUp(entry.tab.id)) {
     std::size_t position = entry.todayBefore ? entry.todayBefore->position : 0;
-    data_->editSpaceList(target, NodeIndex::List::today, [&](std::vector<Node>& today) {
+    data_->editSpaceListAt(target, NodeIndex::List::today, [&](std::vector<Node>& today) {
       position = std::min(position, today.size());
       today.insert(today.begin() + static_cast<std::ptrdiff_t>(position), entry.tab);
+      return NodeIndex::Place{.at = position};
     });
   }
   setSpaceIndex(target);
