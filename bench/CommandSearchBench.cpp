@@ -99,6 +99,8 @@ void keystroke(benchmark::State& state, const std::string& text) {
                                        preferences);
     benchmark::DoNotOptimize(rows);
   }
+  // One keystroke over 10,000 tabs, whatever was typed.
+  if (state.range(0) == 10000) state.SetLabel("goal <0.3ms floor <1ms");
 }
 
 // The floor: the same walk over every favorite and tab, touching its title

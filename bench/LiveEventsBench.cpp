@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Base/Check.hpp"
+#include "Base/Json.hpp"
 #include "SidebarCore/SidebarState.hpp"
 
 namespace {
@@ -179,6 +180,7 @@ Workload makeWorkload(int todayPerSpace) {
 void applyLiveEvents(benchmark::State& state) {
   const Workload work = makeWorkload(static_cast<int>(state.range(0)));
   std::size_t archived = 0;
+  std::size_t savedBytes = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto data = std::make_shared<SidebarData>(work.layout);
@@ -193,13 +195,17 @@ void applyLiveEvents(benchmark::State& state) {
 
     state.PauseTiming();
     archived = sidebar->archive().size();
+    // What the next save writes: the layout, and the archive the run made.
+    savedBytes = base::encodeJson(sidebar->saved()).value().size();
     benchmark::DoNotOptimize(saves);
     sidebar.reset();
     data.reset();
     state.ResumeTiming();
   }
   state.counters["archived"] = static_cast<double>(archived);
+  state.counters["saved_MB"] = static_cast<double>(savedBytes) / 1e6;
   state.SetItemsProcessed(state.iterations() * events);
+  state.SetLabel("goal >1M/s floor >200k/s");
 }
 BENCHMARK(applyLiveEvents)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 

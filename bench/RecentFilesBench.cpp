@@ -67,6 +67,7 @@ void BM_SidebarScanOfScreenshots(benchmark::State& state) {
     benchmark::DoNotOptimize(files);
   }
   state.SetItemsProcessed(state.iterations() * kFiles);
+  state.SetLabel("goal <30ms");
 }
 BENCHMARK(BM_SidebarScanOfScreenshots)->Unit(benchmark::kMillisecond);
 

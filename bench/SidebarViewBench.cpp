@@ -66,6 +66,7 @@ void WholeSidebar(benchmark::State& bench) {
   }
   bench.counters["bodies"] = host.lastBodies();
   bench.counters["rowsBuilt"] = rowsBuilt(host.layout());
+  bench.SetLabel("goal <1.5ms floor <4ms");
 }
 BENCHMARK(WholeSidebar)->Unit(benchmark::kMillisecond);
 
@@ -82,6 +83,7 @@ void RedrawAfterOneTitle(benchmark::State& bench) {
   }
   bench.counters["bodies"] = host.lastBodies();
   bench.counters["rowsBuilt"] = rowsBuilt(host.layout());
+  bench.SetLabel("goal <1ms");
 }
 BENCHMARK(RedrawAfterOneTitle)->Unit(benchmark::kMillisecond);
 

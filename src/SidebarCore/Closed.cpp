@@ -1,16 +1,36 @@
 #include "SidebarCore/Closed.hpp"
 
 #include "Base/Json.hpp"
+#include "SidebarCore/NodeTree.hpp"
 
 namespace sidebar {
 
+TodayBefore TodayBefore::of(std::span<const Node> list, std::string_view tabId) {
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (list[i].id == tabId || tree::contains(list[i].children, tabId)) return TodayBefore{.position = i};
+  }
+  return TodayBefore{};
+}
+
 base::Status readJson(const base::JsonValue& json, Closed& entry) {
-  return json.fields()
-      .read("tab", entry.tab)
-      .read("spaceIndex", entry.spaceIndex)
-      .read("todayBefore", entry.todayBefore)
-      .read("closedAt", entry.closedAt)
-      .status();
+  std::optional<std::size_t> position;
+  std::optional<std::vector<Node>> wholeList;
+  base::Status status = json.fields()
+                            .read("tab", entry.tab)
+                            .read("spaceIndex", entry.spaceIndex)
+                            .read("todayPosition", position)
+                            .read("closedAt", entry.closedAt)
+                            .status();
+  if (!status) return status;
+  if (position) {
+    entry.todayBefore = TodayBefore{.position = *position};
+    return status;
+  }
+  status = json.fields().read("todayBefore", wholeList).status();
+  if (!status) return status;
+  entry.todayBefore.reset();
+  if (wholeList) entry.todayBefore = TodayBefore::of(*wholeList, entry.tab.id);
+  return status;
 }
 
 namespace {
@@ -21,7 +41,7 @@ void writeClosedFields(Writer& writer, const Closed& entry) {
   writer
       .write("tab", entry.tab)
       .write("spaceIndex", entry.spaceIndex)
-      .write("todayBefore", entry.todayBefore)
+      .write("todayPosition", entry.todayBefore ? std::optional<std::size_t>(entry.todayBefore->position) : std::nullopt)
       .write("closedAt", entry.closedAt)
       ;
 }

@@ -1,5 +1,8 @@
 #include "SidebarCore/CommandSearch.hpp"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <unicode/uchar.h>
 #include <unicode/unorm2.h>
 #include <unicode/utf8.h>
@@ -44,11 +47,85 @@ bool lowerAsciiInto(std::string_view s, std::string& out) {
   return all < 0x80;
 }
 
+bool hasNonAscii(std::string_view s) {
+  // An OR over plain pointers, which the compiler turns into vector
+  // instructions.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
+  unsigned char all = 0;
+  for (std::size_t i = 0, n = s.size(); i < n; ++i) all |= bytes[i];
+  return all >= 0x80;
+}
+
+unsigned char foldAscii(unsigned char c) {
+  return static_cast<unsigned char>(c + (static_cast<unsigned char>(c - 'A') < 26 ? 'a' - 'A' : 0));
+}
+
+// Whether s at `at` holds q with s's ASCII letters lowered; q is lower-case
+// ASCII and fits.
+bool equalFoldedAt(std::string_view s, std::size_t at, std::string_view q) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(s.data()) + at;
+  for (std::size_t j = 0; j < q.size(); ++j) {
+    if (foldAscii(bytes[j]) != static_cast<unsigned char>(q[j])) return false;
+  }
+  return true;
+}
+
+// The first place at or after `from` where s holds q, ASCII letters of s
+// compared without case, found in place (no lowered copy of s); q is
+// non-empty lower-case ASCII. Bytes outside ASCII never match, as in a copy
+// of s with its ASCII letters lowered.
+std::size_t findFolded(std::string_view s, std::string_view q, std::size_t from = 0) {
+  if (q.size() > s.size() || from > s.size() - q.size()) return std::string_view::npos;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
+  const auto first = static_cast<unsigned char>(q[0]);
+  // For a letter, OR-ing 0x20 folds its capital onto it and nothing else.
+  const unsigned char mask = first >= 'a' && first <= 'z' ? 0x20 : 0;
+  const std::size_t last = s.size() - q.size();
+  std::size_t i = from;
+#if defined(__SSE2__)
+  // Sixteen places at a time: those whose first two bytes match are checked
+  // whole. The second byte of q (or the first again) keeps false candidates
+  // rare.
+  const auto second = static_cast<unsigned char>(q.size() > 1 ? q[1] : q[0]);
+  const std::size_t secondAt = q.size() > 1 ? 1 : 0;
+  const unsigned char secondMask = second >= 'a' && second <= 'z' ? 0x20 : 0;
+  const __m128i firstWanted = _mm_set1_epi8(static_cast<char>(first));
+  const __m128i firstFold = _mm_set1_epi8(static_cast<char>(mask));
+  const __m128i secondWanted = _mm_set1_epi8(static_cast<char>(second));
+  const __m128i secondFold = _mm_set1_epi8(static_cast<char>(secondMask));
+  for (; i + 16 + secondAt <= s.size() && i <= last; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + secondAt));
+    const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, firstFold), firstWanted),
+                                      _mm_cmpeq_epi8(_mm_or_si128(b, secondFold), secondWanted));
+    for (auto bits = static_cast<unsigned>(_mm_movemask_epi8(hit)); bits != 0; bits &= bits - 1) {
+      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(bits));
+      if (at > last) return std::string_view::npos;
+      if (equalFoldedAt(s, at + 1, q.substr(1))) return at;
+    }
+  }
+#endif
+  for (; i <= last; ++i) {
+    if ((bytes[i] | mask) == first && equalFoldedAt(s, i + 1, q.substr(1))) return i;
+  }
+  return std::string_view::npos;
+}
+
+bool startsWithFolded(std::string_view s, std::string_view q) {
+  return q.size() <= s.size() && equalFoldedAt(s, 0, q);
+}
+
 // The only characters outside ASCII whose lower case holds ASCII letters:
 // "İ" (U+0130, to "i" and a combining dot) and the Kelvin sign (U+212A, to
 // "k").
 bool lowersIntoAscii(std::string_view s) {
-  return s.find("\xC4\xB0") != std::string_view::npos || s.find("\xE2\x84\xAA") != std::string_view::npos;
+  // One pass for both; their lead bytes are rare in most text.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
+  for (std::size_t i = 0, n = s.size(); i + 1 < n; ++i) {
+    if (bytes[i] == 0xC4 && bytes[i + 1] == 0xB0) return true;
+    if (bytes[i] == 0xE2 && i + 2 < n && bytes[i + 1] == 0x84 && bytes[i + 2] == 0xAA) return true;
+  }
+  return false;
 }
 
 // Whether every code point of s is ASCII, or one of the two characters whose
@@ -78,16 +155,28 @@ bool composesToAscii(std::string_view s) {
 std::string_view hostByDelimiters(std::string_view url) {
   const std::size_t colon = url.find(':');
   if (colon == std::string_view::npos || url.substr(colon + 1, 2) != "//") return {};
-  std::string_view authority = url.substr(colon + 3);
-  const auto end =
-      std::find_if(authority.begin(), authority.end(), [](char c) { return c == '/' || c == '?' || c == '#'; });
-  authority = authority.substr(0, static_cast<std::size_t>(end - authority.begin()));
-  if (const std::size_t at = authority.find('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
-  if (authority.starts_with('[')) {
-    const std::size_t close = authority.find(']');
-    return close == std::string_view::npos ? std::string_view() : authority.substr(1, close - 1);
+  // One pass over the authority: where it ends, where its first "@" is.
+  const std::size_t begin = colon + 3;
+  std::size_t end = begin;
+  std::size_t hostBegin = begin;
+  bool userInfo = false;
+  for (; end < url.size(); ++end) {
+    const char c = url[end];
+    if (c == '/' || c == '?' || c == '#') break;
+    if (c == '@' && !userInfo) {
+      userInfo = true;
+      hostBegin = end + 1;
+    }
   }
-  return authority.substr(0, authority.find(':'));
+  std::string_view host = url.substr(hostBegin, end - hostBegin);
+  if (host.starts_with('[')) {
+    const std::size_t close = host.find(']');
+    return close == std::string_view::npos ? std::string_view() : host.substr(1, close - 1);
+  }
+  for (std::size_t i = 0; i < host.size(); ++i) {
+    if (host[i] == ':') return host.substr(0, i);
+  }
+  return host;
 }
 
 // Whether the code point is a letter or a number, as Base/Text reads a
@@ -205,16 +294,31 @@ class Matcher {
   }
 
  private:
+  // Most titles are answered in place: a title without the ASCII part of q
+  // is passed over in one pass, and a plain one is matched against an ASCII
+  // q in place. Only the rest are lower-cased into scratch.
   Match titleMatch(std::string_view title) {
-    const bool ascii = lowerAsciiInto(title, title_);
-    if (folded_ && ascii) return plainMatch(title_);
-    if (!asciiPart_.empty() && title_.find(asciiPart_) == std::string::npos && !lowersIntoAscii(title)) {
-      return Match::none;
+    if (!asciiPart_.empty()) {
+      const std::size_t at = findFolded(title, asciiPart_);
+      const bool ascii = !hasNonAscii(title);
+      if (at == std::string_view::npos && (ascii || !lowersIntoAscii(title))) return Match::none;
+      if (folded_ && at != std::string_view::npos && (ascii || isPlain(title))) return foldedMatch(title, at);
     }
-    if (folded_ && isPlain(title)) return plainMatch(title_);
-    if (!ascii) title_ = base::lowercased(title);
+    if (!lowerAsciiInto(title, title_)) title_ = base::lowercased(title);
     if (plain_ && isPlain(title_)) return plainMatch(title_);
     return unicodeTitleMatch(title_);
+  }
+
+  // q folded and t plain: q found in t at `at` (or npos), ASCII letters
+  // compared without case. As plainMatch over t with its ASCII letters
+  // lowered, without the copy.
+  Match foldedMatch(std::string_view t, std::size_t at) const {
+    if (at == std::string_view::npos) return Match::none;
+    if (at == 0) return Match::prefix;
+    for (; wordLike_ && at != std::string_view::npos; at = findFolded(t, q_, at + 1)) {
+      if (!isLetterOrNumberBefore(t, at)) return Match::word;
+    }
+    return Match::inside;
   }
 
   // q and t plain, t lower-cased (or, for an ASCII q, with its ASCII letters
@@ -247,22 +351,22 @@ class Matcher {
   // nothing and may be answered as none.
   Match hostMatch(const std::optional<std::string>& url, bool titleInside) {
     if (!url || !hostPossible_) return Match::none;
-    lowerAsciiInto(hostByDelimiters(*url), host_);
-    const Match guess = hostMatchIn(host_);
+    const Match guess = hostMatchIn(hostByDelimiters(*url));
     if (guess == Match::none || (guess == Match::inside && titleInside)) return Match::none;
     const std::optional<std::string> host = base::Url::hostOf(*url);
     if (!host) return Match::none;
-    lowerAsciiInto(*host, host_);  // a URL that parses is ASCII
-    return hostMatchIn(host_);
+    return hostMatchIn(*host);  // a URL that parses is ASCII
   }
 
-  Match hostMatchIn(std::string_view h) const {
+  // `h` as it stands in the URL; its ASCII letters count in lower case.
+  Match hostMatchIn(std::string_view h) {
     if (folded_) {
-      if (h.starts_with(q_) || h.starts_with(wwwQ_)) return Match::prefix;
-      return h.find(q_) != std::string_view::npos ? Match::inside : Match::none;
+      if (startsWithFolded(h, q_) || startsWithFolded(h, wwwQ_)) return Match::prefix;
+      return findFolded(h, q_) != std::string_view::npos ? Match::inside : Match::none;
     }
-    if (base::hasPrefix(h, q_) || base::hasPrefix(h, wwwQ_)) return Match::prefix;
-    return base::contains(h, q_) ? Match::inside : Match::none;
+    lowerAsciiInto(h, host_);
+    if (base::hasPrefix(host_, q_) || base::hasPrefix(host_, wwwQ_)) return Match::prefix;
+    return base::contains(host_, q_) ? Match::inside : Match::none;
   }
 
   std::string q_;

@@ -7,6 +7,7 @@
 // was built from: valid only until that layout changes. SidebarData rebuilds
 // it after a write, or patches it when a write changed one Space list only.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -47,6 +48,18 @@ class NodeIndex {
   bool beginRelist(const std::vector<Node>& list);
   bool endRelist(int space, List which, const std::vector<Node>& list);
 
+  // Patching after a change of one Space list at one top-level place only:
+  // a node inserted there, a node taken out from there, or a tab taken out
+  // of the split there. `gone` names the ids that left the list. Costs the
+  // nodes that left or came, plus a pointer per top-level node that moved,
+  // never a look-up of every id of the list. False when the index cannot be
+  // patched; it must then be dropped.
+  struct Place {
+    std::size_t at = 0;
+    std::vector<std::string> gone;
+  };
+  bool patch(int space, List which, const std::vector<Node>& list, const Place& place);
+
  private:
   struct Entry {
     const Node* node = nullptr;   // the first place
@@ -63,13 +76,27 @@ class NodeIndex {
   using Map = std::unordered_map<std::string, Entry, Hash, std::equal_to<>>;
 
   const Entry* entry(std::string_view id) const;
-  void add(const std::vector<Node>& nodes, int space, List list);
-  bool refresh(const std::vector<Node>& nodes, int space, List list, const Node* split);
+  void add(const std::vector<Node>& nodes, int space, List list, bool top);
+  bool refresh(const std::vector<Node>& nodes, int space, List list, const Node* split,
+               std::vector<Entry*>* top);
+  // Entries for nodes whose ids the index does not hold yet; false when one
+  // holds an id already.
+  bool addNew(std::span<const Node> nodes, int space, List which, const Node* split);
+  // Points the entries of everything inside the node at where it stands now.
+  bool repointChildren(const Node& node);
+  // The top-level entries of one Space list, in list order.
+  std::vector<Entry*>& slots(int space, List which);
+  // Points the entries of the top-level node at `i` (and the split pointers
+  // of its children) at where it stands now.
+  void repoint(std::vector<Entry*>& top, const std::vector<Node>& list, std::size_t i);
 
   Map entries_;
   bool unique_ = true;
   std::uint64_t stamp_ = 0;
   std::vector<std::string> before_;  // kept between patches for its capacity
+  // Per Space: the top-level entries of its pinned and today lists. Entries
+  // of an unordered map keep their addresses while others come and go.
+  std::vector<std::array<std::vector<Entry*>, 2>> top_;
 };
 
 }  // namespace sidebar

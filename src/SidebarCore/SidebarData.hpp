@@ -78,6 +78,22 @@ class SidebarData {
     });
   }
 
+  // A change of one Space's pinned or today list at one top-level place
+  // only, as NodeIndex::patch describes it: `fn` gets the list, makes the
+  // change and returns the place and the ids that left. Like
+  // `editSpaceList`, but the index is patched for that place alone, so a
+  // change costs the same at any length of the list.
+  template <class Fn>
+  void editSpaceListAt(int space, NodeIndex::List which, Fn&& fn) {
+    editAndReport(layout_, [&](ArcLayout& layout) {
+      Space& target = layout.spaces.at(static_cast<std::size_t>(space));
+      std::vector<Node>& list = which == NodeIndex::List::today ? target.today : target.pinned;
+      ForgetIndexUnless patched{index_};
+      NodeIndex::Place place = fn(list);
+      patched.keep = index_ && index_->patch(space, which, list, place);
+    });
+  }
+
   // A change, in place, of the title or address of the node that `index()`
   // finds for the id: never of its id, kind or children, nor of where it
   // stands, so the index stays valid. Runs `onChange` and notifies like
@@ -160,6 +176,13 @@ class SidebarData {
   struct ForgetIndex {
     std::optional<NodeIndex>& index;
     ~ForgetIndex() { index.reset(); }
+  };
+  struct ForgetIndexUnless {
+    std::optional<NodeIndex>& index;
+    bool keep = false;
+    ~ForgetIndexUnless() {
+      if (!keep) index.reset();
+    }
   };
   // Patches the index for one list around a change of it, or drops it.
   struct RelistIndex {

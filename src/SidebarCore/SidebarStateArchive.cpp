@@ -20,17 +20,6 @@ std::vector<std::string> tabIdsOf(const Node& node) {
   return ids;
 }
 
-// Where a restored tab goes back into Today: the first node of the list as it
-// was that is the tab or holds it.
-std::size_t formerPosition(const Closed& entry) {
-  if (!entry.todayBefore) return 0;
-  const auto& before = *entry.todayBefore;
-  for (std::size_t i = 0; i < before.size(); ++i) {
-    if (before[i].id == entry.tab.id || tree::contains(before[i].children, entry.tab.id)) return i;
-  }
-  return 0;
-}
-
 }  // namespace
 
 void SidebarState::archiveStale(double olderThan, base::Date now) {
@@ -88,10 +77,11 @@ void SidebarState::restore(std::size_t index) {
   // A tab still in the layout (pinned, a favorite, restored before) is not
   // put in a second time.
   if (!lookUp(entry.tab.id)) {
-    std::size_t position = formerPosition(entry);
-    data_->editSpaceList(target, NodeIndex::List::today, [&](std::vector<Node>& today) {
+    std::size_t position = entry.todayBefore ? entry.todayBefore->position : 0;
+    data_->editSpaceListAt(target, NodeIndex::List::today, [&](std::vector<Node>& today) {
       position = std::min(position, today.size());
       today.insert(today.begin() + static_cast<std::ptrdiff_t>(position), entry.tab);
+      return NodeIndex::Place{.at = position};
     });
   }
   setSpaceIndex(target);

@@ -30,6 +30,12 @@ bool closingFinds(const std::vector<Node>& list, std::string_view id) {
   });
 }
 
+// The ids of the node and of everything inside it.
+void collectSubtreeIds(const Node& node, std::vector<std::string>& ids) {
+  ids.push_back(node.id);
+  for (const auto& child : node.children) collectSubtreeIds(child, ids);
+}
+
 // Takes the tab out of the list as closing does: every tab of the list's own
 // nodes with the id goes; splits are entered until the tab is found, and a
 // split left empty goes (one left with a single tab stays a split); folders
@@ -53,6 +59,48 @@ std::optional<Node> takeClosing(std::vector<Node>& list, std::string_view id) {
   return removed;
 }
 
+bool within(const std::vector<Node>& list, const Node* node) {
+  return !list.empty() && node >= list.data() && node < list.data() + list.size();
+}
+
+// Where closing takes the tab from, found through the index: a tab of the
+// list's own nodes, or a tab of a split among them. Absent when the index
+// cannot say (ids in two places, a split inside a split) or closing finds
+// nothing there; the caller then walks the list.
+std::optional<NodeIndex::Place> closingPlace(const NodeIndex& index, const std::vector<Node>& list,
+                                             std::string_view id) {
+  if (!index.unique()) return std::nullopt;
+  const Node* tab = index.find(id);
+  if (!tab || !tab->isTab()) return std::nullopt;
+  NodeIndex::Place place;
+  if (within(list, tab)) {
+    place.at = static_cast<std::size_t>(tab - list.data());
+  } else if (const Node* split = index.splitHolding(id); split && within(list, split)) {
+    place.at = static_cast<std::size_t>(split - list.data());
+    if (split->children.size() == 1) place.gone.push_back(split->id);  // left empty, it goes
+  } else {
+    return std::nullopt;
+  }
+  collectSubtreeIds(*tab, place.gone);
+  return place;
+}
+
+// Takes the tab out of the place closingPlace found, as takeClosing would.
+std::optional<Node> takeClosingAt(std::vector<Node>& list, const NodeIndex::Place& place, std::string_view id) {
+  auto at = list.begin() + static_cast<std::ptrdiff_t>(place.at);
+  if (at->isTab()) {
+    Node removed = std::move(*at);
+    list.erase(at);
+    return removed;
+  }
+  auto& panes = at->children;
+  auto pane = std::ranges::find_if(panes, [&](const Node& node) { return node.isTab() && node.id == id; });
+  Node removed = std::move(*pane);
+  panes.erase(pane);
+  if (panes.empty()) list.erase(at);
+  return removed;
+}
+
 // Runs `change` on the Today node with the id, as `update` walks the Space's
 // today list. With every id in one place that node is the one the index
 // finds, and no walk is needed.
@@ -68,9 +116,12 @@ void updateInToday(SidebarData& data, int holder, const std::string& id, Change&
 }
 
 void insertAtTop(SidebarData& data, int space, Node node) {
-  data.editSpaceList(space, NodeIndex::List::today,
-                     [&](std::vector<Node>& today) { today.insert(today.begin(), std::move(node)); });
+  data.editSpaceListAt(space, NodeIndex::List::today, [&](std::vector<Node>& today) {
+    today.insert(today.begin(), std::move(node));
+    return NodeIndex::Place{.at = 0};
+  });
 }
+
 
 // A host pattern of a rule as it is matched: trimmed and lower-cased.
 std::string pattern(std::string_view host) { return base::lowercased(base::trimmedWhitespace(host)); }
@@ -197,14 +248,27 @@ void SidebarState::closeTab(const std::string& tabIdArgument, ClosedBy by) {
   base::Date now = data_->clock().now();
   if (auto holder = todayHolder(tabId)) {
     const auto& today = layout().spaces[static_cast<std::size_t>(*holder)].today;
-    if (!closingFinds(today, tabId)) return;  // only inside a folder: it stays
-    std::vector<Node> before = today;
+    std::optional<TodayBefore> before;
     std::optional<Node> removed;
-    data_->editSpaceList(*holder, NodeIndex::List::today,
-                         [&](std::vector<Node>& list) { removed = takeClosing(list, tabId); });
+    if (auto place = closingPlace(data_->index(), today, tabId)) {
+      // With every id in one place the index says where the tab is, and no
+      // walk of the list is needed.
+      data_->editSpaceListAt(*holder, NodeIndex::List::today, [&](std::vector<Node>& list) {
+        removed = takeClosingAt(list, *place, tabId);
+        return *place;
+      });
+      before = TodayBefore{.position = place->at};
+    } else {
+      if (!closingFinds(today, tabId)) return;  // only inside a folder: it stays
+      // An earlier folder may hold the id too: the place is the first node
+      // that holds it.
+      before = TodayBefore::of(today, tabId);
+      data_->editSpaceList(*holder, NodeIndex::List::today,
+                           [&](std::vector<Node>& list) { removed = takeClosing(list, tabId); });
+    }
     data_->editArchive([&](std::vector<Closed>& archive) {
       archive.push_back(Closed{.tab = std::move(*removed), .spaceIndex = *holder,
-                               .todayBefore = std::move(before), .closedAt = now});
+                               .todayBefore = before, .closedAt = now});
     });
     return;
   }

@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <numbers>
 #include <ostream>
+#include <vector>
 
 #include "UI/Build.hpp"
 #include "UI/Internal.hpp"
@@ -320,6 +322,69 @@ cairo_surface_t* blurredAlpha(cairo_surface_t* image, double sigma) {
   return result;
 }
 
+// The blurred masks of the last few shadows drawn, by the blur and the
+// content's alpha: most shadows (the selected row's, a button's) cast the
+// same shape frame after frame, and the blur costs far more than comparing
+// the shape. Main thread only, like all painting.
+class ShadowMasks {
+ public:
+  ShadowMasks() = default;
+  ShadowMasks(const ShadowMasks&) = delete;
+  ShadowMasks& operator=(const ShadowMasks&) = delete;
+  ~ShadowMasks() {
+    for (Entry& entry : entries_) cairo_surface_destroy(entry.mask);
+  }
+
+  // The blurred alpha of `content` (see blurredAlpha); the caller owns the
+  // reference it gets.
+  cairo_surface_t* blurred(cairo_surface_t* content, double sigma) {
+    const int w = cairo_image_surface_get_width(content);
+    const int h = cairo_image_surface_get_height(content);
+    cairo_surface_flush(content);
+    const unsigned char* data = cairo_image_surface_get_data(content);
+    const int stride = cairo_image_surface_get_stride(content);
+    shape_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        std::uint32_t v;
+        std::memcpy(&v, data + y * stride + x * 4, 4);
+        shape_[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] =
+            static_cast<unsigned char>(v >> 24);
+      }
+    }
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (it->width == w && it->height == h && it->sigma == sigma && it->shape == shape_) {
+        std::rotate(entries_.begin(), it, std::next(it));  // most recent first
+        return cairo_surface_reference(entries_.front().mask);
+      }
+    }
+    cairo_surface_t* mask = blurredAlpha(content, sigma);
+    if (entries_.size() == kKept) {
+      cairo_surface_destroy(entries_.back().mask);
+      entries_.pop_back();
+    }
+    entries_.insert(entries_.begin(), Entry{w, h, sigma, shape_, cairo_surface_reference(mask)});
+    return mask;
+  }
+
+ private:
+  static constexpr std::size_t kKept = 8;
+  struct Entry {
+    int width;
+    int height;
+    double sigma;
+    std::vector<unsigned char> shape;
+    cairo_surface_t* mask;
+  };
+  std::vector<Entry> entries_;
+  std::vector<unsigned char> shape_;  // scratch, kept for its capacity
+};
+
+ShadowMasks& shadowMasks() {
+  thread_local ShadowMasks masks;
+  return masks;
+}
+
 // Draws its content over a blurred, offset copy of the content's shape in
 // the shadow colour. The blur radius is twice the Gaussian's deviation.
 class ShadowNode final : public PassThroughNode {
@@ -373,7 +438,7 @@ class ShadowNode final : public PassThroughNode {
     const double scale = std::hypot(matrix.xx, matrix.yx);
     double dx = x_, dy = y_;
     cairo_user_to_device_distance(cr, &dx, &dy);
-    cairo_surface_t* shadow = blurredAlpha(content, sigma * scale);
+    cairo_surface_t* shadow = shadowMasks().blurred(content, sigma * scale);
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_set_source_rgba(cr, color_.red, color_.green, color_.blue, color_.alpha);

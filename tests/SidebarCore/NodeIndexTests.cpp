@@ -174,6 +174,100 @@ TEST(NodeIndex, PatchedAfterChangesOfOneListItAnswersAsAFreshIndex) {
   }
 }
 
+void subtreeIds(const Node& node, std::vector<std::string>& ids) {
+  ids.push_back(node.id);
+  for (const auto& child : node.children) subtreeIds(child, ids);
+}
+
+// One change at one place of the list, reported as the model reports it.
+NodeIndex::Place changeAtPlace(std::mt19937& random, std::vector<Node>& list, int& fresh) {
+  NodeIndex::Place place;
+  auto at = [&](std::size_t size) { return size == 0 ? 0 : random() % size; };
+  switch (random() % 4) {
+    case 0: {  // a new node, sometimes a split of new tabs
+      place.at = at(list.size() + 1);
+      Node node = tab("new" + std::to_string(fresh++));
+      if (random() % 3 == 0) {
+        node = split("split" + std::to_string(fresh++), {tab("new" + std::to_string(fresh++))});
+        node.children.push_back(tab("new" + std::to_string(fresh++)));
+      }
+      list.insert(list.begin() + static_cast<std::ptrdiff_t>(place.at), std::move(node));
+      break;
+    }
+    case 1:  // a node with an id the layout holds: the index is dropped, not wrong
+      place.at = at(list.size() + 1);
+      list.insert(list.begin() + static_cast<std::ptrdiff_t>(place.at), tab("fav"));
+      break;
+    case 2:  // a whole node out
+      if (list.empty()) break;
+      place.at = at(list.size());
+      subtreeIds(list[place.at], place.gone);
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(place.at));
+      break;
+    default: {  // a tab out of the split there; the split goes when left empty
+      if (list.empty()) break;
+      place.at = at(list.size());
+      Node& node = list[place.at];
+      if (!node.isSplit() || node.children.empty()) break;
+      std::size_t child = at(node.children.size());
+      subtreeIds(node.children[child], place.gone);
+      node.children.erase(node.children.begin() + static_cast<std::ptrdiff_t>(child));
+      if (node.children.empty()) {
+        place.gone.push_back(node.id);
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(place.at));
+      }
+      break;
+    }
+  }
+  return place;
+}
+
+TEST(NodeIndex, PatchedAtOnePlaceItAnswersAsAFreshIndex) {
+  std::mt19937 random(9);
+  int fresh = 0;
+  ArcLayout layout;
+  layout.favoritesByProfile["A"] = {tab("fav")};
+  for (int s = 0; s < 3; ++s) {
+    std::vector<Node> pinned;
+    std::vector<Node> today;
+    for (int i = 0; i < 6; ++i) {
+      std::string n = std::to_string(s) + "-" + std::to_string(i);
+      pinned.push_back(tab("p" + n));
+      today.push_back(i % 2 ? tab("t" + n) : split("s" + n, {tab("a" + n), tab("b" + n)}));
+    }
+    layout.spaces.push_back(space("S" + std::to_string(s), pinned, today));
+  }
+  SidebarData data(layout);
+  for (int round = 0; round < 600; ++round) {
+    (void)data.index();
+    int s = static_cast<int>(random() % 3);
+    auto which = random() % 2 ? NodeIndex::List::today : NodeIndex::List::pinned;
+    data.editSpaceListAt(s, which, [&](std::vector<Node>& list) { return changeAtPlace(random, list, fresh); });
+    // Keeps the ids unique for the next round.
+    if (!data.index().unique()) {
+      data.editSpaceList(s, which, [](std::vector<Node>& list) {
+        std::erase_if(list, [](const Node& node) { return node.id == "fav"; });
+      });
+    }
+
+    NodeIndex expected(data.layout());
+    const NodeIndex& patched = data.index();
+    std::vector<std::string> ids = {"fav", "zzz"};
+    for (const auto& sp : data.layout().spaces) {
+      for (const auto* list : {&sp.pinned, &sp.today}) {
+        for (const auto& node : *list) subtreeIds(node, ids);
+      }
+    }
+    for (const auto& id : ids) {
+      ASSERT_EQ(patched.find(id), expected.find(id)) << round << " " << id;
+      ASSERT_EQ(patched.spaceContaining(id), expected.spaceContaining(id)) << round << " " << id;
+      ASSERT_EQ(patched.todayHolder(id), expected.todayHolder(id)) << round << " " << id;
+      ASSERT_EQ(patched.splitHolding(id), expected.splitHolding(id)) << round << " " << id;
+    }
+    ASSERT_EQ(patched.unique(), expected.unique()) << round;
+  }
+}
+
 TEST(NodeIndex, ChangingANodesFieldsKeepsTheIndex) {
   SidebarData data(ArcLayout{.spaces = {space("S", {}, {tab("a"), tab("b")})}});
   int writes = 0;

@@ -30,8 +30,8 @@ TEST(SavedStateJson, ReadsTheFixtureWithItsArchiveDatesAndSets) {
   const Closed& first = saved->archive[0];
   EXPECT_EQ(first.tab, tab("T1", "https://one.example/", "One"));
   EXPECT_EQ(first.spaceIndex, 0);
-  ASSERT_TRUE(first.todayBefore);
-  EXPECT_EQ(ids(*first.todayBefore), (std::vector<std::string>{"T1", "T2"}));
+  // Written before the place alone was kept: the whole list, T1 first.
+  EXPECT_EQ(first.todayBefore, TodayBefore{.position = 0});
   EXPECT_EQ(first.closedAt, base::Date{760000000.25});
   const Closed& second = saved->archive[1];
   EXPECT_EQ(second.todayBefore, std::nullopt);
@@ -60,11 +60,11 @@ TEST(SavedStateJson, LeavesOutAbsentOptionalsAndKeepsEmptySetsAndMaps) {
             R"({"archive":[{"spaceIndex":2,"tab":{"children":[],"id":"t","kind":"tab","title":""}}],)"
             R"("collapsed":[],"layout":{"favoritesByProfile":{},"rules":[],"spaces":[]},"spaceIndex":0,"version":1})");
   saved.lastActive = std::map<std::string, base::Date>{};
-  saved.archive[0].todayBefore = std::vector<Node>{};
+  saved.archive[0].todayBefore = TodayBefore{.position = 0};
   saved.archive[0].closedAt = base::Date{1.5};
   std::string text = compactJson(saved);
   EXPECT_NE(text.find(R"("lastActive":{})"), std::string::npos);
-  EXPECT_NE(text.find(R"("todayBefore":[])"), std::string::npos);
+  EXPECT_NE(text.find(R"("todayPosition":0)"), std::string::npos);
   EXPECT_NE(text.find(R"("closedAt":1.5)"), std::string::npos);
   EXPECT_EQ(base::decodeJson<SavedState>(text).value(), saved);
 }
@@ -183,7 +183,7 @@ class StateMaker {
     }
     for (int i = count(4); i > 0; --i) {
       Closed entry{.tab = node(0), .spaceIndex = pick<int>({0, 3, -1, INT_MAX, INT_MIN})};
-      if (chance()) entry.todayBefore = nodes(1);
+      if (chance()) entry.todayBefore = TodayBefore{.position = static_cast<std::size_t>(count(300))};
       if (chance()) entry.closedAt = base::Date{number()};
       saved.archive.push_back(std::move(entry));
     }

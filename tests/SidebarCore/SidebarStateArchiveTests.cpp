@@ -135,9 +135,8 @@ TEST_F(ArchiveTest, ClearTodayGivesEachTabItsOwnEntryAndClosesLiveOnes) {
   EXPECT_EQ(archived(), (Ids{"a", "b", "s1", "s2", "c"}));
   EXPECT_EQ(closedLive, (Ids{"b", "s1"}));
   EXPECT_EQ(today(), "TF[tf]");
-  // The second tab of the split sees the list after the first one left.
-  EXPECT_EQ(shape(*state->archive()[2].todayBefore), "S[s1, s2], c, TF[tf]");
-  EXPECT_EQ(shape(*state->archive()[3].todayBefore), "S[s2], c, TF[tf]");
+  // Each tab was at the top of the list as it stood when it left.
+  for (const Closed& entry : state->archive()) EXPECT_EQ(entry.todayBefore, TodayBefore{.position = 0}) << entry.tab.id;
   EXPECT_EQ(today(1), "d");
 }
 
@@ -167,6 +166,73 @@ TEST_F(ArchiveTest, RestorePutsTheTabBackWhereItWasAndShowsIt) {
   state->restore(0);
   EXPECT_EQ(today(), "a, b, s1, S[s2], c, TF[tf]");
   EXPECT_TRUE(state->archive().empty());
+}
+
+// A saved state read back by a later start: the entry keeps only where the
+// tab stood, and that is enough to put it back there.
+TEST_F(ArchiveTest, RestoreAfterASaveAndALoadPutsEachTabBackAtItsIndex) {
+  const std::string before = today();
+  for (const std::string id : {"a", "b", "s1", "s2", "c"}) {
+    ArchiveModel fresh;
+    fresh.state->close(id);
+    auto saved = base::decodeJson<SavedState>(compactJson(fresh.state->saved()));
+    ASSERT_TRUE(saved) << saved.message();
+    SidebarState loaded(*saved);
+    loaded.restore(0);
+    std::string expected = before;
+    if (id == "s1") expected = "a, b, s1, S[s2], c, TF[tf]";  // back on its own, at the split's place
+    if (id == "s2") expected = "a, b, s2, S[s1], c, TF[tf]";
+    EXPECT_EQ(shape(loaded.layout().spaces[0].today), expected) << id;
+  }
+}
+
+// Files written before only the place was kept carry the whole list as it
+// was; the place is read from it.
+TEST_F(ArchiveTest, RestoreFromAnEntrySavedWithTheWholeListUsesItsPlaceInIt) {
+  struct Case {
+    std::string todayBefore;  // JSON array
+    std::string today;        // after the restore
+  };
+  auto node = [](const std::string& id) { return R"({"id":")" + id + R"(","kind":"tab","title":"","children":[]})"; };
+  for (const auto& c : std::vector<Case>{
+           {"[" + node("x") + "," + node("c") + "]", "a, c, b, S[s1, s2], TF[tf]"},
+           {"[" + node("x") + "," + node("y") + R"(,{"id":"S9","kind":"split","title":"","children":[)" + node("c") +
+                "]}]",
+            "a, b, c, S[s1, s2], TF[tf]"},
+           {"[" + node("x") + "]", "c, a, b, S[s1, s2], TF[tf]"},  // not in it: the top
+           {"[]", "c, a, b, S[s1, s2], TF[tf]"},
+       }) {
+    ArchiveModel fresh;
+    fresh.state->close("c");
+    SavedState saved = fresh.state->saved();
+    std::string text = compactJson(saved);
+    std::string place = R"("todayPosition":3)";
+    ASSERT_NE(text.find(place), std::string::npos) << text;
+    text.replace(text.find(place), place.size(), R"("todayBefore":)" + c.todayBefore);
+    auto read = base::decodeJson<SavedState>(text);
+    ASSERT_TRUE(read) << read.message();
+    SidebarState loaded(*read);
+    loaded.restore(0);
+    EXPECT_EQ(shape(loaded.layout().spaces[0].today), c.today) << c.todayBefore;
+  }
+}
+
+// Clearing a long list once wrote the list again into every entry.
+TEST(ArchiveSize, ClearingALongTodayListSavesEachEntryWithoutTheOthers) {
+  ArcLayout layout;
+  std::vector<Node> today;
+  for (int i = 0; i < 300; ++i) today.push_back(tab("t" + std::to_string(i)));
+  layout.spaces = {space("A", {}, today)};
+  auto data = std::make_shared<SidebarData>(layout);
+  SidebarState state(data);
+  state.clearToday();
+  ASSERT_EQ(state.archive().size(), 300u);
+  for (const Closed& entry : state.archive()) {
+    std::string text = compactJson(entry);
+    EXPECT_EQ(text.find("todayBefore"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("todayPosition":0)"), std::string::npos) << text;
+    EXPECT_LT(text.size(), 200u) << text;
+  }
 }
 
 TEST_F(ArchiveTest, RestoreClampsThePositionToTheShorterTodayList) {

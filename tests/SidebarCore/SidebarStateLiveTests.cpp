@@ -295,19 +295,20 @@ struct CloseCase {
   std::string id;
   std::string today;                      // afterwards
   std::optional<int> archivedFrom;        // the entry's Space index, when one is made
-  bool todayBefore;                       // whether the entry carries the list
+  std::optional<std::size_t> position;    // where the entry says the tab stood in Today
 };
 
 TEST_F(LiveTest, ClosedByTheBrowserArchivesTodayTabsAndLivePinnedTabs) {
   const std::string all = "a, S[s1, s2], S1[t1], TF[tf], b";
   for (const auto& c : std::vector<CloseCase>{
-           {"a", "S[s1, s2], S1[t1], TF[tf], b", 0, true},
-           {"s1", "a, S[s2], S1[t1], TF[tf], b", 0, true},
-           {"t1", "a, S[s1, s2], TF[tf], b", 0, true},
-           {"tf", all, std::nullopt, false},  // inside a Today folder: it stays
-           {"p", all, 0, false},
-           {"pf", all, 0, false},
-           {"fav", all, 1, false},  // a favorite: the current Space
+           {"a", "S[s1, s2], S1[t1], TF[tf], b", 0, 0},
+           {"s1", "a, S[s2], S1[t1], TF[tf], b", 0, 1},
+           {"t1", "a, S[s1, s2], TF[tf], b", 0, 2},
+           {"b", "a, S[s1, s2], S1[t1], TF[tf]", 0, 4},
+           {"tf", all, std::nullopt, std::nullopt},  // inside a Today folder: it stays
+           {"p", all, 0, std::nullopt},
+           {"pf", all, 0, std::nullopt},
+           {"fav", all, 1, std::nullopt},  // a favorite: the current Space
        }) {
     LiveModel fresh;
     fresh.state->setSpaceIndex(1);
@@ -328,9 +329,8 @@ TEST_F(LiveTest, ClosedByTheBrowserArchivesTodayTabsAndLivePinnedTabs) {
     EXPECT_EQ(entry.tab, node) << c.id;
     EXPECT_EQ(entry.spaceIndex, *c.archivedFrom) << c.id;
     EXPECT_EQ(entry.closedAt, base::Date{5007}) << c.id;
-    if (c.todayBefore) {
-      ASSERT_TRUE(entry.todayBefore) << c.id;
-      EXPECT_EQ(shape(*entry.todayBefore), all) << c.id;
+    if (c.position) {
+      EXPECT_EQ(entry.todayBefore, TodayBefore{.position = *c.position}) << c.id;
     } else {
       EXPECT_EQ(entry.todayBefore, std::nullopt) << c.id;
     }
@@ -343,7 +343,7 @@ TEST_F(LiveTest, ClosingTheLastTabOfASplitRemovesTheSplit) {
   state->apply(closed("s2"));
   EXPECT_EQ(today(), "a, S1[t1], TF[tf], b");
   EXPECT_EQ(state->archive().size(), 2u);
-  EXPECT_EQ(shape(*state->archive()[1].todayBefore), "a, S[s2], S1[t1], TF[tf], b");
+  EXPECT_EQ(state->archive()[1].todayBefore, TodayBefore{.position = 1});  // where the split stood
 }
 
 TEST_F(LiveTest, ClosedForATabThatIsNotLiveChangesNothing) {

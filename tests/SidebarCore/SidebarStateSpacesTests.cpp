@@ -270,7 +270,7 @@ TEST_F(SpacesTest, DeletingRenumbersTheArchiveAndAppendsEveryTabPinnedFirst) {
   std::vector<Closed> archive;
   for (int index : {0, 1, 2, 3, 9}) {
     archive.push_back(Closed{.tab = tab("t" + std::to_string(index)), .spaceIndex = index,
-                             .todayBefore = std::vector<Node>{tab("x")}, .closedAt = base::Date{100.0 + index}});
+                             .todayBefore = TodayBefore{.position = 0}, .closedAt = base::Date{100.0 + index}});
   }
   data->setArchive(archive);
   writes = 0;

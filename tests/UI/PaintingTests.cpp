@@ -74,6 +74,24 @@ TEST(Painting, AShadowFallsBelowItsShape) {
   EXPECT_TRUE(near(b.pixel(60, 40), Color::white()));  // the card itself stays white
 }
 
+// Shadows of one size and blur but of other shapes each fall as their own
+// shape, painted in any order (their blurred masks are kept between frames).
+TEST(Painting, EachShapeCastsItsOwnShadowWhateverWasPaintedBefore) {
+  const auto shadowed = [](View shape) { return shape.shadow(Color::black(), 6); };
+  const View square = shadowed(Rectangle().fill(Color::white()));
+  const View circle = shadowed(Circle().fill(Color::white()));
+  // Just outside the frame's corner: a square's shadow darkens it, a
+  // circle's hardly reaches it.
+  const auto corner = [&](const View& view) { return luminance(paint(placed(view), {120, 80}).pixel(9, 9)); };
+  const double squareFirst = corner(square);
+  const double circleAfterSquare = corner(circle);
+  const double squareAfterCircle = corner(square);
+  const double circleAgain = corner(circle);
+  EXPECT_LT(squareFirst, circleAfterSquare - 0.05);
+  EXPECT_EQ(squareAfterCircle, squareFirst);
+  EXPECT_EQ(circleAgain, circleAfterSquare);
+}
+
 TEST(Painting, ARotationTurnsTheDrawingClockwiseAboutTheCentre) {
   // A bar 80 wide and 10 high, turned by 90 degrees, stands upright.
   const View bar = Rectangle().fill(kRed).frame(80, 10).rotationEffect(90);

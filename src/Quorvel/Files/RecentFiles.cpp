@@ -12,6 +12,10 @@
 #include <set>
 #include <system_error>
 #include <thread>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "Base/Files.hpp"
@@ -114,8 +118,39 @@ struct Listed {
 // thread; so large folders are read by a few threads at once, each on its
 // own stretch of the list. The caller still waits for every read: the scan
 // stays synchronous, and the order of the list is kept.
+//
+// Content types are guessed from names through the desktop's type tables,
+// which costs as much as the read itself; within one scan a type is guessed
+// once per extension (everything from the name's first dot, so "x.tar.gz"
+// and "y.gz" stay apart) and reused by each reader for the names that share
+// it. A name without a dot is guessed alone.
+class TypesByExtension {
+ public:
+  std::string of(std::string_view name) {
+    const std::size_t dot = name.find('.', 1);
+    if (dot == std::string_view::npos) return platform::contentTypeForName(name);
+    const std::string_view extension = name.substr(dot);
+    auto known = types_.find(extension);
+    if (known == types_.end()) {
+      // Guessed for the extension alone, so that no one name's own pattern
+      // decides it for the others.
+      known = types_.emplace(std::string(extension), platform::contentTypeForName("file" + std::string(extension)))
+                  .first;
+    }
+    return known->second;
+  }
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  std::unordered_map<std::string, std::string, Hash, std::equal_to<>> types_;
+};
+
 void readValues(int folder, bool withTypes, std::vector<Listed>& listed) {
   auto readRange = [folder, withTypes, &listed](std::size_t begin, std::size_t end) {
+    TypesByExtension types;  // one per reader: no lock between them
     for (std::size_t i = begin; i < end; ++i) {
       Listed& item = listed[i];
       // Links are followed: an entry is what it points at, and a broken
@@ -124,7 +159,7 @@ void readValues(int folder, bool withTypes, std::vector<Listed>& listed) {
                           &item.values) == 0;
       if (item.read && withTypes) {
         item.contentType =
-            S_ISDIR(item.values.stx_mode) ? std::string("inode/directory") : platform::contentTypeForName(item.name);
+            S_ISDIR(item.values.stx_mode) ? std::string("inode/directory") : types.of(item.name);
       }
     }
   };
