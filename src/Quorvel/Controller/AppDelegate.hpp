@@ -69,6 +69,7 @@
 #include "Quorvel/Controller/SidebarWindowList.hpp"
 #include "Quorvel/Controller/StateKeeper.hpp"
 #include "Quorvel/Controller/WindowSettling.hpp"
+#include "Quorvel/Library/LibraryWindow.hpp"
 #include "Quorvel/Browsers/ScriptRunner.hpp"
 #include "Quorvel/Windows/SidebarWindow.hpp"
 #include "Quorvel/Windows/WindowContext.hpp"
@@ -382,6 +383,8 @@ class AppDelegate {
   // notices and its focus watch to this delegate; once per window. Every
   // closure holds the delegate and the window weakly.
   void wire(SidebarWindow& window);
+  // The Library's one window, made on first use.
+  LibraryWindow& library();
 
   // --- Fields others read ---------------------------------------------------
 
@@ -446,6 +449,9 @@ class AppDelegate {
   void wireState(SidebarWindow& window);
   void wirePanel(SidebarWindow& window);
   void openPage(WindowID id, const sidebar::Node& node);
+  // The window's state set `libraryOpen`: shows the Library over its page
+  // and panel, or orders it out when it shows for that window.
+  void libraryChanged(WindowID id, bool open);
   // Whether the window model gives the page to that window (false once the
   // delegate is gone): what a window falls back to.
   std::function<bool(const std::string&)> ownedBy(WindowID id) const;
@@ -488,6 +494,8 @@ class AppDelegate {
   PagePlacements placements_{sidebars_.model(), loop_.clock()};
   // The stale-window checks waiting, oldest first.
   std::deque<base::Timer> staleChecks_;
+  // Last: its panel goes before the window context it is registered with.
+  std::unique_ptr<LibraryWindow> library_;
 };
 
 }  // namespace app
