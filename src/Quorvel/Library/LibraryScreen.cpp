@@ -76,7 +76,7 @@ View LibraryScreen::body(ui::Ctx&) const {
                      .padding(ui::Edges::bottom, 8));
   View railView = ui::VStack(20, std::move(rail))
                       .padding(ui::Edges::leading, 8)
-                      .frame({.width = railWidth, .maxHeight = ui::infinity});
+                      .frame({.maxHeight = ui::infinity}).frame({.width = railWidth});
 
   View content;
   switch (shown) {

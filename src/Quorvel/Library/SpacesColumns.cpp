@@ -171,7 +171,7 @@ View SpaceColumn::body(ui::Ctx& ctx) const {
     return true;
   };
   return ui::VStack(0, {header, list, footer})
-      .frame({.width = width, .maxHeight = ui::infinity})
+      .frame({.maxHeight = ui::infinity}).frame({.width = width})
       .background(ui::RoundedRectangle(12).fill(Color::black().opacity(0.55)))
       .overlay(ui::RoundedRectangle(12).strokeBorder(dropTarget.get() ? Color::white().opacity(0.5) : Color::clear(),
                                                      {.lineWidth = 2}))
