@@ -174,7 +174,7 @@ View ArchiveList::body(ui::Ctx& ctx) const {
                 })
         .onTap([selected, i] { selected.set(i); })
         .onTap(2, [restore, i] { restore(i); })
-        .accessibilityLabel("Archived " + std::to_string(i));
+        .accessibilityLabel("Entry " + std::to_string(i));
   });
 
   const bool empty = shown.empty();
