@@ -243,7 +243,8 @@ View FileList::body(ui::Ctx& ctx) const {
       pairs.push_back(std::move(pair));
     }
     content = ui::ForEach(pairs, [](const std::vector<File>& pair) { return pair.front().path; },
-                          [current, interactive](const std::vector<File>& pair) {
+                          [current, interactive, firstPath = shown.empty() ? std::string() : shown.front().path](
+                              const std::vector<File>& pair) {
                             std::vector<View> cells;
                             for (const File& file : pair) {
                               const bool on = current == file.path;
@@ -257,11 +258,13 @@ View FileList::body(ui::Ctx& ctx) const {
                                                           file.path));
                             }
                             if (cells.size() == 1) cells.push_back(ui::Spacer().frame(cellSide, cellSide));
+                            // 4 points above the grid; rows 16 apart.
+                            const double above = pair.front().path == firstPath ? 4 : 0;
                             return View(ui::HStack(gridSpacing, std::move(cells))
-                                            .padding(ui::EdgeInsets{.bottom = gridSpacing - ListColumn::rowSpacing})
+                                            .padding(ui::EdgeInsets{.top = above,
+                                                                    .bottom = gridSpacing - ListColumn::rowSpacing})
                                             .frame({.maxWidth = ui::infinity}));
                           });
-    content = ui::VStack(0, {ui::Spacer().frame({.height = 4}), content});
   } else {
     const base::Date now = ctx.environment<ClockKey>()->now();
     std::vector<std::pair<File, std::optional<base::Date>>> dated;

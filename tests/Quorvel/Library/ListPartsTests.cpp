@@ -106,7 +106,7 @@ TEST(PlainText, ReplacesWhatCannotBeDrawnAndKeepsMarkupAsItStands) {
 }
 
 TEST(ListRow, KeepsItsHeightWithOrWithoutADetailLine) {
-  for (const std::string detail : {"", "example.com/path"}) {
+  for (const std::string& detail : {std::string(), std::string("example.com/path")}) {
     ui::TestHost host(ui::VStack(0, {ui::View(app::ListRow{.title = "Title", .detail = detail,
                                                              .icon = ui::Symbol("globe")})
                                          .accessibilityLabel("row"),
