@@ -115,10 +115,19 @@ View ListColumn::body(ui::Ctx&) const {
                     .background(ui::RoundedRectangle(8).fill(Color::white().opacity(0.08)));
   View below;
   if (empty) {
+    // One text per line, so that each line stands centred.
+    std::vector<View> lines;
+    std::size_t start = 0;
+    while (start <= emptyText.size()) {
+      std::size_t end = emptyText.find('\n', start);
+      if (end == std::string::npos) end = emptyText.size();
+      lines.push_back(ui::Text(emptyText.substr(start, end - start)).font(Font::system(13)));
+      start = end + 1;
+    }
     below = ui::VStack(8,
                        {
                            ui::Symbol(emptyIcon).font(Font::system(34, Font::Weight::light)),
-                           ui::Text(emptyText).font(Font::system(13)),
+                           ui::VStack(2, std::move(lines)).accessibilityLabel(emptyText),
                        })
                 .foreground(kSecondary)
                 .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity});

@@ -163,7 +163,8 @@ TEST_F(FileListTest, AMissingOrEmptyDownloadsFolderShowsTheEmptyText) {
     if (folder.filename() == "empty") fs::create_directories(folder);
     downloads = folder;
     ui::TestHost& view = show(FileList::Kind::downloads);
-    EXPECT_TRUE(view.findText(std::string(FileList::emptyText))) << folder;
+    EXPECT_TRUE(view.findLabel(std::string(FileList::emptyText))) << folder;
+    EXPECT_TRUE(view.findText("Nothing here yet!")) << folder;
     EXPECT_TRUE(view.findSymbol("arrow.down.circle")) << folder;
   }
 }
