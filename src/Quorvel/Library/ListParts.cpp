@@ -32,12 +32,47 @@ struct DayTitles::Impl {
   std::unique_ptr<icu::SimpleDateFormat> format;
   int32_t today = 0;
   bool ok = false;
+  // The last day worked out, as milliseconds from its start to the next
+  // day's: lists come sorted by date, so most items fall into the day before.
+  UDate dayStart = 0;
+  UDate dayEnd = 0;
+  std::string dayTitle;
 
-  int32_t dayOf(base::Date date) {
+  int32_t dayOf(UDate moment) {
     UErrorCode status = U_ZERO_ERROR;
-    calendar->setTime(date.unix() * 1000.0, status);
+    calendar->setTime(moment, status);
     const int32_t day = calendar->get(UCAL_JULIAN_DAY, status);
     return U_SUCCESS(status) ? day : 0;
+  }
+
+  // Finds the day that holds `moment` and names it.
+  void learnDay(UDate moment) {
+    UErrorCode status = U_ZERO_ERROR;
+    calendar->setTime(moment, status);
+    const int32_t day = calendar->get(UCAL_JULIAN_DAY, status);
+    calendar->set(UCAL_HOUR_OF_DAY, 0);
+    calendar->set(UCAL_MINUTE, 0);
+    calendar->set(UCAL_SECOND, 0);
+    calendar->set(UCAL_MILLISECOND, 0);
+    dayStart = calendar->getTime(status);
+    calendar->add(UCAL_DATE, 1, status);
+    dayEnd = calendar->getTime(status);
+    if (U_FAILURE(status) || moment < dayStart || moment >= dayEnd) {
+      // A day the calendar cannot bound (a zone's odd transition): this
+      // moment alone.
+      dayStart = moment;
+      dayEnd = moment + 1;
+    }
+    if (day == today) {
+      dayTitle = "Today";
+    } else if (day == today - 1) {
+      dayTitle = "Yesterday";
+    } else {
+      icu::UnicodeString text;
+      format->format(moment, text);
+      dayTitle.clear();
+      text.toUTF8String(dayTitle);
+    }
   }
 };
 
@@ -56,23 +91,17 @@ DayTitles::DayTitles(base::Date now, const DayCalendar& calendar) : impl_(std::m
   impl_->format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
   if (U_FAILURE(status)) return;
   impl_->format->setCalendar(*impl_->calendar);
-  impl_->today = impl_->dayOf(now);
+  impl_->today = impl_->dayOf(now.unix() * 1000.0);
   impl_->ok = true;
 }
 
 DayTitles::~DayTitles() = default;
 
 std::string DayTitles::titleOf(std::optional<base::Date> date) const {
-  if (!date) return "Earlier";
-  if (!impl_->ok) return "Earlier";
-  const int32_t day = impl_->dayOf(*date);
-  if (day == impl_->today) return "Today";
-  if (day == impl_->today - 1) return "Yesterday";
-  icu::UnicodeString text;
-  impl_->format->format(date->unix() * 1000.0, text);
-  std::string out;
-  text.toUTF8String(out);
-  return out;
+  if (!date || !impl_->ok) return "Earlier";
+  const UDate moment = date->unix() * 1000.0;
+  if (!(moment >= impl_->dayStart && moment < impl_->dayEnd)) impl_->learnDay(moment);
+  return impl_->dayTitle;
 }
 
 // --- Plain text ----------------------------------------------------------------------
