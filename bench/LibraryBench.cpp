@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "Base/Key.hpp"
+#include "Quorvel/Library/ArchiveList.hpp"
 #include "Quorvel/Library/LibraryScreen.hpp"
+#include "Quorvel/Library/ListParts.hpp"
 #include "SidebarCore/SidebarData.hpp"
 #include "SidebarCore/SidebarState.hpp"
 #include "UI/Bitmap.hpp"
@@ -81,7 +83,7 @@ void OpenOnTheArchive(benchmark::State& bench) {
 }
 BENCHMARK(OpenOnTheArchive)->Unit(benchmark::kMillisecond);
 
-void KeystrokeInTheArchiveFilter(benchmark::State& bench) {
+void keystrokes(benchmark::State& bench, bool paint) {
   ui::PangoTextEngine text;
   auto state = archiveState();
   app::LibrarySectionPreference section(nullptr);
@@ -107,10 +109,35 @@ void KeystrokeInTheArchiveFilter(benchmark::State& bench) {
       host.handle(ui::KeyEvent{.kind = ui::KeyEvent::Kind::down, .key = base::Key::backspace});
     }
     typed = !typed;
-    paintFrame(host, target);
+    if (paint) {
+      paintFrame(host, target);
+    } else {
+      (void)host.layout();
+    }
   }
   bench.counters["bodies"] = host.lastBodies();
 }
+void KeystrokeInTheArchiveFilter(benchmark::State& bench) { keystrokes(bench, true); }
+// The same without painting: what the views' build and layout take.
+void KeystrokeLaidOutOnly(benchmark::State& bench) { keystrokes(bench, false); }
+BENCHMARK(KeystrokeLaidOutOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(KeystrokeInTheArchiveFilter)->Unit(benchmark::kMillisecond);
+
+// The part of a keystroke that is the archive's own: filtering and
+// grouping the whole archive.
+void FilterAndGroup(benchmark::State& bench) {
+  auto state = archiveState();
+  const base::Date now = base::SystemClock().now();
+  bool typed = false;
+  for (auto _ : bench) {
+    const std::vector<std::size_t> shown = app::ArchiveList::filtered(state->archive(), typed ? "7" : "");
+    std::vector<std::pair<std::size_t, std::optional<base::Date>>> dated;
+    for (std::size_t i : shown) dated.emplace_back(i, state->archive()[i].closedAt);
+    const app::DayTitles titles(now, {});
+    benchmark::DoNotOptimize(app::DayGroup<std::size_t>::groups(dated, titles));
+    typed = !typed;
+  }
+}
+BENCHMARK(FilterAndGroup)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "Quorvel/Library/ArchiveList.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -40,9 +41,16 @@ std::string lower(std::string_view s) {
   return out;
 }
 
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 bool containsLower(std::string_view text, std::string_view loweredQuery) {
-  if (text.size() < loweredQuery.size() && isAscii(text)) return false;
-  return lower(text).find(loweredQuery) != std::string::npos;
+  if (loweredQuery.empty()) return true;
+  if (!isAscii(text)) return base::lowercased(text).find(loweredQuery) != std::string::npos;
+  // ASCII text keeps its length when lower-cased: compared in place.
+  if (text.size() < loweredQuery.size()) return false;
+  const auto found = std::search(text.begin(), text.end(), loweredQuery.begin(), loweredQuery.end(),
+                                 [](char a, char b) { return asciiLower(a) == b; });
+  return found != text.end();
 }
 
 std::string without(std::string text, std::string_view part) {

@@ -97,12 +97,18 @@ View LibraryScreen::body(ui::Ctx&) const {
   content = content.frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity, .alignment = ui::Alignment::topLeading()})
                 .id(std::string(titleOf(shown)));
 
+  // The dark window base, the Space's gradient at 0.9 over it and black at
+  // 0.35 over both, worked out once into one opaque gradient: three layers
+  // filling the whole screen each frame cost a keystroke's budget.
   const Theme theme = Theme::of(s->space());
-  View background = ui::ZStack({
-      Translucency{true},
-      View(ui::LinearGradient::evenly({theme.top.opacity(0.9), theme.bottom.opacity(0.9)})),
-      View(Color::black().opacity(0.35)),
-  });
+  auto layered = [](Color stop) {
+    const Color base = Translucency::darkBackground;
+    auto mix = [](double over, double overAlpha, double under) { return over * overAlpha + under * (1 - overAlpha); };
+    const double a = stop.alpha * 0.9;
+    const Color tinted{mix(stop.red, a, base.red), mix(stop.green, a, base.green), mix(stop.blue, a, base.blue), 1};
+    return Color{mix(0, 0.35, tinted.red), mix(0, 0.35, tinted.green), mix(0, 0.35, tinted.blue), 1};
+  };
+  View background = View(ui::LinearGradient::evenly({layered(theme.top), layered(theme.bottom)}));
   return ui::HStack(0, {railView, content})
       .background(background)
       .foreground(Color::white())

@@ -7,6 +7,7 @@
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
+#include <map>
 #include <memory>
 
 #include "Quorvel/Sidebar/RecentStack.hpp"
@@ -84,11 +85,21 @@ DayTitles::DayTitles(base::Date now, const DayCalendar& calendar) : impl_(std::m
                             ? icu::TimeZone::createDefault()
                             : icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(calendar.timeZone));
   impl_->calendar.reset(icu::Calendar::createInstance(zone, locale, status));  // adopts the zone
-  std::unique_ptr<icu::DateTimePatternGenerator> generator(
-      icu::DateTimePatternGenerator::createInstance(locale, status));
-  if (U_FAILURE(status) || !impl_->calendar || !generator) return;
-  const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString("EEEEMMMd"), status);
-  impl_->format = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
+  if (U_FAILURE(status) || !impl_->calendar) return;
+  // The locale's pattern for weekday, month and day, worked out once per
+  // locale: making a pattern generator costs more than a whole list.
+  static std::map<std::string, icu::UnicodeString> patterns;
+  const std::string localeName = locale.getName();
+  auto known = patterns.find(localeName);
+  if (known == patterns.end()) {
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(locale, status));
+    if (U_FAILURE(status) || !generator) return;
+    icu::UnicodeString best = generator->getBestPattern(icu::UnicodeString("EEEEMMMd"), status);
+    if (U_FAILURE(status)) return;
+    known = patterns.emplace(localeName, best).first;
+  }
+  impl_->format = std::make_unique<icu::SimpleDateFormat>(known->second, locale, status);
   if (U_FAILURE(status)) return;
   impl_->format->setCalendar(*impl_->calendar);
   impl_->today = impl_->dayOf(now.unix() * 1000.0);
