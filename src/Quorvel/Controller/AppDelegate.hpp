@@ -72,6 +72,7 @@
 #include "Quorvel/Controller/SidebarWindowList.hpp"
 #include "Quorvel/Controller/StateKeeper.hpp"
 #include "Quorvel/Controller/WindowSettling.hpp"
+#include "Quorvel/Library/LibraryWindow.hpp"
 #include "Quorvel/Browsers/ScriptRunner.hpp"
 #include "Quorvel/Windows/SidebarWindow.hpp"
 #include "Quorvel/Windows/WindowContext.hpp"
@@ -388,6 +389,8 @@ class AppDelegate {
   // notices and its focus watch to this delegate; once per window. Every
   // closure holds the delegate and the window weakly.
   void wire(SidebarWindow& window);
+  // The Library's one window, made on first use.
+  LibraryWindow& library();
 
   // --- Fields others read ---------------------------------------------------
 
@@ -458,6 +461,9 @@ class AppDelegate {
   void wireCommandBar(SidebarWindow& window);
   void wirePanel(SidebarWindow& window);
   void openPage(WindowID id, const sidebar::Node& node);
+  // The window's state set `libraryOpen`: shows the Library over its page
+  // and panel, or orders it out when it shows for that window.
+  void libraryChanged(WindowID id, bool open);
   // Whether the window model gives the page to that window (false once the
   // delegate is gone): what a window falls back to.
   std::function<bool(const std::string&)> ownedBy(WindowID id) const;
@@ -503,6 +509,8 @@ class AppDelegate {
   // Profiles whose hello answer is posted and not yet written: the hellos of
   // a burst of reconnections get one answer, not one each.
   std::set<std::string> helloAnswersPending_;
+  // Its panel goes before the window context it is registered with.
+  std::unique_ptr<LibraryWindow> library_;
 
   // Last: its handles expire before the other members go.
   base::WeakPtrFactory<AppDelegate> weak_{this};

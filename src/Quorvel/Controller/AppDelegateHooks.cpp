@@ -4,8 +4,8 @@
 // weakly (the window by its id) and does nothing once either is gone.
 //
 // Not connected yet, since what they lead to is not built: the state's
-// onLibrary and onWelcome, the split-view drag of onDragStart, and the
-// panel's onSettings. The command bar's hooks are AppDelegateCommandBar.cpp's.
+// onWelcome, the split-view drag of onDragStart, and the panel's onSettings.
+// The command bar's hooks are AppDelegateCommandBar.cpp's.
 
 #include <variant>
 
@@ -130,6 +130,35 @@ void AppDelegate::wireState(SidebarWindow& window) {
   state.onPause = [this, alive](bool pause) {
     if (alive && paused_ != pause) togglePause();
   };
+  state.onLibrary = [this, alive, id](bool open) {
+    if (alive) libraryChanged(id, open);
+  };
+}
+
+LibraryWindow& AppDelegate::library() {
+  if (!library_) library_ = std::make_unique<LibraryWindow>(windowContext_, headless() ? Headless::yes : Headless::no);
+  return *library_;
+}
+
+void AppDelegate::libraryChanged(WindowID id, bool open) {
+  SidebarWindow* target = window(id);
+  std::optional<sidebar::SidebarWindows::Window> entry = sidebars_.model().window(id);
+  if (!open || !target || !entry) {
+    // Only the window the Library shows for closes it.
+    if (library_ && (!target || !library_->state() || library_->state() == target->state)) library_->hide();
+    return;
+  }
+  sidebars_.model().used(id, now());
+  setActive(target);
+  std::shared_ptr<sidebar::SidebarState> previous = library_ ? library_->state() : nullptr;
+  std::weak_ptr<sidebar::SidebarState> weakState = target->state;
+  const base::Rect frame = entry->frame.united(sidebar::SidebarWindows::sidebarFrame(entry->frame));
+  library().show(target->state, frame, [weakState] {
+    if (auto state = weakState.lock()) state->setLibraryOpen(false);
+  });
+  // The window the Library showed for before no longer has it open, so its
+  // button opens it again at the first press.
+  if (previous && previous != target->state) previous->setLibraryOpen(false);
 }
 
 void AppDelegate::openPage(WindowID id, const sidebar::Node& node) {

@@ -1,0 +1,202 @@
+#include "Quorvel/Library/ArchiveList.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "Base/Text.hpp"
+#include "Base/Url.hpp"
+#include "Quorvel/Common/Favicon.hpp"
+#include "Quorvel/Files/RelativeDate.hpp"
+#include "Quorvel/Library/ListParts.hpp"
+#include "Quorvel/Windows/ViewEnvironment.hpp"
+
+namespace app {
+
+using ui::Color;
+using ui::Font;
+using ui::State;
+using ui::View;
+
+namespace {
+
+constexpr Color kSecondary = Color::gray(1, 0.55);
+
+bool isAscii(std::string_view s) {
+  for (char c : s) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+// Lower case as the Unicode mapping gives it; most titles and every valid
+// address are ASCII, which is mapped here without a trip through ICU (a
+// keystroke filters the whole archive).
+std::string lower(std::string_view s) {
+  if (!isAscii(s)) return base::lowercased(s);
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool containsLower(std::string_view text, std::string_view loweredQuery) {
+  if (loweredQuery.empty()) return true;
+  if (!isAscii(text)) return base::lowercased(text).find(loweredQuery) != std::string::npos;
+  // ASCII text keeps its length when lower-cased: compared in place.
+  if (text.size() < loweredQuery.size()) return false;
+  const auto found = std::search(text.begin(), text.end(), loweredQuery.begin(), loweredQuery.end(),
+                                 [](char a, char b) { return asciiLower(a) == b; });
+  return found != text.end();
+}
+
+std::string without(std::string text, std::string_view part) {
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at)) text.erase(at, part.size());
+  return text;
+}
+
+struct Preview {
+  sidebar::SidebarState* state;
+  std::function<void(std::size_t)> restore;
+  State<std::optional<std::size_t>> selected;
+
+  View body(ui::Ctx& ctx) const {
+    const std::vector<sidebar::Closed>& archive = state->archive();
+    const std::optional<std::size_t> index = selected.get();
+    if (!index || *index >= archive.size()) {
+      return PreviewPlaceholder{std::string(ArchiveList::placeholderText)};
+    }
+    const sidebar::Closed& entry = archive[*index];
+    std::vector<View> items{
+        Favicon{entry.tab.id, 32, libraryTheme()},
+        ui::Text(plainText(entry.tab.title)).font(Font::system(20, Font::Weight::bold)).lineLimit(3),
+    };
+    if (entry.tab.url) {
+      items.push_back(ui::Text(plainText(*entry.tab.url))
+                          .font(Font::system(12))
+                          .foreground(kSecondary)
+                          .lineLimit(2)
+                          .contextMenu([copy = ctx.environment<CopyTextKey>(), url = *entry.tab.url] {
+                            return ui::Menu{{ui::MenuItem::command("Copy", [copy, url] { copy(url); })}};
+                          }));
+    }
+    if (entry.closedAt) {
+      const base::Date now = ctx.environment<ClockKey>()->now();
+      items.push_back(ui::Text("Archived " + RelativeDate::named(*entry.closedAt, now))
+                          .font(Font::system(12))
+                          .foreground(kSecondary));
+    }
+    const std::size_t i = *index;
+    items.push_back(ui::Button(ui::Text(std::string(ArchiveList::restoreTitle))
+                                   .font(Font::system(13, Font::Weight::medium))
+                                   .foreground(Color::white())
+                                   .padding(ui::EdgeInsets{.top = 4, .leading = 12, .bottom = 4, .trailing = 12})
+                                   .background(ui::RoundedRectangle(6).fill(Color::rgb255(10, 132, 255))),
+                               [restore = restore, i] { restore(i); })
+                        .padding(ui::Edges::top, 6));
+    items.push_back(ui::Spacer());
+    return ui::VStack(ui::HorizontalAlignment::leading, 10, std::move(items))
+        .padding(32)
+        .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity, .alignment = ui::Alignment::topLeading()});
+  }
+};
+
+}  // namespace
+
+std::vector<std::size_t> ArchiveList::filtered(const std::vector<sidebar::Closed>& archive, std::string_view query) {
+  const std::string q = lower(query);
+  std::vector<std::size_t> out;
+  for (std::size_t i = archive.size(); i-- > 0;) {
+    const sidebar::Node& tab = archive[i].tab;
+    if (q.empty() || containsLower(tab.title, q) || containsLower(tab.url.value_or(std::string()), q)) {
+      out.push_back(i);
+    }
+  }
+  return out;
+}
+
+std::string ArchiveList::rowTitle(const sidebar::Node& tab) {
+  if (!tab.title.empty()) return tab.title;
+  if (tab.url) return *tab.url;
+  return "Tab";
+}
+
+std::string ArchiveList::rowDetail(const sidebar::Node& tab) {
+  if (!tab.url) return {};
+  std::optional<base::Url> url = base::Url::parse(*tab.url);
+  if (!url) return {};
+  std::optional<std::string> host = url->host();
+  if (!host) return {};
+  return without(*host, "www.") + url->path();
+}
+
+View ArchiveList::body(ui::Ctx& ctx) const {
+  const State<std::string> query = ctx.state<std::string>("query");
+  const State<std::optional<std::size_t>> selected = ctx.state<std::optional<std::size_t>>("selected");
+  sidebar::SidebarState* s = state;
+  const std::vector<sidebar::Closed>& archive = s->archive();
+  const std::vector<std::size_t> shown = filtered(archive, query.get());
+
+  // Restoring closes the Library whatever the state made of the index.
+  auto restore = [s, selected, close = close](std::size_t index) {
+    selected.set(std::nullopt);
+    s->restore(index);
+    if (close) close();
+  };
+
+  std::vector<std::pair<std::size_t, std::optional<base::Date>>> dated;
+  dated.reserve(shown.size());
+  for (std::size_t i : shown) dated.emplace_back(i, archive[i].closedAt);
+  const DayTitles titles(ctx.environment<ClockKey>()->now(), ctx.environment<DayCalendarKey>());
+  using Groups = DayGroup<std::size_t>;
+  const std::vector<Groups> groups = Groups::groups(dated, titles);
+  const std::vector<std::string> keys = Groups::keys(groups);
+
+  struct Item {
+    std::string key;
+    std::optional<std::string> header;
+    std::size_t index = 0;
+  };
+  std::vector<Item> items;
+  items.reserve(shown.size() + groups.size());
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    items.push_back(Item{"day:" + keys[g], groups[g].title, 0});
+    for (std::size_t i : groups[g].items) items.push_back(Item{"entry:" + std::to_string(i), std::nullopt, i});
+  }
+  const std::optional<std::size_t> current = selected.get();
+  View content = ui::ForEach(items, [](const Item& item) { return item.key; }, [s, selected, current, restore](const Item& item) {
+    if (item.header) return View(DayHeader{*item.header});
+    // Rows of a lazy list are built later as they scroll into view: the
+    // archive may have shrunk by then.
+    if (item.index >= s->archive().size()) return ui::EmptyView();
+    const sidebar::Node& tab = s->archive()[item.index].tab;
+    const std::size_t i = item.index;
+    return View(ListRow{
+                    .selected = current == i,
+                    .title = plainText(rowTitle(tab)),
+                    .detail = plainText(rowDetail(tab)),
+                    .icon = Favicon{tab.id, 16, libraryTheme()},
+                })
+        .onTap([selected, i] { selected.set(i); })
+        .onTap(2, [restore, i] { restore(i); })
+        .accessibilityLabel("Entry " + std::to_string(i));
+  });
+
+  const bool empty = shown.empty();
+  return ui::HStack(0, {
+                           ListColumn{
+                               .placeholder = std::string(placeholder),
+                               .query = query,
+                               .empty = empty,
+                               .emptyIcon = "archivebox",
+                               .emptyText = std::string(archive.empty() ? emptyArchiveText : noMatchText),
+                               .content = content,
+                           },
+                           previewPane(Preview{s, restore, selected}),
+                       });
+}
+
+}  // namespace app

@@ -1,0 +1,328 @@
+#include "Quorvel/Library/FileList.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <utility>
+
+#include "Base/Text.hpp"
+#include "Platform/DesktopServices.hpp"
+#include "Quorvel/Files/RelativeDate.hpp"
+#include "Quorvel/Files/Thumbnail.hpp"
+#include "Quorvel/Files/Thumbnailer.hpp"
+#include "Quorvel/Library/LibraryEnvironment.hpp"
+#include "Quorvel/Library/ListParts.hpp"
+#include "Quorvel/Sidebar/RecentStack.hpp"
+#include "Quorvel/Windows/ViewEnvironment.hpp"
+
+namespace app {
+
+using File = RecentFiles::File;
+using ui::Color;
+using ui::Font;
+using ui::State;
+using ui::View;
+
+namespace {
+
+constexpr Color kSecondary = Color::gray(1, 0.55);
+constexpr Color kAccent = Color::rgb255(10, 132, 255);
+// Preview images are asked for at this many pixels along the longer side.
+constexpr int kPreviewPixels = 1600;
+
+bool isDirectory(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_directory(path, error);
+}
+
+std::string contentTypeOfPath(const std::string& path) {
+  if (isDirectory(path)) return "inode/directory";
+  return platform::contentTypeForName(std::filesystem::path(path).filename().string());
+}
+
+std::string nameOf(const std::string& path) { return plainText(std::filesystem::path(path).filename().string()); }
+
+void activate(const FileActions& actions, const std::string& path) {
+  if (FileList::activationOf(path) == FileList::Activation::reveal) {
+    actions.reveal(path);
+  } else {
+    actions.open(path);
+  }
+}
+
+View button(std::string title, bool prominent, std::function<void()> action) {
+  return ui::Button(ui::Text(std::move(title))
+                        .font(Font::system(13, Font::Weight::medium))
+                        .foreground(Color::white())
+                        .lineLimit(1)
+                        .padding(ui::EdgeInsets{.top = 4, .leading = 12, .bottom = 4, .trailing = 12})
+                        .background(ui::RoundedRectangle(6).fill(prominent ? kAccent : Color::white().opacity(0.14))),
+                    std::move(action));
+}
+
+// What the pane shows of the file itself.
+struct FilePreview {
+  std::string path;
+
+  View body(ui::Ctx& ctx) const {
+    const std::string type = contentTypeOfPath(path);
+    if (platform::isImageType(type)) {
+      Thumbnailer* previewer = ctx.environment<PreviewerKey>();
+      if (Thumbnailer::Image image = previewer ? previewer->cached(path) : nullptr) {
+        return ui::Image(image).scaledToFit().frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity});
+      }
+      View waiting = iconView(type);
+      if (!previewer) return waiting;
+      return waiting.task(path, 0, [previewer, path = path] { previewer->request(path, kPreviewPixels); });
+    }
+    if (type.starts_with("text/")) {
+      std::string text = FileList::firstLines(path);
+      if (!text.empty()) {
+        return ui::Text(std::move(text))
+            .font(Font{12, Font::Weight::regular, "monospace"})
+            .foreground(Color::gray(0.85))
+            .padding(12)
+            .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity, .alignment = ui::Alignment::topLeading()})
+            .clipped()
+            .accessibilityLabel("Text preview");
+      }
+    }
+    return iconView(type);
+  }
+
+  View iconView(const std::string& type) const {
+    std::vector<View> lines{
+        ui::Symbol(std::string(Thumbnail::iconFor(type))).font(Font::system(64)).foreground(Color::gray(0.7)),
+        ui::Text(nameOf(path)).font(Font::system(13, Font::Weight::semibold)).lineLimit(2),
+    };
+    std::error_code error;
+    if (!isDirectory(path)) {
+      const std::uintmax_t size = std::filesystem::file_size(path, error);
+      if (!error) lines.push_back(ui::Text(FileList::sizeText(size)).font(Font::system(12)).foreground(kSecondary));
+    }
+    return ui::VStack(8, std::move(lines)).frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity});
+  }
+};
+
+struct Pane {
+  std::optional<std::string> selected;
+
+  View body(ui::Ctx& ctx) const {
+    if (!selected) return PreviewPlaceholder{std::string(FileList::placeholderText)};
+    const FileActions actions = ctx.environment<FileActionsKey>();
+    const std::string path = *selected;
+    return ui::VStack(10, {
+                              View(FilePreview{path})
+                                  .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity})
+                                  .clipShape(ui::RoundedRectangle(10)),
+                              ui::HStack(ui::VerticalAlignment::center, 8,
+                                         {
+                                             ui::Text(nameOf(path))
+                                                 .font(Font::system(13, Font::Weight::semibold))
+                                                 .lineLimit(1)
+                                                 .truncationMode(ui::Truncation::middle),
+                                             ui::Spacer(),
+                                             button(std::string(FileList::revealTitle), false,
+                                                    [actions, path] { actions.reveal(path); }),
+                                             button("Open", true, [actions, path] { activate(actions, path); }),
+                                         }),
+                          })
+        .padding(16);
+  }
+};
+
+}  // namespace
+
+std::vector<File> FileList::filtered(const std::vector<File>& files, std::string_view query) {
+  if (query.empty()) return files;
+  const std::string q = base::lowercased(query);
+  std::vector<File> out;
+  for (const File& file : files) {
+    if (base::lowercased(file.name()).find(q) != std::string::npos) out.push_back(file);
+  }
+  return out;
+}
+
+FileList::Activation FileList::activationOf(const std::string& path) {
+  if (path.ends_with(".desktop")) return Activation::reveal;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return Activation::open;
+  if (S_ISDIR(info.st_mode)) return Activation::open;
+  // Any execute bit: the user's program for it may well be to run it.
+  if ((info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0) return Activation::reveal;
+  return Activation::open;
+}
+
+std::string FileList::firstLines(const std::string& path) {
+  // Only a regular file, opened without blocking: a pipe or a device in the
+  // folder must not hold the main thread.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return {};
+  struct stat info {};
+  std::string bytes;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    bytes.resize(textPreviewBytes);
+    const ssize_t got = ::read(fd, bytes.data(), bytes.size());
+    bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  }
+  ::close(fd);
+  // Whole lines only, tabs as spaces; everything else unprintable as U+FFFD.
+  std::string lines;
+  int count = 0;
+  std::size_t start = 0;
+  while (start < bytes.size() && count < textPreviewLines) {
+    std::size_t end = bytes.find('\n', start);
+    const bool last = end == std::string::npos;
+    if (last) end = bytes.size();
+    std::string line = bytes.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (char& c : line) {
+      if (c == '\t') c = ' ';
+    }
+    if (count > 0) lines += '\n';
+    lines += plainText(line);
+    ++count;
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string FileList::sizeText(std::uintmax_t bytes) {
+  if (bytes < 1000) return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+  const char* units[] = {"KB", "MB", "GB", "TB"};
+  double value = static_cast<double>(bytes);
+  int unit = -1;
+  while (value >= 1000 && unit < 3) {
+    value /= 1000;
+    ++unit;
+  }
+  char text[32];
+  if (value < 10) {
+    std::snprintf(text, sizeof text, "%.1f %s", std::floor(value * 10) / 10, units[unit]);
+  } else {
+    std::snprintf(text, sizeof text, "%.0f %s", std::floor(value), units[unit]);
+  }
+  return text;
+}
+
+View FileList::body(ui::Ctx& ctx) const {
+  const State<std::string> query = ctx.state<std::string>("query");
+  const State<std::vector<File>> files = ctx.state<std::vector<File>>("files");
+  const State<std::optional<std::string>> selected = ctx.state<std::optional<std::string>>("selected");
+  const FileActions actions = ctx.environment<FileActionsKey>();
+  const LibraryFolders folders = ctx.environment<LibraryFoldersKey>();
+  const bool media = kind == Kind::media;
+
+  const std::vector<File> shown = filtered(files.get(), query.get());
+  const std::optional<std::string> current = selected.get();
+
+  // What every cell and row does with its file.
+  auto interactive = [selected, actions](View view, const std::string& path) {
+    return view.onTap([selected, path] { selected.set(path); })
+        .onTap(2, [actions, path] { activate(actions, path); })
+        .onDrag([path]() -> ui::DragPayload {
+          ui::DragPayload payload = RecentStack::dragPayload(path);
+          payload.items.push_back(path);
+          return payload;
+        });
+  };
+
+  View content;
+  if (media) {
+    // Rows of two cells in a lazy stack: only the rows in view are built,
+    // so only their thumbnails are decoded.
+    std::vector<std::vector<File>> pairs;
+    for (std::size_t i = 0; i < shown.size(); i += 2) {
+      std::vector<File> pair{shown[i]};
+      if (i + 1 < shown.size()) pair.push_back(shown[i + 1]);
+      pairs.push_back(std::move(pair));
+    }
+    content = ui::ForEach(pairs, [](const std::vector<File>& pair) { return pair.front().path; },
+                          [current, interactive, firstPath = shown.empty() ? std::string() : shown.front().path](
+                              const std::vector<File>& pair) {
+                            std::vector<View> cells;
+                            for (const File& file : pair) {
+                              const bool on = current == file.path;
+                              cells.push_back(interactive(View(Thumbnail{file.path, thumbnailSide})
+                                                              .padding(9)
+                                                              .background(ui::RoundedRectangle(12).fill(
+                                                                  Color::white().opacity(on ? 0.16 : 0.05)))
+                                                              .contentShape(ui::RoundedRectangle(12))
+                                                              .help(nameOf(file.path))
+                                                              .accessibilityLabel("Cell " + nameOf(file.path)),
+                                                          file.path));
+                            }
+                            if (cells.size() == 1) cells.push_back(ui::Spacer().frame(cellSide, cellSide));
+                            // 4 points above the grid; rows 16 apart.
+                            const double above = pair.front().path == firstPath ? 4 : 0;
+                            return View(ui::HStack(gridSpacing, std::move(cells))
+                                            .padding(ui::EdgeInsets{.top = above,
+                                                                    .bottom = gridSpacing - ListColumn::rowSpacing})
+                                            .frame({.maxWidth = ui::infinity}));
+                          });
+  } else {
+    const base::Date now = ctx.environment<ClockKey>()->now();
+    std::vector<std::pair<File, std::optional<base::Date>>> dated;
+    dated.reserve(shown.size());
+    for (const File& file : shown) dated.emplace_back(file, file.added);
+    const DayTitles titles(now, ctx.environment<DayCalendarKey>());
+    using Groups = DayGroup<File>;
+    const std::vector<Groups> groups = Groups::groups(dated, titles);
+    const std::vector<std::string> keys = Groups::keys(groups);
+    struct Item {
+      std::string key;
+      std::optional<std::string> header;
+      File file;
+    };
+    std::vector<Item> items;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      items.push_back(Item{"day:" + keys[g], groups[g].title, {}});
+      for (const File& file : groups[g].items) items.push_back(Item{"file:" + file.path, std::nullopt, file});
+    }
+    content = ui::ForEach(items, [](const Item& item) { return item.key; },
+                          [current, interactive, actions, now](const Item& item) {
+                            if (item.header) return View(DayHeader{*item.header});
+                            const std::string path = item.file.path;
+                            return interactive(View(ListRow{
+                                                        .selected = current == path,
+                                                        .title = nameOf(path),
+                                                        .detail = RelativeDate::named(item.file.added, now),
+                                                        .icon = ui::Symbol(std::string(Thumbnail::iconFor(
+                                                                               contentTypeOfPath(path))))
+                                                                    .font(Font::system(15))
+                                                                    .frame(18, 18),
+                                                    })
+                                                   .contextMenu([actions, path] {
+                                                     return ui::Menu{{ui::MenuItem::command(
+                                                         std::string(revealTitle), [actions, path] { actions.reveal(path); })}};
+                                                   })
+                                                   .accessibilityLabel("Row " + nameOf(path)),
+                                               path);
+                          });
+  }
+
+  ui::View column = ListColumn{
+      .placeholder = media ? "Search Media…" : "Search Downloads…",
+      .query = query,
+      .empty = shown.empty(),
+      .emptyIcon = media ? "photo.on.rectangle" : "arrow.down.circle",
+      .emptyText = std::string(files.get().empty() ? emptyText : noMatchText),
+      .content = content,
+  };
+  // Listed when the section appears; a folder that cannot be listed gives
+  // nothing.
+  column = column.task("load", 0, [files, folders, media] {
+    const std::filesystem::path downloads = folders.downloads();
+    std::vector<std::filesystem::path> list{downloads};
+    if (media) list.push_back(folders.screenshots());
+    files.set(RecentFiles::load(list, media, {}));
+  });
+  return ui::HStack(0, {column, previewPane(Pane{current})});
+}
+
+}  // namespace app
