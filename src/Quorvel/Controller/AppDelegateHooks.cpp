@@ -186,6 +186,11 @@ void AppDelegate::wirePanel(SidebarWindow& window) {
   panel.onUndo = [weakState] {
     if (auto state = weakState.lock()) state->undo();
   };
+  // Ctrl+, opens the settings on the tab shown last, for this window's state.
+  panel.onSettings = [this, alive, weakState] {
+    if (alive.expired()) return;
+    if (auto state = weakState.lock()) showSettings(state, std::nullopt);
+  };
   // The minimise button and key hide the sidebar instead.
   panel.onMinimize = [this, alive, id] {
     if (alive.expired()) return;
