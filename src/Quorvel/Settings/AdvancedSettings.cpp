@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 #include "Base/Files.hpp"
 #include "Base/JsonWriter.hpp"
@@ -65,7 +66,12 @@ void AdvancedSettings::importFromArc(SettingsModel& model) {
       model.services().arcFolder ? model.services().arcFolder() : sidebar::ArcImport::importFolder();
   base::Result<sidebar::ArcLayout> loaded = sidebar::ArcImport::load(folder);
   if (!loaded) {
-    model.setImported("No Arc data found on this Mac.");
+    // A sidebar file that is there but cannot be read is not "no data": the
+    // user is told it was found and left alone.
+    std::error_code error;
+    const bool present = std::filesystem::exists(folder / sidebar::ArcImport::sidebarFileName, error);
+    model.setImported(present ? "Arc's sidebar file could not be read, so nothing was imported."
+                              : "No Arc data found on this Mac.");
     return;
   }
   const int added = state->importArc(*loaded);

@@ -13,6 +13,7 @@
 //
 // Import reads the Arc folder leniently, so damaged parts are passed over
 // and the sound ones come in; the row then says how many Spaces were added.
+// A sidebar file that cannot be read at all is told apart from none.
 
 #include <filesystem>
 #include <string>
