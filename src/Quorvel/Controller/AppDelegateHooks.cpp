@@ -5,7 +5,7 @@
 //
 // Not connected yet, since what they lead to is not built: the state's
 // onLibrary, onNewSplit, onCommandBar and onWelcome, the split-view drag of
-// onDragStart, the window's command bar, and the panel's onSettings.
+// onDragStart, and the window's command bar.
 
 #include <variant>
 
