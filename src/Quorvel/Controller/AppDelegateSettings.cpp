@@ -13,9 +13,9 @@
 namespace app {
 
 void AppDelegate::wireSettings() {
-  std::weak_ptr<bool> alive = token();
+  base::WeakPtr<AppDelegate> alive = weak();
   windowContext_.showProfileSettings = [this, alive](sidebar::SidebarState& state) {
-    if (alive.expired()) return;
+    if (!alive) return;
     for (const std::shared_ptr<SidebarWindow>& window : windows()) {
       if (window->state.get() == &state) {
         showSettings(window->state, SettingsWindow::Tab::profiles);
@@ -37,7 +37,7 @@ void AppDelegate::showSettings(std::optional<SettingsWindow::Tab> tab) {
 
 void AppDelegate::showSettings(std::shared_ptr<sidebar::SidebarState> state, std::optional<SettingsWindow::Tab> tab) {
   if (!settings_) {
-    std::weak_ptr<bool> alive = token();
+    base::WeakPtr<AppDelegate> alive = weak();
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     auto login = std::make_shared<platform::LoginItem>(environment_.configFolder / "autostart", self.string());
@@ -54,12 +54,12 @@ void AppDelegate::showSettings(std::shared_ptr<sidebar::SidebarState> state, std
             },
         .connected =
             [this, alive] {
-              if (alive.expired() || !bridge()) return std::set<std::string>{};
+              if (!alive || !bridge()) return std::set<std::string>{};
               return bridge()->connectedProfiles();
             },
         .linkChromeFolder =
             [this, alive](const std::string& key, const std::string& folder) {
-              if (!alive.expired()) linkChrome(key, folder);
+              if (alive) linkChrome(key, folder);
             },
         .chromeProfiles = ChromeProfiles::list(),
         .arcFolder = [this] { return environment_.arcFolder; },
@@ -67,7 +67,7 @@ void AppDelegate::showSettings(std::shared_ptr<sidebar::SidebarState> state, std
         .reveal = [desktop](const std::filesystem::path& path) { return desktop->reveal(path); },
         .chooseSaveFile =
             [this, alive, dialog](const std::string& name, SettingsServices::SaveDone done) {
-              if (!alive.expired() && chooseSaveFile) {
+              if (alive && chooseSaveFile) {
                 chooseSaveFile(name, std::move(done));
                 return;
               }
