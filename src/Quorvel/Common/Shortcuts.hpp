@@ -38,5 +38,13 @@ inline constexpr KeyChord clearToday{Key::k, shiftCtrl};
 inline constexpr KeyChord copyURL{Key::c, shiftCtrl};
 inline constexpr KeyChord copyMarkdownURL{Key::c, altShiftCtrl};
 inline constexpr KeyChord downloads{Key::j, shiftCtrl};
+inline constexpr KeyChord settings{Key::comma, ctrl};
+inline constexpr KeyChord pause{Key::s, altCtrl | Modifiers::super()};
+inline constexpr KeyChord undo{Key::z, ctrl};
+inline constexpr KeyChord undoSuper{Key::z, Modifiers::super()};
+// With a digit from 1 to 9: the sidebar's item, and the profile's Space, of
+// that number.
+inline constexpr Modifiers goToItem = ctrl;
+inline constexpr Modifiers goToSpace = Modifiers::super();
 
 }  // namespace app::shortcuts

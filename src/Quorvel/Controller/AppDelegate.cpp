@@ -122,6 +122,7 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
   link_ = services.makeLink ? services.makeLink(std::move(linkServices))
                             : std::make_unique<BrowserLink>(std::move(linkServices));
   windowContext_.defaults = &defaults_;
+  wireSettings();
   ConnectionLog::attach(environment_.folder, clockHandle());
   paused_ = defaults_.boolValue("paused").value_or(false);
   if (!testing()) {

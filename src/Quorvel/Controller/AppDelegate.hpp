@@ -74,6 +74,7 @@
 #include "Quorvel/Controller/WindowSettling.hpp"
 #include "Quorvel/Library/LibraryWindow.hpp"
 #include "Quorvel/Browsers/ScriptRunner.hpp"
+#include "Quorvel/Settings/SettingsWindow.hpp"
 #include "Quorvel/Windows/SidebarWindow.hpp"
 #include "Quorvel/Windows/WindowContext.hpp"
 #include "SidebarCore/BridgeCommand.hpp"
@@ -392,6 +393,20 @@ class AppDelegate {
   // The Library's one window, made on first use.
   LibraryWindow& library();
 
+  // --- The settings window (AppDelegateSettings.cpp) -----------------------
+
+  // Opens the settings window for `state` (made on first use, kept after
+  // closing) on `tab`, or on the tab shown last without one.
+  void showSettings(std::shared_ptr<sidebar::SidebarState> state, std::optional<SettingsWindow::Tab> tab);
+  // The same for the active window's state (the first state without
+  // windows): the menu bar's "Settings…".
+  void showSettings(std::optional<SettingsWindow::Tab> tab = std::nullopt);
+  // The settings window; null before the first showSettings.
+  SettingsWindow* settingsWindow() const { return settings_.get(); }
+  // How the settings window chooses where an export is saved; by default
+  // the save dialog. Tests give their own.
+  std::function<void(const std::string& name, SettingsServices::SaveDone done)> chooseSaveFile;
+
   // --- Fields others read ---------------------------------------------------
 
   sidebar::SidebarWindows& model() { return sidebars_.model(); }
@@ -454,6 +469,9 @@ class AppDelegate {
   void scheduleStaleCheck();
   void dropStaleWindows();
 
+  // Lets every window's views open the settings (AppDelegateSettings.cpp).
+  void wireSettings();
+
   // Hooks (AppDelegateHooks.cpp).
   void wireState(SidebarWindow& window);
   // Gives the window its command bar and connects the state's hooks that
@@ -499,6 +517,9 @@ class AppDelegate {
   // The browsers: made after the windows, so that it goes first.
   std::unique_ptr<BrowserLink> link_;
   std::unique_ptr<NativeHostManifests> manifests_;
+
+  // The settings window, made on first use.
+  std::unique_ptr<SettingsWindow> settings_;
 
   // The one-shot delays of after().
   std::vector<base::Timer> delayed_;

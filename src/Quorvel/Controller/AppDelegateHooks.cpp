@@ -4,8 +4,8 @@
 // weakly (the window by its id) and does nothing once either is gone.
 //
 // Not connected yet, since what they lead to is not built: the state's
-// onWelcome, the split-view drag of onDragStart, and the panel's onSettings.
-// The command bar's hooks are AppDelegateCommandBar.cpp's.
+// onWelcome and the split-view drag of onDragStart. The command bar's hooks
+// are AppDelegateCommandBar.cpp's.
 
 #include <variant>
 
@@ -215,6 +215,11 @@ void AppDelegate::wirePanel(SidebarWindow& window) {
 
   panel.onUndo = [weakState] {
     if (auto state = weakState.lock()) state->undo();
+  };
+  // Ctrl+, opens the settings on the tab shown last, for this window's state.
+  panel.onSettings = [this, alive, weakState] {
+    if (!alive) return;
+    if (auto state = weakState.lock()) showSettings(state, std::nullopt);
   };
   // The minimise button and key hide the sidebar instead.
   panel.onMinimize = [this, alive, id] {

@@ -22,6 +22,7 @@
 #include "Quorvel/Sidebar/SwipeTint.hpp"
 #include "Quorvel/Sidebar/ToolbarIcon.hpp"
 #include "Quorvel/Sidebar/Translucency.hpp"
+#include "Quorvel/Windows/ViewEnvironment.hpp"
 
 namespace app {
 
@@ -32,6 +33,14 @@ using ui::View;
 using File = RecentFiles::File;
 
 namespace {
+
+// "Profile Settings…" of the profile menus, for this state; none where the
+// window can open no settings.
+std::function<void()> profileSettings(ui::Ctx& ctx, sidebar::SidebarState* state) {
+  const ShowProfileSettingsKey::Value& show = ctx.environment<ShowProfileSettingsKey>();
+  if (!show || !state) return {};
+  return [show, state] { show(*state); };
+}
 
 // The renaming value that stands for the current Space's title.
 constexpr const char* kSpaceTitle = "space";
@@ -70,6 +79,8 @@ struct Local {
   // stack, each by its serial number.
   State<std::vector<int>> exits;
   State<int> exitSerial;
+  // Opens the settings on their Profiles tab for this state; unset: none.
+  std::function<void()> showProfileSettings;
 
   static Local in(ui::Ctx& ctx, sidebar::SidebarState* state, std::function<std::vector<File>()> listRecent) {
     return Local{
@@ -86,6 +97,7 @@ struct Local {
         .recent = ctx.state<std::vector<File>>("recent"),
         .exits = ctx.state<std::vector<int>>("exits"),
         .exitSerial = ctx.state<int>("exitSerial", 0),
+        .showProfileSettings = profileSettings(ctx, state),
     };
   }
 
@@ -215,7 +227,8 @@ struct Local {
   View content(const Theme& theme) const {
     sidebar::SidebarState* s = state;
     if (s->drafting()) {
-      return View(NewSpaceDraft{.state = s, .onDone = [s] { s->setDrafting(false); }})
+      return View(NewSpaceDraft{
+                      .state = s, .onDone = [s] { s->setDrafting(false); }, .showProfileSettings = showProfileSettings})
           .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity});
     }
     // The pill and the space above it are one target.
@@ -341,7 +354,7 @@ void SidebarView::confirmDeletion(sidebar::SidebarState& state, std::optional<in
   state.deleteSpaceWithID(*spaceId);
 }
 
-View SidebarView::Page::body(ui::Ctx&) const {
+View SidebarView::Page::body(ui::Ctx& ctx) const {
   QV_CHECK(state != nullptr);
   sidebar::SidebarState* s = state;
   const int i = index;
@@ -383,7 +396,9 @@ View SidebarView::Page::body(ui::Ctx&) const {
           .foreground(theme.muted)
           .contentShape(ui::Shape::rectangle())
           .onTap(2, [s] { s->setRenaming(std::string(kSpaceTitle)); })
-          .contextMenu([s, i, confirm, picker] { return SpaceMenu{s, i, confirm, picker}.menu(); })
+          .contextMenu([s, i, confirm, picker, settings = profileSettings(ctx, s)] {
+            return SpaceMenu{s, i, confirm, picker, nullptr, settings}.menu();
+          })
           .onDrop([s, i](const ui::DropInfo& info) {
             // One step for the whole drop, so one undo puts every tab back.
             s->undoable([&] {

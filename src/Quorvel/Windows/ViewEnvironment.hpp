@@ -12,6 +12,9 @@
 namespace base {
 class Defaults;
 }  // namespace base
+namespace sidebar {
+class SidebarState;
+}  // namespace sidebar
 
 namespace app {
 
@@ -42,6 +45,13 @@ struct CopyTextKey {
 struct DefaultsKey {
   using Value = base::Defaults*;
   static Value defaultValue() { return nullptr; }
+};
+
+// Opens the settings window on its Profiles tab, acting on the given
+// sidebar state; unset where no settings window can open.
+struct ShowProfileSettingsKey {
+  using Value = std::function<void(sidebar::SidebarState& state)>;
+  static Value defaultValue() { return {}; }
 };
 
 }  // namespace app

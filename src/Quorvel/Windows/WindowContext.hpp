@@ -8,6 +8,7 @@
 // it). The application delegate owns one; each WindowHost keeps a reference.
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "Base/RunLoop.hpp"
@@ -18,6 +19,9 @@
 namespace base {
 class Defaults;
 }  // namespace base
+namespace sidebar {
+class SidebarState;
+}  // namespace sidebar
 
 namespace app {
 
@@ -40,6 +44,9 @@ class WindowContext {
   // The application's user defaults, handed to every window's views
   // (DefaultsKey); null: none.
   base::Defaults* defaults = nullptr;
+  // Opens the settings window on its Profiles tab for a sidebar state
+  // (ShowProfileSettingsKey); set before the windows are made. Unset: none.
+  std::function<void(sidebar::SidebarState& state)> showProfileSettings;
 
   // Fires when a window is about to close, while its frame and title still
   // stand.

@@ -33,6 +33,11 @@ WindowHost::WindowHost(WindowContext& context, const platform::WindowOptions& op
     system.setClipboardText(text);
   });
   root = root.environment<DefaultsKey>(context.defaults);
+  if (context.showProfileSettings) {
+    root = root.environment<ShowProfileSettingsKey>([&context](sidebar::SidebarState& state) {
+      if (context.showProfileSettings) context.showProfileSettings(state);
+    });
+  }
   host_ = std::make_unique<ui::Host>(&context.loop, context.text, std::move(root), window_->frame().size);
   host_->setReduceMotion(context.reduceMotion == ReduceMotion::yes);
   host_->setKeyWindow(window_->isKey());

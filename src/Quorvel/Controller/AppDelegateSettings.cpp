@@ -1,0 +1,82 @@
+// The settings window: made on the first request, with the services its
+// pages reach the desktop and the controller through, and kept for the run.
+// Its hooks hold the delegate weakly.
+
+#include <system_error>
+
+#include "Base/Log.hpp"
+#include "Platform/DesktopServices.hpp"
+#include "Quorvel/Browsers/ChromeProfiles.hpp"
+#include "Quorvel/Controller/AppDelegate.hpp"
+#include "Quorvel/Settings/SaveDialog.hpp"
+
+namespace app {
+
+void AppDelegate::wireSettings() {
+  base::WeakPtr<AppDelegate> alive = weak();
+  windowContext_.showProfileSettings = [this, alive](sidebar::SidebarState& state) {
+    if (!alive) return;
+    for (const std::shared_ptr<SidebarWindow>& window : windows()) {
+      if (window->state.get() == &state) {
+        showSettings(window->state, SettingsWindow::Tab::profiles);
+        return;
+      }
+    }
+  };
+}
+
+void AppDelegate::showSettings(std::optional<SettingsWindow::Tab> tab) {
+  std::shared_ptr<sidebar::SidebarState> state;
+  if (SidebarWindow* active = activeWindow()) {
+    state = active->state;
+  } else {
+    state = firstState();
+  }
+  showSettings(std::move(state), tab);
+}
+
+void AppDelegate::showSettings(std::shared_ptr<sidebar::SidebarState> state, std::optional<SettingsWindow::Tab> tab) {
+  if (!settings_) {
+    base::WeakPtr<AppDelegate> alive = weak();
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    auto login = std::make_shared<platform::LoginItem>(environment_.configFolder / "autostart", self.string());
+    auto desktop = std::make_shared<platform::DesktopServices>();
+    auto dialog = std::make_shared<SaveDialog>(windowContext_);
+    SettingsServices services{
+        .defaults = &defaults_,
+        .loginEnabled = [login] { return login->enabled(); },
+        .setLoginEnabled =
+            [login](bool on) {
+              base::Status changed = login->setEnabled(on);
+              if (!changed) base::logLine("couldn't change the login item: " + changed.message());
+              return changed;
+            },
+        .connected =
+            [this, alive] {
+              if (!alive || !bridge()) return std::set<std::string>{};
+              return bridge()->connectedProfiles();
+            },
+        .linkChromeFolder =
+            [this, alive](const std::string& key, const std::string& folder) {
+              if (alive) linkChrome(key, folder);
+            },
+        .chromeProfiles = ChromeProfiles::list(),
+        .arcFolder = [this] { return environment_.arcFolder; },
+        .dataFolder = environment_.folder,
+        .reveal = [desktop](const std::filesystem::path& path) { return desktop->reveal(path); },
+        .chooseSaveFile =
+            [this, alive, dialog](const std::string& name, SettingsServices::SaveDone done) {
+              if (alive && chooseSaveFile) {
+                chooseSaveFile(name, std::move(done));
+                return;
+              }
+              dialog->run(SaveDialog::startFolder(), name, std::move(done));
+            },
+    };
+    settings_ = std::make_unique<SettingsWindow>(windowContext_, std::move(services));
+  }
+  settings_->show(std::move(state), tab);
+}
+
+}  // namespace app

@@ -1,0 +1,104 @@
+#include "Quorvel/Settings/AdvancedSettings.hpp"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "Base/Files.hpp"
+#include "Base/JsonWriter.hpp"
+#include "Quorvel/Settings/Page.hpp"
+#include "Quorvel/Settings/SettingRow.hpp"
+#include "Quorvel/Settings/SettingsControls.hpp"
+#include "SidebarCore/ArcImport.hpp"
+
+namespace app {
+
+using ui::View;
+
+base::Result<std::string> AdvancedSettings::exportText(const sidebar::ArcLayout& layout) {
+  base::Result<std::string> text = base::dumpJson(sidebar::writeJson(layout), base::JsonStyle::pretty);
+  if (!text) return text;
+  // A slash only ever stands inside a string in JSON text, where "\/" is
+  // the same character.
+  std::string escaped;
+  escaped.reserve(text->size());
+  for (char c : *text) {
+    if (c == '/') escaped += '\\';
+    escaped += c;
+  }
+  return escaped;
+}
+
+base::Status AdvancedSettings::writeExport(const sidebar::ArcLayout& layout, const std::filesystem::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0) {
+    // Renaming over a link would replace the link, a folder cannot be
+    // replaced by a file: neither is what the user chose to overwrite.
+    if (S_ISLNK(info.st_mode)) return base::Status::failure(path.filename().string() + " is a link");
+    if (S_ISDIR(info.st_mode)) return base::Status::failure(path.filename().string() + " is a folder");
+    if (!S_ISREG(info.st_mode)) return base::Status::failure(path.filename().string() + " is not a plain file");
+  } else if (errno != ENOENT) {
+    return base::Status::failure("cannot reach " + path.string() + ": " + std::strerror(errno));
+  }
+  base::Result<std::string> text = exportText(layout);
+  if (!text) return text.error();
+  return base::atomicWrite(path, *text, 0600);
+}
+
+void AdvancedSettings::exportData(SettingsModel& model) {
+  SettingsModel* m = &model;
+  model.setExportStatus(std::nullopt);
+  model.services().chooseSaveFile(std::string(exportName), [m](std::optional<std::filesystem::path> chosen) {
+    sidebar::SidebarState* state = m->state();
+    if (!chosen || !state) return;
+    base::Status written = writeExport(state->layout(), *chosen);
+    m->setExportStatus(written ? std::optional<std::string>()
+                               : std::optional<std::string>("Couldn't export: " + written.message()));
+  });
+}
+
+void AdvancedSettings::importFromArc(SettingsModel& model) {
+  sidebar::SidebarState* state = model.state();
+  if (!state) return;
+  const std::filesystem::path folder =
+      model.services().arcFolder ? model.services().arcFolder() : sidebar::ArcImport::importFolder();
+  base::Result<sidebar::ArcLayout> loaded = sidebar::ArcImport::load(folder);
+  if (!loaded) {
+    // A sidebar file that is there but cannot be read is not "no data": the
+    // user is told it was found and left alone.
+    std::error_code error;
+    const bool present = std::filesystem::exists(folder / sidebar::ArcImport::sidebarFileName, error);
+    model.setImported(present ? "Arc's sidebar file could not be read, so nothing was imported."
+                              : "No Arc data found on this Mac.");
+    return;
+  }
+  const int added = state->importArc(*loaded);
+  model.setImported("Added " + std::to_string(added) + " Space(s).");
+}
+
+void AdvancedSettings::reveal(SettingsModel& model) { (void)model.services().reveal(model.services().dataFolder); }
+
+View AdvancedSettings::body(ui::Ctx&) const {
+  SettingsModel* m = model;
+  return Page{{
+      SettingRow{.icon = "square.and.arrow.up",
+                 .label = "Export your Spaces, tabs and routes as a file",
+                 .note = m->exportStatus(),
+                 .control = settings::PushButton("Export Data\u2026", [m] { exportData(*m); })},
+      ui::Divider(),
+      SettingRow{.icon = "square.and.arrow.down",
+                 .label = "Import from Arc",
+                 .note = m->imported().value_or(
+                     "Adds Arc's Spaces that aren't here yet. Arc itself is only read, never changed."),
+                 .control = settings::PushButton("Import", [m] { importFromArc(*m); })},
+      ui::Divider(),
+      SettingRow{.icon = "folder",
+                 .label = "Show the sidebar's data folder in Finder",
+                 .note = "Encrypted; only this Mac can read it.",
+                 .control = settings::PushButton("Reveal", [m] { reveal(*m); })},
+  }};
+}
+
+}  // namespace app

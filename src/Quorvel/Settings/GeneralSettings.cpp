@@ -1,0 +1,52 @@
+#include "Quorvel/Settings/GeneralSettings.hpp"
+
+#include "Quorvel/Settings/Page.hpp"
+#include "Quorvel/Settings/SettingRow.hpp"
+#include "Quorvel/Settings/SettingsControls.hpp"
+
+namespace app {
+
+using ui::Font;
+using ui::View;
+
+View GeneralSettings::body(ui::Ctx&) const {
+  SettingsModel* m = model;
+  sidebar::SidebarState* state = m->state();
+
+  View login = settings::Switch{.label = "Open the sidebar when I log in",
+                                .on = m->atLogin(),
+                                .changed = [m](bool on) { m->setAtLogin(on); }};
+
+  const bool canWelcome = state && state->onWelcome;
+  View welcome = settings::PushButton("Show", [m] {
+                   if (sidebar::SidebarState* s = m->state(); s && s->onWelcome) s->onWelcome();
+                 }).disabled(!canWelcome);
+
+  View pause = settings::Switch{.label = "Pause Quorvel",
+                                .on = m->boolPreference("paused").value_or(false),
+                                .changed = [m](bool on) {
+                                  if (sidebar::SidebarState* s = m->state(); s && s->onPause) s->onPause(on);
+                                }};
+
+  return Page{{
+      SettingRow{.icon = "power", .label = "Open the sidebar when I log in", .control = login},
+      ui::Divider(),
+      SettingRow{.icon = "sparkles",
+                 .label = "Welcome & Tour",
+                 .note = "Set up Chrome profiles, import from Arc and see the shortcuts again.",
+                 .control = welcome},
+      ui::Divider(),
+      SettingRow{.icon = "pause.circle",
+                 .label = "Pause Quorvel",
+                 .note = "Puts your tabs back in a normal Chrome window, with the tab bar. "
+                         "\u2303\u2325\u2318S pauses and resumes from anywhere.",
+                 .control = pause},
+      ui::Divider(),
+      ui::Text("Manage your default search engine and Auto-Archive in Profile settings.")
+          .font(Font::system(12))
+          .foreground(settings::secondaryText)
+          .padding(ui::Edges::top, 10),
+  }};
+}
+
+}  // namespace app

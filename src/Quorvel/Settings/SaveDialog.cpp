@@ -1,0 +1,209 @@
+#include "Quorvel/Settings/SaveDialog.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <system_error>
+
+#include "Quorvel/Settings/SettingsControls.hpp"
+
+namespace app {
+
+namespace fs = std::filesystem;
+using ui::Font;
+using ui::View;
+
+std::vector<SaveDialog::Entry> SaveDialog::list(const fs::path& folder) {
+  std::vector<Entry> entries;
+  std::error_code error;
+  fs::directory_iterator it(folder, error);
+  if (error) return entries;
+  for (; it != fs::directory_iterator(); it.increment(error)) {
+    if (error) break;
+    const std::string name = it->path().filename().string();
+    if (name.empty() || name.front() == '.') continue;
+    std::error_code kindError;
+    entries.push_back({name, it->is_directory(kindError)});
+  }
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    if (a.folder != b.folder) return a.folder;
+    return a.name < b.name;
+  });
+  return entries;
+}
+
+fs::path SaveDialog::startFolder() {
+  const char* home = std::getenv("HOME");
+  const fs::path base = home && *home ? fs::path(home) : fs::current_path();
+  std::error_code error;
+  if (fs::is_directory(base / "Documents", error)) return base / "Documents";
+  return base;
+}
+
+SaveDialog::Model::Model(fs::path folder, std::string name, Done done)
+    : name_(std::move(name)), done_(std::move(done)) {
+  go(std::move(folder));
+}
+
+void SaveDialog::Model::go(fs::path folder) {
+  folder_.set(folder);
+  entries_.set(list(folder));
+  problem_.set("");
+}
+
+void SaveDialog::Model::open(const std::string& folderName) { go(folder() / folderName); }
+
+void SaveDialog::Model::up() {
+  if (folder().has_parent_path() && folder().parent_path() != folder()) go(folder().parent_path());
+}
+
+void SaveDialog::Model::pick(const std::string& fileName) { name_.set(fileName); }
+
+void SaveDialog::Model::save() {
+  const std::string& chosen = name();
+  if (chosen.empty()) return;
+  if (chosen.find('/') != std::string::npos || chosen == "." || chosen == "..") {
+    problem_.set("A file name can't contain \"/\" or be \".\" or \"..\".");
+    return;
+  }
+  const fs::path target = folder() / chosen;
+  std::error_code error;
+  if (fs::exists(fs::symlink_status(target, error))) {
+    replacing_.set(chosen);
+    return;
+  }
+  answer(target);
+}
+
+void SaveDialog::Model::confirmReplace() {
+  const std::optional<std::string> file = replacing();
+  replacing_.set(std::nullopt);
+  if (file) answer(folder() / *file);
+}
+
+void SaveDialog::Model::cancel() { answer(std::nullopt); }
+
+void SaveDialog::Model::answer(std::optional<fs::path> path) {
+  if (answered_) return;
+  answered_ = true;
+  // Moved out first: the answer may start another request.
+  Done done = std::move(done_);
+  if (onAnswered) onAnswered();
+  if (done) done(std::move(path));
+}
+
+View SaveDialog::Content::body(ui::Ctx&) const {
+  std::shared_ptr<Model> m = model;
+  std::vector<View> rows;
+  for (const Entry& entry : m->entries()) {
+    const std::string name = entry.name;
+    View row = ui::HStack(ui::VerticalAlignment::center, 6,
+                          {
+                              ui::Symbol(entry.folder ? "folder.fill" : "doc.fill")
+                                  .font(Font::system(13))
+                                  .foreground(entry.folder ? settings::accent : settings::secondaryText),
+                              ui::Text(name).font(Font::system(13)).lineLimit(1),
+                              ui::Spacer(),
+                          })
+                   .padding(ui::Edges::horizontal, 8)
+                   .frame({.height = 22})
+                   .contentShape(ui::Shape::rectangle())
+                   .accessibilityLabel((entry.folder ? "folder: " : "file: ") + name);
+    if (entry.folder) {
+      row = row.onTap([m, name] { m->open(name); });
+    } else {
+      row = row.foreground(settings::secondaryText).onTap([m, name] { m->pick(name); });
+    }
+    rows.push_back(row);
+  }
+  const std::string folderName = m->folder().filename().empty() ? m->folder().string()
+                                                                : m->folder().filename().string();
+  std::vector<View> column{
+      ui::HStack(ui::VerticalAlignment::center, 8,
+                 {
+                     ui::Text("Save As:").font(Font::system(13)).frame({.width = 60, .alignment = ui::Alignment::trailing()}),
+                     settings::RoundedField("Name", ui::Binding<std::string>([m] { return m->name(); },
+                                                                             [m](std::string n) { m->setName(std::move(n)); }))
+                         .accessibilityLabel("Save As"),
+                 }),
+      ui::HStack(ui::VerticalAlignment::center, 8,
+                 {
+                     ui::Text("Where:").font(Font::system(13)).frame({.width = 60, .alignment = ui::Alignment::trailing()}),
+                     ui::Text(m->folder().string()).font(Font::system(12)).lineLimit(1).truncationMode(ui::Truncation::middle),
+                     ui::Spacer(),
+                     settings::PushButton("Up", [m] { m->up(); }, "arrow.up"),
+                 }),
+      View(ui::ScrollView(ui::VStack(ui::HorizontalAlignment::leading, 0, std::move(rows))))
+          .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity, .alignment = ui::Alignment::top()})
+          .background(ui::RoundedRectangle(6).fill(settings::controlFill))
+          .overlay(ui::RoundedRectangle(6).strokeBorder(settings::controlBorder))
+          .id(m->folder().string()),
+  };
+  if (!m->problem().empty()) {
+    column.push_back(ui::Text(m->problem()).font(Font::system(11)).foreground(ui::Color::rgb255(190, 30, 30)));
+  }
+  column.push_back(ui::HStack(ui::VerticalAlignment::center, 8,
+                              {
+                                  ui::Spacer(),
+                                  settings::PushButton("Cancel", [m] { m->cancel(); }),
+                                  settings::PushButton("Save", [m] { m->save(); }).disabled(m->name().empty()),
+                              }));
+  const std::optional<std::string> replacing = m->replacing();
+  return ui::VStack(ui::HorizontalAlignment::leading, 10, std::move(column))
+      .padding(16)
+      .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity})
+      .background(View(settings::windowBackground))
+      .foreground(settings::primaryText)
+      .colorScheme(ui::ColorScheme::light)
+      .onKey([m](const ui::KeyEvent& event) {
+        if (event.key == ui::Key::escape) {
+          m->cancel();
+          return true;
+        }
+        if (event.key == ui::Key::returnKey) {
+          m->save();
+          return true;
+        }
+        return false;
+      })
+      .alert(replacing.has_value(), [m] { m->declineReplace(); },
+             ui::Alert{.title = "\u201c" + replacing.value_or("") + "\u201d already exists. Do you want to replace it?",
+                       .message = "A file with the same name already exists in \u201c" + folderName +
+                                  "\u201d. Replacing it will overwrite its current contents.",
+                       .buttons = {ui::AlertButton::destructive("Replace", [m] { m->confirmReplace(); }),
+                                   ui::AlertButton::cancel("Cancel", [m] { m->declineReplace(); })},
+                       .defaultButton = 0});
+}
+
+SaveDialog::SaveDialog(WindowContext& context) : context_(context) {}
+
+SaveDialog::~SaveDialog() {
+  if (model_) model_->cancel();
+}
+
+void SaveDialog::run(fs::path folder, std::string name, Done done) {
+  if (model_) model_->cancel();
+  subscriptions_.clear();
+  host_.reset();
+  auto model = std::make_shared<Model>(std::move(folder), std::move(name), std::move(done));
+  model_ = model;
+  host_ = std::make_unique<WindowHost>(context_,
+                                       platform::WindowOptions{.kind = platform::WindowKind::window,
+                                                               .frame = {0, 0, width, height},
+                                                               .title = "Save"},
+                                       Content{model});
+  WindowHost* host = host_.get();
+  // Closing the window is cancelling; an answer closes the window.
+  subscriptions_.push_back(host->window().closeRequested.connect([model] { model->cancel(); }));
+  model->onAnswered = [host] { host->close(); };
+  const std::vector<platform::Screen> screens = context_.system.screens();
+  if (!screens.empty()) {
+    const base::Rect area = screens.front().visibleFrame;
+    host->setFrame({area.x() + std::floor((area.width() - width) / 2),
+                    area.y() + std::floor((area.height() - height) / 2), width, height});
+  }
+  host->window().orderFront();
+  host->window().makeKey();
+}
+
+}  // namespace app

@@ -1,0 +1,128 @@
+#include "Quorvel/Settings/SettingsWindow.hpp"
+
+#include <cmath>
+
+#include "Quorvel/Settings/AdvancedSettings.hpp"
+#include "Quorvel/Settings/AirTrafficControl.hpp"
+#include "Quorvel/Settings/GeneralSettings.hpp"
+#include "Quorvel/Settings/LinkSettings.hpp"
+#include "Quorvel/Settings/ProfileSettings.hpp"
+#include "Quorvel/Settings/SettingsControls.hpp"
+#include "Quorvel/Settings/ShortcutSettings.hpp"
+
+namespace app {
+
+using ui::Font;
+using ui::View;
+
+namespace {
+
+struct TabButton {
+  SettingsModel* model = nullptr;
+  SettingsWindow::TabInfo info;
+
+  View body(ui::Ctx&) const {
+    const bool selected = model->tab() == info.tab;
+    SettingsModel* m = model;
+    const SettingsWindow::Tab tab = info.tab;
+    const ui::Color tint = selected ? settings::accent : settings::secondaryText;
+    return ui::VStack(ui::HorizontalAlignment::center, 2,
+                      {
+                          ui::Symbol(std::string(info.symbol)).font(Font::system(18)).foreground(tint),
+                          ui::Text(std::string(info.label)).font(Font::system(11)).foreground(tint),
+                      })
+        .frame({.width = 70, .height = 44})
+        .background(ui::RoundedRectangle(6).fill(selected ? ui::Color::gray(0, 0.07) : ui::Color::clear()))
+        .contentShape(ui::Shape::roundedRectangle(6))
+        .onTap([m, tab] { m->setTab(tab); })
+        .accessibilityTraits(ui::AccessibilityTraits::button)
+        .accessibilityLabel("tab: " + std::string(info.label));
+  }
+};
+
+}  // namespace
+
+View SettingsWindow::page(SettingsModel& model, Tab tab) {
+  switch (tab) {
+    case Tab::general:
+      return GeneralSettings{&model};
+    case Tab::profiles:
+      return ProfileSettings{&model};
+    case Tab::links:
+      return LinkSettings{&model};
+    case Tab::shortcuts:
+      return ShortcutSettings{};
+    case Tab::advanced:
+      return AdvancedSettings{&model};
+  }
+  return View();
+}
+
+View SettingsWindow::Content::body(ui::Ctx&) const {
+  SettingsModel* m = model;
+  std::vector<View> buttons;
+  for (const TabInfo& info : tabs) buttons.push_back(TabButton{m, info});
+  const Tab tab = m->tab();
+  // Each tab scrolls on its own: the scroll view's identity is its tab's.
+  View scroller = View(ui::ScrollView(page(*m, tab)))
+                      .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity, .alignment = ui::Alignment::top()})
+                      .id(std::string(info(tab).label));
+  View content = ui::VStack(0,
+                            {
+                                ui::HStack(ui::VerticalAlignment::center, 2, std::move(buttons))
+                                    .frame({.height = toolbarHeight})
+                                    .frame({.maxWidth = ui::infinity}),
+                                ui::Divider(),
+                                scroller,
+                            })
+                     .background(View(settings::windowBackground))
+                     .foreground(settings::primaryText)
+                     .colorScheme(ui::ColorScheme::light);
+  if (tab == Tab::links && m->showATC()) {
+    View sheet = View(AirTrafficControl{m, [m] { m->setShowATC(false); }})
+                     .background(ui::RoundedRectangle(10).fill(settings::windowBackground))
+                     .shadow(ui::Color::gray(0, 0.35), 12, 0, 4)
+                     .padding(ui::Edges::top, toolbarHeight);
+    content = content.overlay(ui::ZStack(ui::Alignment::top(),
+                                         {
+                                             View(ui::Color::gray(0, 0.2)).contentShape(ui::Shape::rectangle()).onTap([] {}),
+                                             sheet,
+                                         }));
+  }
+  return content;
+}
+
+SettingsWindow::SettingsWindow(WindowContext& context, SettingsServices services)
+    : context_(context), model_(std::move(services)) {}
+
+void SettingsWindow::build() {
+  platform::WindowOptions options{
+      .kind = platform::WindowKind::window,
+      .frame = {0, 0, width, height},
+      .title = std::string(info(model_.tab()).label),
+  };
+  host_ = std::make_unique<WindowHost>(context_, options, Content{&model_});
+  WindowHost* host = host_.get();
+  // Closing only takes the window off the screen: it comes back as it was.
+  subscriptions_.push_back(host->window().closeRequested.connect([host] { host->close(); }));
+  subscriptions_.push_back(
+      model_.tabChanged().connect([this, host] { host->setTitle(std::string(info(model_.tab()).label)); }));
+}
+
+void SettingsWindow::show(std::shared_ptr<sidebar::SidebarState> state, std::optional<Tab> tab) {
+  if (!host_) build();
+  if (state) model_.setState(std::move(state));
+  if (tab) model_.setTab(*tab);
+  host_->setTitle(std::string(info(model_.tab()).label));
+
+  const std::vector<platform::Screen> screens = context_.system.screens();
+  if (!screens.empty()) {
+    const base::Rect area = screens.front().visibleFrame;
+    host_->setFrame({area.x() + std::floor((area.width() - width) / 2), area.y() + std::floor((area.height() - height) / 2),
+                     width, height});
+  }
+  host_->window().orderFront();
+  host_->window().makeKey();
+}
+
+}  // namespace app

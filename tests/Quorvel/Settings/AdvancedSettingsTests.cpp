@@ -1,0 +1,221 @@
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "Base/JsonReader.hpp"
+#include "Quorvel/Settings/AdvancedSettings.hpp"
+#include "Quorvel/Settings/SettingsSupport.hpp"
+#include "Quorvel/ViewSupport.hpp"
+#include "SidebarCore/ArcImport.hpp"
+#include "Support/TempFolder.hpp"
+
+using app::AdvancedSettings;
+using settingstest::Fixture;
+using settingstest::RefusingFolder;
+using testsupport::contentOf;
+using viewsupport::space;
+using viewsupport::stateWith;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Arc sidebar files shaped by another project's reading of the format, kept
+// beside the repository; none on a machine without them.
+std::optional<fs::path> samples() {
+  for (const fs::path& folder : {fs::path(QUORVEL_SOURCE_DIR) / ".." / "shared" / "fixtures" / "arc-samples",
+                                 fs::path("/work/shared/fixtures/arc-samples")}) {
+    std::error_code error;
+    if (fs::is_directory(folder, error)) return folder;
+  }
+  return std::nullopt;
+}
+
+// A layout with a tab whose address holds slashes, a folder and a rule.
+Fixture fixture() {
+  sidebar::Space home = space("H", "Home");
+  home.pinned = {sidebar::Node{.id = "T1", .kind = sidebar::Node::Kind::tab, .title = "Docs",
+                               .url = "https://example.com/a/b?c=d/e"}};
+  Fixture f(stateWith({home, space("W", "Work")}));
+  f.state->setRules({{.hosts = {"github.com"}, .toSpace = true, .spaceID = "W", .exact = true}});
+  return f;
+}
+
+sidebar::ArcLayout parse(const std::string& text) {
+  base::Result<base::JsonDocument> document = base::parseJson(text);
+  EXPECT_TRUE(document.ok()) << text;
+  sidebar::ArcLayout layout;
+  if (document.ok()) {
+    EXPECT_TRUE(sidebar::readJson(document->root(), layout).ok());
+  }
+  return layout;
+}
+
+ino_t inodeOf(const fs::path& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0);
+  return info.st_ino;
+}
+
+std::string noteOf(ui::TestHost& host, const std::string& row) {
+  const ui::Node* found = host.findLabel("row: " + row);
+  if (!found) return {};
+  for (const ui::Node* note : host.findAll([](const ui::Node& n) { return n.accessibilityLabel() == "note"; })) {
+    if (note->frame().y() > found->frame().y() && note->frame().y() < found->frame().maxY()) {
+      for (const ui::Node* text : host.findAll([&](const ui::Node& n) {
+             return !n.text().empty() && n.frame() == note->frame();
+           })) {
+        return std::string(text->text());
+      }
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+TEST(AdvancedSettingsExport, TheFileParsesBackToTheLayoutSortedPrettyWithSlashesEscaped) {
+  testsupport::TempFolder folder;
+  Fixture f = fixture();
+  f.recorded->saveAnswer = folder / "Quorvel Spaces.json";
+  ui::TestHost& host = f.show(AdvancedSettings{f.model.get()});
+  host.click(host.frameOfLabel("Export Data\u2026").center());
+
+  EXPECT_EQ(f.recorded->proposedNames, std::vector<std::string>{"Quorvel Spaces.json"});
+  const std::string text = contentOf(folder / "Quorvel Spaces.json");
+  EXPECT_EQ(parse(text), f.state->layout());
+  EXPECT_EQ(testsupport::modeOf(folder / "Quorvel Spaces.json"), 0600u);
+  EXPECT_NE(text.find("https:\\/\\/example.com\\/a\\/b?c=d\\/e"), std::string::npos) << text;
+  EXPECT_EQ(text.find("https://"), std::string::npos);
+  EXPECT_NE(text.find("\n  \""), std::string::npos) << "pretty: one member a line";
+  EXPECT_LT(text.find("\"favoritesByProfile\""), text.find("\"rules\""));
+  EXPECT_LT(text.find("\"rules\""), text.find("\"spaces\""));
+  EXPECT_EQ(noteOf(host, "Export your Spaces, tabs and routes as a file"), "");
+}
+
+TEST(AdvancedSettingsExport, AnExistingFileIsReplacedWholeByRenaming) {
+  testsupport::TempFolder folder;
+  const fs::path target = folder / "Quorvel Spaces.json";
+  std::ofstream(target) << "old content that is longer than nothing";
+  ::chmod(target.c_str(), 0644);
+  const ino_t before = inodeOf(target);
+  Fixture f = fixture();
+  f.recorded->saveAnswer = target;
+  AdvancedSettings::exportData(*f.model);
+
+  EXPECT_EQ(parse(contentOf(target)), f.state->layout());
+  EXPECT_NE(inodeOf(target), before) << "a new file took the old one's name";
+  EXPECT_EQ(testsupport::modeOf(target), 0600u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1) << "no temporary left";
+}
+
+TEST(AdvancedSettingsExport, ACancelledDialogWritesNothing) {
+  testsupport::TempFolder folder;
+  Fixture f = fixture();
+  f.recorded->saveAnswer = std::nullopt;
+  AdvancedSettings::exportData(*f.model);
+  EXPECT_EQ(f.recorded->proposedNames.size(), 1u);
+  EXPECT_TRUE(fs::is_empty(folder.path()));
+  EXPECT_EQ(f.model->exportStatus(), std::nullopt);
+}
+
+TEST(AdvancedSettingsExport, ALinkOrAFolderAsTargetIsRefusedAndLeftAsItWas) {
+  testsupport::TempFolder folder;
+  std::ofstream(folder / "real.json") << "keep me";
+  fs::create_symlink(folder / "real.json", folder / "link.json");
+  fs::create_directory(folder / "folder.json");
+  std::ofstream(folder / "folder.json" / "inside") << "keep me too";
+  struct Case {
+    std::string name;
+    std::string status;
+  };
+  for (const Case& c : std::vector<Case>{{"link.json", "Couldn't export: link.json is a link"},
+                                         {"folder.json", "Couldn't export: folder.json is a folder"}}) {
+    Fixture f = fixture();
+    f.recorded->saveAnswer = folder / c.name;
+    ui::TestHost& host = f.show(AdvancedSettings{f.model.get()});
+    host.click(host.frameOfLabel("Export Data\u2026").center());
+    EXPECT_EQ(f.model->exportStatus(), c.status);
+    EXPECT_EQ(noteOf(host, "Export your Spaces, tabs and routes as a file"), c.status) << host.dump();
+  }
+  EXPECT_TRUE(fs::is_symlink(folder / "link.json"));
+  EXPECT_EQ(contentOf(folder / "real.json"), "keep me");
+  EXPECT_EQ(contentOf(folder / "folder.json" / "inside"), "keep me too");
+}
+
+TEST(AdvancedSettingsExport, AReadOnlyOrFullFileSystemLeavesTheExistingFileAndSaysWhy) {
+  for (RefusingFolder::Kind kind : {RefusingFolder::Kind::readOnly, RefusingFolder::Kind::full}) {
+    testsupport::TempFolder root;
+    RefusingFolder refusing(kind, root / "target", {{"Quorvel Spaces.json", "the export of yesterday"}});
+    if (!refusing.ready()) {
+      std::cout << "skipped: no such file system on this machine\n";
+      continue;
+    }
+    Fixture f = fixture();
+    f.recorded->saveAnswer = refusing.path() / "Quorvel Spaces.json";
+    AdvancedSettings::exportData(*f.model);
+    EXPECT_EQ(contentOf(refusing.path() / "Quorvel Spaces.json"), "the export of yesterday");
+    ASSERT_TRUE(f.model->exportStatus().has_value());
+    EXPECT_TRUE(f.model->exportStatus()->starts_with("Couldn't export: ")) << *f.model->exportStatus();
+    EXPECT_NE(f.model->exportStatus()->find(kind == RefusingFolder::Kind::full ? "ENOSPC" : "EROFS"),
+              std::string::npos)
+        << *f.model->exportStatus();
+    // The next export that succeeds clears the line.
+    testsupport::TempFolder elsewhere;
+    f.recorded->saveAnswer = elsewhere / "Quorvel Spaces.json";
+    AdvancedSettings::exportData(*f.model);
+    EXPECT_EQ(f.model->exportStatus(), std::nullopt);
+  }
+}
+
+TEST(AdvancedSettingsImport, WithoutArcDataTheNoteSaysSoAndNothingChanges) {
+  testsupport::TempFolder root;
+  Fixture f = fixture();
+  const sidebar::ArcLayout before = f.state->layout();
+  for (const fs::path& folder : {root / "missing", root.path()}) {
+    f.recorded->arcFolder = folder;
+    AdvancedSettings::importFromArc(*f.model);
+    EXPECT_EQ(f.model->imported(), "No Arc data found on this Mac.") << folder;
+  }
+  std::ofstream(root / "StorableSidebar.json") << "{\"sidebar\": {\"containers\": [";  // cut off
+  AdvancedSettings::importFromArc(*f.model);
+  EXPECT_EQ(f.model->imported(), "Arc's sidebar file could not be read, so nothing was imported.");
+  EXPECT_EQ(f.state->layout(), before);
+
+  ui::TestHost& host = f.show(AdvancedSettings{f.model.get()});
+  EXPECT_EQ(noteOf(host, "Import from Arc"), "Arc's sidebar file could not be read, so nothing was imported.");
+}
+
+TEST(AdvancedSettingsImport, TheSamplesImportWhatIsSoundAndSayHowMany) {
+  const std::optional<fs::path> folder = samples();
+  if (!folder) GTEST_SKIP() << "the Arc samples are not on this machine";
+  for (const char* sample : {"sidebar_basic.json", "sidebar_nested.json", "sidebar_malformed.json",
+                             "sidebar_edge_cases.json"}) {
+    testsupport::TempFolder arc;
+    fs::copy_file(*folder / sample, arc / "StorableSidebar.json");
+    // A routing file that is damaged: the Spaces still come in.
+    std::ofstream(arc / "StorableLinkRouting.json") << "not json";
+    const base::Result<sidebar::ArcLayout> read = sidebar::ArcImport::load(arc.path());
+    ASSERT_TRUE(read.ok()) << sample;
+    ASSERT_FALSE(read->spaces.empty()) << sample;
+
+    Fixture f = fixture();
+    f.recorded->arcFolder = arc.path();
+    AdvancedSettings::importFromArc(*f.model);
+    const std::string expected = "Added " + std::to_string(read->spaces.size()) + " Space(s).";
+    EXPECT_EQ(f.model->imported(), expected) << sample;
+    EXPECT_EQ(f.state->layout().spaces.size(), 2 + read->spaces.size()) << sample;
+    // Everything is here already the second time.
+    AdvancedSettings::importFromArc(*f.model);
+    EXPECT_EQ(f.model->imported(), "Added 0 Space(s).") << sample;
+  }
+}
+
+TEST(AdvancedSettings, RevealShowsTheDataFolder) {
+  Fixture f = fixture();
+  ui::TestHost& host = f.show(AdvancedSettings{f.model.get()});
+  host.click(host.frameOfLabel("Reveal").center());
+  EXPECT_EQ(f.recorded->revealed, std::vector<fs::path>{"/data/Drennick"});
+}
