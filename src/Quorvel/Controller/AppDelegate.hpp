@@ -27,6 +27,8 @@
 //   AppDelegateCommands.cpp  the pause state as a command
 //   AppDelegateEvents.cpp    the events browsers report
 //   AppDelegateHooks.cpp     a window's hooks: its state, its panel, its focus
+//   AppDelegateSplitDrag.cpp  a tab dragged onto the page beside it makes a split
+//   AppDelegateSwipes.cpp    two fingers swiped over a panel change the Space
 //   AppDelegateStandIns.cpp  STAND-INS for operations not built yet
 //
 // Terms used throughout:
@@ -67,9 +69,11 @@
 #include "Quorvel/Browsers/SafariDriver.hpp"
 #include "Quorvel/Controller/Screens.hpp"
 #include "Quorvel/Controller/SidebarWindowList.hpp"
+#include "Quorvel/Controller/SpaceSwipe.hpp"
 #include "Quorvel/Controller/StateKeeper.hpp"
 #include "Quorvel/Controller/WindowSettling.hpp"
 #include "Quorvel/Browsers/ScriptRunner.hpp"
+#include "Quorvel/SplitView/SplitDropOverlay.hpp"
 #include "Quorvel/Windows/SidebarWindow.hpp"
 #include "Quorvel/Windows/WindowContext.hpp"
 #include "SidebarCore/BridgeCommand.hpp"
@@ -383,6 +387,30 @@ class AppDelegate {
   // closure holds the delegate and the window weakly.
   void wire(SidebarWindow& window);
 
+  // --- Swipes (AppDelegateSwipes.cpp) ----------------------------------------
+
+  // Hands every scroll event over a sidebar panel to handleSwipe() before
+  // the panel's views see it.
+  void watchSwipes();
+  // One scroll event over the window's panel; true when it was used for a
+  // Space swipe and must not reach the views.
+  bool handleSwipe(const platform::ScrollEvent& event, SidebarWindow& window);
+  const SpaceSwipe& spaceSwipe() const { return swipe_; }
+
+  // --- Split-view drag (AppDelegateSplitDrag.cpp) ----------------------------
+
+  // A drag of `id` began in a sidebar: when the active state's selected tab
+  // is open in a browser and the dragged node is a tab of no split, other
+  // than that tab, with the Library closed and fewer than 4 panes on the
+  // page, the overlay is laid over the page. Hovering a half moves the
+  // page's browser windows aside into a preview (recorded as our own
+  // placements, so the sidebar does not follow them); leaving puts them
+  // back; a drop makes the split, the dragged tab first on the leading half
+  // and last on the trailing one, and selects it.
+  void startSplitDrag(const std::string& id);
+  // The overlay, for the whole run.
+  SplitDropOverlay& splitDrop() { return splitDrop_; }
+
   // --- Fields others read ---------------------------------------------------
 
   sidebar::SidebarWindows& model() { return sidebars_.model(); }
@@ -488,6 +516,13 @@ class AppDelegate {
   PagePlacements placements_{sidebars_.model(), loop_.clock()};
   // The stale-window checks waiting, oldest first.
   std::deque<base::Timer> staleChecks_;
+
+  // The Space swipe under way (AppDelegateSwipes.cpp).
+  SpaceSwipe swipe_{loop_, windowContext_.reduceMotion == ReduceMotion::yes};
+
+  // Split-view drag (AppDelegateSplitDrag.cpp).
+  SplitDropOverlay splitDrop_{windowContext_};
+  void previewSplit(const std::vector<sidebar::Node>& panes, std::optional<bool> side);
 };
 
 }  // namespace app

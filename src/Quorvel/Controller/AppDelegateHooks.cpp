@@ -4,8 +4,8 @@
 // weakly (the window by its id) and does nothing once either is gone.
 //
 // Not connected yet, since what they lead to is not built: the state's
-// onLibrary, onNewSplit, onCommandBar and onWelcome, the split-view drag of
-// onDragStart, the window's command bar, and the panel's onSettings.
+// onLibrary, onNewSplit, onCommandBar and onWelcome, the window's command
+// bar, and the panel's onSettings.
 
 #include <variant>
 
@@ -116,12 +116,13 @@ void AppDelegate::wireState(SidebarWindow& window) {
   state.onNavigate = [this, alive](const std::string& key, sidebar::NavAction action) {
     if (!alive.expired()) (void)link_->send(BridgeCommand{BridgeCommand::Navigate{.key = key, .action = action}});
   };
-  state.onDragStart = [this, alive, id](const std::string&) {
+  state.onDragStart = [this, alive, id](const std::string& node) {
     if (alive.expired()) return;
     if (SidebarWindow* dragged = this->window(id)) {
       sidebars_.model().used(id, now());
       setActive(dragged);
     }
+    startSplitDrag(node);
   };
   state.onRetile = [this, alive, id] {
     if (!alive.expired()) placeBrowserWindows(this->window(id));

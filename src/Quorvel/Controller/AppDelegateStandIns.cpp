@@ -9,12 +9,13 @@
 namespace app {
 
 // Of the observers, only the screens' one, which the refit after a screen
-// change needs.
+// change needs, and the swipes'.
 void AppDelegate::observeFront() {
   std::weak_ptr<bool> alive = token();
   screensObserver_ = windowSystem_.screensChanged.connect([this, alive] {
     if (!alive.expired()) screensDidChange();
   });
+  watchSwipes();
 }
 
 void AppDelegate::togglePause() {}
