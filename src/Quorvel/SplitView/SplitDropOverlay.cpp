@@ -7,20 +7,20 @@ SplitDropOverlay::~SplitDropOverlay() { end(); }
 void SplitDropOverlay::begin(const base::Rect& page, int panes, const std::string& title,
                              std::shared_ptr<const ui::Bitmap> icon) {
   end();
+  const std::uint64_t opening = ++opening_;
   view_ = std::make_unique<DropView>(page.size, panes, title, std::move(icon));
   const base::WeakPtr<SplitDropOverlay> weak = weak_.weak();
   view_->onSide = [weak](Side side) {
     if (SplitDropOverlay* self = weak.get(); self && self->onPreview) self->onPreview(side);
   };
-  const DropView* opened = view_.get();
-  view_->onDrop = [weak, opened](const std::string& id, bool leading) {
+  view_->onDrop = [weak, opening](const std::string& id, bool leading) {
     SplitDropOverlay* self = weak.get();
     if (!self) return;
     if (self->onDrop) self->onDrop(id, leading);
     // Closed on the next turn, once the drag has delivered the drop and
     // ended; unless another drag has opened the overlay again by then.
-    self->context_.loop.post([weak, opened] {
-      if (SplitDropOverlay* self = weak.get(); self && self->view_.get() == opened) self->end();
+    self->context_.loop.post([weak, opening] {
+      if (SplitDropOverlay* self = weak.get(); self && self->opening_ == opening) self->end();
     });
   };
   panel_ = std::make_unique<WindowHost>(context_,
@@ -49,10 +49,9 @@ void SplitDropOverlay::poll() {
   // read it in just now): it is delivered first, and a drop it makes is not
   // taken for a release elsewhere.
   const base::WeakPtr<SplitDropOverlay> weak = weak_.weak();
-  const DropView* polled = view_.get();
-  context_.loop.post([weak, polled] {
+  context_.loop.post([weak, opening = opening_] {
     SplitDropOverlay* self = weak.get();
-    if (!self || self->view_.get() != polled) return;
+    if (!self || self->opening_ != opening || !self->view_) return;
     // Released outside a drop: the preview shown is undone.
     if (self->view_->side() && self->onPreview) self->onPreview(std::nullopt);
     self->end();

@@ -18,6 +18,7 @@
 // The window shows only what the view paints (the slot and its card): the
 // rest of it lets the page show through. Main thread only.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -67,6 +68,8 @@ class SplitDropOverlay {
   std::unique_ptr<DropView> view_;
   std::unique_ptr<WindowHost> panel_;  // after the view it draws: goes first
   base::Timer timer_;
+  // Counts the openings, so that a close meant for one never ends the next.
+  std::uint64_t opening_ = 0;
   base::WeakPtrFactory<SplitDropOverlay> weak_{this};  // last: its handles expire first
 };
 
