@@ -36,14 +36,14 @@ void AppDelegate::startSplitDrag(const std::string& id) {
   }
   if (panes.size() > maxPanes) return;
 
-  std::weak_ptr<bool> alive = token();
+  base::WeakPtr<AppDelegate> alive = weak();
   std::weak_ptr<sidebar::SidebarState> weakState = state;
   splitDrop_.onPreview = [this, alive, panes](std::optional<bool> side) {
-    if (!alive.expired()) previewSplit(panes, side);
+    if (alive) previewSplit(panes, side);
   };
   splitDrop_.onDrop = [alive, weakState, anchor = *selected](const std::string& joining, bool leading) {
     std::shared_ptr<sidebar::SidebarState> target = weakState.lock();
-    if (alive.expired() || !target) return;
+    if (!alive || !target) return;
     target->makeSplit(anchor, joining,
                       leading ? sidebar::SidebarState::JoinAt::start : sidebar::SidebarState::JoinAt::end);
     target->activate(joining);

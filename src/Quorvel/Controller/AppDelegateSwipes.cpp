@@ -6,9 +6,9 @@
 namespace app {
 
 void AppDelegate::watchSwipes() {
-  std::weak_ptr<bool> alive = token();
+  base::WeakPtr<AppDelegate> alive = weak();
   windowContext_.scrollMonitor = [this, alive](const WindowHost& host, const platform::ScrollEvent& event) {
-    if (alive.expired()) return false;
+    if (!alive) return false;
     for (const std::shared_ptr<SidebarWindow>& window : windows()) {
       if (&window->panel().host() == &host) return handleSwipe(event, *window);
     }
