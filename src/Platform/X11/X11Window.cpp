@@ -214,6 +214,9 @@ ImageBuffer& X11Window::surface() { return surface_; }
 
 void X11Window::present(std::optional<base::Rect> damage) {
   if (!system_ || surface_.empty()) return;
+  // Shaped first: pixels put outside the window's shape are lost, and the
+  // part a new shape adds would wait for its exposure to be drawn.
+  if (options_.shape == Shape::painted) shapeToPainted();
   if (damage) {
     int x0 = std::clamp(static_cast<int>(std::floor(damage->minX())), 0, surface_.width());
     int y0 = std::clamp(static_cast<int>(std::floor(damage->minY())), 0, surface_.height());
@@ -223,7 +226,6 @@ void X11Window::present(std::optional<base::Rect> damage) {
   } else {
     put(0, 0, surface_.width(), surface_.height());
   }
-  if (options_.shape == Shape::painted) shapeToPainted();
   XFlush(system_->connection().display());
 }
 
