@@ -72,6 +72,9 @@ struct ScrollEvent {
   double dy = 0;
   bool precise = false;
   Phase phase = Phase::none;
+  // Inertia the system adds after the fingers lift: precise, without a
+  // phase. X11 reports none; a platform that does marks it here.
+  bool momentum = false;
   Modifiers modifiers;
   bool operator==(const ScrollEvent&) const = default;
 };

@@ -33,6 +33,11 @@ enum class WindowKind : std::uint8_t {
 enum class WindowLevel : std::uint8_t { normal, floating };
 
 enum class ClickThrough : std::uint8_t { no, yes };
+// Which part of the window shows: all of it, or only what its content paints
+// at least half opaque (the rest shows what lies behind and lets the pointer
+// through). Our windows have no alpha channel on screen, so a window laid
+// over others with little drawn on it (an overlay) keeps to what it paints.
+enum class Shape : std::uint8_t { whole, painted };
 enum class Borderless : std::uint8_t { no, yes };
 
 struct WindowOptions {
@@ -43,6 +48,7 @@ struct WindowOptions {
   Borderless borderless = Borderless::no;  // windows only; panels and popups never have a frame
   ClickThrough clickThrough = ClickThrough::no;
   double alpha = 1;
+  Shape shape = Shape::whole;
 };
 
 class Window {

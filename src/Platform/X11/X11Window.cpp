@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "Platform/X11/X11Connection.hpp"
 #include "Platform/X11/X11WindowSystem.hpp"
@@ -90,6 +91,8 @@ X11Window::X11Window(X11WindowSystem& system, const WindowOptions& options)
   setTitle(options_.title);
   if (options_.alpha < 1) setAlpha(options_.alpha);
   if (options_.clickThrough == ClickThrough::yes) setClickThrough(ClickThrough::yes);
+  // Nothing shows until something is painted.
+  if (options_.shape == Shape::painted) XShapeCombineRectangles(d, xid_, ShapeBounding, 0, 0, nullptr, 0, ShapeSet, Unsorted);
   surface_.resize(pixels(frame_.width()), pixels(frame_.height()));
   system.windowCreated(*this);
 }
@@ -211,6 +214,9 @@ ImageBuffer& X11Window::surface() { return surface_; }
 
 void X11Window::present(std::optional<base::Rect> damage) {
   if (!system_ || surface_.empty()) return;
+  // Shaped first: pixels put outside the window's shape are lost, and the
+  // part a new shape adds would wait for its exposure to be drawn.
+  if (options_.shape == Shape::painted) shapeToPainted();
   if (damage) {
     int x0 = std::clamp(static_cast<int>(std::floor(damage->minX())), 0, surface_.width());
     int y0 = std::clamp(static_cast<int>(std::floor(damage->minY())), 0, surface_.height());
@@ -221,6 +227,27 @@ void X11Window::present(std::optional<base::Rect> damage) {
     put(0, 0, surface_.width(), surface_.height());
   }
   XFlush(system_->connection().display());
+}
+
+void X11Window::shapeToPainted() {
+  const int width = surface_.width();
+  const int height = surface_.height();
+  const int rowBytes = (width + 7) / 8;
+  // One bit a pixel, rows padded to whole bytes, the first pixel in the low
+  // bit: the layout XCreateBitmapFromData reads.
+  std::vector<char> bits(static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(height), 0);
+  for (int y = 0; y < height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(surface_.data() + static_cast<std::ptrdiff_t>(y) * surface_.stride());
+    char* out = bits.data() + static_cast<std::ptrdiff_t>(y) * rowBytes;
+    for (int x = 0; x < width; ++x) {
+      if ((row[x] >> 24) >= 0x80) out[x / 8] = static_cast<char>(out[x / 8] | (1 << (x % 8)));
+    }
+  }
+  Display* d = system_->connection().display();
+  Pixmap mask = XCreateBitmapFromData(d, xid_, bits.data(), static_cast<unsigned>(width), static_cast<unsigned>(height));
+  if (!mask) return;
+  XShapeCombineMask(d, xid_, ShapeBounding, 0, 0, mask, ShapeSet);
+  XFreePixmap(d, mask);
 }
 
 void X11Window::put(int x, int y, int width, int height) {

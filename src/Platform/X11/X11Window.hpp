@@ -47,6 +47,8 @@ class X11Window final : public Window {
   void mapped();
   void exposed(int x, int y, int width, int height);
   void put(int x, int y, int width, int height);
+  // Cuts the window down to what the surface paints at least half opaque.
+  void shapeToPainted();
   // Precise scrolling has no phases on X11: the gesture gives them.
   void scrolled(const ScrollEvent& event) { scrollGesture_.scrolled(event); }
 

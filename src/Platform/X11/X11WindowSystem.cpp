@@ -406,9 +406,19 @@ base::Status X11WindowSystem::orderAbove(Window& panel, WindowId other) {
 
 // --- Pointer, hot keys, beep ---
 
-base::Point X11WindowSystem::pointerLocation() { return input_->pointerLocation(); }
+// A query's round trip may read in the very press or release it reports:
+// that event is delivered on the next turn, not when the next one comes.
+base::Point X11WindowSystem::pointerLocation() {
+  base::Point location = input_->pointerLocation();
+  drainSoon();
+  return location;
+}
 
-MouseButtons X11WindowSystem::pressedButtons() { return input_->pressedButtons(); }
+MouseButtons X11WindowSystem::pressedButtons() {
+  MouseButtons buttons = input_->pressedButtons();
+  drainSoon();
+  return buttons;
+}
 
 base::Result<base::Subscription> X11WindowSystem::registerHotKey(const KeyChord& chord, std::function<void()> action) {
   auto added = hotKeys_->add(chord, std::move(action));

@@ -28,6 +28,8 @@
 //   AppDelegateEvents.cpp    the events browsers report
 //   AppDelegateHooks.cpp     a window's hooks: its state, its panel, its focus
 //   AppDelegateCommandBar.cpp  a window's command bar: made, opened, split from
+//   AppDelegateSplitDrag.cpp  a tab dragged onto the page beside it makes a split
+//   AppDelegateSwipes.cpp    two fingers swiped over a panel change the Space
 //   AppDelegateStandIns.cpp  STAND-INS for operations not built yet
 //
 // Terms used throughout:
@@ -70,11 +72,13 @@
 #include "Quorvel/Browsers/SafariDriver.hpp"
 #include "Quorvel/Controller/Screens.hpp"
 #include "Quorvel/Controller/SidebarWindowList.hpp"
+#include "Quorvel/Controller/SpaceSwipe.hpp"
 #include "Quorvel/Controller/StateKeeper.hpp"
 #include "Quorvel/Controller/WindowSettling.hpp"
 #include "Quorvel/Library/LibraryWindow.hpp"
 #include "Quorvel/Browsers/ScriptRunner.hpp"
 #include "Quorvel/Settings/SettingsWindow.hpp"
+#include "Quorvel/SplitView/SplitDropOverlay.hpp"
 #include "Quorvel/Windows/SidebarWindow.hpp"
 #include "Quorvel/Windows/WindowContext.hpp"
 #include "SidebarCore/BridgeCommand.hpp"
@@ -407,6 +411,30 @@ class AppDelegate {
   // the save dialog. Tests give their own.
   std::function<void(const std::string& name, SettingsServices::SaveDone done)> chooseSaveFile;
 
+  // --- Swipes (AppDelegateSwipes.cpp) ----------------------------------------
+
+  // Hands every scroll event over a sidebar panel to handleSwipe() before
+  // the panel's views see it.
+  void watchSwipes();
+  // One scroll event over the window's panel; true when it was used for a
+  // Space swipe and must not reach the views.
+  bool handleSwipe(const platform::ScrollEvent& event, SidebarWindow& window);
+  const SpaceSwipe& spaceSwipe() const { return swipe_; }
+
+  // --- Split-view drag (AppDelegateSplitDrag.cpp) ----------------------------
+
+  // A drag of `id` began in a sidebar: when the active state's selected tab
+  // is open in a browser and the dragged node is a tab of no split, other
+  // than that tab, with the Library closed and fewer than 4 panes on the
+  // page, the overlay is laid over the page. Hovering a half moves the
+  // page's browser windows aside into a preview (recorded as our own
+  // placements, so the sidebar does not follow them); leaving puts them
+  // back; a drop makes the split, the dragged tab first on the leading half
+  // and last on the trailing one, and selects it.
+  void startSplitDrag(const std::string& id);
+  // The overlay, for the whole run.
+  SplitDropOverlay& splitDrop() { return splitDrop_; }
+
   // --- Fields others read ---------------------------------------------------
 
   sidebar::SidebarWindows& model() { return sidebars_.model(); }
@@ -532,6 +560,13 @@ class AppDelegate {
   std::set<std::string> helloAnswersPending_;
   // Its panel goes before the window context it is registered with.
   std::unique_ptr<LibraryWindow> library_;
+
+  // The Space swipe under way (AppDelegateSwipes.cpp).
+  SpaceSwipe swipe_{loop_, windowContext_.reduceMotion == ReduceMotion::yes};
+
+  // Split-view drag (AppDelegateSplitDrag.cpp).
+  SplitDropOverlay splitDrop_{windowContext_};
+  void previewSplit(const std::vector<sidebar::Node>& panes, std::optional<bool> side);
 
   // Last: its handles expire before the other members go.
   base::WeakPtrFactory<AppDelegate> weak_{this};

@@ -4,8 +4,8 @@
 // weakly (the window by its id) and does nothing once either is gone.
 //
 // Not connected yet, since what they lead to is not built: the state's
-// onWelcome and the split-view drag of onDragStart. The command bar's hooks
-// are AppDelegateCommandBar.cpp's.
+// onWelcome. The command bar's hooks are AppDelegateCommandBar.cpp's, the
+// split-view drag's AppDelegateSplitDrag.cpp's.
 
 #include <variant>
 
@@ -117,12 +117,13 @@ void AppDelegate::wireState(SidebarWindow& window) {
   state.onNavigate = [this, alive](const std::string& key, sidebar::NavAction action) {
     if (alive) (void)link_->send(BridgeCommand{BridgeCommand::Navigate{.key = key, .action = action}});
   };
-  state.onDragStart = [this, alive, id](const std::string&) {
+  state.onDragStart = [this, alive, id](const std::string& node) {
     if (!alive) return;
     if (SidebarWindow* dragged = this->window(id)) {
       sidebars_.model().used(id, now());
       setActive(dragged);
     }
+    startSplitDrag(node);
   };
   state.onRetile = [this, alive, id] {
     if (alive) placeBrowserWindows(this->window(id));

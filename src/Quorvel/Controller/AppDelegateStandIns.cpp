@@ -8,12 +8,13 @@
 namespace app {
 
 // Of the observers, only the screens' one, which the refit after a screen
-// change needs.
+// change needs, and the swipes'.
 void AppDelegate::observeFront() {
   base::WeakPtr<AppDelegate> alive = weak();
   screensObserver_ = windowSystem_.screensChanged.connect([this, alive] {
     if (alive) screensDidChange();
   });
+  watchSwipes();
 }
 
 void AppDelegate::togglePause() {}

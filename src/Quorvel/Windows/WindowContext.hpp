@@ -53,6 +53,9 @@ class WindowContext {
   base::Signal<const WindowHost&> windowWillClose;
   // Fires when a mouse button goes down in one of our windows.
   base::Signal<const WindowHost&> pressed;
+  // Sees every scroll event of every window before its views; answering
+  // true keeps it from them. None: all go to the views.
+  std::function<bool(const WindowHost&, const platform::ScrollEvent&)> scrollMonitor;
 
   // Every window host alive, in the order they were made.
   const std::vector<WindowHost*>& hosts() const { return hosts_; }

@@ -142,6 +142,7 @@ void WindowHost::handle(const platform::InputEvent& event) {
     if (onPointer) onPointer(*pointerEvent);
     host_->handle(*pointerEvent);
   } else if (const auto* scrollEvent = std::get_if<platform::ScrollEvent>(&event)) {
+    if (context_.scrollMonitor && context_.scrollMonitor(*this, *scrollEvent)) return;
     host_->handle(*scrollEvent);
   }
 }
