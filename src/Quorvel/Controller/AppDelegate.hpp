@@ -27,6 +27,7 @@
 //   AppDelegateCommands.cpp  the pause state as a command
 //   AppDelegateEvents.cpp    the events browsers report
 //   AppDelegateHooks.cpp     a window's hooks: its state, its panel, its focus
+//   AppDelegateObservers.cpp the front application, screens, the archive check
 //   AppDelegateStandIns.cpp  STAND-INS for operations not built yet
 //
 // Terms used throughout:
@@ -354,16 +355,32 @@ class AppDelegate {
   // Each is named for the operation it stands for and does the least the
   // rest of the controller needs.
 
-  // Installs the observers of the front application, screens, focus and
-  // swipes. STAND-IN for the front, focus and swipe observers, not built
-  // yet: the screens' observer alone.
-  void observeFront();
   // Pauses or resumes the whole sidebar. STAND-IN for pausing, not built
   // yet: nothing.
   void togglePause();
   // Shows the onboarding or the What's New card when due. STAND-IN for the
   // onboarding, not built yet: nothing.
   void showWelcomeIfNeeded(sidebar::SidebarState& state);
+
+  // --- Observers (AppDelegateObservers.cpp) ---------------------------------
+
+  // The preference that ages Today tabs into the archive, in whole hours
+  // (0 or unset: never), and how often it is checked, seconds.
+  static constexpr std::string_view archiveAfterHoursKey = "archiveAfterHours";
+  static constexpr double archiveCheckInterval = 300;
+  // Follows the front application (a refresh) and the screens (a refit),
+  // fills the settings window's links and starts the archive check. Once,
+  // at launch.
+  void observeFront();
+  // Archives the Today tabs idle longer than "archiveAfterHours".
+  void archiveCheck();
+  // What the settings window asks of the controller: the Chrome identities
+  // connected now, and linking a sidebar profile to a Chrome profile folder.
+  struct SettingsLinks {
+    std::function<std::set<std::string>()> connected;
+    std::function<void(const std::string& profileKey, const std::string& folder)> linkChromeFolder;
+  };
+  const SettingsLinks& settingsLinks() const { return settingsLinks_; }
 
   // --- Browser events (AppDelegateEvents.cpp) --------------------------------
 
@@ -471,7 +488,11 @@ class AppDelegate {
   const base::Date launchedAt_;
 
   base::Subscription frontObserver_;
+  // The observers of observeFront().
+  base::Subscription frontRefresh_;
   base::Subscription screensObserver_;
+  SettingsLinks settingsLinks_;
+  base::Timer archiveTimer_;
   base::Subscription closingLogger_;
 
   // Visibility (AppDelegateVisibility.cpp).

@@ -8,15 +8,6 @@
 
 namespace app {
 
-// Of the observers, only the screens' one, which the refit after a screen
-// change needs.
-void AppDelegate::observeFront() {
-  std::weak_ptr<bool> alive = token();
-  screensObserver_ = windowSystem_.screensChanged.connect([this, alive] {
-    if (!alive.expired()) screensDidChange();
-  });
-}
-
 void AppDelegate::togglePause() {}
 
 void AppDelegate::showWelcomeIfNeeded(sidebar::SidebarState&) {}

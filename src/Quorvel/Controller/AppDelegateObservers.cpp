@@ -1,0 +1,39 @@
+// What the controller follows outside the sidebar: another application
+// coming to the front, the screens changing, the settings window's view of
+// the browser connections, and time passing (Today tabs age into the
+// archive). Each observer holds the delegate weakly and lives for the run.
+
+#include "Quorvel/Controller/AppDelegate.hpp"
+
+namespace app {
+
+void AppDelegate::observeFront() {
+  std::weak_ptr<bool> alive = token();
+  // The sidebar follows the browser coming to the front and leaving it.
+  frontRefresh_ = windowSystem_.frontApplicationChanged.connect([this, alive] {
+    if (!alive.expired()) refresh();
+  });
+  screensObserver_ = windowSystem_.screensChanged.connect([this, alive] {
+    if (!alive.expired()) screensDidChange();
+  });
+  settingsLinks_.connected = [this, alive] {
+    return alive.expired() ? std::set<std::string>() : link_->connectedProfiles();
+  };
+  settingsLinks_.linkChromeFolder = [this, alive](const std::string& profileKey, const std::string& folder) {
+    if (!alive.expired()) linkChrome(profileKey, folder);
+  };
+  archiveTimer_ = loop_.every(archiveCheckInterval, [this, alive] {
+    if (!alive.expired()) archiveCheck();
+  });
+}
+
+void AppDelegate::archiveCheck() {
+  const std::int64_t hours = defaults_.intValue(archiveAfterHoursKey).value_or(0);
+  if (hours <= 0) return;
+  // Every window shares one set of data: one state ages them all.
+  if (sidebar::SidebarState* state = activeState()) {
+    state->archiveStale(static_cast<double>(hours) * 3600, loop_.clock().now());
+  }
+}
+
+}  // namespace app
