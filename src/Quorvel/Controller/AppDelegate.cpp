@@ -62,11 +62,6 @@ std::string describeFrame(const base::Rect& r) {
 
 }  // namespace
 
-platform::KeyChord AppDelegate::pauseChord() {
-  using platform::Modifiers;
-  return platform::KeyChord{platform::Key::s, Modifiers::control() | Modifiers::alt() | Modifiers::super()};
-}
-
 std::shared_ptr<const base::Clock> AppDelegate::clockHandle() const {
   // The loop's clock lives as long as the loop, which outlives the delegate
   // and everything it makes.
@@ -98,7 +93,7 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
                       .open = [this]() -> const WindowList& { return sidebars_.all(); },
                       .active = [this] { return activeWindow(); },
                       .keyboard = [this] { return keyboardWindow(); },
-                      .paused = [this] { return paused_; },
+                      .paused = [this] { return pausing_.paused(); },
                       .pageArea = [this](const SidebarWindow& window) { return pageAreaOf(window); },
                       .safariInFront = [this](const base::Rect& frame) { safariInFront(frame); },
                       .shortcuts = [this](const std::shared_ptr<sidebar::SidebarState>& state) {
@@ -119,7 +114,6 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
                             : std::make_unique<BrowserLink>(std::move(linkServices));
   windowContext_.defaults = &defaults_;
   ConnectionLog::attach(environment_.folder, clockHandle());
-  paused_ = defaults_.boolValue("paused").value_or(false);
   if (!testing()) {
     sidebar::DefaultsMigration::run(defaults_.persistentDomain(sidebar::DefaultsMigration::oldDomain), defaults_);
   }
@@ -147,19 +141,9 @@ void AppDelegate::didFinishLaunching() {
   ::signal(SIGPIPE, SIG_IGN);
   registerChromeHelper();
   // No update framework: the bundle carries no update key.
-  safari().paused = paused_;
+  safari().paused = pausing_.paused();
 
-  if (!headless()) {
-    std::weak_ptr<bool> alive = token();
-    auto registered = windowSystem_.registerHotKey(pauseChord(), [this, alive] {
-      if (!alive.expired()) togglePause();
-    });
-    if (registered.ok()) {
-      pauseKey_ = std::move(registered).value();
-    } else {
-      base::logLine("couldn't register the pause shortcut: " + registered.message());
-    }
-  }
+  if (!headless()) registerPauseKey();
 
   const std::shared_ptr<sidebar::SidebarState>& state = firstState();
   ConnectionLog::add("app started");
@@ -181,7 +165,7 @@ void AppDelegate::didFinishLaunching() {
   observeFront();
   refresh();
 
-  if (!headless() && !paused_) {
+  if (!headless() && !pausing_.paused()) {
     if (SidebarWindow* window = activeWindow()) {
       window->panel().orderFront();
       window->panel().makeKey();
@@ -193,7 +177,7 @@ void AppDelegate::didFinishLaunching() {
 // --- Reopen -------------------------------------------------------------------
 
 bool AppDelegate::shouldHandleReopen() {
-  if (paused_) {
+  if (pausing_.paused()) {
     togglePause();
     return false;
   }
@@ -226,8 +210,8 @@ void AppDelegate::terminate() {
 }
 
 void AppDelegate::willTerminate() {
-  if (quitting_) return;
-  quitting_ = true;
+  if (sidebars_.quitting()) return;
+  sidebars_.setQuitting();
   link_->stop();
   keeper_.cancelSave();
   saveLayout();

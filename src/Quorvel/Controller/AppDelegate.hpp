@@ -14,6 +14,7 @@
 //   SidebarWindowList  the open windows, their value model, the current
 //                    sidebar, the focused page
 //   WindowSettling   when settling and the refit after screen changes run
+//   Pausing          the pause state, kept in "paused", and its debounce
 // Its own operations live in one source per group:
 //   AppDelegate.cpp          creation, launch, reopen, quitting, the Chrome manifest
 //   AppDelegateSaving.cpp    saving the active state
@@ -25,6 +26,8 @@
 //   AppDelegateVisibility.cpp  hiding and showing a sidebar by hand, Safari in front
 //   AppDelegateBridge.cpp    routing the link's events, dropped connections
 //   AppDelegateCommands.cpp  the pause state as a command
+//   AppDelegatePause.cpp     pausing and resuming
+//   AppDelegateShortcuts.cpp the global shortcuts, copying a tab's address
 //   AppDelegateEvents.cpp    the events browsers report
 //   AppDelegateHooks.cpp     a window's hooks: its state, its panel, its focus
 //   AppDelegateObservers.cpp the front application, screens, the archive check
@@ -64,6 +67,7 @@
 #include "Quorvel/Controller/PagePlacements.hpp"
 #include "Quorvel/Controller/PanelStacker.hpp"
 #include "Quorvel/Controller/PanelVisibility.hpp"
+#include "Quorvel/Controller/Pausing.hpp"
 #include "Quorvel/Browsers/SafariApp.hpp"
 #include "Quorvel/Browsers/SafariDriver.hpp"
 #include "Quorvel/Controller/Screens.hpp"
@@ -156,7 +160,7 @@ class AppDelegate {
   // Writes Chrome's native-messaging manifest when the host stands beside
   // the application and not in test mode; failures are logged.
   void registerChromeHelper();
-  bool quitting() const { return quitting_; }
+  bool quitting() const { return sidebars_.quitting(); }
 
   // --- Loading and saving (AppDelegateSaving.cpp) --------------------------
 
@@ -293,9 +297,24 @@ class AppDelegate {
   HotKeySet hotKeySet() const { return visibility_.hotKeySet(); }
   // The state the registered set acts on; none before the first choice.
   std::shared_ptr<sidebar::SidebarState> hotKeyState() const { return visibility_.hotKeyState(); }
-  // The sidebar's shortcut table acting on `state`. STAND-IN for the
-  // sidebar's table of global shortcuts, not built yet: no keys.
+  // --- Shortcuts (AppDelegateShortcuts.cpp) ----------------------------------
+
+  // The sidebar's table of global shortcuts acting on `state`, in
+  // registration order: the commands of the panel's keys, then ⌘n and ⌃n
+  // in pairs for each digit.
   std::vector<HotKeys::Key> shortcuts(const std::shared_ptr<sidebar::SidebarState>& state);
+  // Registers the pause key for the rest of the run; logged when another
+  // program holds it.
+  void registerPauseKey();
+  const HotKeys& pauseKey() const { return pauseKey_; }
+  // The preference that names the section the Library opens at.
+  static constexpr std::string_view librarySectionKey = "librarySection";
+  // Opens the Library of `state` at that section.
+  void openLibrary(sidebar::SidebarState& state, std::string_view section);
+  // Puts the selected tab's address on the clipboard, as it stands or as a
+  // Markdown link titled with the tab's title; nothing without an address.
+  enum class URLForm { plain, markdown };
+  void copyURL(const sidebar::SidebarState& state, URLForm form);
   // Where the command bar acts: a new tab, or the current one.
   enum class CommandBarTarget { newTab, currentTab };
   // Opens the active window's command bar. STAND-IN for the command bar,
@@ -355,12 +374,21 @@ class AppDelegate {
   // Each is named for the operation it stands for and does the least the
   // rest of the controller needs.
 
-  // Pauses or resumes the whole sidebar. STAND-IN for pausing, not built
-  // yet: nothing.
-  void togglePause();
   // Shows the onboarding or the What's New card when due. STAND-IN for the
   // onboarding, not built yet: nothing.
   void showWelcomeIfNeeded(sidebar::SidebarState& state);
+
+  // --- Pause and resume (AppDelegatePause.cpp) -------------------------------
+
+  // Pauses or resumes, unless the last toggle that counted was 0.4 s ago or
+  // less (Pausing).
+  void togglePause();
+  // Brings everything into that pause state: the preference, the Safari
+  // driver, every window (hidden, its edge reveal reset; pausing closes the
+  // Library and the command bar), the browsers (a broadcast) and the
+  // panels (a refresh). Nothing at all when it is the state already, or
+  // when there is no state to build the browsers' command from.
+  void setPaused(bool paused);
 
   // --- Observers (AppDelegateObservers.cpp) ---------------------------------
 
@@ -405,7 +433,7 @@ class AppDelegate {
   sidebar::SidebarWindows& model() { return sidebars_.model(); }
   const sidebar::SidebarWindows& model() const { return sidebars_.model(); }
   CurrentSidebar& current() { return sidebars_.current(); }
-  bool paused() const { return paused_; }
+  bool paused() const { return pausing_.paused(); }
   const std::map<std::string, std::string>& profileFolders() const { return link_->profileFolders(); }
   WindowContext& windowContext() { return windowContext_; }
   base::RunLoop& loop() { return loop_; }
@@ -480,11 +508,10 @@ class AppDelegate {
   PanelStacker stacker_;
   PanelVisibility visibility_;
   WindowSettling settling_{loop_, [this] { settle(); }, [this] { refit(); }};
-  bool paused_ = false;
+  Pausing pausing_{defaults_, loop_.clock()};
   // The pause shortcut, registered for the whole run; the sidebar's own
   // shortcut sets are PanelVisibility's.
-  base::Subscription pauseKey_;
-  bool quitting_ = false;
+  HotKeys pauseKey_{windowSystem_, 1000};
   const base::Date launchedAt_;
 
   base::Subscription frontObserver_;

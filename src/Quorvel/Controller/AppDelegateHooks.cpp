@@ -127,7 +127,7 @@ void AppDelegate::wireState(SidebarWindow& window) {
     if (!alive.expired()) placeBrowserWindows(this->window(id));
   };
   state.onPause = [this, alive](bool pause) {
-    if (!alive.expired() && paused_ != pause) togglePause();
+    if (!alive.expired() && pausing_.paused() != pause) togglePause();
   };
 }
 
@@ -221,7 +221,7 @@ void AppDelegate::wirePanel(SidebarWindow& window) {
 
   // Closed by the user, or by anything but the window model's own changes.
   auto closing = [this, alive, id] {
-    if (alive.expired() || quitting_ || sidebars_.removing(id)) return;
+    if (alive.expired() || sidebars_.quitting() || sidebars_.removing(id)) return;
     if (SidebarWindow* closed = this->window(id)) closeSidebarWindow(closed);
   };
   window.wiring.push_back(surface.closeRequested.connect(closing));

@@ -8,11 +8,7 @@
 
 namespace app {
 
-void AppDelegate::togglePause() {}
-
 void AppDelegate::showWelcomeIfNeeded(sidebar::SidebarState&) {}
-
-std::vector<HotKeys::Key> AppDelegate::shortcuts(const std::shared_ptr<sidebar::SidebarState>&) { return {}; }
 
 void AppDelegate::showCommandBar(CommandBarTarget) {}
 
