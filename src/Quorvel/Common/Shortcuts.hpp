@@ -52,6 +52,7 @@ inline constexpr KeyChord reloadPage{Key::r, ctrl};
 inline constexpr KeyChord goBack{Key::leftBracket, ctrl};
 inline constexpr KeyChord goForward{Key::rightBracket, ctrl};
 inline constexpr KeyChord closeWindow{Key::w, shiftCtrl};
+inline constexpr KeyChord quit{Key::q, ctrl};
 // The menu bar itself opens on F10.
 inline constexpr KeyChord menuBar{Key::f10, Modifiers::none()};
 

@@ -113,6 +113,9 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
   link_ = services.makeLink ? services.makeLink(std::move(linkServices))
                             : std::make_unique<BrowserLink>(std::move(linkServices));
   windowContext_.defaults = &defaults_;
+  windowContext_.keyEquivalent = [this](const platform::KeyEvent& event, WindowHost& where) {
+    return keyEquivalent(event, where);
+  };
   ConnectionLog::attach(environment_.folder, clockHandle());
   if (!testing()) {
     sidebar::DefaultsMigration::run(defaults_.persistentDomain(sidebar::DefaultsMigration::oldDomain), defaults_);
@@ -121,6 +124,7 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
 
 AppDelegate::~AppDelegate() {
   alive_.reset();
+  windowContext_.keyEquivalent = nullptr;
   ConnectionLog::detach();
   link_->stop();
 }

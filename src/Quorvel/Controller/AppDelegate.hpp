@@ -28,6 +28,7 @@
 //   AppDelegateCommands.cpp  the pause state as a command
 //   AppDelegatePause.cpp     pausing and resuming
 //   AppDelegateShortcuts.cpp the global shortcuts, copying a tab's address
+//   AppDelegateMenuBar.cpp   the menu bar on F10 and its key equivalents
 //   AppDelegateEvents.cpp    the events browsers report
 //   AppDelegateHooks.cpp     a window's hooks: its state, its panel, its focus
 //   AppDelegateObservers.cpp the front application, screens, the archive check
@@ -72,6 +73,7 @@
 #include "Quorvel/Browsers/SafariDriver.hpp"
 #include "Quorvel/Controller/Screens.hpp"
 #include "Quorvel/Controller/SidebarWindowList.hpp"
+#include "Quorvel/Controller/SpaceCommands.hpp"
 #include "Quorvel/Controller/StateKeeper.hpp"
 #include "Quorvel/Controller/WindowSettling.hpp"
 #include "Quorvel/Browsers/ScriptRunner.hpp"
@@ -377,6 +379,9 @@ class AppDelegate {
   // Shows the onboarding or the What's New card when due. STAND-IN for the
   // onboarding, not built yet: nothing.
   void showWelcomeIfNeeded(sidebar::SidebarState& state);
+  // Opens the settings window for the active sidebar, on that page when
+  // given. STAND-IN for the settings window, not built yet: nothing.
+  void showSettings(std::optional<std::string> page = std::nullopt);
 
   // --- Pause and resume (AppDelegatePause.cpp) -------------------------------
 
@@ -389,6 +394,16 @@ class AppDelegate {
   // panels (a refresh). Nothing at all when it is the state already, or
   // when there is no state to build the browsers' command from.
   void setPaused(bool paused);
+
+  // --- The menu bar (AppDelegateMenuBar.cpp) ---------------------------------
+
+  // The menu bar as it stands now, acting on the current sidebar.
+  SpaceCommands menuBar();
+  // Opens the menu bar as a popup at the top left of `where`.
+  void showMenuBar(WindowHost& where);
+  // A key down that no window or view took: F10 opens the menu bar, a menu
+  // item's key equivalent runs the item. Answers whether it was one.
+  bool keyEquivalent(const platform::KeyEvent& event, WindowHost& where);
 
   // --- Observers (AppDelegateObservers.cpp) ---------------------------------
 

@@ -1,6 +1,5 @@
-// STAND-INS for operations not built yet: the front, focus and swipe
-// observers, pausing, the onboarding, the sidebar's global shortcuts and the
-// command bar. Each is named for the operation it stands for and does the
+// STAND-INS for operations not built yet: the onboarding, the command bar
+// and the settings window. Each is named for the operation it stands for and does the
 // least the rest of the controller needs; the one that is built moves out of
 // here.
 
@@ -11,5 +10,7 @@ namespace app {
 void AppDelegate::showWelcomeIfNeeded(sidebar::SidebarState&) {}
 
 void AppDelegate::showCommandBar(CommandBarTarget) {}
+
+void AppDelegate::showSettings(std::optional<std::string>) {}
 
 }  // namespace app

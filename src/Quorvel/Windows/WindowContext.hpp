@@ -8,6 +8,7 @@
 // it). The application delegate owns one; each WindowHost keeps a reference.
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "Base/RunLoop.hpp"
@@ -46,6 +47,9 @@ class WindowContext {
   base::Signal<const WindowHost&> windowWillClose;
   // Fires when a mouse button goes down in one of our windows.
   base::Signal<const WindowHost&> pressed;
+  // A key that neither the window's own handling nor its views took: the
+  // menu bar's key equivalents. Answers whether it took the key.
+  std::function<bool(const platform::KeyEvent&, WindowHost&)> keyEquivalent;
 
   // Every window host alive, in the order they were made.
   const std::vector<WindowHost*>& hosts() const { return hosts_; }
