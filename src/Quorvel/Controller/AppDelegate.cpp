@@ -11,6 +11,7 @@
 #include "Base/Log.hpp"
 #include "Platform/ApplicationIdentity.hpp"
 #include "Quorvel/Controller/ConnectionLog.hpp"
+#include "Quorvel/Controller/TestRecorder.hpp"
 #include "SidebarCore/ChromeHelper.hpp"
 #include "SidebarCore/DefaultsMigration.hpp"
 #include "SidebarCore/FileKeys.hpp"
@@ -117,6 +118,7 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
     return keyEquivalent(event, where);
   };
   ConnectionLog::attach(environment_.folder, clockHandle());
+  TestRecorder::attach(environment_.folder, defaults_, clockHandle());
   if (!testing()) {
     sidebar::DefaultsMigration::run(defaults_.persistentDomain(sidebar::DefaultsMigration::oldDomain), defaults_);
   }
@@ -126,6 +128,7 @@ AppDelegate::~AppDelegate() {
   alive_.reset();
   windowContext_.keyEquivalent = nullptr;
   ConnectionLog::detach();
+  TestRecorder::detach();
   link_->stop();
 }
 

@@ -217,10 +217,8 @@ TEST_F(AppMenuBarTest, FTenOpensTheMenuAndTheKeyboardRunsAnItem) {
   const std::shared_ptr<ui::MenuSession>& session = window().panel().host().host().presenter().menu();
   ASSERT_NE(session, nullptr);
   ASSERT_TRUE(session->isOpen());
-  // Into the first menu, down to its first item, and choose it.
-  for (Key k : {Key::down, Key::right}) key({k, Modifiers::none()});
-  if (!session->highlighted(1)) key({Key::down, Modifiers::none()});
-  key({Key::returnKey, Modifiers::none()});
+  // Onto the first menu, into it (its first item lit), and choose that.
+  for (Key k : {Key::down, Key::right, Key::returnKey}) key({k, Modifiers::none()});
   EXPECT_TRUE(app.paused());
 }
 
