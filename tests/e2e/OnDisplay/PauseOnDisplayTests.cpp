@@ -102,7 +102,7 @@ class PauseOnDisplayTest : public ::testing::Test {
   }
 
   void press(const std::string& keys) {
-    std::vector<std::string> arguments{"xdotool", "key", "--delay", "30"};
+    std::vector<std::string> arguments{"/usr/bin/xdotool", "key", "--delay", "30"};
     std::stringstream words(keys);
     for (std::string word; words >> word;) arguments.push_back(word);
     testsupport::ChildProcess xdotool(testsupport::ChildProcess::Options{
