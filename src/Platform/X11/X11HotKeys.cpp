@@ -32,7 +32,7 @@ HotKeys::HotKeys(Connection& connection) : connection_(connection) {
 }
 
 HotKeys::~HotKeys() {
-  *alive_ = false;
+  weak_.invalidate();
   Display* d = connection_.display();
   for (const auto& key : hotKeys_) {
     for (unsigned int extra : {0u, static_cast<unsigned>(LockMask), numLockMask_, LockMask | numLockMask_}) {
@@ -114,11 +114,11 @@ std::vector<base::Result<base::Subscription>> HotKeys::addAll(std::vector<Reques
 }
 
 base::Subscription HotKeys::subscription(const std::shared_ptr<HotKey>& key) {
-  std::weak_ptr<bool> alive = alive_;
+  base::WeakPtr<HotKeys> alive = weak_.weak();
   std::weak_ptr<HotKey> weakKey = key;
   return base::Subscription([this, alive, weakKey, extras = variants()] {
     auto key = weakKey.lock();
-    if (alive.expired() || !key) return;
+    if (!alive || !key) return;
     Display* d = connection_.display();
     for (unsigned int extra : extras) XUngrabKey(d, key->keycode, key->mask | extra, connection_.root());
     XFlush(d);

@@ -125,7 +125,7 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
 }
 
 AppDelegate::~AppDelegate() {
-  alive_.reset();
+  weak_.invalidate();
   windowContext_.keyEquivalent = nullptr;
   ConnectionLog::detach();
   TestRecorder::detach();
@@ -159,9 +159,9 @@ void AppDelegate::didFinishLaunching() {
   restoreSidebars(state);
 
   if (!headless()) {
-    std::weak_ptr<bool> alive = token();
+    base::WeakPtr<AppDelegate> alive = weak();
     frontObserver_ = windowSystem_.frontApplicationChanged.connect([this, alive] {
-      if (alive.expired()) return;
+      if (!alive) return;
       std::optional<platform::Application> front = windowSystem_.frontApplication();
       std::string identity = front ? front->identity : std::string();
       if (browsers().contains(identity)) restack(sidebars_.all(), Reorder::ifCovered, now());

@@ -8,10 +8,10 @@
 namespace app {
 
 SpaceCommands AppDelegate::menuBar() {
-  std::weak_ptr<bool> alive = token();
+  base::WeakPtr<AppDelegate> alive = weak();
   auto delegate = [this, alive](std::function<void(AppDelegate&)> action) {
     return [this, alive, action = std::move(action)] {
-      if (!alive.expired()) action(*this);
+      if (alive) action(*this);
     };
   };
   SpaceCommands commands{
@@ -24,20 +24,20 @@ SpaceCommands AppDelegate::menuBar() {
   commands.actions.newWindow = delegate([](AppDelegate& app) { app.newSidebarWindow(); });
   commands.actions.closeWindow = delegate([](AppDelegate& app) { app.closeSidebarWindow(nullptr); });
   commands.actions.copyURL = [this, alive](const sidebar::SidebarState& state, bool markdown) {
-    if (!alive.expired()) copyURL(state, markdown ? URLForm::markdown : URLForm::plain);
+    if (alive) copyURL(state, markdown ? URLForm::markdown : URLForm::plain);
   };
   commands.actions.showSettings = [this, alive](std::optional<std::string> page) {
-    if (!alive.expired()) showSettings(std::move(page));
+    if (alive) showSettings(std::move(page));
   };
   commands.actions.present = [this, alive](ui::Alert alert) {
-    if (alive.expired()) return;
+    if (!alive) return;
     if (SidebarWindow* window = activeWindow()) window->panel().host().host().present(alert);
   };
   // As a termination signal ends it, once the menu's own work is done.
   commands.actions.quit = delegate([](AppDelegate& app) {
-    std::weak_ptr<bool> still = app.token();
+    base::WeakPtr<AppDelegate> still = app.weak();
     app.loop_.post([&app, still] {
-      if (!still.expired()) app.terminate();
+      if (still) app.terminate();
     });
   });
   return commands;

@@ -8,22 +8,22 @@
 namespace app {
 
 void AppDelegate::observeFront() {
-  std::weak_ptr<bool> alive = token();
+  base::WeakPtr<AppDelegate> alive = weak();
   // The sidebar follows the browser coming to the front and leaving it.
   frontRefresh_ = windowSystem_.frontApplicationChanged.connect([this, alive] {
-    if (!alive.expired()) refresh();
+    if (alive) refresh();
   });
   screensObserver_ = windowSystem_.screensChanged.connect([this, alive] {
-    if (!alive.expired()) screensDidChange();
+    if (alive) screensDidChange();
   });
   settingsLinks_.connected = [this, alive] {
-    return alive.expired() ? std::set<std::string>() : link_->connectedProfiles();
+    return !alive ? std::set<std::string>() : link_->connectedProfiles();
   };
   settingsLinks_.linkChromeFolder = [this, alive](const std::string& profileKey, const std::string& folder) {
-    if (!alive.expired()) linkChrome(profileKey, folder);
+    if (alive) linkChrome(profileKey, folder);
   };
   archiveTimer_ = loop_.every(archiveCheckInterval, [this, alive] {
-    if (!alive.expired()) archiveCheck();
+    if (alive) archiveCheck();
   });
 }
 

@@ -25,9 +25,9 @@ std::function<void()> onSelected(State state, void (sidebar::SidebarState::*oper
 platform::KeyChord AppDelegate::pauseChord() { return shortcuts::pause; }
 
 void AppDelegate::registerPauseKey() {
-  std::weak_ptr<bool> alive = token();
+  base::WeakPtr<AppDelegate> alive = weak();
   pauseKey_.enable({HotKeys::Key{pauseChord(), [this, alive] {
-                                   if (!alive.expired()) togglePause();
+                                   if (alive) togglePause();
                                  }}});
   if (pauseKey_.names().empty()) {
     base::logLine("couldn't register the pause shortcut " + HotKeys::label(pauseChord()) +
@@ -36,11 +36,11 @@ void AppDelegate::registerPauseKey() {
 }
 
 std::vector<HotKeys::Key> AppDelegate::shortcuts(const State& state) {
-  std::weak_ptr<bool> alive = token();
+  base::WeakPtr<AppDelegate> alive = weak();
   // An action on the delegate, which does nothing once it is gone.
   auto delegate = [this, alive](std::function<void(AppDelegate&)> action) {
     return [this, alive, action = std::move(action)] {
-      if (!alive.expired()) action(*this);
+      if (alive) action(*this);
     };
   };
   std::vector<HotKeys::Key> keys{

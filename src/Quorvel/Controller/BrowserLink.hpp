@@ -25,6 +25,7 @@
 #include "Base/Clock.hpp"
 #include "Base/RunLoop.hpp"
 #include "Base/Result.hpp"
+#include "Base/WeakPtrFactory.hpp"
 #include "Quorvel/Browsers/SafariApp.hpp"
 #include "Quorvel/Browsers/SafariDriver.hpp"
 #include "Quorvel/Browsers/ScriptRunner.hpp"
@@ -154,7 +155,6 @@ class BrowserLink {
   bool deliver(const sidebar::BridgeCommand& command);
   base::Date wallNow() const { return loop_.clock().now(); }
 
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   base::RunLoop& loop_;
   ScriptRunner& scripts_;
   SafariApp& safariApp_;
@@ -170,6 +170,9 @@ class BrowserLink {
   std::map<std::string, std::string> profileFolders_;
   base::Date lastScan_{-1e12};
   std::string statusWritten_;  // the status file's text as last written
+
+  // Last: its handles expire before the other members go.
+  base::WeakPtrFactory<BrowserLink> weak_{this};
 };
 
 }  // namespace app

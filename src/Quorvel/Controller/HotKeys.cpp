@@ -15,7 +15,7 @@ void HotKeys::enable(std::vector<Key> keys) {
   std::vector<platform::WindowSystem::HotKeyRequest> requests;
   std::vector<std::uint32_t> ids;
   requests.reserve(keys.size());
-  std::weak_ptr<bool> alive = alive_;
+  base::WeakPtr<HotKeys> alive = weak_.weak();
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const std::uint32_t id = base_ + static_cast<std::uint32_t>(i) + 1;
     if (!usable(keys[i].chord)) {
@@ -25,7 +25,7 @@ void HotKeys::enable(std::vector<Key> keys) {
     actions_[id] = std::move(keys[i].action);
     ids.push_back(id);
     requests.push_back({keys[i].chord, [this, alive, id] {
-                          if (!alive.expired()) pressed(id);
+                          if (alive) pressed(id);
                         }});
   }
   std::vector<base::Result<base::Subscription>> answers = system_.registerHotKeys(std::move(requests));

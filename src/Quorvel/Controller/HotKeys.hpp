@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Base/Signal.hpp"
+#include "Base/WeakPtrFactory.hpp"
 #include "Platform/Key.hpp"
 #include "Platform/WindowSystem.hpp"
 
@@ -61,7 +62,7 @@ class HotKeys {
   std::map<std::uint32_t, std::string> names_;
   std::vector<base::Subscription> registrations_;
   bool active_ = false;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  base::WeakPtrFactory<HotKeys> weak_{this};  // last: its handles expire first
 };
 
 }  // namespace app

@@ -19,6 +19,7 @@
 
 #include "Base/Geometry.hpp"
 #include "Base/RunLoop.hpp"
+#include "Base/WeakPtrFactory.hpp"
 #include "Platform/WindowSystem.hpp"
 #include "Quorvel/Controller/Screens.hpp"
 #include "Quorvel/Windows/SidebarWindow.hpp"
@@ -74,7 +75,6 @@ class PanelStacker {
                Attempt which);
   double now() const { return loop_.clock().monotonic(); }
 
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   platform::WindowSystem& system_;
   base::RunLoop& loop_;
   const Screens& screens_;
@@ -82,6 +82,9 @@ class PanelStacker {
   Panels panels_;
   // The later attempts of restack() calls, kept until they ran.
   std::vector<base::Timer> attempts_;
+
+  // Last: its handles expire before the other members go.
+  base::WeakPtrFactory<PanelStacker> weak_{this};
 };
 
 }  // namespace app
