@@ -124,6 +124,19 @@ class WindowSystem {
   // Fails when another client holds the chord, or we registered it already.
   virtual base::Result<base::Subscription> registerHotKey(const KeyChord& chord,
                                                          std::function<void()> action) = 0;
+  // Several hot keys at once, each as registerHotKey() would take it alone:
+  // one answer per request, in order. A backend may share one round trip
+  // to the display among them.
+  struct HotKeyRequest {
+    KeyChord chord;
+    std::function<void()> action;
+  };
+  virtual std::vector<base::Result<base::Subscription>> registerHotKeys(std::vector<HotKeyRequest> requests) {
+    std::vector<base::Result<base::Subscription>> answers;
+    answers.reserve(requests.size());
+    for (HotKeyRequest& request : requests) answers.push_back(registerHotKey(request.chord, std::move(request.action)));
+    return answers;
+  }
 
   // The clipboard, plain text. Reading is asynchronous, since another program
   // may hold it; `done` runs exactly once (possibly before the call returns),

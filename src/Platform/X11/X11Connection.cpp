@@ -19,6 +19,7 @@ int handleError(Display* display, XErrorEvent* event) {
   for (ErrorTrap* trap = innermostTrap; trap; trap = trap->outer_) {
     if (trap->display_ == display && event->serial >= trap->firstSerial_ && !trap->finished_) {
       if (trap->error_ == 0) trap->error_ = event->error_code;
+      trap->failedSerials_.push_back(event->serial);
       return 0;
     }
   }
@@ -47,6 +48,10 @@ int ErrorTrap::finish() {
     finished_ = true;
   }
   return error_;
+}
+
+bool ErrorTrap::failedWithin(unsigned long from, unsigned long to) const {
+  return std::ranges::any_of(failedSerials_, [&](unsigned long serial) { return serial >= from && serial < to; });
 }
 
 base::Result<std::unique_ptr<Connection>> Connection::open(const char* name) {

@@ -86,12 +86,17 @@ class ErrorTrap {
   ErrorTrap(const ErrorTrap&) = delete;
   ErrorTrap& operator=(const ErrorTrap&) = delete;
   int finish();
+  // After finish(): whether a request with a serial in [from, to) failed.
+  // NextRequest() before and after a group of requests gives the range, so
+  // one wait tells which of several groups failed.
+  bool failedWithin(unsigned long from, unsigned long to) const;
 
  private:
   friend int handleError(Display*, XErrorEvent*);
   Display* display_;
   unsigned long firstSerial_;
   int error_ = 0;
+  std::vector<unsigned long> failedSerials_;
   bool finished_ = false;
   ErrorTrap* outer_;
 };

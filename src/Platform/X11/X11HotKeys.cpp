@@ -3,6 +3,7 @@
 #include "Platform/X11/Xlib.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "Platform/X11/X11Connection.hpp"
 #include "Platform/X11/X11Keys.hpp"
@@ -40,39 +41,86 @@ HotKeys::~HotKeys() {
   }
 }
 
-base::Result<base::Subscription> HotKeys::add(const KeyChord& chord, std::function<void()> action) {
-  Display* d = connection_.display();
-  if (std::ranges::any_of(hotKeys_, [&](const auto& key) { return key->chord == chord; })) {
-    return base::Error{describe(chord) + " is already registered"};
-  }
-  unsigned long keysym = keysymFor(chord.key);
-  int keycode = keysym ? XKeysymToKeycode(d, keysym) : 0;
-  if (keycode == 0) return base::Error{"the keyboard has no key for " + describe(chord)};
-  unsigned int mask = modifierMask(chord.modifiers);
-  std::vector<unsigned int> variants{0, LockMask};
+std::vector<unsigned int> HotKeys::variants() const {
+  std::vector<unsigned int> extras{0, LockMask};
   if (numLockMask_) {
-    variants.push_back(numLockMask_);
-    variants.push_back(LockMask | numLockMask_);
+    extras.push_back(numLockMask_);
+    extras.push_back(LockMask | numLockMask_);
   }
+  return extras;
+}
+
+base::Result<base::Subscription> HotKeys::add(const KeyChord& chord, std::function<void()> action) {
+  std::vector<Request> one;
+  one.push_back(Request{chord, std::move(action)});
+  return std::move(addAll(std::move(one)).front());
+}
+
+std::vector<base::Result<base::Subscription>> HotKeys::addAll(std::vector<Request> requests) {
+  Display* d = connection_.display();
+  const std::vector<unsigned int> extras = variants();
+  // Each grab's requests, by their serials, so that one wait tells which
+  // grabs another client holds.
+  struct Grab {
+    std::size_t index;
+    std::shared_ptr<HotKey> key;
+    unsigned long from;
+    unsigned long to;
+  };
+  std::vector<std::optional<base::Result<base::Subscription>>> answers(requests.size());
+  std::vector<Grab> grabs;
   ErrorTrap trap(d);
-  for (unsigned int extra : variants) {
-    XGrabKey(d, keycode, mask | extra, connection_.root(), False, GrabModeAsync, GrabModeAsync);
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    const KeyChord& chord = requests[i].chord;
+    auto same = [&](const auto& key) { return key->chord == chord; };
+    if (std::ranges::any_of(hotKeys_, same) ||
+        std::ranges::any_of(grabs, [&](const Grab& grab) { return grab.key->chord == chord; })) {
+      answers[i] = base::Error{describe(chord) + " is already registered"};
+      continue;
+    }
+    unsigned long keysym = keysymFor(chord.key);
+    int keycode = keysym ? XKeysymToKeycode(d, keysym) : 0;
+    if (keycode == 0) {
+      answers[i] = base::Error{"the keyboard has no key for " + describe(chord)};
+      continue;
+    }
+    auto key = std::make_shared<HotKey>(HotKey{chord, keycode, modifierMask(chord.modifiers), std::move(requests[i].action)});
+    unsigned long from = NextRequest(d);
+    for (unsigned int extra : extras) {
+      XGrabKey(d, keycode, key->mask | extra, connection_.root(), False, GrabModeAsync, GrabModeAsync);
+    }
+    grabs.push_back(Grab{i, std::move(key), from, NextRequest(d)});
   }
-  if (trap.finish() != 0) {
-    ErrorTrap undo(d);
-    for (unsigned int extra : variants) XUngrabKey(d, keycode, mask | extra, connection_.root());
-    undo.finish();
-    return base::Error{describe(chord) + " is taken by another application"};
+  trap.finish();
+
+  bool undone = false;
+  for (Grab& grab : grabs) {
+    if (trap.failedWithin(grab.from, grab.to)) {
+      // Some variants may have been ours: none is kept.
+      for (unsigned int extra : extras) XUngrabKey(d, grab.key->keycode, grab.key->mask | extra, connection_.root());
+      undone = true;
+      answers[grab.index] = base::Error{describe(grab.key->chord) + " is taken by another application"};
+      continue;
+    }
+    hotKeys_.push_back(grab.key);
+    answers[grab.index] = subscription(grab.key);
   }
-  auto key = std::make_shared<HotKey>(HotKey{chord, keycode, mask, std::move(action)});
-  hotKeys_.push_back(key);
+  if (undone) XFlush(d);
+
+  std::vector<base::Result<base::Subscription>> out;
+  out.reserve(answers.size());
+  for (auto& answer : answers) out.push_back(std::move(*answer));
+  return out;
+}
+
+base::Subscription HotKeys::subscription(const std::shared_ptr<HotKey>& key) {
   base::WeakPtr<HotKeys> alive = weak_.weak();
   std::weak_ptr<HotKey> weakKey = key;
-  return base::Subscription([this, alive, weakKey, variants] {
+  return base::Subscription([this, alive, weakKey, extras = variants()] {
     auto key = weakKey.lock();
     if (!alive || !key) return;
     Display* d = connection_.display();
-    for (unsigned int extra : variants) XUngrabKey(d, key->keycode, key->mask | extra, connection_.root());
+    for (unsigned int extra : extras) XUngrabKey(d, key->keycode, key->mask | extra, connection_.root());
     XFlush(d);
     std::erase(hotKeys_, key);
   });

@@ -3,7 +3,8 @@
 // Global hot keys: passive grabs of a key with its modifiers on the root
 // window, taken with the Caps Lock and Num Lock variants too, so a hot key
 // still fires with either lock on. A chord is registered once; a grab held
-// by another program is reported as taken.
+// by another program is reported as taken. Registering a whole set waits for
+// the server once, not once per key.
 
 #include <functional>
 #include <memory>
@@ -28,6 +29,12 @@ class HotKeys {
 
   // The hot key lasts as long as the subscription.
   base::Result<base::Subscription> add(const KeyChord& chord, std::function<void()> action);
+  // Several at once, each answered as add() would; one wait for the server.
+  struct Request {
+    KeyChord chord;
+    std::function<void()> action;
+  };
+  std::vector<base::Result<base::Subscription>> addAll(std::vector<Request> requests);
 
   // A key pressed on the root window (`state` as X reports it): runs the
   // hot key it matches, if any.
@@ -35,6 +42,9 @@ class HotKeys {
 
  private:
   struct HotKey;
+  // The lock variants added to every grab.
+  std::vector<unsigned int> variants() const;
+  base::Subscription subscription(const std::shared_ptr<HotKey>& key);
 
   Connection& connection_;
   unsigned int numLockMask_ = 0;

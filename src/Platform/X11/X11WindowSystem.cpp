@@ -426,6 +426,15 @@ base::Result<base::Subscription> X11WindowSystem::registerHotKey(const KeyChord&
   return added;
 }
 
+std::vector<base::Result<base::Subscription>> X11WindowSystem::registerHotKeys(std::vector<HotKeyRequest> requests) {
+  std::vector<HotKeys::Request> grabs;
+  grabs.reserve(requests.size());
+  for (HotKeyRequest& request : requests) grabs.push_back(HotKeys::Request{request.chord, std::move(request.action)});
+  auto added = hotKeys_->addAll(std::move(grabs));
+  drainSoon();
+  return added;
+}
+
 void X11WindowSystem::beep() {
   XBell(connection_->display(), 0);
   XFlush(connection_->display());

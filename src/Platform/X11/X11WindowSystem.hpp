@@ -70,6 +70,7 @@ class X11WindowSystem final : public WindowSystem {
   base::Point pointerLocation() override;
   MouseButtons pressedButtons() override;
   base::Result<base::Subscription> registerHotKey(const KeyChord& chord, std::function<void()> action) override;
+  std::vector<base::Result<base::Subscription>> registerHotKeys(std::vector<HotKeyRequest> requests) override;
   void setClipboardText(const std::string& text) override;
   void readClipboardText(std::function<void(std::optional<std::string>)> done) override;
   void beep() override;

@@ -50,6 +50,8 @@ class CommandBar {
   // sidebar panel it was opened from), else to the window of ours that had
   // it at the opening; otherwise the window system decides.
   void show(OpenIn where, platform::Window* giveBackTo = nullptr);
+  // Closes the bar if it shows, as losing the keyboard does (pausing).
+  void dismiss() { close(GiveBackKeyboard::no); }
 
   CommandBarModel& model() { return model_; }
   const CommandRows& rows() const { return rows_; }

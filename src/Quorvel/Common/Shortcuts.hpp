@@ -19,6 +19,8 @@ inline constexpr Modifiers shiftCtrl = Modifiers::shift() | Modifiers::control()
 inline constexpr Modifiers altCtrl = Modifiers::alt() | Modifiers::control();
 inline constexpr Modifiers superShift = Modifiers::super() | Modifiers::shift();
 inline constexpr Modifiers altShiftCtrl = Modifiers::alt() | Modifiers::shift() | Modifiers::control();
+inline constexpr Modifiers super = Modifiers::super();
+inline constexpr Modifiers altCtrlSuper = Modifiers::alt() | Modifiers::control() | Modifiers::super();
 
 inline constexpr KeyChord toggleSidebar{Key::s, ctrl};
 inline constexpr KeyChord togglePin{Key::d, ctrl};
@@ -38,13 +40,29 @@ inline constexpr KeyChord clearToday{Key::k, shiftCtrl};
 inline constexpr KeyChord copyURL{Key::c, shiftCtrl};
 inline constexpr KeyChord copyMarkdownURL{Key::c, altShiftCtrl};
 inline constexpr KeyChord downloads{Key::j, shiftCtrl};
-inline constexpr KeyChord settings{Key::comma, ctrl};
-inline constexpr KeyChord pause{Key::s, altCtrl | Modifiers::super()};
+// The global undo is ⌃Z; the menu's Undo is ⌘Z.
+inline constexpr KeyChord undoGlobal{Key::z, super};
 inline constexpr KeyChord undo{Key::z, ctrl};
-inline constexpr KeyChord undoSuper{Key::z, Modifiers::super()};
+// ⌃⌥⌘S: registered for the whole run, paused or not.
+inline constexpr KeyChord pause{Key::s, altCtrlSuper};
+
+// The menu bar's own key equivalents.
+inline constexpr KeyChord settings{Key::comma, ctrl};
+inline constexpr KeyChord reloadPage{Key::r, ctrl};
+inline constexpr KeyChord goBack{Key::leftBracket, ctrl};
+inline constexpr KeyChord goForward{Key::rightBracket, ctrl};
+inline constexpr KeyChord closeWindow{Key::w, shiftCtrl};
+inline constexpr KeyChord quit{Key::q, ctrl};
+// The menu bar itself opens on F10.
+inline constexpr KeyChord menuBar{Key::f10, Modifiers::none()};
+
+// The favourite at position n (⌘1 ... ⌘9) and the visible Space at
+// position n (⌃1 ... ⌃9), n from 1 to 9.
+constexpr KeyChord favorite(int n) { return KeyChord{static_cast<Key>(static_cast<int>(Key::digit0) + n), ctrl}; }
+constexpr KeyChord space(int n) { return KeyChord{static_cast<Key>(static_cast<int>(Key::digit0) + n), super}; }
 // With a digit from 1 to 9: the sidebar's item, and the profile's Space, of
-// that number.
+// that number (as favorite(n) and space(n) give them).
 inline constexpr Modifiers goToItem = ctrl;
-inline constexpr Modifiers goToSpace = Modifiers::super();
+inline constexpr Modifiers goToSpace = super;
 
 }  // namespace app::shortcuts

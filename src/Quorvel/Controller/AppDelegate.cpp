@@ -12,6 +12,8 @@
 #include "Platform/ApplicationIdentity.hpp"
 #include "Platform/DesktopServices.hpp"
 #include "Quorvel/Controller/ConnectionLog.hpp"
+#include "Quorvel/Controller/TestRecorder.hpp"
+#include "SidebarCore/ChromeHelper.hpp"
 #include "SidebarCore/DefaultsMigration.hpp"
 #include "SidebarCore/FileKeys.hpp"
 #include "SidebarCore/KeychainKeys.hpp"
@@ -62,11 +64,6 @@ std::string describeFrame(const base::Rect& r) {
 
 }  // namespace
 
-platform::KeyChord AppDelegate::pauseChord() {
-  using platform::Modifiers;
-  return platform::KeyChord{platform::Key::s, Modifiers::control() | Modifiers::alt() | Modifiers::super()};
-}
-
 std::shared_ptr<const base::Clock> AppDelegate::clockHandle() const {
   // The loop's clock lives as long as the loop, which outlives the delegate
   // and everything it makes.
@@ -102,7 +99,7 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
                       .open = [this]() -> const WindowList& { return sidebars_.all(); },
                       .active = [this] { return activeWindow(); },
                       .keyboard = [this] { return keyboardWindow(); },
-                      .paused = [this] { return paused_; },
+                      .paused = [this] { return pausing_.paused(); },
                       .pageArea = [this](const SidebarWindow& window) { return pageAreaOf(window); },
                       .safariInFront = [this](const base::Rect& frame) { safariInFront(frame); },
                       .shortcuts = [this](const std::shared_ptr<sidebar::SidebarState>& state) {
@@ -123,8 +120,11 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
                             : std::make_unique<BrowserLink>(std::move(linkServices));
   windowContext_.defaults = &defaults_;
   wireSettings();
+  windowContext_.keyEquivalent = [this](const platform::KeyEvent& event, WindowHost& where) {
+    return keyEquivalent(event, where);
+  };
   ConnectionLog::attach(environment_.folder, clockHandle());
-  paused_ = defaults_.boolValue("paused").value_or(false);
+  TestRecorder::attach(environment_.folder, defaults_, clockHandle());
   if (!testing()) {
     sidebar::DefaultsMigration::run(defaults_.persistentDomain(sidebar::DefaultsMigration::oldDomain), defaults_);
   }
@@ -132,7 +132,9 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
 
 AppDelegate::~AppDelegate() {
   weak_.invalidate();
+  windowContext_.keyEquivalent = nullptr;
   ConnectionLog::detach();
+  TestRecorder::detach();
   link_->stop();
 }
 
@@ -152,19 +154,9 @@ void AppDelegate::didFinishLaunching() {
   ::signal(SIGPIPE, SIG_IGN);
   registerChromeHelper();
   // No update framework: the bundle carries no update key.
-  safari().paused = paused_;
+  safari().paused = pausing_.paused();
 
-  if (!headless()) {
-    base::WeakPtr<AppDelegate> alive = weak();
-    auto registered = windowSystem_.registerHotKey(pauseChord(), [this, alive] {
-      if (alive) togglePause();
-    });
-    if (registered.ok()) {
-      pauseKey_ = std::move(registered).value();
-    } else {
-      base::logLine("couldn't register the pause shortcut: " + registered.message());
-    }
-  }
+  if (!headless()) registerPauseKey();
 
   const std::shared_ptr<sidebar::SidebarState>& state = firstState();
   ConnectionLog::add("app started");
@@ -186,7 +178,7 @@ void AppDelegate::didFinishLaunching() {
   observeFront();
   refresh();
 
-  if (!headless() && !paused_) {
+  if (!headless() && !pausing_.paused()) {
     if (SidebarWindow* window = activeWindow()) {
       window->panel().orderFront();
       window->panel().makeKey();
@@ -198,7 +190,7 @@ void AppDelegate::didFinishLaunching() {
 // --- Reopen -------------------------------------------------------------------
 
 bool AppDelegate::shouldHandleReopen() {
-  if (paused_) {
+  if (pausing_.paused()) {
     togglePause();
     return false;
   }
@@ -231,8 +223,8 @@ void AppDelegate::terminate() {
 }
 
 void AppDelegate::willTerminate() {
-  if (quitting_) return;
-  quitting_ = true;
+  if (sidebars_.quitting()) return;
+  sidebars_.setQuitting();
   link_->stop();
   keeper_.cancelSave();
   saveLayout();

@@ -14,6 +14,7 @@
 //   SidebarWindowList  the open windows, their value model, the current
 //                    sidebar, the focused page
 //   WindowSettling   when settling and the refit after screen changes run
+//   Pausing          the pause state, kept in "paused", and its debounce
 // Its own operations live in one source per group:
 //   AppDelegate.cpp          creation, launch, reopen, quitting, the Chrome manifest
 //   AppDelegateSaving.cpp    saving the active state
@@ -25,11 +26,15 @@
 //   AppDelegateVisibility.cpp  hiding and showing a sidebar by hand, Safari in front
 //   AppDelegateBridge.cpp    routing the link's events, dropped connections
 //   AppDelegateCommands.cpp  the pause state as a command
+//   AppDelegatePause.cpp     pausing and resuming
+//   AppDelegateShortcuts.cpp the global shortcuts, copying a tab's address
+//   AppDelegateMenuBar.cpp   the menu bar on F10 and its key equivalents
 //   AppDelegateEvents.cpp    the events browsers report
 //   AppDelegateHooks.cpp     a window's hooks: its state, its panel, its focus
 //   AppDelegateCommandBar.cpp  a window's command bar: made, opened, split from
 //   AppDelegateSplitDrag.cpp  a tab dragged onto the page beside it makes a split
 //   AppDelegateSwipes.cpp    two fingers swiped over a panel change the Space
+//   AppDelegateObservers.cpp the front application, screens, the archive check
 //   AppDelegateStandIns.cpp  STAND-INS for operations not built yet
 //
 // Terms used throughout:
@@ -68,11 +73,13 @@
 #include "Quorvel/Controller/PanelStacker.hpp"
 #include "Quorvel/Controller/PanelVisibility.hpp"
 #include "Quorvel/Browsers/NativeHostManifests.hpp"
+#include "Quorvel/Controller/Pausing.hpp"
 #include "Quorvel/Browsers/SafariApp.hpp"
 #include "Quorvel/Browsers/SafariDriver.hpp"
 #include "Quorvel/Controller/Screens.hpp"
 #include "Quorvel/Controller/SidebarWindowList.hpp"
 #include "Quorvel/Controller/SpaceSwipe.hpp"
+#include "Quorvel/Controller/SpaceCommands.hpp"
 #include "Quorvel/Controller/StateKeeper.hpp"
 #include "Quorvel/Controller/WindowSettling.hpp"
 #include "Quorvel/Library/LibraryWindow.hpp"
@@ -165,7 +172,7 @@ class AppDelegate {
   // beside the application and not in test mode, now and whenever a
   // browser's folder appears; failures are logged.
   void registerChromeHelper();
-  bool quitting() const { return quitting_; }
+  bool quitting() const { return sidebars_.quitting(); }
 
   // --- Loading and saving (AppDelegateSaving.cpp) --------------------------
 
@@ -304,9 +311,24 @@ class AppDelegate {
   HotKeySet hotKeySet() const { return visibility_.hotKeySet(); }
   // The state the registered set acts on; none before the first choice.
   std::shared_ptr<sidebar::SidebarState> hotKeyState() const { return visibility_.hotKeyState(); }
-  // The sidebar's shortcut table acting on `state`. STAND-IN for the
-  // sidebar's table of global shortcuts, not built yet: no keys.
+  // --- Shortcuts (AppDelegateShortcuts.cpp) ----------------------------------
+
+  // The sidebar's table of global shortcuts acting on `state`, in
+  // registration order: the commands of the panel's keys, then ⌘n and ⌃n
+  // in pairs for each digit.
   std::vector<HotKeys::Key> shortcuts(const std::shared_ptr<sidebar::SidebarState>& state);
+  // Registers the pause key for the rest of the run; logged when another
+  // program holds it.
+  void registerPauseKey();
+  const HotKeys& pauseKey() const { return pauseKey_; }
+  // The preference that names the section the Library opens at.
+  static constexpr std::string_view librarySectionKey = "librarySection";
+  // Opens the Library of `state` at that section.
+  void openLibrary(sidebar::SidebarState& state, std::string_view section);
+  // Puts the selected tab's address on the clipboard, as it stands or as a
+  // Markdown link titled with the tab's title; nothing without an address.
+  enum class URLForm { plain, markdown };
+  void copyURL(const sidebar::SidebarState& state, URLForm form);
   // Where the command bar acts: a new tab, or the current one.
   enum class CommandBarTarget { newTab, currentTab };
   // Opens the command bar of the active window (the last window when none
@@ -362,20 +384,48 @@ class AppDelegate {
   const std::optional<Pending>& pending() const { return link_->pending(); }
   const std::optional<PendingLink>& pendingLink() const { return link_->pendingLink(); }
 
-  // --- STAND-INS (AppDelegateStandIns.cpp) -----------------------------------
-  // Each is named for the operation it stands for and does the least the
-  // rest of the controller needs.
+  // --- STAND-IN (AppDelegateStandIns.cpp) ------------------------------------
+  // Named for the operation it stands for; does the least the rest of the
+  // controller needs.
 
-  // Installs the observers of the front application, screens, focus and
-  // swipes. STAND-IN for the front, focus and swipe observers, not built
-  // yet: the screens' observer alone.
-  void observeFront();
-  // Pauses or resumes the whole sidebar. STAND-IN for pausing, not built
-  // yet: nothing.
-  void togglePause();
   // Shows the onboarding or the What's New card when due. STAND-IN for the
   // onboarding, not built yet: nothing.
   void showWelcomeIfNeeded(sidebar::SidebarState& state);
+
+  // --- Pause and resume (AppDelegatePause.cpp) -------------------------------
+
+  // Pauses or resumes, unless the last toggle that counted was 0.4 s ago or
+  // less (Pausing).
+  void togglePause();
+  // Brings everything into that pause state: the preference, the Safari
+  // driver, every window (hidden, its edge reveal reset; pausing closes the
+  // Library and the command bar), the browsers (a broadcast) and the
+  // panels (a refresh). Nothing at all when it is the state already, or
+  // when there is no state to build the browsers' command from.
+  void setPaused(bool paused);
+
+  // --- The menu bar (AppDelegateMenuBar.cpp) ---------------------------------
+
+  // The menu bar as it stands now, acting on the current sidebar.
+  SpaceCommands menuBar();
+  // Opens the menu bar as a popup at the top left of `where`.
+  void showMenuBar(WindowHost& where);
+  // A key down that no window or view took: F10 opens the menu bar, a menu
+  // item's key equivalent runs the item. Answers whether it was one.
+  bool keyEquivalent(const platform::KeyEvent& event, WindowHost& where);
+
+  // --- Observers (AppDelegateObservers.cpp) ---------------------------------
+
+  // The preference that ages Today tabs into the archive, in whole hours
+  // (0 or unset: never), and how often it is checked, seconds.
+  static constexpr std::string_view archiveAfterHoursKey = "archiveAfterHours";
+  static constexpr double archiveCheckInterval = 300;
+  // Follows the front application (a refresh) and the screens (a refit),
+  // fills the settings window's links and starts the archive check. Once,
+  // at launch.
+  void observeFront();
+  // Archives the Today tabs idle longer than "archiveAfterHours".
+  void archiveCheck();
 
   // --- Browser events (AppDelegateEvents.cpp) --------------------------------
 
@@ -440,7 +490,7 @@ class AppDelegate {
   sidebar::SidebarWindows& model() { return sidebars_.model(); }
   const sidebar::SidebarWindows& model() const { return sidebars_.model(); }
   CurrentSidebar& current() { return sidebars_.current(); }
-  bool paused() const { return paused_; }
+  bool paused() const { return pausing_.paused(); }
   const std::map<std::string, std::string>& profileFolders() const { return link_->profileFolders(); }
   WindowContext& windowContext() { return windowContext_; }
   base::RunLoop& loop() { return loop_; }
@@ -526,15 +576,17 @@ class AppDelegate {
   PanelStacker stacker_;
   PanelVisibility visibility_;
   WindowSettling settling_{loop_, [this] { settle(); }, [this] { refit(); }};
-  bool paused_ = false;
+  Pausing pausing_{defaults_, loop_.clock()};
   // The pause shortcut, registered for the whole run; the sidebar's own
   // shortcut sets are PanelVisibility's.
-  base::Subscription pauseKey_;
-  bool quitting_ = false;
+  HotKeys pauseKey_{windowSystem_, 1000};
   const base::Date launchedAt_;
 
   base::Subscription frontObserver_;
+  // The observers of observeFront().
+  base::Subscription frontRefresh_;
   base::Subscription screensObserver_;
+  base::Timer archiveTimer_;
   base::Subscription closingLogger_;
 
   // Visibility (AppDelegateVisibility.cpp).

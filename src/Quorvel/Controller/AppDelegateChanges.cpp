@@ -80,7 +80,7 @@ void AppDelegate::applyOpened(const Change::Opened& change) {
   if (auto entry = sidebars_.model().window(change.id)) {
     made->panel().setFrame(sidebar::SidebarWindows::sidebarFrame(entry->frame));
   }
-  if (!paused_) slideIn(*made);
+  if (!pausing_.paused()) slideIn(*made);
 }
 
 void AppDelegate::applyJoined(const Change::Joined& change) {

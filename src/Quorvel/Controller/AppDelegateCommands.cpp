@@ -7,7 +7,7 @@ namespace app {
 
 sidebar::BridgeCommand AppDelegate::pauseCommand(sidebar::SidebarState& state) {
   using Command = sidebar::BridgeCommand;
-  if (paused_) return Command{Command::Pause{.keys = state.liveInOrder()}};
+  if (pausing_.paused()) return Command{Command::Pause{.keys = state.liveInOrder()}};
 
   Command::Resume resume;
   for (const std::string& key : state.live()) {

@@ -62,7 +62,7 @@ void AppDelegate::receive(const BridgeEvent& event, std::string_view source,
   if (!state) return;
 
   std::optional<std::string> profileKey = bindProfile(event, source, profile, *state);
-  if (!paused_ && profileKey) bringToFront(event, *profileKey, profile, *state);
+  if (!pausing_.paused() && profileKey) bringToFront(event, *profileKey, profile, *state);
 
   std::shared_ptr<SidebarWindow> target = targetWindow(event, profileKey);
   if (!target) return;
@@ -228,7 +228,7 @@ bool AppDelegate::handleOn(const BridgeEvent& event, const std::optional<std::st
       }
     }
   } else if (event.as<BridgeEvent::Startup>()) {
-    if (!paused_) {
+    if (!pausing_.paused()) {
       if (std::optional<std::string> tab = target->state->startupTab()) target->state->activate(*tab);
     }
   } else if (event.as<BridgeEvent::Blurred>()) {

@@ -129,7 +129,7 @@ void AppDelegate::wireState(SidebarWindow& window) {
     if (alive) placeBrowserWindows(this->window(id));
   };
   state.onPause = [this, alive](bool pause) {
-    if (alive && paused_ != pause) togglePause();
+    if (alive && pausing_.paused() != pause) togglePause();
   };
   state.onLibrary = [this, alive, id](bool open) {
     if (alive) libraryChanged(id, open);
@@ -137,7 +137,17 @@ void AppDelegate::wireState(SidebarWindow& window) {
 }
 
 LibraryWindow& AppDelegate::library() {
-  if (!library_) library_ = std::make_unique<LibraryWindow>(windowContext_, headless() ? Headless::yes : Headless::no);
+  if (!library_) {
+    library_ = std::make_unique<LibraryWindow>(windowContext_, headless() ? Headless::yes : Headless::no);
+    base::WeakPtr<AppDelegate> alive = weak();
+    // The rail's Settings acts on the state the Library shows.
+    library_->onSettings = [this, alive](sidebar::SidebarState& state) {
+      if (!alive) return;
+      for (const std::shared_ptr<SidebarWindow>& window : windows()) {
+        if (window->state.get() == &state) showSettings(window->state, std::nullopt);
+      }
+    };
+  }
   return *library_;
 }
 
@@ -257,7 +267,7 @@ void AppDelegate::wirePanel(SidebarWindow& window) {
 
   // Closed by the user, or by anything but the window model's own changes.
   auto closing = [this, alive, id] {
-    if (!alive || quitting_ || sidebars_.removing(id)) return;
+    if (!alive || sidebars_.quitting() || sidebars_.removing(id)) return;
     if (SidebarWindow* closed = this->window(id)) closeSidebarWindow(closed);
   };
   window.wiring.push_back(surface.closeRequested.connect(closing));

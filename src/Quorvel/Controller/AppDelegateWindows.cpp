@@ -74,7 +74,7 @@ void AppDelegate::restoreSidebars(const std::shared_ptr<sidebar::SidebarState>& 
 }
 
 void AppDelegate::addWindow(std::shared_ptr<SidebarWindow> window) {
-  window->visibility.paused = paused_;
+  window->visibility.paused = pausing_.paused();
   sidebars_.add(window);
   wire(*window);
   sidebars_.countChanged();

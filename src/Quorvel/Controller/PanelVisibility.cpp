@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Quorvel/Browsers/SafariApp.hpp"
+#include "Quorvel/Common/Shortcuts.hpp"
 #include "Quorvel/Controller/BrowserLink.hpp"
 #include "Quorvel/Controller/TestRecorder.hpp"
 #include "UI/Animation.hpp"
@@ -132,7 +133,7 @@ void PanelVisibility::registerHotKeys(const std::optional<platform::Application>
   switch (set) {
     case HotKeySet::newTab: {
       base::WeakPtr<PanelVisibility> alive = weak_.weak();
-      hotKeys_.enable({HotKeys::Key{platform::KeyChord{platform::Key::t, platform::Modifiers::control()}, [this, alive] {
+      hotKeys_.enable({HotKeys::Key{shortcuts::newTab, [this, alive] {
                                       if (alive) sidebars_.newTab();
                                     }}});
       break;

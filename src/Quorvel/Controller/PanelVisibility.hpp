@@ -139,7 +139,7 @@ class PanelVisibility {
   // What each window showed at the last pass, for the test log.
   std::map<sidebar::SidebarWindows::WindowID, std::string> recorded_;
   std::optional<LastToggle> lastToggle_;
-  HotKeys hotKeys_;
+  HotKeys hotKeys_{system_, 0};
   HotKeySet hotKeySet_ = HotKeySet::none;
   std::weak_ptr<sidebar::SidebarState> hotKeyState_;
 

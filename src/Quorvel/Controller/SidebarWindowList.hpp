@@ -64,6 +64,10 @@ class SidebarWindowList {
   // Returns the window, held; none when the list has no such window.
   std::shared_ptr<SidebarWindow> remove(WindowID id);
   bool removing(WindowID id) const { return removing_.contains(id); }
+  // The application is quitting: its windows close with it, and no close
+  // is the user's.
+  bool quitting() const { return quitting_; }
+  void setQuitting() { quitting_ = true; }
   // Makes the window the active one in the model and the current sidebar;
   // false when it was already.
   bool activate(SidebarWindow& window);
@@ -74,6 +78,7 @@ class SidebarWindowList {
   sidebar::SidebarWindows model_;
   std::optional<std::string> focusedPage_;
   std::set<WindowID> removing_;
+  bool quitting_ = false;
 };
 
 }  // namespace app

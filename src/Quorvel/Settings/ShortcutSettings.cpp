@@ -31,7 +31,7 @@ const std::vector<ShortcutSettings::Entry>& ShortcutSettings::list() {
       {"Show/Hide Sidebar", keys(s::toggleSidebar)},
       {"Pause/Resume Quorvel", keys(s::pause)},
       {"Clear Unpinned Tabs", keys(s::clearToday)},
-      {"Undo (move, merge, close)", keys(s::undo) + " / " + keys(s::undoSuper)},
+      {"Undo (move, merge, close)", keys(s::undo) + " / " + keys(s::undoGlobal)},
       {"Go to Sidebar Item 1\u20269", digits(s::goToItem)},
       {"Go to Space 1\u20269", digits(s::goToSpace)},
       {"Next Space", keys(s::nextSpace) + "  or two-finger swipe"},

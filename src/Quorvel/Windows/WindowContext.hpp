@@ -56,6 +56,9 @@ class WindowContext {
   // Sees every scroll event of every window before its views; answering
   // true keeps it from them. None: all go to the views.
   std::function<bool(const WindowHost&, const platform::ScrollEvent&)> scrollMonitor;
+  // A key that neither the window's own handling nor its views took: the
+  // menu bar's key equivalents. Answers whether it took the key.
+  std::function<bool(const platform::KeyEvent&, WindowHost&)> keyEquivalent;
 
   // Every window host alive, in the order they were made.
   const std::vector<WindowHost*>& hosts() const { return hosts_; }

@@ -136,7 +136,8 @@ void WindowHost::takeKeyboardForNewField() {
 void WindowHost::handle(const platform::InputEvent& event) {
   if (const auto* keyEvent = std::get_if<platform::KeyEvent>(&event)) {
     if (onKey && onKey(*keyEvent)) return;
-    host_->handle(*keyEvent);
+    if (host_->handle(*keyEvent)) return;
+    if (context_.keyEquivalent) (void)context_.keyEquivalent(*keyEvent, *this);
   } else if (const auto* pointerEvent = std::get_if<platform::PointerEvent>(&event)) {
     if (pointerEvent->kind == platform::PointerEvent::Kind::down) context_.pressed.emit(*this);
     if (onPointer) onPointer(*pointerEvent);

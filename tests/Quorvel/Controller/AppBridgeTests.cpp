@@ -365,6 +365,28 @@ TEST_F(AppBridgeTest, WhilePausedThePauseCommandListsTheLiveTabsInSidebarOrder) 
   EXPECT_EQ(app.pauseCommand(state), (BridgeCommand{BridgeCommand::Pause{{"P2", "A1", "A2", "S1"}}}));
 }
 
+TEST_F(AppBridgeTest, PausingAndResumingAreBroadcastToEveryConnectedHost) {
+  app::AppDelegate& app = launch();
+  auto a = host(idA);
+  auto b = host(idB);
+  sidebar::SidebarState& state = *app.activeState();
+  state.data().setLive({"A2", "B1"});
+
+  app.togglePause();
+  const std::string paused = text(BridgeCommand{BridgeCommand::Pause{{"A2", "B1"}}});
+  EXPECT_EQ(a->receive(), paused);
+  EXPECT_EQ(b->receive(), paused);
+
+  harness.loop.advance(0.5);
+  app.togglePause();
+  ASSERT_FALSE(app.paused());
+  const std::string resumed = text(app.pauseCommand(state));
+  EXPECT_NE(resumed.find(R"("type":"resume")"), std::string::npos) << resumed;
+  EXPECT_EQ(a->receive(), resumed);
+  EXPECT_EQ(b->receive(), resumed);
+  expectNothingMoreFor({a.get(), b.get()});
+}
+
 TEST_F(AppBridgeTest, ARescanAddsAndReplacesFoldersButForgetsNone) {
   app::AppDelegate& app = launch();
   const std::string& extension = sidebar::ChromeHelper::extensionIDs()[0];

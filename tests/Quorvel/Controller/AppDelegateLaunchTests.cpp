@@ -68,7 +68,12 @@ TEST(AppLaunchTest, AVisibleLaunchRegistersThePauseShortcutAndBringsThePanelForw
   AppHarness harness({.headless = false});
   app::AppDelegate& app = harness.launch();
 
-  EXPECT_EQ(harness.system.registeredHotKeys(), std::vector<platform::KeyChord>{app::AppDelegate::pauseChord()});
+  // The pause key first; the panel has the keyboard, so the sidebar's own
+  // shortcuts follow.
+  std::vector<platform::KeyChord> registered = harness.system.registeredHotKeys();
+  ASSERT_FALSE(registered.empty());
+  EXPECT_EQ(registered.front(), app::AppDelegate::pauseChord());
+  EXPECT_EQ(registered.size(), 38u);
   const auto& panel = app.windows().front()->panel();
   EXPECT_TRUE(panel.isVisible());
   EXPECT_TRUE(panel.isKey());

@@ -1,0 +1,92 @@
+// The sidebar's global shortcuts: the table registered while a panel or one
+// of our browser pages has the keyboard, the pause key registered for the
+// whole run, and copying the selected tab's address. The chords come from
+// the one table in Common/Shortcuts.hpp.
+
+#include "Base/Log.hpp"
+#include "Quorvel/Common/Shortcuts.hpp"
+#include "Quorvel/Controller/AppDelegate.hpp"
+
+namespace app {
+
+namespace {
+
+using State = std::shared_ptr<sidebar::SidebarState>;
+
+// An action on the state's selected tab; nothing when none is selected.
+std::function<void()> onSelected(State state, void (sidebar::SidebarState::*operation)(const std::string&)) {
+  return [state, operation] {
+    if (std::optional<std::string> tab = state->selectedTab()) ((*state).*operation)(*tab);
+  };
+}
+
+}  // namespace
+
+platform::KeyChord AppDelegate::pauseChord() { return shortcuts::pause; }
+
+void AppDelegate::registerPauseKey() {
+  base::WeakPtr<AppDelegate> alive = weak();
+  pauseKey_.enable({HotKeys::Key{pauseChord(), [this, alive] {
+                                   if (alive) togglePause();
+                                 }}});
+  if (pauseKey_.names().empty()) {
+    base::logLine("couldn't register the pause shortcut " + HotKeys::label(pauseChord()) +
+                  ": another program holds it");
+  }
+}
+
+std::vector<HotKeys::Key> AppDelegate::shortcuts(const State& state) {
+  base::WeakPtr<AppDelegate> alive = weak();
+  // An action on the delegate, which does nothing once it is gone.
+  auto delegate = [this, alive](std::function<void(AppDelegate&)> action) {
+    return [this, alive, action = std::move(action)] {
+      if (alive) action(*this);
+    };
+  };
+  std::vector<HotKeys::Key> keys{
+      {shortcuts::toggleSidebar, delegate([](AppDelegate& app) { app.toggleSidebar(app.keyboardWindow(), "key"); })},
+      {shortcuts::togglePin, onSelected(state, &sidebar::SidebarState::togglePin)},
+      {shortcuts::newTab, delegate([](AppDelegate& app) { app.showCommandBar(CommandBarTarget::newTab); })},
+      {shortcuts::newWindow, delegate([](AppDelegate& app) { app.newSidebarWindow(); })},
+      {shortcuts::commandBarOnTab, delegate([](AppDelegate& app) { app.showCommandBar(CommandBarTarget::currentTab); })},
+      {shortcuts::reopenClosedTab, [state] { state->undoClose(); }},
+      {shortcuts::undoGlobal, [state] { state->undo(); }},
+      {shortcuts::library, [state] { state->setLibraryOpen(!state->libraryOpen()); }},
+      {shortcuts::closeTab, onSelected(state, &sidebar::SidebarState::close)},
+      {shortcuts::newSplit, [state] {
+         if (auto hook = state->onNewSplit) hook();
+       }},
+      {shortcuts::separateSplit, onSelected(state, &sidebar::SidebarState::separate)},
+      {shortcuts::nextSpace, [state] { (void)state->switchSpace(1); }},
+      {shortcuts::previousSpace, [state] { (void)state->switchSpace(-1); }},
+      {shortcuts::nextTab, [state] { state->selectTab(1); }},
+      {shortcuts::previousTab, [state] { state->selectTab(-1); }},
+      {shortcuts::clearToday, [state] { state->clearToday(); }},
+      {shortcuts::copyURL, delegate([state](AppDelegate& app) { app.copyURL(*state, URLForm::plain); })},
+      {shortcuts::copyMarkdownURL, delegate([state](AppDelegate& app) { app.copyURL(*state, URLForm::markdown); })},
+      {shortcuts::downloads, delegate([state](AppDelegate& app) { app.openLibrary(*state, "Downloads"); })},
+  };
+  for (int n = 1; n <= 9; ++n) {
+    keys.push_back({shortcuts::favorite(n), [state, n] { state->selectFavorite(n); }});
+    keys.push_back({shortcuts::space(n), [state, n] { state->switchTo(n); }});
+  }
+  return keys;
+}
+
+void AppDelegate::openLibrary(sidebar::SidebarState& state, std::string_view section) {
+  defaults_.set(librarySectionKey, std::string(section));
+  state.setLibraryOpen(true);
+}
+
+void AppDelegate::copyURL(const sidebar::SidebarState& state, URLForm form) {
+  std::optional<std::string> url = state.selectedURL();
+  if (!url) return;
+  std::string title = *url;
+  if (std::optional<std::string> tab = state.selectedTab()) {
+    if (std::optional<sidebar::Node> node = state.find(*tab)) title = state.titleOf(*node);
+  }
+  // Inserted as they stand: the Markdown form is for pasting, not parsing.
+  windowSystem_.setClipboardText(form == URLForm::markdown ? "[" + title + "](" + *url + ")" : *url);
+}
+
+}  // namespace app
