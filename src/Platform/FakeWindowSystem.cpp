@@ -19,7 +19,7 @@ FakeWindowSystem::FakeWindowSystem(std::vector<Screen> screens)
     : ourPid_(static_cast<int>(::getpid())), screens_(std::move(screens)) {}
 
 FakeWindowSystem::~FakeWindowSystem() {
-  *alive_ = false;
+  weak_.invalidate();
   for (auto& [id, window] : ours_) window->detach();
 }
 
@@ -85,10 +85,10 @@ base::Result<base::Subscription> FakeWindowSystem::registerHotKey(const KeyChord
   }
   auto shared = std::make_shared<std::function<void()>>(std::move(action));
   hotKeys_.push_back(HotKey{chord, shared});
-  std::weak_ptr<bool> alive = alive_;
+  base::WeakPtr<FakeWindowSystem> alive = weak_.weak();
   std::weak_ptr<std::function<void()>> weakAction = shared;
   return base::Subscription([this, alive, weakAction, chord] {
-    if (alive.expired()) return;
+    if (!alive) return;
     auto action = weakAction.lock();
     if (!action) return;
     std::erase_if(hotKeys_, [&](const HotKey& key) { return key.action == action; });
@@ -115,7 +115,7 @@ void FakeWindowSystem::beep() {
 class FakeWindowSystem::FakeOutwardDrag final : public OutwardDrag {
  public:
   FakeOutwardDrag(FakeWindowSystem& system, std::size_t index)
-      : system_(system), alive_(system.alive_), index_(index) {}
+      : system_(system), alive_(system.weak_.weak()), index_(index) {}
   ~FakeOutwardDrag() override {
     if (OutwardDragRecord* r = record()) {
       r->over = 0;
@@ -149,12 +149,12 @@ class FakeWindowSystem::FakeOutwardDrag final : public OutwardDrag {
 
  private:
   OutwardDragRecord* record() {
-    if (ended_ || alive_.expired()) return nullptr;
+    if (ended_ || !alive_) return nullptr;
     return &system_.outwardDrags_[index_];
   }
 
   FakeWindowSystem& system_;
-  std::weak_ptr<bool> alive_;
+  base::WeakPtr<FakeWindowSystem> alive_;
   std::size_t index_;
   bool ended_ = false;
 };

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/WeakPtrFactory.hpp"
 #include "Platform/FakeWindow.hpp"
 #include "Platform/WindowSystem.hpp"
 
@@ -168,10 +169,12 @@ class FakeWindowSystem final : public WindowSystem {
   };
   std::vector<HotKey> hotKeys_;
   std::vector<KeyChord> heldElsewhere_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::optional<std::string> clipboard_;
   int beeps_ = 0;
   std::vector<Request> requests_;
+
+  // Last: its handles expire before the other members go.
+  base::WeakPtrFactory<FakeWindowSystem> weak_{this};
 };
 
 }  // namespace platform

@@ -52,7 +52,7 @@ std::string utf8FromLatin1(const std::string& text) {
 Clipboard::Clipboard(Connection& connection, base::RunLoop& loop, unsigned long owner)
     : connection_(connection), loop_(loop), owner_(owner) {}
 
-Clipboard::~Clipboard() { *alive_ = false; }
+Clipboard::~Clipboard() { weak_.invalidate(); }
 
 void Clipboard::setText(const std::string& text, unsigned long time) {
   Display* d = connection_.display();
@@ -88,9 +88,9 @@ void Clipboard::readText(std::function<void(std::optional<std::string>)> done, u
   Display* d = connection_.display();
   const Atoms& atoms = connection_.atoms();
   if (XGetSelectionOwner(d, atoms.CLIPBOARD) == owner_ && text_) {
-    std::weak_ptr<bool> alive = alive_;
+    base::WeakPtr<Clipboard> alive = weak_.weak();
     loop_.post([alive, done = std::move(done), text = *text_] {
-      if (!alive.expired()) done(text);
+      if (alive) done(text);
     });
     return;
   }
@@ -99,9 +99,9 @@ void Clipboard::readText(std::function<void(std::optional<std::string>)> done, u
   target_ = atoms.UTF8_STRING;
   XConvertSelection(d, atoms.CLIPBOARD, atoms.UTF8_STRING, atoms.QV_SELECTION, owner_, orCurrentTime(time));
   XFlush(d);
-  std::weak_ptr<bool> alive = alive_;
+  base::WeakPtr<Clipboard> alive = weak_.weak();
   timeout_ = loop_.schedule(wait, [this, alive] {
-    if (!alive.expired()) finishRead(std::nullopt);
+    if (alive) finishRead(std::nullopt);
   });
 }
 

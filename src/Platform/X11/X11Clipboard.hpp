@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Base/RunLoop.hpp"
+#include "Base/WeakPtrFactory.hpp"
 
 union _XEvent;
 
@@ -54,12 +55,14 @@ class Clipboard {
   Connection& connection_;
   base::RunLoop& loop_;
   unsigned long owner_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
   std::optional<std::string> text_;  // while we own CLIPBOARD
   std::vector<std::function<void(std::optional<std::string>)>> waiters_;
   unsigned long target_ = 0;  // the target asked for, while a read is in flight
   base::Timer timeout_;
+
+  // Last: its handles expire before the other members go.
+  base::WeakPtrFactory<Clipboard> weak_{this};
 };
 
 }  // namespace platform::x11

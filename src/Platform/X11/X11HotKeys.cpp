@@ -31,7 +31,7 @@ HotKeys::HotKeys(Connection& connection) : connection_(connection) {
 }
 
 HotKeys::~HotKeys() {
-  *alive_ = false;
+  weak_.invalidate();
   Display* d = connection_.display();
   for (const auto& key : hotKeys_) {
     for (unsigned int extra : {0u, static_cast<unsigned>(LockMask), numLockMask_, LockMask | numLockMask_}) {
@@ -66,11 +66,11 @@ base::Result<base::Subscription> HotKeys::add(const KeyChord& chord, std::functi
   }
   auto key = std::make_shared<HotKey>(HotKey{chord, keycode, mask, std::move(action)});
   hotKeys_.push_back(key);
-  std::weak_ptr<bool> alive = alive_;
+  base::WeakPtr<HotKeys> alive = weak_.weak();
   std::weak_ptr<HotKey> weakKey = key;
   return base::Subscription([this, alive, weakKey, variants] {
     auto key = weakKey.lock();
-    if (alive.expired() || !key) return;
+    if (!alive || !key) return;
     Display* d = connection_.display();
     for (unsigned int extra : variants) XUngrabKey(d, key->keycode, key->mask | extra, connection_.root());
     XFlush(d);

@@ -11,6 +11,7 @@
 
 #include "Base/Result.hpp"
 #include "Base/Signal.hpp"
+#include "Base/WeakPtrFactory.hpp"
 #include "Platform/Key.hpp"
 
 namespace platform::x11 {
@@ -38,7 +39,9 @@ class HotKeys {
   Connection& connection_;
   unsigned int numLockMask_ = 0;
   std::vector<std::shared_ptr<HotKey>> hotKeys_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+  // Last: its handles expire before the other members go.
+  base::WeakPtrFactory<HotKeys> weak_{this};
 };
 
 }  // namespace platform::x11

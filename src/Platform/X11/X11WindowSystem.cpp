@@ -50,7 +50,7 @@ X11WindowSystem::X11WindowSystem(base::RunLoop& loop, std::unique_ptr<Connection
     : loop_(loop), connection_(std::move(connection)), pid_(static_cast<int>(::getpid())) {}
 
 X11WindowSystem::~X11WindowSystem() {
-  *alive_ = false;
+  weak_.invalidate();
   watch_.cancel();
   Display* d = connection_->display();
   XSetAfterFunction(d, nullptr);
@@ -116,9 +116,9 @@ base::Status X11WindowSystem::start() {
   screens_ = readScreens(*connection_, base::Size{rootWidth_, rootHeight_});
   front_ = frontApplication();
 
-  std::weak_ptr<bool> alive = alive_;
+  base::WeakPtr<X11WindowSystem> alive = weak_.weak();
   watch_ = loop_.watch(ConnectionNumber(d), base::IO::read, [this, alive](base::IO) {
-    if (!alive.expired()) dispatchPending();
+    if (alive) dispatchPending();
   });
   // Any call that waits for a reply (a query, a property read, XSync) reads
   // the events that arrive before the reply into Xlib's queue, where the
@@ -151,9 +151,9 @@ void X11WindowSystem::drainSoon() {
   // descriptor no longer shows them: deliver those on the next turn.
   if (drainPosted_ || XQLength(connection_->display()) == 0) return;
   drainPosted_ = true;
-  std::weak_ptr<bool> alive = alive_;
+  base::WeakPtr<X11WindowSystem> alive = weak_.weak();
   loop_.post([this, alive] {
-    if (alive.expired()) return;
+    if (!alive) return;
     drainPosted_ = false;
     dispatchPending();
   });
@@ -449,23 +449,23 @@ void X11WindowSystem::beep() {
 // The application's handle on the drag; it outlives nothing it points to.
 class X11WindowSystem::Offer final : public OutwardDrag {
  public:
-  Offer(X11WindowSystem& system, std::uint64_t drag) : system_(system), alive_(system.alive_), drag_(drag) {}
+  Offer(X11WindowSystem& system, std::uint64_t drag) : system_(system), alive_(system.weak_.weak()), drag_(drag) {}
   ~Offer() override {
-    if (!alive_.expired()) system_.xdnd_->cancel(drag_);
+    if (alive_) system_.xdnd_->cancel(drag_);
   }
   void move(base::Point screen) override {
-    if (alive_.expired()) return;
+    if (!alive_) return;
     base::Point root = system_.rootPoint(screen);
     system_.xdnd_->move(drag_, static_cast<int>(root.x), static_cast<int>(root.y), system_.lastTime_);
     system_.flush();
   }
   void leave() override {
-    if (alive_.expired()) return;
+    if (!alive_) return;
     system_.xdnd_->leave(drag_);
     system_.flush();
   }
   bool drop(base::Point screen) override {
-    if (alive_.expired()) return false;
+    if (!alive_) return false;
     base::Point root = system_.rootPoint(screen);
     bool taken = system_.xdnd_->drop(drag_, static_cast<int>(root.x), static_cast<int>(root.y), system_.lastTime_);
     system_.flush();
@@ -475,7 +475,7 @@ class X11WindowSystem::Offer final : public OutwardDrag {
 
  private:
   X11WindowSystem& system_;
-  std::weak_ptr<bool> alive_;
+  base::WeakPtr<X11WindowSystem> alive_;
   std::uint64_t drag_;
 };
 

@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "Base/RunLoop.hpp"
+#include "Base/WeakPtrFactory.hpp"
 #include "Platform/WindowSystem.hpp"
 
 union _XEvent;
@@ -127,7 +128,6 @@ class X11WindowSystem final : public WindowSystem {
   unsigned long utility_ = 0;  // unmapped window owning the clipboard and drags' data
   unsigned long lastTime_ = 0;  // the latest server time seen
   base::Watch watch_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
   std::map<unsigned long, X11Window*> windows_;
   // Each window's presses, for the stacking.
@@ -146,6 +146,9 @@ class X11WindowSystem final : public WindowSystem {
   std::unique_ptr<HotKeys> hotKeys_;
   std::unique_ptr<Clipboard> clipboard_;  // uses utility_ as its window
   std::unique_ptr<XdndSource> xdnd_;      // drags out to other programs; uses utility_ as its window
+
+  // Last: its handles expire before the other members go.
+  base::WeakPtrFactory<X11WindowSystem> weak_{this};
 };
 
 }  // namespace platform::x11

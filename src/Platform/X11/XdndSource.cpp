@@ -28,7 +28,7 @@ XdndSource::XdndSource(Connection& connection, base::RunLoop& loop, unsigned lon
                        std::function<std::set<unsigned long>()> ourTopLevels)
     : connection_(connection), loop_(loop), source_(source), ourTopLevels_(std::move(ourTopLevels)) {}
 
-XdndSource::~XdndSource() { *alive_ = false; }
+XdndSource::~XdndSource() { weak_.invalidate(); }
 
 std::string XdndSource::uriList(const std::vector<std::string>& files) {
   // Every byte but the unreserved characters and the path's slashes is
@@ -94,13 +94,13 @@ bool XdndSource::drop(std::uint64_t drag, int x, int y, unsigned long time) {
   }
   if (!send(target, connection_.atoms().XdndDrop, 0, static_cast<long>(orCurrentTime(time)))) return false;
   std::uint64_t id = nextId_++;
-  std::weak_ptr<bool> alive = alive_;
+  base::WeakPtr<XdndSource> alive = weak_.weak();
   transfers_.push_back(Transfer{.id = id,
                                 .target = target,
                                 .time = time,
                                 .uriList = std::move(ended.uriList),
                                 .timeout = loop_.schedule(transferWait, [this, alive, id] {
-                                  if (!alive.expired()) endTransfer(id);
+                                  if (alive) endTransfer(id);
                                 })});
   return true;
 }

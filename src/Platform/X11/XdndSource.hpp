@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "Base/RunLoop.hpp"
+#include "Base/WeakPtrFactory.hpp"
 
 union _XEvent;
 
@@ -125,7 +126,9 @@ class XdndSource {
   std::optional<Drag> drag_;
   std::vector<Transfer> transfers_;  // oldest first
   std::uint64_t nextId_ = 1;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+  // Last: its handles expire before the other members go.
+  base::WeakPtrFactory<XdndSource> weak_{this};
 };
 
 }  // namespace platform::x11

@@ -485,8 +485,8 @@ void SafariDriver::emit(BridgeEvent event) {
 }
 
 void SafariDriver::onEventLater(BridgeEvent event) {
-  loop_.post([alive = std::weak_ptr<int>(alive_), this, event = std::move(event)] {
-    if (alive.lock()) emit(event);
+  loop_.post([alive = weak_.weak(), this, event = std::move(event)] {
+    if (alive) emit(event);
   });
 }
 

@@ -52,6 +52,7 @@
 
 #include "Base/Json.hpp"
 #include "Base/RunLoop.hpp"
+#include "Base/WeakPtrFactory.hpp"
 #include "Quorvel/Browsers/SafariApp.hpp"
 #include "Quorvel/Browsers/ScriptRunner.hpp"
 #include "SidebarCore/BridgeCommand.hpp"
@@ -173,9 +174,8 @@ class SafariDriver {
   // window it read has been replaced meanwhile.
   int windowsOpened_ = 0;
 
-  // Expires with the driver, so deferred events of a driver that is gone are
-  // dropped.
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  // Last: its handles expire before the other members go.
+  base::WeakPtrFactory<SafariDriver> weak_{this};
 };
 
 base::Status readJson(const base::JsonValue& json, SafariDriver::Saved& saved);

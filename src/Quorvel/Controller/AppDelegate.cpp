@@ -126,7 +126,7 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
 }
 
 AppDelegate::~AppDelegate() {
-  alive_.reset();
+  weak_.invalidate();
   ConnectionLog::detach();
   link_->stop();
 }
@@ -150,9 +150,9 @@ void AppDelegate::didFinishLaunching() {
   safari().paused = paused_;
 
   if (!headless()) {
-    std::weak_ptr<bool> alive = token();
+    base::WeakPtr<AppDelegate> alive = weak();
     auto registered = windowSystem_.registerHotKey(pauseChord(), [this, alive] {
-      if (!alive.expired()) togglePause();
+      if (alive) togglePause();
     });
     if (registered.ok()) {
       pauseKey_ = std::move(registered).value();
@@ -168,9 +168,9 @@ void AppDelegate::didFinishLaunching() {
   restoreSidebars(state);
 
   if (!headless()) {
-    std::weak_ptr<bool> alive = token();
+    base::WeakPtr<AppDelegate> alive = weak();
     frontObserver_ = windowSystem_.frontApplicationChanged.connect([this, alive] {
-      if (alive.expired()) return;
+      if (!alive) return;
       std::optional<platform::Application> front = windowSystem_.frontApplication();
       std::string identity = front ? front->identity : std::string();
       if (browsers().contains(identity)) restack(sidebars_.all(), Reorder::ifCovered, now());

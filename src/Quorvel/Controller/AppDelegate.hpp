@@ -54,6 +54,7 @@
 #include "Base/RunLoop.hpp"
 #include "Base/SecretStore.hpp"
 #include "Base/Signal.hpp"
+#include "Base/WeakPtrFactory.hpp"
 #include "Platform/WindowSystem.hpp"
 #include "Quorvel/Controller/AppEnvironment.hpp"
 #include "Quorvel/Controller/BrowserLink.hpp"
@@ -399,7 +400,7 @@ class AppDelegate {
 
  private:
   // A weak handle on the delegate for deferred work.
-  std::weak_ptr<bool> token() const { return alive_; }
+  base::WeakPtr<AppDelegate> weak() const { return weak_.weak(); }
   double now() const { return loop_.clock().monotonic(); }
   std::shared_ptr<const base::Clock> clockHandle() const;
 
@@ -455,7 +456,6 @@ class AppDelegate {
   // delegate is gone): what a window falls back to.
   std::function<bool(const std::string&)> ownedBy(WindowID id) const;
 
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   AppEnvironment environment_;
   base::RunLoop& loop_;
   platform::WindowSystem& windowSystem_;
@@ -494,6 +494,9 @@ class AppDelegate {
   PagePlacements placements_{sidebars_.model(), loop_.clock()};
   // The stale-window checks waiting, oldest first.
   std::deque<base::Timer> staleChecks_;
+
+  // Last: its handles expire before the other members go.
+  base::WeakPtrFactory<AppDelegate> weak_{this};
 };
 
 }  // namespace app

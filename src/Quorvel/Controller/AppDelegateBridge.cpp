@@ -9,16 +9,16 @@
 namespace app {
 
 void AppDelegate::startBridge() {
-  std::weak_ptr<bool> alive = token();
+  base::WeakPtr<AppDelegate> alive = weak();
   base::Status started = link_->start(BrowserLink::Routes{
       .event =
           [this, alive](const sidebar::BridgeEvent& event, std::string_view source,
                         const std::optional<sidebar::ProfileIdentity>& profile) {
-            if (!alive.expired()) receive(event, source, profile);
+            if (alive) receive(event, source, profile);
           },
       .dropped =
           [this, alive](const std::optional<std::string>& profile) {
-            if (alive.expired()) return;
+            if (!alive) return;
             ConnectionLog::add("closed", profile);
             TestRecorder::log("browser-left", {{"profile", TestRecorder::hash(profile)}});
             profileLeft(profile);
@@ -29,9 +29,9 @@ void AppDelegate::startBridge() {
 
 void AppDelegate::after(double delay, std::function<void()> task) {
   std::erase_if(delayed_, [](const base::Timer& timer) { return !timer.active(); });
-  std::weak_ptr<bool> alive = token();
+  base::WeakPtr<AppDelegate> alive = weak();
   delayed_.push_back(loop_.schedule(delay, [alive, task = std::move(task)] {
-    if (!alive.expired()) task();
+    if (alive) task();
   }));
 }
 

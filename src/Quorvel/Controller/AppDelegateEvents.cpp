@@ -280,9 +280,9 @@ void AppDelegate::answerHello(const BridgeEvent::Hello& hello, std::string_view 
 void AppDelegate::scheduleStaleCheck() {
   // Every check runs on its own; those that ran are let go from the front.
   while (!staleChecks_.empty() && !staleChecks_.front().active()) staleChecks_.pop_front();
-  std::weak_ptr<bool> alive = token();
+  base::WeakPtr<AppDelegate> alive = weak();
   staleChecks_.push_back(loop_.schedule(staleCheckDelay, [this, alive] {
-    if (!alive.expired()) dropStaleWindows();
+    if (alive) dropStaleWindows();
   }));
 }
 

@@ -77,7 +77,7 @@ void AppDelegate::wire(SidebarWindow& window) {
 // --- The state's hooks --------------------------------------------------------------
 
 void AppDelegate::wireState(SidebarWindow& window) {
-  std::weak_ptr<bool> alive = token();
+  base::WeakPtr<AppDelegate> alive = weak();
   const WindowID id = window.id;
   // The hooks live in the state: holding it strongly would keep it forever.
   std::weak_ptr<sidebar::SidebarState> weakState = window.state;
@@ -88,19 +88,19 @@ void AppDelegate::wireState(SidebarWindow& window) {
   // browser opens by itself is one) rewrote and synced the preferences file
   // as often, and the main thread stalled for minutes.
   state.onChange = [this, alive] {
-    if (!alive.expired()) scheduleSave();
+    if (alive) scheduleSave();
   };
   state.onToggleSidebar = [this, alive, id] {
-    if (alive.expired()) return;
+    if (!alive) return;
     if (SidebarWindow* target = this->window(id)) toggleSidebar(target, "button");
   };
   state.onActivate = [this, alive, id](const sidebar::Node& node) {
     // A copy: the node may stand in the layout that opening changes.
-    if (!alive.expired()) openPage(id, sidebar::Node(node));
+    if (alive) openPage(id, sidebar::Node(node));
   };
   state.onCloseLive = [this, alive, weakState](const std::string& given) {
     std::shared_ptr<sidebar::SidebarState> owner = weakState.lock();
-    if (alive.expired() || !owner) return;
+    if (!alive || !owner) return;
     const std::string key = given;
     (void)link_->send(BridgeCommand{BridgeCommand::Close{.key = key}});
     if (std::optional<Change> change = sidebars_.model().closed(key, &owner->live())) {
@@ -111,23 +111,23 @@ void AppDelegate::wireState(SidebarWindow& window) {
     }
   };
   state.onGo = [this, alive](const std::string& key, const std::string& url) {
-    if (!alive.expired()) (void)link_->send(BridgeCommand{BridgeCommand::Go{.key = key, .url = url}});
+    if (alive) (void)link_->send(BridgeCommand{BridgeCommand::Go{.key = key, .url = url}});
   };
   state.onNavigate = [this, alive](const std::string& key, sidebar::NavAction action) {
-    if (!alive.expired()) (void)link_->send(BridgeCommand{BridgeCommand::Navigate{.key = key, .action = action}});
+    if (alive) (void)link_->send(BridgeCommand{BridgeCommand::Navigate{.key = key, .action = action}});
   };
   state.onDragStart = [this, alive, id](const std::string&) {
-    if (alive.expired()) return;
+    if (!alive) return;
     if (SidebarWindow* dragged = this->window(id)) {
       sidebars_.model().used(id, now());
       setActive(dragged);
     }
   };
   state.onRetile = [this, alive, id] {
-    if (!alive.expired()) placeBrowserWindows(this->window(id));
+    if (alive) placeBrowserWindows(this->window(id));
   };
   state.onPause = [this, alive](bool pause) {
-    if (!alive.expired() && paused_ != pause) togglePause();
+    if (alive && paused_ != pause) togglePause();
   };
 }
 
@@ -165,9 +165,9 @@ void AppDelegate::openPage(WindowID id, const sidebar::Node& node) {
 }
 
 std::function<bool(const std::string&)> AppDelegate::ownedBy(WindowID id) const {
-  std::weak_ptr<bool> alive = token();
+  base::WeakPtr<AppDelegate> alive = weak();
   return [this, alive, id](const std::string& key) {
-    if (alive.expired()) return false;
+    if (!alive) return false;
     auto owner = sidebars_.model().owner().find(key);
     return owner != sidebars_.model().owner().end() && owner->second == id;
   };
@@ -176,7 +176,7 @@ std::function<bool(const std::string&)> AppDelegate::ownedBy(WindowID id) const 
 // --- The panel's hooks and notices -------------------------------------------------------
 
 void AppDelegate::wirePanel(SidebarWindow& window) {
-  std::weak_ptr<bool> alive = token();
+  base::WeakPtr<AppDelegate> alive = weak();
   const WindowID id = window.id;
   std::weak_ptr<sidebar::SidebarState> weakState = window.state;
   SidebarPanel& panel = window.panel();
@@ -188,7 +188,7 @@ void AppDelegate::wirePanel(SidebarWindow& window) {
   };
   // The minimise button and key hide the sidebar instead.
   panel.onMinimize = [this, alive, id] {
-    if (alive.expired()) return;
+    if (!alive) return;
     if (SidebarWindow* target = this->window(id)) toggleSidebar(target, "button");
   };
 
@@ -206,7 +206,7 @@ void AppDelegate::wirePanel(SidebarWindow& window) {
     }
   }));
   window.wiring.push_back(surface.keyChanged.connect([this, alive, id, clicked](bool isKey) {
-    if (alive.expired()) return;
+    if (!alive) return;
     bool byClick = std::exchange(*clicked, false);
     if (isKey && byClick) {
       if (SidebarWindow* chosen = this->window(id)) {
@@ -221,7 +221,7 @@ void AppDelegate::wirePanel(SidebarWindow& window) {
 
   // Closed by the user, or by anything but the window model's own changes.
   auto closing = [this, alive, id] {
-    if (alive.expired() || quitting_ || sidebars_.removing(id)) return;
+    if (!alive || quitting_ || sidebars_.removing(id)) return;
     if (SidebarWindow* closed = this->window(id)) closeSidebarWindow(closed);
   };
   window.wiring.push_back(surface.closeRequested.connect(closing));
@@ -233,7 +233,7 @@ void AppDelegate::wirePanel(SidebarWindow& window) {
   window.wiring.push_back(Watch::start(loop_, [weakState] {
     if (auto state = weakState.lock()) (void)state->ourWindowFocused();
   }, [this, alive] {
-    if (!alive.expired()) refresh();
+    if (alive) refresh();
   }));
 }
 

@@ -11,9 +11,9 @@ namespace app {
 // Of the observers, only the screens' one, which the refit after a screen
 // change needs.
 void AppDelegate::observeFront() {
-  std::weak_ptr<bool> alive = token();
+  base::WeakPtr<AppDelegate> alive = weak();
   screensObserver_ = windowSystem_.screensChanged.connect([this, alive] {
-    if (!alive.expired()) screensDidChange();
+    if (alive) screensDidChange();
   });
 }
 

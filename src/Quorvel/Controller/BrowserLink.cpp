@@ -38,7 +38,7 @@ BrowserLink::BrowserLink(Services services)
       pageDecoration_(std::move(services.pageDecoration)) {}
 
 BrowserLink::~BrowserLink() {
-  alive_.reset();
+  weak_.invalidate();
   stop();
 }
 
@@ -51,10 +51,10 @@ SafariDriver& BrowserLink::safari() {
 }
 
 base::Status BrowserLink::start(Routes routes) {
-  std::weak_ptr<bool> alive = alive_;
+  base::WeakPtr<BrowserLink> alive = weak_.weak();
   SafariDriver& driver = safari();
   driver.onEvent = [alive, route = routes.event](const sidebar::BridgeEvent& event) {
-    if (!alive.expired()) route(event, "Safari", std::nullopt);
+    if (alive) route(event, "Safari", std::nullopt);
   };
   driver.log = [](std::string_view) {};
 
@@ -63,10 +63,10 @@ base::Status BrowserLink::start(Routes routes) {
       loop_, (folder_ / socketName).string(),
       [alive, route = routes.event](sidebar::BridgeServer::Event event,
                                     std::optional<sidebar::ProfileIdentity> profile) {
-        if (!alive.expired()) route(event, "Chrome", profile);
+        if (alive) route(event, "Chrome", profile);
       });
   server->onDrop = [alive, dropped = std::move(routes.dropped)](std::optional<std::string> profile) {
-    if (!alive.expired()) dropped(profile);
+    if (alive) dropped(profile);
   };
 
   base::Status started = base::makeOwnerFolder(folder_, base::ExistingFolder::resetMode);
@@ -74,7 +74,7 @@ base::Status BrowserLink::start(Routes routes) {
   if (!started.ok()) return started;
   bridge_ = std::move(server);
   pinger_ = loop_.every(pingInterval, [this, alive] {
-    if (!alive.expired() && bridge_) bridge_->broadcast(sidebar::BridgeCommand{sidebar::BridgeCommand::Ping{}});
+    if (alive && bridge_) bridge_->broadcast(sidebar::BridgeCommand{sidebar::BridgeCommand::Ping{}});
   });
   return started;
 }

@@ -26,6 +26,7 @@
 #include "Base/RunLoop.hpp"
 #include "Platform/WindowSystem.hpp"
 #include "Base/Result.hpp"
+#include "Base/WeakPtrFactory.hpp"
 #include "Quorvel/Browsers/SafariApp.hpp"
 #include "Quorvel/Browsers/SafariDriver.hpp"
 #include "Quorvel/Browsers/ScriptRunner.hpp"
@@ -167,7 +168,6 @@ class BrowserLink {
   sidebar::BridgeCommand forChrome(const sidebar::BridgeCommand& command) const;
   base::Date wallNow() const { return loop_.clock().now(); }
 
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   base::RunLoop& loop_;
   ScriptRunner& scripts_;
   SafariApp& safariApp_;
@@ -184,6 +184,9 @@ class BrowserLink {
   std::map<std::string, std::string> profileFolders_;
   base::Date lastScan_{-1e12};
   std::string statusWritten_;  // the status file's text as last written
+
+  // Last: its handles expire before the other members go.
+  base::WeakPtrFactory<BrowserLink> weak_{this};
 };
 
 }  // namespace app

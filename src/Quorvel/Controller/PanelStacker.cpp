@@ -42,7 +42,7 @@ platform::FrameExtents PanelStacker::pageDecoration() const {
 void PanelStacker::restack(const WindowList& windows, Reorder reorder, std::optional<double> since) {
   std::vector<std::weak_ptr<SidebarWindow>> given(windows.begin(), windows.end());
   std::erase_if(attempts_, [](const base::Timer& timer) { return !timer.active(); });
-  std::weak_ptr<bool> alive = alive_;
+  base::WeakPtr<PanelStacker> alive = weak_.weak();
   for (double delay : restackDelays) {
     if (delay == 0) {
       attempt(given, reorder, since, Attempt::first);
@@ -51,7 +51,7 @@ void PanelStacker::restack(const WindowList& windows, Reorder reorder, std::opti
     // A later call does not cancel these: each attempt reads the window list
     // afresh.
     attempts_.push_back(loop_.schedule(delay, [this, alive, given, reorder, since] {
-      if (!alive.expired()) attempt(given, reorder, since, Attempt::later);
+      if (alive) attempt(given, reorder, since, Attempt::later);
     }));
   }
 }

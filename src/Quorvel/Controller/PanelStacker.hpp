@@ -19,6 +19,7 @@
 
 #include "Base/Geometry.hpp"
 #include "Base/RunLoop.hpp"
+#include "Base/WeakPtrFactory.hpp"
 #include "Platform/WindowSystem.hpp"
 #include "Quorvel/Controller/Screens.hpp"
 #include "Quorvel/Windows/SidebarWindow.hpp"
@@ -83,7 +84,6 @@ class PanelStacker {
   // the frontmost browser window in its page area.
   void othersRestacked();
 
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   platform::WindowSystem& system_;
   base::RunLoop& loop_;
   const Screens& screens_;
@@ -92,6 +92,9 @@ class PanelStacker {
   // The later attempts of restack() calls, kept until they ran.
   std::vector<base::Timer> attempts_;
   base::Subscription restacked_;
+
+  // Last: its handles expire before the other members go.
+  base::WeakPtrFactory<PanelStacker> weak_{this};
 };
 
 }  // namespace app

@@ -90,11 +90,11 @@ void PanelVisibility::refreshOnce(std::vector<base::Rect>& safariFramesHandled) 
 
     window->edgeTimer.cancel();
     if (!window->visibility.docked() && !window->visibility.closed && !sidebars_.paused()) {
-      std::weak_ptr<bool> alive = alive_;
+      base::WeakPtr<PanelVisibility> alive = weak_.weak();
       std::weak_ptr<SidebarWindow> weak = window;
       window->edgeTimer = loop_.every(edgePollInterval, [this, alive, weak] {
         std::shared_ptr<SidebarWindow> polled = weak.lock();
-        if (!alive.expired() && polled) checkEdge(*polled);
+        if (alive && polled) checkEdge(*polled);
       });
     }
   }
@@ -131,9 +131,9 @@ void PanelVisibility::registerHotKeys(const std::optional<platform::Application>
   if (headless_) return;
   switch (set) {
     case HotKeySet::newTab: {
-      std::weak_ptr<bool> alive = alive_;
+      base::WeakPtr<PanelVisibility> alive = weak_.weak();
       hotKeys_.enable({HotKeys::Key{platform::KeyChord{platform::Key::t, platform::Modifiers::control()}, [this, alive] {
-                                      if (!alive.expired()) sidebars_.newTab();
+                                      if (alive) sidebars_.newTab();
                                     }}});
       break;
     }
@@ -210,11 +210,11 @@ void PanelVisibility::slideIn(SidebarWindow& window) {
 
 void PanelVisibility::slideOut(SidebarWindow& window) {
   fadingOut_.insert(window.id);
-  std::weak_ptr<bool> alive = alive_;
+  base::WeakPtr<PanelVisibility> alive = weak_.weak();
   std::weak_ptr<SidebarWindow> weak = held(window);
   sidebar::SidebarWindows::WindowID id = window.id;
   fade(window, 0, fadeOutDuration, [this, alive, weak, id] {
-    if (alive.expired()) return;
+    if (!alive) return;
     fadingOut_.erase(id);
     std::shared_ptr<SidebarWindow> faded = weak.lock();
     // A reveal during the fade keeps the panel.

@@ -20,6 +20,7 @@
 
 #include "Base/Geometry.hpp"
 #include "Base/RunLoop.hpp"
+#include "Base/WeakPtrFactory.hpp"
 #include "Platform/WindowSystem.hpp"
 #include "Quorvel/Controller/HotKeys.hpp"
 #include "Quorvel/Controller/PanelStacker.hpp"
@@ -122,7 +123,6 @@ class PanelVisibility {
     double at = 0;
   };
 
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   platform::WindowSystem& system_;
   base::RunLoop& loop_;
   const Screens& screens_;
@@ -142,6 +142,9 @@ class PanelVisibility {
   HotKeys hotKeys_;
   HotKeySet hotKeySet_ = HotKeySet::none;
   std::weak_ptr<sidebar::SidebarState> hotKeyState_;
+
+  // Last: its handles expire before the other members go.
+  base::WeakPtrFactory<PanelVisibility> weak_{this};
 };
 
 }  // namespace app

@@ -54,7 +54,7 @@ StateKeeper::StateKeeper(base::RunLoop& loop, const std::filesystem::path& folde
 }
 
 StateKeeper::~StateKeeper() {
-  alive_.reset();
+  weak_.invalidate();
   if (firstState_) firstState_->data().onChange = nullptr;
 }
 
@@ -86,9 +86,9 @@ void StateKeeper::makeFirstState() {
   }
   // Set last, so that neither the first-run save nor the repair schedules a
   // save of its own.
-  std::weak_ptr<bool> alive = alive_;
+  base::WeakPtr<StateKeeper> alive = weak_.weak();
   firstState_->data().onChange = [this, alive] {
-    if (!alive.expired()) scheduleSave();
+    if (alive) scheduleSave();
   };
 }
 
@@ -166,9 +166,9 @@ void StateKeeper::save(const sidebar::SidebarState& state) {
 }
 
 void StateKeeper::scheduleSave() {
-  std::weak_ptr<bool> alive = alive_;
+  base::WeakPtr<StateKeeper> alive = weak_.weak();
   pendingSave_ = loop_.schedule(saveDelay, [this, alive] {
-    if (!alive.expired()) due_();
+    if (alive) due_();
   });
 }
 

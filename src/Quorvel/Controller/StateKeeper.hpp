@@ -17,6 +17,7 @@
 #include <string>
 
 #include "Base/RunLoop.hpp"
+#include "Base/WeakPtrFactory.hpp"
 #include "SidebarCore/KeyProvider.hpp"
 #include "SidebarCore/SidebarState.hpp"
 #include "SidebarCore/Store.hpp"
@@ -58,7 +59,6 @@ class StateKeeper {
   void repairRules(sidebar::SidebarState& state);
   std::shared_ptr<const base::Clock> clockHandle() const;
 
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   base::RunLoop& loop_;
   sidebar::Store store_;
   std::filesystem::path arcFolder_;
@@ -69,6 +69,9 @@ class StateKeeper {
   // Set when an unreadable store could not be set aside: nothing is saved
   // over it for the rest of the run.
   bool savingBlocked_ = false;
+
+  // Last: its handles expire before the other members go.
+  base::WeakPtrFactory<StateKeeper> weak_{this};
 };
 
 }  // namespace app

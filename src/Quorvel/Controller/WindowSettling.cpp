@@ -6,16 +6,16 @@ WindowSettling::WindowSettling(base::RunLoop& loop, std::function<void()> settle
     : loop_(loop), settle_(std::move(settle)), refit_(std::move(refit)) {}
 
 void WindowSettling::scheduleSettle() {
-  std::weak_ptr<bool> alive = alive_;
+  base::WeakPtr<WindowSettling> alive = weak_.weak();
   settleTimer_ = loop_.schedule(settleDelay, [this, alive] {
-    if (!alive.expired()) settle_();
+    if (alive) settle_();
   });
 }
 
 void WindowSettling::scheduleRefit() {
-  std::weak_ptr<bool> alive = alive_;
+  base::WeakPtr<WindowSettling> alive = weak_.weak();
   refitTimer_ = loop_.schedule(refitDelay, [this, alive] {
-    if (!alive.expired()) refit_();
+    if (alive) refit_();
   });
 }
 

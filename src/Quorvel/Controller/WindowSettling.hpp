@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "Base/RunLoop.hpp"
+#include "Base/WeakPtrFactory.hpp"
 
 namespace app {
 
@@ -41,13 +42,15 @@ class WindowSettling {
  private:
   double now() const { return loop_.clock().monotonic(); }
 
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   base::RunLoop& loop_;
   std::function<void()> settle_;
   std::function<void()> refit_;
   base::Timer settleTimer_;
   base::Timer refitTimer_;
   double screensChangedAt_ = -1e12;  // monotonic; the distant past
+
+  // Last: its handles expire before the other members go.
+  base::WeakPtrFactory<WindowSettling> weak_{this};
 };
 
 }  // namespace app
