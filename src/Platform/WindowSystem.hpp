@@ -36,11 +36,23 @@ inline constexpr int dock = 20;
 }  // namespace layer
 
 // One window of the window list, ours or another application's.
+// How far a window manager's decoration (title bar, borders) stands out of a
+// window on each side, in points.
+struct FrameExtents {
+  double left = 0;
+  double right = 0;
+  double top = 0;
+  double bottom = 0;
+  bool isZero() const { return left == 0 && right == 0 && top == 0 && bottom == 0; }
+  bool operator==(const FrameExtents&) const = default;
+};
+
 struct WindowInfo {
   WindowId id = 0;
   int pid = 0;              // 0 when the window does not say
   std::string application;  // the application identity (ApplicationIdentity), "" when unknown
   base::Rect frame;         // outer frame, including the window manager's decoration
+  FrameExtents decoration;  // the part of `frame` the decoration takes
   int layer = layer::normal;
   bool onScreen = true;     // false while minimised or unmapped
   bool ours = false;
@@ -106,6 +118,9 @@ class WindowSystem {
   // The application whose window is active; none when no window is.
   virtual std::optional<Application> frontApplication() = 0;
   base::Signal<> frontApplicationChanged;
+  // Another application's window moved, was raised or lowered, or came or
+  // went; at most once per turn of the loop.
+  base::Signal<> othersRestacked;
 
   // The screens, the main one first.
   virtual std::vector<Screen> screens() = 0;

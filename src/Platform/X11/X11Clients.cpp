@@ -47,6 +47,7 @@ WindowInfo clientInfo(Connection& connection, unsigned long client, double rootH
     top = static_cast<double>(extents[2]);
     bottom = static_cast<double>(extents[3]);
   }
+  info.decoration = FrameExtents{.left = left, .right = right, .top = top, .bottom = bottom};
   info.frame = flipped(base::Rect{x - left, y - top, attributes.width + left + right, attributes.height + top + bottom},
                        rootHeight);
   auto states = connection.atomList(client, atoms._NET_WM_STATE);

@@ -17,6 +17,14 @@ Stacking::Stacking(Connection& connection, std::function<X11Window*(unsigned lon
 
 void Stacking::forget(unsigned long panel) { keptAbove_.erase(panel); }
 
+void Stacking::pressed(X11Window& window) {
+  if (!keptAbove_.erase(window.xid())) return;
+  Display* d = connection_.display();
+  ErrorTrap trap(d);
+  XRaiseWindow(d, window.xid());
+  (void)trap.finish();
+}
+
 bool Stacking::standsDirectlyAbove(unsigned long panel, unsigned long otherTopLevel,
                                    const std::vector<unsigned long>& children) const {
   auto target = std::ranges::find(children, otherTopLevel);

@@ -34,6 +34,12 @@ class Stacking {
   // The panel is no longer kept anywhere.
   void forget(unsigned long panel);
 
+  // A button went down in our window: a panel kept above another window
+  // comes to the very front, where the user asked for it, and is no longer
+  // kept anywhere (the controller pairs it again once a browser window comes
+  // in front of it).
+  void pressed(X11Window& window);
+
   // The stacking may have changed; settle() then puts the kept panels back.
   void changed() { changed_ = true; }
   void settle();

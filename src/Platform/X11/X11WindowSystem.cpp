@@ -169,6 +169,10 @@ void X11WindowSystem::dispatchPending() {
   }
   stacking_->settle();
   XFlush(d);
+  if (othersChanged_) {
+    othersChanged_ = false;
+    othersRestacked.emit();
+  }
   drainSoon();
 }
 
@@ -221,13 +225,19 @@ void X11WindowSystem::handle(XEvent& event) {
         window->configured(event.xconfigure.x, event.xconfigure.y, event.xconfigure.width,
                            event.xconfigure.height, root);
       }
-      if (event.xconfigure.event == connection_->root()) stacking_->changed();
+      if (event.xconfigure.event == connection_->root()) {
+        stacking_->changed();
+        if (!ours(event.xconfigure.window)) othersChanged_ = true;
+      }
       break;
     case MapNotify:
       if (X11Window* window = ours(event.xmap.window); window && event.xmap.event == event.xmap.window) {
         window->mapped();
       }
-      if (event.xmap.event == connection_->root()) stacking_->changed();
+      if (event.xmap.event == connection_->root()) {
+        stacking_->changed();
+        if (!ours(event.xmap.window)) othersChanged_ = true;
+      }
       break;
     case UnmapNotify:
     case DestroyNotify:
@@ -283,10 +293,17 @@ void X11WindowSystem::handle(XEvent& event) {
   }
 }
 
-void X11WindowSystem::windowCreated(X11Window& window) { windows_[window.xid_] = &window; }
+void X11WindowSystem::windowCreated(X11Window& window) {
+  windows_[window.xid_] = &window;
+  presses_[window.xid_] = window.input.connect([this, &window](const InputEvent& event) {
+    const auto* pointer = std::get_if<PointerEvent>(&event);
+    if (pointer && pointer->kind == PointerEvent::Kind::down) stacking_->pressed(window);
+  });
+}
 
 void X11WindowSystem::windowGone(X11Window& window) {
   windows_.erase(window.xid_);
+  presses_.erase(window.xid_);
   stacking_->forget(window.xid_);
   if (focused_ == window.xid_) focused_ = 0;
 }
@@ -321,9 +338,15 @@ void X11WindowSystem::refreshScreens() {
 
 void X11WindowSystem::handleRootProperty(unsigned long atom) {
   const Atoms& atoms = connection_->atoms();
-  if (atom == atoms._NET_ACTIVE_WINDOW) refreshFrontApplication();
+  if (atom == atoms._NET_ACTIVE_WINDOW) {
+    refreshFrontApplication();
+    othersChanged_ = true;
+  }
   if (atom == atoms._NET_WORKAREA || atom == atoms._NET_CLIENT_LIST) refreshScreens();
-  if (atom == atoms._NET_CLIENT_LIST_STACKING) stacking_->changed();
+  if (atom == atoms._NET_CLIENT_LIST_STACKING) {
+    stacking_->changed();
+    othersChanged_ = true;
+  }
 }
 
 // --- Front application and window list ---

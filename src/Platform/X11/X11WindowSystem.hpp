@@ -131,8 +131,13 @@ class X11WindowSystem final : public WindowSystem {
   base::Watch watch_;
 
   std::map<unsigned long, X11Window*> windows_;
+  // Each window's presses, for the stacking.
+  std::map<unsigned long, base::Subscription> presses_;
   unsigned long focused_ = 0;
   bool drainPosted_ = false;
+  // Another client's window changed its place or stacking since the last
+  // othersRestacked.
+  bool othersChanged_ = false;
 
   std::vector<Screen> screens_;
   std::optional<Application> front_;

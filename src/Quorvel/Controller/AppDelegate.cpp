@@ -115,6 +115,7 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
       .folder = environment_.folder,
       .testing = environment_.testing,
       .activeState = [this] { return activeState(); },
+      .pageDecoration = [this] { return stacker_.pageDecoration(); },
   };
   link_ = services.makeLink ? services.makeLink(std::move(linkServices))
                             : std::make_unique<BrowserLink>(std::move(linkServices));

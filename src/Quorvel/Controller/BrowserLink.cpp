@@ -1,5 +1,9 @@
 #include "Quorvel/Controller/BrowserLink.hpp"
 
+#include <algorithm>
+#include <type_traits>
+#include <variant>
+
 #include <vector>
 
 #include "Base/Files.hpp"
@@ -30,7 +34,8 @@ BrowserLink::BrowserLink(Services services)
       safariApp_(services.safariApp),
       folder_(std::move(services.folder)),
       testing_(services.testing),
-      activeState_(std::move(services.activeState)) {}
+      activeState_(std::move(services.activeState)),
+      pageDecoration_(std::move(services.pageDecoration)) {}
 
 BrowserLink::~BrowserLink() {
   weak_.invalidate();
@@ -102,11 +107,42 @@ bool BrowserLink::deliver(const sidebar::BridgeCommand& command) {
     }
   }
   if (!bridge_) return false;
-  return bridge_->send(command, state ? state->extensionIDOf(key) : std::nullopt);
+  return bridge_->send(forChrome(command), state ? state->extensionIDOf(key) : std::nullopt);
 }
 
 void BrowserLink::toConnection(const sidebar::BridgeCommand& command, const std::optional<std::string>& profile) {
-  if (bridge_) (void)bridge_->send(command, profile);
+  if (bridge_) (void)bridge_->send(forChrome(command), profile);
+}
+
+sidebar::BridgeCommand BrowserLink::forChrome(const sidebar::BridgeCommand& command) const {
+  if (!pageDecoration_) return command;
+  platform::FrameExtents decoration = pageDecoration_();
+  if (decoration.isZero()) return command;
+  return insideDecoration(command, decoration);
+}
+
+sidebar::BridgeCommand BrowserLink::insideDecoration(const sidebar::BridgeCommand& command,
+                                                     const platform::FrameExtents& decoration) {
+  auto inside = [&](const base::Rect& r) {
+    return base::Rect{r.x() + decoration.left, r.y() + decoration.top,
+                      std::max(1.0, r.width() - decoration.left - decoration.right),
+                      std::max(1.0, r.height() - decoration.top - decoration.bottom)};
+  };
+  sidebar::BridgeCommand adjusted = command;
+  std::visit(
+      [&](auto& c) {
+        using T = std::decay_t<decltype(c)>;
+        if constexpr (std::is_same_v<T, sidebar::BridgeCommand::Open>) {
+          if (c.bounds) c.bounds = inside(*c.bounds);
+        } else if constexpr (std::is_same_v<T, sidebar::BridgeCommand::Place> ||
+                             std::is_same_v<T, sidebar::BridgeCommand::Fit>) {
+          c.bounds = inside(c.bounds);
+        } else if constexpr (std::is_same_v<T, sidebar::BridgeCommand::Resume>) {
+          for (auto& [key, bounds] : c.bounds) bounds = inside(bounds);
+        }
+      },
+      adjusted.command);
+  return adjusted;
 }
 
 void BrowserLink::launchBrowser(const sidebar::BridgeCommand& command, const std::optional<std::string>& profile,

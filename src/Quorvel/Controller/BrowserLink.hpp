@@ -24,6 +24,7 @@
 
 #include "Base/Clock.hpp"
 #include "Base/RunLoop.hpp"
+#include "Platform/WindowSystem.hpp"
 #include "Base/Result.hpp"
 #include "Base/WeakPtrFactory.hpp"
 #include "Quorvel/Browsers/SafariApp.hpp"
@@ -50,6 +51,10 @@ class BrowserLink {
     // The state whose pages and profiles decide where a command goes (the
     // controller's active state); none before there is one.
     std::function<sidebar::SidebarState*()> activeState;
+    // How far the window manager's decoration stands out of a page window;
+    // the bounds sent to Chrome are for the window inside it, so that the
+    // whole frame, title bar included, fills the page area. None: nothing.
+    std::function<platform::FrameExtents()> pageDecoration;
   };
 
   // A command kept while Chrome starts.
@@ -83,6 +88,12 @@ class BrowserLink {
   static constexpr double pendingLinkLife = 20;
   // An identity without a known folder rescans at most this often, seconds.
   static constexpr double rescanInterval = 5;
+
+  // `command` with every window rectangle it carries shrunk by `decoration`
+  // on each side (never below one point): the browsers place the window
+  // inside the decoration at the bounds they are given.
+  static sidebar::BridgeCommand insideDecoration(const sidebar::BridgeCommand& command,
+                                                 const platform::FrameExtents& decoration);
 
   // The application identities of the browsers whose windows the sidebar
   // accompanies.
@@ -153,6 +164,8 @@ class BrowserLink {
  private:
   // send() without being seen: what the link sends by itself.
   bool deliver(const sidebar::BridgeCommand& command);
+  // The command as Chrome is to get it: inside the page decoration.
+  sidebar::BridgeCommand forChrome(const sidebar::BridgeCommand& command) const;
   base::Date wallNow() const { return loop_.clock().now(); }
 
   base::RunLoop& loop_;
@@ -161,6 +174,7 @@ class BrowserLink {
   std::filesystem::path folder_;
   bool testing_;
   std::function<sidebar::SidebarState*()> activeState_;
+  std::function<platform::FrameExtents()> pageDecoration_;
 
   std::unique_ptr<SafariDriver> safari_;
   std::unique_ptr<sidebar::BridgeServer> bridge_;

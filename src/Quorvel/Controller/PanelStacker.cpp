@@ -23,7 +23,21 @@ bool usable(const platform::WindowInfo& entry) {
 
 PanelStacker::PanelStacker(platform::WindowSystem& system, base::RunLoop& loop, const Screens& screens,
                            std::set<std::string> browsers, Panels panels)
-    : system_(system), loop_(loop), screens_(screens), browsers_(std::move(browsers)), panels_(std::move(panels)) {}
+    : system_(system), loop_(loop), screens_(screens), browsers_(std::move(browsers)), panels_(std::move(panels)) {
+  // The browser's own reports come late or not at all when the user moves
+  // or raises a window; the window system's notice comes at once.
+  restacked_ = system_.othersRestacked.connect([this] { othersRestacked(); });
+}
+
+void PanelStacker::othersRestacked() { orderAbovePage(panels_.open(), Reorder::ifCovered); }
+
+platform::FrameExtents PanelStacker::pageDecoration() const {
+  for (const platform::WindowInfo& entry : system_.windowList()) {
+    if (entry.ours || !browsers_.contains(entry.application) || !usable(entry)) continue;
+    if (!entry.decoration.isZero()) return entry.decoration;
+  }
+  return {};
+}
 
 void PanelStacker::restack(const WindowList& windows, Reorder reorder, std::optional<double> since) {
   std::vector<std::weak_ptr<SidebarWindow>> given(windows.begin(), windows.end());

@@ -64,6 +64,11 @@ class PanelStacker {
   // browser window that lies within its page area grown by 4 points, and
   // orders it just above that window. Returns how many panels were ordered.
   int orderAbovePage(const WindowList& windows, Reorder reorder);
+  // The window manager's decoration of the browsers' page windows: that of
+  // the frontmost decorated on-screen browser window (browsers draw their
+  // ordinary windows' frames themselves, but not those of the page windows
+  // we place); none while there is no such window.
+  platform::FrameExtents pageDecoration() const;
   // The frame of the process's frontmost ordinary on-screen window wider than
   // 100 points; none without screens or such a window.
   std::optional<base::Rect> frontWindowFrame(int pid) const;
@@ -75,6 +80,10 @@ class PanelStacker {
                Attempt which);
   double now() const { return loop_.clock().monotonic(); }
 
+  // Another window moved or came forward: a panel it covers goes back above
+  // the frontmost browser window in its page area.
+  void othersRestacked();
+
   platform::WindowSystem& system_;
   base::RunLoop& loop_;
   const Screens& screens_;
@@ -82,6 +91,7 @@ class PanelStacker {
   Panels panels_;
   // The later attempts of restack() calls, kept until they ran.
   std::vector<base::Timer> attempts_;
+  base::Subscription restacked_;
 
   // Last: its handles expire before the other members go.
   base::WeakPtrFactory<PanelStacker> weak_{this};

@@ -79,6 +79,9 @@ class X11Driver final : public contract::Driver {
   // that names itself in XdndProxy takes its messages (as desktops do).
   enum class ThroughProxy { no, yes };
   WindowId addDropTarget(const base::Rect& frame, ThroughProxy proxy = ThroughProxy::no);
+  // Moves a window of the other client so that the window itself (inside the
+  // window manager's decoration) takes `frame`, as a browser places its own.
+  void moveForeignWindow(WindowId id, const base::Rect& frame);
   // Destroys a window of the other client at once.
   void destroyForeignWindow(WindowId id);
   DropTarget& dropTarget(WindowId id) { return dropTargets_.at(id); }

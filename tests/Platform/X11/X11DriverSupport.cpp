@@ -110,6 +110,21 @@ void X11Driver::sendToWindowManager(WindowId id, const char* message, long first
 }
 
 // As a pager would: the user asked for it (source indication 2).
+void X11Driver::moveForeignWindow(WindowId id, const base::Rect& frame) {
+  base::Rect r = flipped(frame, DisplayHeight(other_, DefaultScreen(other_)));
+  // Static gravity: the position given is the window's own, not its frame's.
+  XSizeHints size{};
+  size.flags = USPosition | USSize | PWinGravity;
+  size.x = static_cast<int>(r.x());
+  size.y = static_cast<int>(r.y());
+  size.width = static_cast<int>(r.width());
+  size.height = static_cast<int>(r.height());
+  size.win_gravity = StaticGravity;
+  XSetWMNormalHints(other_, id, &size);
+  XMoveResizeWindow(other_, id, size.x, size.y, static_cast<unsigned>(size.width), static_cast<unsigned>(size.height));
+  XSync(other_, False);
+}
+
 void X11Driver::raiseForeignWindow(WindowId id) { sendToWindowManager(id, "_NET_ACTIVE_WINDOW", 2, 0); }
 void X11Driver::askToClose(WindowId id) { sendToWindowManager(id, "_NET_CLOSE_WINDOW", CurrentTime, 2); }
 void X11Driver::askToMinimise(WindowId id) { sendToWindowManager(id, "WM_CHANGE_STATE", IconicState, 0); }

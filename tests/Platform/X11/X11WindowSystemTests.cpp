@@ -85,6 +85,93 @@ TEST_F(X11WindowSystemTest, APanelStandsRightAboveThePagesFrameInTheServersOwnSt
       << "the panel follows its page to the front";
 }
 
+TEST_F(X11WindowSystemTest, AWindowPlacedInsideItsDecorationFillsThePageAreaWithItsWholeFrame) {
+  WindowId page = driver.addForeignWindow({400, 200, 600, 400}, 4111, "page", "Page");
+  auto entryOf = [&](WindowId id) {
+    for (const WindowInfo& info : system.windowList()) {
+      if (info.id == id) return info;
+    }
+    return WindowInfo{};
+  };
+  // openbox decorates it: a title bar above, borders around.
+  ASSERT_TRUE(driver.waitUntil([&] { return !entryOf(page).decoration.isZero(); }));
+  const FrameExtents decoration = entryOf(page).decoration;
+  EXPECT_GT(decoration.top, decoration.bottom) << "the title bar is at the top";
+
+  // The page area in model coordinates (y up): the window goes inside the
+  // decoration, so that the frame, title bar included, takes the area.
+  const base::Rect area{300, 100, 700, 500};
+  const base::Rect inside{area.x() + decoration.left, area.y() + decoration.bottom,
+                          area.width() - decoration.left - decoration.right,
+                          area.height() - decoration.top - decoration.bottom};
+  driver.moveForeignWindow(page, inside);
+  EXPECT_TRUE(driver.waitUntil([&] { return entryOf(page).frame == area; }))
+      << "the frame stands at " << entryOf(page).frame.x() << "," << entryOf(page).frame.y() << " "
+      << entryOf(page).frame.width() << "x" << entryOf(page).frame.height();
+}
+
+TEST_F(X11WindowSystemTest, AnotherClientsWindowRaisedOverAPanelIsAnnouncedAndThePanelGoesAboveIt) {
+  WindowId page = driver.addForeignWindow({400, 200, 600, 400}, 4111, "page", "Page");
+  WindowId cover = driver.addForeignWindow({420, 220, 500, 300}, 4111, "page", "Page");
+  auto panel = system.createWindow({.kind = WindowKind::panel, .frame = {139, 200, 257, 400}});
+  panel->orderFront();
+  driver.settle();
+  ASSERT_TRUE(system.orderAbove(*panel, page).ok());
+  int notices = 0;
+  auto counted = system.othersRestacked.connect([&] { ++notices; });
+
+  std::vector<WindowId> stacking;
+  auto rightAbove = [&](WindowId upper, WindowId lower) {
+    stacking = driver.serverStacking({panel->id(), page, cover});
+    auto u = std::ranges::find(stacking, upper);
+    return u != stacking.end() && std::next(u) != stacking.end() && *std::next(u) == lower;
+  };
+  auto before = [&](WindowId front, WindowId back) {
+    return std::ranges::find(stacking, front) < std::ranges::find(stacking, back);
+  };
+  driver.raiseForeignWindow(cover);
+  ASSERT_TRUE(driver.waitUntil([&] {
+    stacking = driver.serverStacking({panel->id(), page, cover});
+    return notices > 0 && before(cover, panel->id());
+  })) << "notices " << notices;
+
+  // What the controller does on the notice: the panel goes above the window
+  // now in front, as the server's own stacking shows.
+  ASSERT_TRUE(system.orderAbove(*panel, cover).ok());
+  EXPECT_TRUE(driver.waitUntil([&] { return rightAbove(panel->id(), cover); }));
+}
+
+TEST_F(X11WindowSystemTest, AClickOnAPanelCoveredInPartBringsItToTheFrontAndItStaysThere) {
+  WindowId page = driver.addForeignWindow({400, 200, 600, 400}, 4111, "page", "Page");
+  auto panel = system.createWindow({.kind = WindowKind::panel, .frame = {139, 200, 257, 400}});
+  panel->orderFront();
+  driver.settle();
+  ASSERT_TRUE(system.orderAbove(*panel, page).ok());
+  // Another window moved over the panel's right part and raised.
+  WindowId cover = driver.addForeignWindow({300, 250, 600, 300}, 4112, "cover", "Cover");
+  driver.raiseForeignWindow(cover);
+  std::vector<WindowId> stacking;
+  auto before = [&](WindowId front, WindowId back) {
+    stacking = driver.serverStacking({panel->id(), page, cover});
+    return std::ranges::find(stacking, front) < std::ranges::find(stacking, back);
+  };
+  ASSERT_TRUE(driver.waitUntil([&] { return before(cover, panel->id()); }));
+
+  int presses = 0;
+  auto counted = panel->input.connect([&](const InputEvent& event) {
+    const auto* pointer = std::get_if<PointerEvent>(&event);
+    if (pointer && pointer->kind == PointerEvent::Kind::down) ++presses;
+  });
+  // The panel's left part, still in sight: root x 200, model y 600 (root 480).
+  driver.xdotool({"mousemove", "200", "480", "click", "1"});
+  EXPECT_TRUE(driver.waitUntil([&] { return presses > 0 && before(panel->id(), cover); }));
+  // Later changes of the stacking do not pull it back under.
+  driver.raiseForeignWindow(page);
+  EXPECT_TRUE(driver.waitUntil([&] { return before(page, cover); }));
+  driver.settle();
+  EXPECT_TRUE(before(panel->id(), page));
+}
+
 TEST_F(X11WindowSystemTest, APresentedPanelShowsItsPixelsWhereItsModelFrameSays) {
   auto panel = system.createWindow({.kind = WindowKind::panel, .frame = {100, 80, 60, 40}});
   panel->surface().fill(0xffcc2211);

@@ -228,6 +228,59 @@ TEST_F(AppStackingTest, TheFrontWindowOfAProcessIsItsFrontmostOrdinaryWindowWide
   EXPECT_EQ(app.frontWindowFrame(0), std::nullopt) << "windows that name no process belong to none";
 }
 
+TEST_F(AppStackingTest, AWindowRaisedOverThePanelIsAnsweredAsSoonAsTheWindowSystemSaysSo) {
+  AppDelegate& app = launch();
+  const auto& window = *app.windows()[0];
+  WindowId first = browserAt(page);
+  app.restack(app.windows(), Reorder::always, std::nullopt);
+  harness.loop.advance(1);
+  ASSERT_TRUE(justAbove(window, first));
+
+  // The user raises the browser's other window: no report from the browser,
+  // only the window system's notice.
+  WindowId second = browserAt(page.insetBy(30, 30));
+  harness.system.raiseForeignWindow(second);
+  harness.system.clearRequests();
+  harness.system.othersRestacked.emit();
+  EXPECT_TRUE(justAbove(window, second));
+  EXPECT_EQ(orders().size(), 1u);
+
+  // A notice that changes nothing for the panel orders nothing.
+  harness.system.othersRestacked.emit();
+  EXPECT_EQ(orders().size(), 1u);
+}
+
+TEST(BrowserBoundsTest, TheBoundsSentToChromeLeaveRoomForTheWindowManagersDecoration) {
+  using sidebar::BridgeCommand;
+  const platform::FrameExtents decoration{.left = 1, .right = 1, .top = 20, .bottom = 5};
+  const Rect area{261, 0, 1179, 900};
+  const Rect inside{262, 20, 1177, 875};
+  struct Case {
+    const char* name;
+    BridgeCommand given;
+    BridgeCommand sent;
+  };
+  const Case cases[] = {
+      {"open", BridgeCommand{BridgeCommand::Open{.key = "k", .url = "u", .bounds = area}},
+       BridgeCommand{BridgeCommand::Open{.key = "k", .url = "u", .bounds = inside}}},
+      {"open without bounds", BridgeCommand{BridgeCommand::Open{.key = "k", .url = "u"}},
+       BridgeCommand{BridgeCommand::Open{.key = "k", .url = "u"}}},
+      {"place", BridgeCommand{BridgeCommand::Place{.key = "k", .bounds = area}},
+       BridgeCommand{BridgeCommand::Place{.key = "k", .bounds = inside}}},
+      {"fit", BridgeCommand{BridgeCommand::Fit{.bounds = area}}, BridgeCommand{BridgeCommand::Fit{.bounds = inside}}},
+      {"resume", BridgeCommand{BridgeCommand::Resume{.bounds = {{"a", area}, {"b", area}}, .focus = "a"}},
+       BridgeCommand{BridgeCommand::Resume{.bounds = {{"a", inside}, {"b", inside}}, .focus = "a"}}},
+      {"a tiny area keeps a window of one point",
+       BridgeCommand{BridgeCommand::Place{.key = "k", .bounds = Rect{0, 0, 2, 10}}},
+       BridgeCommand{BridgeCommand::Place{.key = "k", .bounds = Rect{1, 20, 1, 1}}}},
+      {"close", BridgeCommand{BridgeCommand::Close{.key = "k"}}, BridgeCommand{BridgeCommand::Close{.key = "k"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(app::BrowserLink::insideDecoration(c.given, decoration), c.sent);
+  }
+}
+
 TEST(AppStackingWithoutScreensTest, NoScreenNoFrontWindowAndNothingToStack) {
   AppHarness harness({.screens = ""});
   AppDelegate& app = harness.launch();
