@@ -83,6 +83,9 @@ TEST_F(AppEventsTest, AHelloIsAnsweredWithAPingThePauseStateAndTheWaitingCommand
   AppDelegate& app = launch();
   ASSERT_NE(app.bridge(), nullptr);
   receive(BridgeEvent::Hello{"Chrome 120"});
+  // Answered once the events queued with it are handled.
+  EXPECT_TRUE(take().empty());
+  harness.loop.runPending();
 
   std::vector<Handoff> out = take();
   ASSERT_EQ(out.size(), 3u);

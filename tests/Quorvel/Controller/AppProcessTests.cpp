@@ -81,13 +81,15 @@ TEST_F(AppProcessTest, AHeadlessRunWritesItsFilesAndEndsCleanlyOnSigterm) {
   auto loaded = store.load();
   ASSERT_TRUE(loaded.ok() && loaded.value()) << (loaded.ok() ? "no state" : loaded.message());
   EXPECT_EQ(loaded.value()->layout.spaces.at(0).title, "Home");
-  base::Defaults preferences("dev.drennick.quorvel", config);
-  EXPECT_TRUE(preferences.dataValue("sidebarWindows").has_value());
 
   process->signal(SIGTERM);
   std::optional<int> status = process->waitForExit(patience);
   ASSERT_TRUE(status) << "still running after SIGTERM";
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  // The arrangement goes with the debounced save, and at the latest with the
+  // quit.
+  base::Defaults preferences("dev.drennick.quorvel", config);
+  EXPECT_TRUE(preferences.dataValue("sidebarWindows").has_value());
   EXPECT_FALSE(fs::exists(data / "bridge.sock"));
   std::string errors = testsupport::contentOf(log);
   EXPECT_NE(errors.find("Sidebar test: QUIT requested"), std::string::npos) << errors;

@@ -238,11 +238,15 @@ TEST(AppWindowsTest, ActivatingTheSameWindowTwiceWritesTheArrangementOnce) {
   app::AppDelegate& app = harness.launch();
   app.newSidebarWindow();
   auto* first = app.windows()[0].get();
+  harness.loop.advance(5);
   harness.defaults().remove("sidebarWindows");
   app.setActive(first);
+  EXPECT_FALSE(harness.defaults().dataValue("sidebarWindows")) << "written with the debounced save";
+  harness.loop.advance(app::StateKeeper::saveDelay);
   EXPECT_TRUE(harness.defaults().dataValue("sidebarWindows"));
   harness.defaults().remove("sidebarWindows");
   app.setActive(first);
+  harness.loop.advance(app::StateKeeper::saveDelay);
   EXPECT_FALSE(harness.defaults().dataValue("sidebarWindows"));
   EXPECT_EQ(app.current().state(), first->state);
 }
