@@ -1,4 +1,5 @@
-// The whole sidebar of one window at 257 × 900 over a Space of 500 tabs,
+// The whole sidebar of one window at 257 × 900 over a Space of 500 tabs (and
+// of 10,000, where the frame must cost no more for the rows off screen),
 // with the real text engine. Goals: build, layout and paint under 4 ms with
 // only the rows in view built; a redraw after one row's title changes under
 // 1 ms. `rowsBuilt` counts the rows whose title was laid out.
@@ -21,16 +22,15 @@
 
 namespace {
 
-constexpr int kRows = 500;
 const std::string kTitle = "Page title of a tab with some more words ";
 
-std::unique_ptr<sidebar::SidebarState> bigState() {
+std::unique_ptr<sidebar::SidebarState> bigState(int rows) {
   sidebar::ArcLayout layout;
   sidebar::Space space;
   space.id = "S";
   space.title = "Work";
   space.profile = "Default";
-  for (int i = 0; i < kRows; ++i) {
+  for (int i = 0; i < rows; ++i) {
     sidebar::Node tab;
     tab.id = "tab-" + std::to_string(i);
     tab.title = kTitle + std::to_string(i);
@@ -57,7 +57,7 @@ int rowsBuilt(const ui::Node& node) {
 
 void WholeSidebar(benchmark::State& bench) {
   ui::PangoTextEngine text;
-  auto state = bigState();
+  auto state = bigState(static_cast<int>(bench.range(0)));
   ui::Host host(nullptr, text, app::SidebarView{state.get()}, {257, 900});
   ui::Bitmap target(257, 900);
   for (auto _ : bench) {
@@ -68,11 +68,11 @@ void WholeSidebar(benchmark::State& bench) {
   bench.counters["rowsBuilt"] = rowsBuilt(host.layout());
   bench.SetLabel("goal <1.5ms floor <4ms");
 }
-BENCHMARK(WholeSidebar)->Unit(benchmark::kMillisecond);
+BENCHMARK(WholeSidebar)->Arg(500)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void RedrawAfterOneTitle(benchmark::State& bench) {
   ui::PangoTextEngine text;
-  auto state = bigState();
+  auto state = bigState(static_cast<int>(bench.range(0)));
   ui::Host host(nullptr, text, app::SidebarView{state.get()}, {257, 900});
   ui::Bitmap target(257, 900);
   paintFrame(host, target);
@@ -85,6 +85,6 @@ void RedrawAfterOneTitle(benchmark::State& bench) {
   bench.counters["rowsBuilt"] = rowsBuilt(host.layout());
   bench.SetLabel("goal <1ms");
 }
-BENCHMARK(RedrawAfterOneTitle)->Unit(benchmark::kMillisecond);
+BENCHMARK(RedrawAfterOneTitle)->Arg(500)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

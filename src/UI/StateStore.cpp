@@ -33,6 +33,15 @@ std::shared_ptr<detail::StateSlot> StateStore::slot(const std::string& path, std
 
 void StateStore::retain(std::string path) { retained_.insert(std::move(path)); }
 
+std::vector<std::string> StateStore::unseenBelow(std::string_view path) const {
+  std::vector<std::string> result;
+  for (const auto& [key, view] : views_) {
+    if (view.seen == pass_ || key.size() <= path.size() + 1) continue;
+    if (key.compare(0, path.size(), path) == 0 && key[path.size()] == '/') result.push_back(key);
+  }
+  return result;
+}
+
 bool StateStore::isRetained(const std::string& path) const {
   if (retained_.empty()) return false;
   std::string_view p = path;

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "UI/State.hpp"
 
@@ -39,6 +40,10 @@ class StateStore {
   std::shared_ptr<detail::StateSlot> slot(const std::string& path, std::string_view type, std::string_view name);
   // Keeps the state of everything at and under `path` through this pass.
   void retain(std::string path);
+  // The paths strictly below `path` of views that hold state and were not yet
+  // seen in this pass: what a lazy container may need to retain, found
+  // without visiting every item it stands for.
+  std::vector<std::string> unseenBelow(std::string_view path) const;
   // Drops the state of views neither seen nor retained in this pass.
   void endPass();
 

@@ -73,6 +73,43 @@ TEST(LazyStack, EstimatesRowsItHasNotBuiltFromThoseItHas) {
   EXPECT_EQ(scroll->children().front()->frame().height(), 500 * 40 + 499 + 3);
 }
 
+// Rows of their own heights, scrolled: heights measured once are remembered
+// by the row they belong to, wherever a later build puts it.
+struct SizedList {
+  std::vector<std::pair<std::string, double>> rows;
+  State<double>* offset;
+  View body(Ctx& ctx) const {
+    *offset = ctx.state("offset", 0.0);
+    return ScrollView(*offset, LazyVStack(0, {ForEach(rows, [](const auto& r) { return r.first; },
+                                                       [](const auto& r) {
+                                                         return View(Color::black()).frame({.height = r.second}).id(r.first);
+                                                       })}));
+  }
+};
+
+TEST(LazyStack, RemembersMeasuredHeightsWhenARowIsInsertedAtTheFront) {
+  std::vector<std::pair<std::string, double>> rows;
+  for (int i = 0; i < 20; ++i) rows.emplace_back("row" + std::to_string(i), i < 10 ? 40 : 100);
+  State<double> offset;
+  TestHost host(SizedList{rows, &offset}, {257, 400});
+  const auto contentHeight = [&host] {
+    return host.findAll([](const Node& n) { return n.kind() == "scroll"; }).front()->children().front()->frame().height();
+  };
+  EXPECT_EQ(contentHeight(), 20 * 40);  // the rows below the view are taken to be as tall as those in it
+  for (double to = 200; to <= 1600; to += 200) {  // down to the bottom, where the taller rows are measured
+    offset.set(to);
+    host.root();
+  }
+  offset.set(0);
+  EXPECT_EQ(contentHeight(), 10 * 40 + 10 * 100);
+
+  rows.insert(rows.begin(), {"new", 40});
+  host.host().setRoot(SizedList{rows, &offset});
+  EXPECT_EQ(host.frameOfId("row0"), Rect(0, 40, 257, 40));
+  // Not built, the last row stands where its remembered height and those above put it.
+  EXPECT_EQ(host.root().frameOfId("row19"), Rect(0, 11 * 40 + 9 * 100, 257, 100));
+}
+
 TEST(ScrollView, KeepsItsOffsetWithinTheContent) {
   State<double> offset;
   TestHost host(List{rowIds(30), &offset}, {257, 400});
