@@ -138,8 +138,18 @@ TEST_F(AppShortcutsTest, EachKeyActsOnTheKeyboardSidebar) {
   press(shortcuts::downloads);
   EXPECT_EQ(harness.app->defaults().stringValue("librarySection"), "Downloads");
   EXPECT_TRUE(s.libraryOpen());
+  // The Library has the keyboard now: the sidebar's global keys give way to
+  // its own (the menu's key equivalents still reach it), and come back once
+  // the sidebar has the keyboard again.
+  EXPECT_FALSE(press(shortcuts::nextSpace));
+  s.setLibraryOpen(false);
+  harness.app->windows().at(0)->panel().window().makeKey();
+  harness.loop.advance(0.1);
   press(shortcuts::library);
-  EXPECT_FALSE(s.libraryOpen());
+  EXPECT_TRUE(s.libraryOpen());
+  s.setLibraryOpen(false);
+  harness.app->windows().at(0)->panel().window().makeKey();
+  harness.loop.advance(0.1);
 
   press(shortcuts::space(2));
   EXPECT_EQ(s.spaceIndex(), 1);
