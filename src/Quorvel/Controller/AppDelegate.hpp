@@ -67,6 +67,7 @@
 #include "Quorvel/Controller/PagePlacements.hpp"
 #include "Quorvel/Controller/PanelStacker.hpp"
 #include "Quorvel/Controller/PanelVisibility.hpp"
+#include "Quorvel/Browsers/ChromeProfiles.hpp"
 #include "Quorvel/Browsers/NativeHostManifests.hpp"
 #include "Quorvel/Browsers/SafariApp.hpp"
 #include "Quorvel/Browsers/SafariDriver.hpp"
@@ -76,6 +77,8 @@
 #include "Quorvel/Controller/StateKeeper.hpp"
 #include "Quorvel/Controller/WindowSettling.hpp"
 #include "Quorvel/Library/LibraryWindow.hpp"
+#include "Quorvel/Onboarding/OnboardingWindow.hpp"
+#include "Platform/DesktopServices.hpp"
 #include "Quorvel/Browsers/ScriptRunner.hpp"
 #include "Quorvel/Settings/SettingsWindow.hpp"
 #include "Quorvel/SplitView/SplitDropOverlay.hpp"
@@ -373,9 +376,6 @@ class AppDelegate {
   // Pauses or resumes the whole sidebar. STAND-IN for pausing, not built
   // yet: nothing.
   void togglePause();
-  // Shows the onboarding or the What's New card when due. STAND-IN for the
-  // onboarding, not built yet: nothing.
-  void showWelcomeIfNeeded(sidebar::SidebarState& state);
 
   // --- Browser events (AppDelegateEvents.cpp) --------------------------------
 
@@ -410,6 +410,37 @@ class AppDelegate {
   // How the settings window chooses where an export is saved; by default
   // the save dialog. Tests give their own.
   std::function<void(const std::string& name, SettingsServices::SaveDone done)> chooseSaveFile;
+
+  // --- The onboarding (AppDelegateWelcome.cpp) ----------------------------
+
+  // The last step of the launch: the onboarding at the saved page (or from
+  // the start on a first run), else the What's New card once to a user with
+  // a saved sidebar, else nothing. Sets the state's `onWelcome`.
+  void showWelcomeIfNeeded(sidebar::SidebarState& state);
+  // Opens (or reopens) the onboarding at `requested`, or the next page that
+  // applies here; refreshes what it knows of Chrome every second while open.
+  void openWelcome(sidebar::OnboardingPage requested);
+  // Records the onboarding as finished and writes the picks of its
+  // preferences page when it was shown; closes the window unless the user
+  // is closing it.
+  enum class Closing { no, yes };
+  void finishWelcome(const std::shared_ptr<OnboardingModel>& model, Closing closing);
+  OnboardingWindow& welcome() { return *welcome_; }
+  bool welcomeRefreshing() const { return welcomeTimer_.active(); }
+  // How often the onboarding's Chrome facts are refreshed, seconds.
+  static constexpr double welcomeRefreshInterval = 1.0;
+  // What the onboarding learns of Chrome; tests give their own.
+  struct WelcomeChrome {
+    std::function<bool()> installed = [] { return ChromeProfiles::installed(); };
+    std::function<std::vector<ChromeProfiles::Info>()> profiles = [] { return ChromeProfiles::profiles(); };
+    std::function<std::map<std::string, std::string>()> folders = [] { return ChromeProfiles::folders(); };
+    std::function<bool()> running = [] { return ChromeProfiles::running(); };
+    std::function<void(const std::string& address, const std::string& folder)> open =
+        [](const std::string& address, const std::string& folder) { ChromeProfiles::open(address, folder); };
+  };
+  WelcomeChrome welcomeChrome;
+  // The autostart entry that starts this executable at login.
+  platform::LoginItem loginItem() const;
 
   // --- Swipes (AppDelegateSwipes.cpp) ----------------------------------------
 
@@ -560,6 +591,11 @@ class AppDelegate {
   std::set<std::string> helloAnswersPending_;
   // Its panel goes before the window context it is registered with.
   std::unique_ptr<LibraryWindow> library_;
+  // The onboarding's windows, for the whole run, and its refresh timer.
+  std::unique_ptr<OnboardingWindow> welcome_ =
+      std::make_unique<OnboardingWindow>(windowContext_, environment_.headless ? Headless::yes : Headless::no);
+  base::Timer welcomeTimer_;
+  void refreshWelcome(OnboardingModel& model, bool hadChrome, const std::set<std::string>& linkedAtOpening);
 
   // The Space swipe under way (AppDelegateSwipes.cpp).
   SpaceSwipe swipe_{loop_, windowContext_.reduceMotion == ReduceMotion::yes};

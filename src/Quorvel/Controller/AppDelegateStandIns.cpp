@@ -1,5 +1,5 @@
 // STAND-INS for operations not built yet: the front, focus and swipe
-// observers, pausing, the onboarding and the sidebar's global shortcuts.
+// observers, pausing and the sidebar's global shortcuts.
 // Each is named for the operation it stands for and does the least the rest
 // of the controller needs; the one that is built moves out of here.
 
@@ -18,8 +18,6 @@ void AppDelegate::observeFront() {
 }
 
 void AppDelegate::togglePause() {}
-
-void AppDelegate::showWelcomeIfNeeded(sidebar::SidebarState&) {}
 
 std::vector<HotKeys::Key> AppDelegate::shortcuts(const std::shared_ptr<sidebar::SidebarState>&) { return {}; }
 
