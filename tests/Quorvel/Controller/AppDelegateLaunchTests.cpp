@@ -66,6 +66,8 @@ TEST(AppLaunchTest, AFirstLaunchSavesTheEmptyStateAndOpensOneWindowBesideTheSide
 
 TEST(AppLaunchTest, AVisibleLaunchRegistersThePauseShortcutAndBringsThePanelForward) {
   AppHarness harness({.headless = false});
+  // A finished onboarding: a first run's welcome window would take the keyboard.
+  harness.defaults().set("onboarding.done", true);
   app::AppDelegate& app = harness.launch();
 
   EXPECT_EQ(harness.system.registeredHotKeys(), std::vector<platform::KeyChord>{app::AppDelegate::pauseChord()});
