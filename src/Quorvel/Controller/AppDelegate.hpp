@@ -35,7 +35,8 @@
 //   AppDelegateSplitDrag.cpp  a tab dragged onto the page beside it makes a split
 //   AppDelegateSwipes.cpp    two fingers swiped over a panel change the Space
 //   AppDelegateObservers.cpp the front application, screens, the archive check
-//   AppDelegateStandIns.cpp  STAND-INS for operations not built yet
+//   AppDelegateSettings.cpp  the settings window and what it reaches
+//   AppDelegateWelcome.cpp   the welcome flow and What's New at launch
 //
 // Terms used throughout:
 // - The active window: the first window whose id is the model's active id,
@@ -72,6 +73,7 @@
 #include "Quorvel/Controller/PagePlacements.hpp"
 #include "Quorvel/Controller/PanelStacker.hpp"
 #include "Quorvel/Controller/PanelVisibility.hpp"
+#include "Quorvel/Browsers/ChromeProfiles.hpp"
 #include "Quorvel/Browsers/NativeHostManifests.hpp"
 #include "Quorvel/Controller/Pausing.hpp"
 #include "Quorvel/Browsers/SafariApp.hpp"
@@ -83,6 +85,8 @@
 #include "Quorvel/Controller/StateKeeper.hpp"
 #include "Quorvel/Controller/WindowSettling.hpp"
 #include "Quorvel/Library/LibraryWindow.hpp"
+#include "Quorvel/Onboarding/OnboardingWindow.hpp"
+#include "Platform/DesktopServices.hpp"
 #include "Quorvel/Browsers/ScriptRunner.hpp"
 #include "Quorvel/Settings/SettingsWindow.hpp"
 #include "Quorvel/SplitView/SplitDropOverlay.hpp"
@@ -384,13 +388,6 @@ class AppDelegate {
   const std::optional<Pending>& pending() const { return link_->pending(); }
   const std::optional<PendingLink>& pendingLink() const { return link_->pendingLink(); }
 
-  // --- STAND-IN (AppDelegateStandIns.cpp) ------------------------------------
-  // Named for the operation it stands for; does the least the rest of the
-  // controller needs.
-
-  // Shows the onboarding or the What's New card when due. STAND-IN for the
-  // onboarding, not built yet: nothing.
-  void showWelcomeIfNeeded(sidebar::SidebarState& state);
 
   // --- Pause and resume (AppDelegatePause.cpp) -------------------------------
 
@@ -421,8 +418,7 @@ class AppDelegate {
   static constexpr std::string_view archiveAfterHoursKey = "archiveAfterHours";
   static constexpr double archiveCheckInterval = 300;
   // Follows the front application (a refresh) and the screens (a refit),
-  // fills the settings window's links and starts the archive check. Once,
-  // at launch.
+  // watches swipes and starts the archive check. Once, at launch.
   void observeFront();
   // Archives the Today tabs idle longer than "archiveAfterHours".
   void archiveCheck();
@@ -460,6 +456,37 @@ class AppDelegate {
   // How the settings window chooses where an export is saved; by default
   // the save dialog. Tests give their own.
   std::function<void(const std::string& name, SettingsServices::SaveDone done)> chooseSaveFile;
+
+  // --- The onboarding (AppDelegateWelcome.cpp) ----------------------------
+
+  // The last step of the launch: the onboarding at the saved page (or from
+  // the start on a first run), else the What's New card once to a user with
+  // a saved sidebar, else nothing. Sets the state's `onWelcome`.
+  void showWelcomeIfNeeded(sidebar::SidebarState& state);
+  // Opens (or reopens) the onboarding at `requested`, or the next page that
+  // applies here; refreshes what it knows of Chrome every second while open.
+  void openWelcome(sidebar::OnboardingPage requested);
+  // Records the onboarding as finished and writes the picks of its
+  // preferences page when it was shown; closes the window unless the user
+  // is closing it.
+  enum class Closing { no, yes };
+  void finishWelcome(const std::shared_ptr<OnboardingModel>& model, Closing closing);
+  OnboardingWindow& welcome() { return *welcome_; }
+  bool welcomeRefreshing() const { return welcomeTimer_.active(); }
+  // How often the onboarding's Chrome facts are refreshed, seconds.
+  static constexpr double welcomeRefreshInterval = 1.0;
+  // What the onboarding learns of Chrome; tests give their own.
+  struct WelcomeChrome {
+    std::function<bool()> installed = [] { return ChromeProfiles::installed(); };
+    std::function<std::vector<ChromeProfiles::Info>()> profiles = [] { return ChromeProfiles::profiles(); };
+    std::function<std::map<std::string, std::string>()> folders = [] { return ChromeProfiles::folders(); };
+    std::function<bool()> running = [] { return ChromeProfiles::running(); };
+    std::function<void(const std::string& address, const std::string& folder)> open =
+        [](const std::string& address, const std::string& folder) { ChromeProfiles::open(address, folder); };
+  };
+  WelcomeChrome welcomeChrome;
+  // The autostart entry that starts this executable at login.
+  platform::LoginItem loginItem() const;
 
   // --- Swipes (AppDelegateSwipes.cpp) ----------------------------------------
 
@@ -612,6 +639,11 @@ class AppDelegate {
   std::set<std::string> helloAnswersPending_;
   // Its panel goes before the window context it is registered with.
   std::unique_ptr<LibraryWindow> library_;
+  // The onboarding's windows, for the whole run, and its refresh timer.
+  std::unique_ptr<OnboardingWindow> welcome_ =
+      std::make_unique<OnboardingWindow>(windowContext_, environment_.headless ? Headless::yes : Headless::no);
+  base::Timer welcomeTimer_;
+  void refreshWelcome(OnboardingModel& model, bool hadChrome, const std::set<std::string>& linkedAtOpening);
 
   // The Space swipe under way (AppDelegateSwipes.cpp).
   SpaceSwipe swipe_{loop_, windowContext_.reduceMotion == ReduceMotion::yes};

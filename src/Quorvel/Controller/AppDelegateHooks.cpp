@@ -3,8 +3,7 @@
 // state's browser focus. Every closure holds the delegate and the window
 // weakly (the window by its id) and does nothing once either is gone.
 //
-// Not connected yet, since what they lead to is not built: the state's
-// onWelcome. The command bar's hooks are AppDelegateCommandBar.cpp's, the
+// The command bar's hooks are AppDelegateCommandBar.cpp's, the
 // split-view drag's AppDelegateSplitDrag.cpp's.
 
 #include <variant>
@@ -133,6 +132,9 @@ void AppDelegate::wireState(SidebarWindow& window) {
   };
   state.onLibrary = [this, alive, id](bool open) {
     if (alive) libraryChanged(id, open);
+  };
+  state.onWelcome = [this, alive] {
+    if (alive) openWelcome(sidebar::OnboardingPage::welcome);
   };
 }
 

@@ -25,6 +25,12 @@ void AppDelegate::wireSettings() {
   };
 }
 
+platform::LoginItem AppDelegate::loginItem() const {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return platform::LoginItem(environment_.configFolder / "autostart", self.string());
+}
+
 void AppDelegate::showSettings(std::optional<SettingsWindow::Tab> tab) {
   std::shared_ptr<sidebar::SidebarState> state;
   if (SidebarWindow* active = activeWindow()) {
@@ -38,9 +44,7 @@ void AppDelegate::showSettings(std::optional<SettingsWindow::Tab> tab) {
 void AppDelegate::showSettings(std::shared_ptr<sidebar::SidebarState> state, std::optional<SettingsWindow::Tab> tab) {
   if (!settings_) {
     base::WeakPtr<AppDelegate> alive = weak();
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    auto login = std::make_shared<platform::LoginItem>(environment_.configFolder / "autostart", self.string());
+    auto login = std::make_shared<platform::LoginItem>(loginItem());
     auto desktop = std::make_shared<platform::DesktopServices>();
     auto dialog = std::make_shared<SaveDialog>(windowContext_);
     SettingsServices services{

@@ -138,6 +138,11 @@ class BrowserLink {
   // Reads Chrome's profile folders again into `profileFolders` (an id the
   // scan no longer finds keeps its folder) and records them in `state`.
   void rescanFolders(sidebar::SidebarState& state);
+  // Adds what a scan found to `profileFolders`; an id in both takes the
+  // folder found.
+  void mergeFolders(const std::map<std::string, std::string>& found) {
+    for (const auto& [id, folder] : found) profileFolders_[id] = folder;
+  }
   // Takes the folders as they are at launch, without a rescan's bookkeeping.
   void readFolders(sidebar::SidebarState& state);
   // Whether `profile` has no known folder and the last scan is old enough

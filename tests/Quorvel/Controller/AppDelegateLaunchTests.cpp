@@ -66,6 +66,8 @@ TEST(AppLaunchTest, AFirstLaunchSavesTheEmptyStateAndOpensOneWindowBesideTheSide
 
 TEST(AppLaunchTest, AVisibleLaunchRegistersThePauseShortcutAndBringsThePanelForward) {
   AppHarness harness({.headless = false});
+  // A finished onboarding: a first run's welcome window would take the keyboard.
+  harness.defaults().set("onboarding.done", true);
   app::AppDelegate& app = harness.launch();
 
   // The pause key first; the panel has the keyboard, so the sidebar's own

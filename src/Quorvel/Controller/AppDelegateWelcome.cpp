@@ -1,0 +1,341 @@
+// The onboarding's effects: whether the launch shows it or the What's New
+// card, opening it with what this machine has, its actions on the sidebar
+// state, the browsers and the preferences, the refresh of Chrome's state
+// while it is open, and finishing it. Closures hold the delegate and the
+// model weakly.
+
+#include <algorithm>
+
+#include "Base/Log.hpp"
+#include "Quorvel/Controller/AppDelegate.hpp"
+#include "Quorvel/Onboarding/SafariAccess.hpp"
+#include "SidebarCore/ArcImport.hpp"
+#include "SidebarCore/ChromeHelper.hpp"
+#include "SidebarCore/FirstRun.hpp"
+
+namespace app {
+
+using sidebar::OnboardingPage;
+
+namespace {
+
+constexpr std::string_view doneKey = "onboarding.done";
+constexpr std::string_view pageKey = "onboarding.page";
+constexpr std::string_view seenKey = "whatsNew.seen";
+constexpr std::string_view remindKey = "onboarding.remindExtension";
+
+// The Chrome folders the sidebar's profiles are linked to.
+std::set<std::string> linkedFolders(const sidebar::SidebarState& state) {
+  std::set<std::string> folders;
+  for (const sidebar::Profile& profile : state.profiles()) {
+    if (profile.chromeFolder) folders.insert(*profile.chromeFolder);
+  }
+  return folders;
+}
+
+std::vector<std::pair<std::string, std::string>> pairsOf(const std::vector<ChromeProfiles::Info>& profiles) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (const ChromeProfiles::Info& profile : profiles) pairs.emplace_back(profile.folder, profile.name);
+  return pairs;
+}
+
+}  // namespace
+
+void AppDelegate::showWelcomeIfNeeded(sidebar::SidebarState& state) {
+  base::WeakPtr<AppDelegate> alive = weak();
+  welcome_->screen = [this, alive]() -> std::optional<base::Rect> {
+    if (!alive) return std::nullopt;
+    SidebarWindow* active = activeWindow();
+    if (!active) return std::nullopt;
+    std::optional<sidebar::SidebarWindows::Window> record = sidebars_.model().window(active->id);
+    if (!record) return std::nullopt;
+    const std::vector<Display> screens = displays();
+    if (screens.empty()) return std::nullopt;
+    const Display* best = &screens.front();
+    double widest = -1;
+    for (const Display& display : screens) {
+      const base::Rect& a = display.frame;
+      const base::Rect& b = record->frame;
+      const bool meet = a.minX() < b.maxX() && b.minX() < a.maxX() && a.minY() < b.maxY() && b.minY() < a.maxY();
+      const double width = meet ? std::min(a.maxX(), b.maxX()) - std::max(a.minX(), b.minX()) : 0;
+      if (width > widest) {
+        widest = width;
+        best = &display;
+      }
+    }
+    return best->visibleFrame;
+  };
+  state.onWelcome = [this, alive] {
+    if (alive) openWelcome(OnboardingPage::welcome);
+  };
+
+  // The launch never reopens a finished onboarding, so the extension
+  // reminder plays no part here.
+  std::optional<OnboardingPage> saved;
+  if (std::optional<std::int64_t> raw = defaults_.intValue(pageKey)) saved = sidebar::onboardingPage(*raw);
+  const sidebar::FirstRun::Decision decision = sidebar::FirstRun::decide({
+      .hasSavedState = !firstRun(),
+      .finished = defaults_.boolValue(doneKey).value_or(false),
+      .savedPage = saved,
+      .whatsNewSeen = defaults_.boolValue(seenKey).value_or(false),
+      .remindExtension = false,
+  });
+  switch (decision.kind) {
+    case sidebar::FirstRun::Decision::Kind::onboarding:
+      openWelcome(decision.page);
+      return;
+    case sidebar::FirstRun::Decision::Kind::whatsNew:
+      welcome_->showWhatsNew(
+          [this, alive] {
+            if (!alive) return;
+            defaults_.set(seenKey, true);
+            openWelcome(OnboardingPage::tourSidebar);
+          },
+          [this, alive] {
+            if (alive) defaults_.set(seenKey, true);
+          });
+      return;
+    case sidebar::FirstRun::Decision::Kind::nothing:
+      return;
+  }
+}
+
+void AppDelegate::openWelcome(OnboardingPage requested) {
+  std::shared_ptr<sidebar::SidebarState> state;
+  if (SidebarWindow* active = activeWindow()) {
+    state = active->state;
+  } else {
+    state = firstState();
+  }
+  if (!state) return;
+  base::WeakPtr<AppDelegate> alive = weak();
+  std::weak_ptr<sidebar::SidebarState> weakState = state;
+
+  // Chrome.
+  const bool hasChrome = welcomeChrome.installed();
+  std::vector<ChromeProfiles::Info> chromeProfiles;
+  if (hasChrome) {
+    chromeProfiles = welcomeChrome.profiles();
+    if (chromeProfiles.empty()) chromeProfiles.push_back({.folder = "Default", .name = "Chrome"});
+  }
+
+  // Arc: a folder that cannot be read, or holds no Space, counts as none.
+  std::optional<sidebar::ArcLayout> arc;
+  if (base::Result<sidebar::ArcLayout> loaded = sidebar::ArcImport::load(environment_.arcFolder);
+      loaded.ok() && !loaded.value().spaces.empty()) {
+    arc = loaded.value();
+  }
+
+  sidebar::Onboarding flow({.hasChrome = hasChrome, .hasArc = arc.has_value()}, requested);
+  auto model = std::make_shared<OnboardingModel>(flow, hasChrome, chromeProfiles, std::nullopt, defaults_);
+  std::weak_ptr<OnboardingModel> weakModel = model;
+
+  // A sidebar set up before starts with exactly its linked profiles picked.
+  const std::set<std::string> linked = linkedFolders(*state);
+  if (!linked.empty()) {
+    std::set<std::string> picked;
+    for (const ChromeProfiles::Info& profile : chromeProfiles) {
+      if (linked.contains(profile.folder)) picked.insert(profile.folder);
+    }
+    model->setPicked(std::move(picked));
+  }
+  model->keyForFolder = [weakState](const std::string& folder) {
+    std::shared_ptr<sidebar::SidebarState> owner = weakState.lock();
+    return owner ? owner->profileKeyForChromeFolder(folder) : folder;
+  };
+
+  // The plan follows the profiles picked, until an import ran.
+  auto makePlan = [arc, weakState, weakModel] {
+    std::shared_ptr<sidebar::SidebarState> owner = weakState.lock();
+    std::shared_ptr<OnboardingModel> current = weakModel.lock();
+    if (!arc || !owner || !current || current->imported()) return;
+    std::vector<std::string> targets;
+    for (const ChromeProfiles::Info& profile : current->pickedProfiles()) {
+      targets.push_back(owner->profileKeyForChromeFolder(profile.folder));
+    }
+    if (targets.empty()) targets.emplace_back(sidebar::SidebarState::safariProfile);
+    current->setPlan(sidebar::ArcImportPlan(*arc, owner->layout(), targets));
+  };
+  makePlan();
+
+  model->pageChanged = [this, alive, weakModel, makePlan](OnboardingPage page) {
+    if (!alive) return;
+    defaults_.set(pageKey, sidebar::rawValue(page));
+    if (page == OnboardingPage::arc) makePlan();
+    if (page == OnboardingPage::preferences) {
+      if (std::shared_ptr<OnboardingModel> current = weakModel.lock()) current->setSawPreferences(true);
+    }
+  };
+  model->addExtension = [this, alive](const std::string& folder) {
+    if (alive) welcomeChrome.open(sidebar::ChromeHelper::storeURL(), folder);
+  };
+  model->applyChrome = [this, alive, weakState](const std::vector<ChromeProfiles::Info>& picked) {
+    std::shared_ptr<sidebar::SidebarState> owner = weakState.lock();
+    if (!alive || !owner) return;
+    owner->setUpChromeProfiles(pairsOf(picked));
+    // Extensions already known in those profiles are linked at once.
+    const std::map<std::string, std::string> folders = profileFolders();
+    for (const auto& [id, folder] : folders) {
+      const bool pickedFolder = std::any_of(picked.begin(), picked.end(),
+                                            [&](const ChromeProfiles::Info& p) { return p.folder == folder; });
+      if (pickedFolder) (void)owner->chromeConnected(id, folder, std::nullopt);
+    }
+  };
+  model->importArc = [this, alive, weakState, weakModel](const sidebar::ArcImportPlan& plan) {
+    std::shared_ptr<sidebar::SidebarState> owner = weakState.lock();
+    std::shared_ptr<OnboardingModel> current = weakModel.lock();
+    if (!alive || !owner || !current) return 0;
+    std::set<std::string> targets;
+    for (const sidebar::ArcImportPlan::Choice& choice : plan.selected()) targets.insert(choice.target);
+    std::vector<ChromeProfiles::Info> used;
+    for (const ChromeProfiles::Info& profile : current->pickedProfiles()) {
+      if (targets.contains(owner->profileKeyForChromeFolder(profile.folder))) used.push_back(profile);
+    }
+    owner->setUpChromeProfiles(pairsOf(used));
+    // Other windows keep showing their Space, though the import may remove
+    // placeholder Spaces and shift positions.
+    struct Shown {
+      std::weak_ptr<sidebar::SidebarState> state;
+      std::optional<std::string> space;
+      std::string profile;
+    };
+    std::vector<Shown> others;
+    for (const std::shared_ptr<SidebarWindow>& window : windows()) {
+      if (window->state == owner) continue;
+      const sidebar::Space* space = window->state->space();
+      others.push_back({window->state, space ? std::optional(space->id) : std::nullopt, window->profile});
+    }
+    const int added = owner->importArc(plan.result());
+    for (const Shown& shown : others) {
+      std::shared_ptr<sidebar::SidebarState> other = shown.state.lock();
+      if (!other) continue;
+      const std::vector<sidebar::Space>& spaces = other->layout().spaces;
+      auto byId = std::find_if(spaces.begin(), spaces.end(),
+                               [&](const sidebar::Space& s) { return shown.space && s.id == *shown.space; });
+      auto byProfile = std::find_if(spaces.begin(), spaces.end(),
+                                    [&](const sidebar::Space& s) { return s.profile == shown.profile; });
+      if (byId != spaces.end()) {
+        other->selectSpaceAt(static_cast<int>(byId - spaces.begin()));
+      } else if (byProfile != spaces.end()) {
+        other->selectSpaceAt(static_cast<int>(byProfile - spaces.begin()));
+      }
+    }
+    return added;
+  };
+  model->allowSafari = [this, alive, weakModel] {
+    std::shared_ptr<OnboardingModel> current = weakModel.lock();
+    if (!alive || !current) return;
+    current->setSafari(OnboardingModel::SafariPermission::asking);
+    loop_.post([weakModel] {
+      const bool granted = SafariAccess::request();
+      if (std::shared_ptr<OnboardingModel> later = weakModel.lock()) {
+        later->setSafari(granted ? OnboardingModel::SafariPermission::allowed
+                                 : OnboardingModel::SafariPermission::denied);
+      }
+    });
+  };
+  loop_.post([weakModel] {
+    if (SafariAccess::check(false) != true) return;
+    if (std::shared_ptr<OnboardingModel> later = weakModel.lock()) {
+      later->setSafari(OnboardingModel::SafariPermission::allowed);
+    }
+  });
+  model->finish = [this, alive, weakModel, weakState](bool openSettings) {
+    // Held while finishing: closing the window lets go of the model.
+    std::shared_ptr<OnboardingModel> current = weakModel.lock();
+    if (!alive || !current) return;
+    finishWelcome(current, Closing::no);
+    if (!openSettings) return;
+    if (std::shared_ptr<sidebar::SidebarState> owner = weakState.lock()) showSettings(owner, std::nullopt);
+  };
+  std::set<std::string> installed;
+  for (const auto& [id, folder] : profileFolders()) installed.insert(folder);
+  model->setInstalled(std::move(installed));
+
+  // Closing the window by its close button drops the model before onClose
+  // runs: the close hook above must still reach it.
+  std::shared_ptr<OnboardingModel> keep = model;
+  welcome_->onClose = [this, alive, keep] {
+    if (alive) finishWelcome(keep, Closing::yes);
+  };
+  welcome_->show(model);
+  defaults_.set(pageKey, sidebar::rawValue(model->flow().page));
+
+  welcomeTimer_ = loop_.every(welcomeRefreshInterval, [this, alive, weakModel, hasChrome, linked] {
+    if (!alive) return;
+    if (std::shared_ptr<OnboardingModel> current = weakModel.lock()) refreshWelcome(*current, hasChrome, linked);
+  });
+}
+
+void AppDelegate::refreshWelcome(OnboardingModel& model, bool hadChrome, const std::set<std::string>& linkedAtOpening) {
+  sidebar::BridgeServer* server = bridge();
+  if (!server) return;
+  const std::set<std::string> ids = server->connectedProfiles();
+  const std::map<std::string, std::string> found = welcomeChrome.folders();
+  link_->mergeFolders(found);
+
+  std::set<std::string> installed;
+  for (const auto& [id, folder] : found) installed.insert(folder);
+  model.setInstalled(std::move(installed));
+  model.setChromeRunning(welcomeChrome.running());
+  std::set<std::string> connected;
+  const std::map<std::string, std::string>& folders = profileFolders();
+  for (const std::string& id : ids) {
+    if (auto at = folders.find(id); at != folders.end()) connected.insert(at->second);
+  }
+  model.setConnected(connected);
+
+  if (!hadChrome) return;
+  std::vector<ChromeProfiles::Info> list = welcomeChrome.profiles();
+  for (const std::string& folder : connected) {
+    const bool listed =
+        std::any_of(list.begin(), list.end(), [&](const ChromeProfiles::Info& p) { return p.folder == folder; });
+    if (!listed) list.push_back({.folder = folder, .name = folder});
+  }
+  if (list.empty()) return;
+  std::set<std::string> fresh;
+  for (const ChromeProfiles::Info& profile : list) {
+    const std::vector<ChromeProfiles::Info>& known = model.chromeProfiles();
+    const bool had = std::any_of(known.begin(), known.end(),
+                                 [&](const ChromeProfiles::Info& p) { return p.folder == profile.folder; });
+    if (!had) fresh.insert(profile.folder);
+  }
+  model.setChromeProfiles(list);
+  // Only a first setup of Chrome picks the profiles that appear.
+  if (linkedAtOpening.empty() && !fresh.empty()) {
+    std::set<std::string> picked = model.picked();
+    picked.insert(fresh.begin(), fresh.end());
+    model.setPicked(std::move(picked));
+  }
+}
+
+void AppDelegate::finishWelcome(const std::shared_ptr<OnboardingModel>& model, Closing closing) {
+  // The model lives until the loop's next turn: finishing runs inside its
+  // own actions, which closing the window would otherwise free under them.
+  loop_.post([model] {});
+  welcomeTimer_.cancel();
+  welcomeTimer_ = base::Timer();
+  // Once only: a close that follows a finish is no second finish.
+  welcome_->onClose = [] {};
+
+  defaults_.set(doneKey, true);
+  defaults_.set(seenKey, true);
+  defaults_.remove(pageKey);
+
+  if (model->sawPreferences()) {
+    defaults_.set("searchEngine", model->engine());
+    defaults_.set("archiveAfterHours", model->archiveAfter());
+    // No update framework: automatic updates have no setting to write.
+    if (!testing()) {
+      base::Status changed = loginItem().setEnabled(model->openAtLogin());
+      (void)changed;  // a failure is not the user's concern here
+    }
+  }
+  if (!model->storeLive() && !model->pickedProfiles().empty() && model->connected().empty() &&
+      model->installed().empty()) {
+    defaults_.set(remindKey, true);
+  }
+  if (closing == Closing::no) welcome_->close();
+}
+
+}  // namespace app

@@ -1,0 +1,139 @@
+#include "Quorvel/Onboarding/OnboardingModel.hpp"
+
+#include "SidebarCore/SidebarState.hpp"
+
+namespace app {
+
+using sidebar::OnboardingPage;
+
+namespace {
+
+std::set<std::string> foldersOf(const std::vector<ChromeProfiles::Info>& profiles) {
+  std::set<std::string> folders;
+  for (const ChromeProfiles::Info& profile : profiles) folders.insert(profile.folder);
+  return folders;
+}
+
+// "1 Space", "2 Spaces".
+std::string spaces(std::size_t n) { return std::to_string(n) + " Space" + (n == 1 ? "" : "s"); }
+
+}  // namespace
+
+OnboardingModel::OnboardingModel(sidebar::Onboarding flow, bool hasChrome,
+                                 std::vector<ChromeProfiles::Info> chromeProfiles,
+                                 std::optional<sidebar::ArcImportPlan> plan, const base::Defaults& defaults)
+    : flow_(std::move(flow)),
+      hasChrome_(hasChrome),
+      chromeProfiles_(std::move(chromeProfiles)),
+      picked_(foldersOf(chromeProfiles_.get())),
+      plan_(std::move(plan)),
+      engine_(defaults.stringValue("searchEngine").value_or("Google")),
+      archiveAfter_(defaults.intValue("archiveAfterHours").value_or(0)) {}
+
+std::vector<ChromeProfiles::Info> OnboardingModel::pickedProfiles() const {
+  std::vector<ChromeProfiles::Info> result;
+  const std::set<std::string>& chosen = picked();
+  for (const ChromeProfiles::Info& profile : chromeProfiles()) {
+    if (chosen.contains(profile.folder)) result.push_back(profile);
+  }
+  return result;
+}
+
+std::vector<OnboardingModel::Target> OnboardingModel::targets() const {
+  std::vector<Target> result;
+  for (const ChromeProfiles::Info& profile : pickedProfiles()) {
+    result.push_back({keyForFolder(profile.folder), profile.name});
+  }
+  result.push_back({std::string(sidebar::SidebarState::safariProfile), "Safari"});
+  return result;
+}
+
+std::string OnboardingModel::nameOf(const std::string& key) const {
+  for (const Target& target : targets()) {
+    if (target.key == key) return target.name;
+  }
+  return key;
+}
+
+std::string OnboardingModel::primaryTitle() const {
+  switch (flow().page) {
+    case OnboardingPage::welcome:
+      return "Get started";
+    case OnboardingPage::chrome: {
+      const std::size_t n = picked().size();
+      if (n == 0) return "Continue without Chrome";
+      if (n == 1) return "Use this profile";
+      return "Use these " + std::to_string(n) + " profiles";
+    }
+    case OnboardingPage::arc: {
+      const std::optional<sidebar::ArcImportPlan>& current = plan();
+      if (imported() || !current) return "Continue";
+      switch (arcChoice()) {
+        case ArcChoice::everything: {
+          const int n = current->newSpaces();
+          return n == 0 ? "Continue" : "Import " + spaces(static_cast<std::size_t>(n));
+        }
+        case ArcChoice::choose: {
+          const std::size_t n = current->selected().size();
+          return n == 0 ? "Continue without importing" : "Import " + spaces(n);
+        }
+        case ArcChoice::fresh:
+          return "Start fresh";
+      }
+      return "Continue";
+    }
+    case OnboardingPage::done:
+      return "Start using Quorvel";
+    default:
+      return "Continue";
+  }
+}
+
+template <class Move>
+void OnboardingModel::moveFlow(Move&& move) {
+  const std::size_t before = flow().index();
+  sidebar::Onboarding moved = flow();
+  std::forward<Move>(move)(moved);
+  setFlow(moved);
+  setForward(flow().index() >= before);
+  // A copy: the action may replace the model's flow.
+  const OnboardingPage page = flow().page;
+  pageChanged(page);
+}
+
+void OnboardingModel::primary() {
+  const OnboardingPage page = flow().page;
+  if (page == OnboardingPage::done) {
+    finish(false);
+    return;
+  }
+  if (page == OnboardingPage::arc && plan() && !imported()) {
+    sidebar::ArcImportPlan prepared = *plan();
+    if (arcChoice() == ArcChoice::everything) prepared.includeAll(true);
+    if (arcChoice() == ArcChoice::fresh) prepared.includeAll(false);
+    imported_.set(importArc(prepared));
+  }
+  if (page == OnboardingPage::chrome) applyChrome(pickedProfiles());
+  moveFlow([](sidebar::Onboarding& flow) { flow.next(); });
+}
+
+void OnboardingModel::secondary() {
+  const OnboardingPage page = flow().page;
+  switch (page) {
+    case OnboardingPage::welcome:
+      finish(false);
+      return;
+    case OnboardingPage::done:
+      finish(true);
+      return;
+    case OnboardingPage::chrome:
+    case OnboardingPage::arc:
+      moveFlow([](sidebar::Onboarding& flow) { flow.next(); });
+      return;
+    default:
+      moveFlow([](sidebar::Onboarding& flow) { flow.skipTour(); });
+      return;
+  }
+}
+
+}  // namespace app

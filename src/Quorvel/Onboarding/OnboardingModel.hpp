@@ -1,0 +1,158 @@
+#pragma once
+
+// The state behind the welcome window: the flow of pages, what the
+// application found out about Chrome and the Arc browser, the picks the user
+// makes on the setup and preference pages, and the actions through which the
+// model reaches the rest of the application. The model itself touches no
+// window, file or browser: every effect is an action that the application
+// delegate fills in when it opens the window. One model is made each time
+// the onboarding opens. Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Base/Defaults.hpp"
+#include "Base/Observed.hpp"
+#include "Quorvel/Browsers/ChromeProfiles.hpp"
+#include "SidebarCore/ArcImportPlan.hpp"
+#include "SidebarCore/Onboarding.hpp"
+
+namespace app {
+
+class OnboardingModel {
+ public:
+  // The Arc page's three options.
+  enum class ArcChoice { everything, choose, fresh };
+  // The Safari permission as the onboarding shows it.
+  enum class SafariPermission { notAsked, asking, allowed, denied };
+
+  struct Target {
+    std::string key;
+    std::string name;
+    bool operator==(const Target&) const = default;
+  };
+
+  // Every profile starts picked; the search engine and the archive age are
+  // read from `defaults` ("searchEngine", else "Google"; "archiveAfterHours",
+  // else 0; a value of another type counts as absent).
+  OnboardingModel(sidebar::Onboarding flow, bool hasChrome, std::vector<ChromeProfiles::Info> chromeProfiles,
+                  std::optional<sidebar::ArcImportPlan> plan, const base::Defaults& defaults);
+  OnboardingModel(const OnboardingModel&) = delete;
+  OnboardingModel& operator=(const OnboardingModel&) = delete;
+
+  // --- Observed fields ---------------------------------------------------
+
+  const sidebar::Onboarding& flow() const { return flow_(); }
+  void setFlow(sidebar::Onboarding flow) { flow_.set(std::move(flow)); }
+  // Whether the last move went to a later page or stayed.
+  bool forward() const { return forward_(); }
+  void setForward(bool forward) { forward_.set(forward); }
+  // The window is key and on screen: demonstrations animate.
+  bool visible() const { return visible_(); }
+  void setVisible(bool visible) { visible_.set(visible); }
+  bool hasChrome() const { return hasChrome_; }
+
+  const std::vector<ChromeProfiles::Info>& chromeProfiles() const { return chromeProfiles_(); }
+  void setChromeProfiles(std::vector<ChromeProfiles::Info> profiles) { chromeProfiles_.set(std::move(profiles)); }
+  const std::set<std::string>& picked() const { return picked_(); }
+  void setPicked(std::set<std::string> picked) { picked_.set(std::move(picked)); }
+  const std::set<std::string>& connected() const { return connected_(); }
+  void setConnected(std::set<std::string> connected) { connected_.set(std::move(connected)); }
+  const std::set<std::string>& installed() const { return installed_(); }
+  void setInstalled(std::set<std::string> installed) { installed_.set(std::move(installed)); }
+  bool chromeRunning() const { return chromeRunning_(); }
+  void setChromeRunning(bool running) { chromeRunning_.set(running); }
+  const std::set<std::string>& requested() const { return requested_(); }
+  void setRequested(std::set<std::string> requested) { requested_.set(std::move(requested)); }
+  // Whether the extension can be added from the store; nothing changes it.
+  bool storeLive() const { return storeLive_(); }
+
+  const std::optional<sidebar::ArcImportPlan>& plan() const { return plan_(); }
+  void setPlan(std::optional<sidebar::ArcImportPlan> plan) { plan_.set(std::move(plan)); }
+  // Edits the plan in place (the Arc page's ticks and targets).
+  template <class Fn>
+  void editPlan(Fn&& edit) {
+    plan_.modify([&](std::optional<sidebar::ArcImportPlan>& plan) {
+      if (plan) std::forward<Fn>(edit)(*plan);
+    });
+  }
+  ArcChoice arcChoice() const { return arcChoice_(); }
+  void setArcChoice(ArcChoice choice) { arcChoice_.set(choice); }
+  // The number of Spaces imported; none until an import ran.
+  std::optional<int> imported() const { return imported_(); }
+  SafariPermission safari() const { return safari_(); }
+  void setSafari(SafariPermission safari) { safari_.set(safari); }
+
+  bool openAtLogin() const { return openAtLogin_(); }
+  void setOpenAtLogin(bool on) { openAtLogin_.set(on); }
+  bool autoUpdate() const { return autoUpdate_(); }
+  void setAutoUpdate(bool on) { autoUpdate_.set(on); }
+  const std::string& engine() const { return engine_(); }
+  void setEngine(std::string engine) { engine_.set(std::move(engine)); }
+  std::int64_t archiveAfter() const { return archiveAfter_(); }
+  void setArchiveAfter(std::int64_t hours) { archiveAfter_.set(hours); }
+  bool sawPreferences() const { return sawPreferences_(); }
+  void setSawPreferences(bool saw) { sawPreferences_.set(saw); }
+
+  // --- Actions, filled in by the application ------------------------------
+
+  std::function<void(const std::string& folder)> addExtension = [](const std::string&) {};
+  std::function<void()> allowSafari = [] {};
+  std::function<void(const std::vector<ChromeProfiles::Info>& picked)> applyChrome =
+      [](const std::vector<ChromeProfiles::Info>&) {};
+  std::function<int(const sidebar::ArcImportPlan& plan)> importArc = [](const sidebar::ArcImportPlan&) { return 0; };
+  // Finishes the onboarding; true: open the settings afterwards.
+  std::function<void(bool openSettings)> finish = [](bool) {};
+  std::function<void(sidebar::OnboardingPage page)> pageChanged = [](sidebar::OnboardingPage) {};
+  std::function<std::string(const std::string& folder)> keyForFolder = [](const std::string& folder) {
+    return folder;
+  };
+
+  // --- Computed ------------------------------------------------------------
+
+  // The profiles picked, in the order of `chromeProfiles`.
+  std::vector<ChromeProfiles::Info> pickedProfiles() const;
+  // The profiles an Arc Space can go into: each picked profile by its key,
+  // then the Safari profile.
+  std::vector<Target> targets() const;
+  // The name of the target with that key; the key itself when none has it.
+  std::string nameOf(const std::string& key) const;
+  std::string primaryTitle() const;
+
+  // The primary and secondary buttons.
+  void primary();
+  void secondary();
+
+ private:
+  // Runs a move of the flow, then sets the direction and reports the page.
+  template <class Move>
+  void moveFlow(Move&& move);
+
+  base::Observed<sidebar::Onboarding> flow_;
+  base::Observed<bool> forward_{true};
+  base::Observed<bool> visible_{true};
+  const bool hasChrome_;
+  base::Observed<std::vector<ChromeProfiles::Info>> chromeProfiles_;
+  base::Observed<std::set<std::string>> picked_;
+  base::Observed<std::set<std::string>> connected_;
+  base::Observed<std::set<std::string>> installed_;
+  base::Observed<bool> chromeRunning_{true};
+  base::Observed<std::set<std::string>> requested_;
+  base::Observed<bool> storeLive_{false};
+  base::Observed<std::optional<sidebar::ArcImportPlan>> plan_;
+  base::Observed<ArcChoice> arcChoice_{ArcChoice::everything};
+  base::Observed<std::optional<int>> imported_;
+  base::Observed<SafariPermission> safari_{SafariPermission::notAsked};
+  base::Observed<bool> openAtLogin_{true};
+  base::Observed<bool> autoUpdate_{true};
+  base::Observed<std::string> engine_;
+  base::Observed<std::int64_t> archiveAfter_{0};
+  base::Observed<bool> sawPreferences_{false};
+};
+
+}  // namespace app

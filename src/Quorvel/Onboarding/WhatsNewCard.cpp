@@ -1,0 +1,92 @@
+#include "Quorvel/Onboarding/WhatsNewCard.hpp"
+
+namespace app {
+
+using ui::Font;
+using ui::View;
+
+std::vector<WhatsNewCard::Run> WhatsNewCard::runs(std::string_view text) {
+  std::vector<Run> result;
+  auto add = [&](std::string_view part, bool bold) {
+    if (part.empty()) return;
+    if (!result.empty() && result.back().bold == bold) {
+      result.back().text += part;
+    } else {
+      result.push_back({std::string(part), bold});
+    }
+  };
+  while (!text.empty()) {
+    const std::size_t open = text.find("**");
+    const std::size_t close = open == std::string_view::npos ? open : text.find("**", open + 2);
+    if (close == std::string_view::npos) {
+      add(text, false);
+      break;
+    }
+    add(text.substr(0, open), false);
+    add(text.substr(open + 2, close - open - 2), true);
+    text.remove_prefix(close + 2);
+  }
+  return result;
+}
+
+const std::vector<WhatsNewCard::Item>& WhatsNewCard::items() {
+  static const std::vector<Item> list{
+      {"pause.circle.fill",
+       "**Pause** with ⌃⌥⌘S: your tabs go back to a normal Chrome window, and return when you resume."},
+      {"sparkles",
+       "**Welcome & Tour**: set up Chrome profiles, import more from Arc, and see the shortcuts. Any time from Help."},
+  };
+  return list;
+}
+
+namespace {
+
+// The welcome palette's warm accent.
+constexpr ui::Color sun = ui::Color::rgb(1, 0.72, 0.3);
+
+// One item: its symbol beside its text, the bold runs set in bold. The runs
+// stand side by side; the last one wraps in the room left.
+View itemView(const WhatsNewCard::Item& item) {
+  std::vector<View> texts;
+  for (const WhatsNewCard::Run& run : WhatsNewCard::runs(item.text)) {
+    texts.push_back(ui::Text(run.text).font(Font::system(13, run.bold ? Font::Weight::bold : Font::Weight::regular)));
+  }
+  return ui::HStack(ui::VerticalAlignment::top, 8,
+                    {
+                        ui::Symbol(item.symbol).foreground(sun),
+                        ui::HStack(ui::VerticalAlignment::top, 0, std::move(texts)),
+                    });
+}
+
+}  // namespace
+
+View WhatsNewCard::body(ui::Ctx&) const {
+  std::vector<View> list;
+  for (const Item& item : items()) list.push_back(itemView(item));
+  return ui::VStack(ui::HorizontalAlignment::center, 14,
+                    {
+                        ui::Symbol("sparkles")
+                            .font(Font::system(64))
+                            .frame({.width = 84, .height = 84})
+                            .padding(ui::Edges::top, 34),
+                        ui::Text("What's new in Quorvel").font(Font::system(22, Font::Weight::bold)),
+                        ui::VStack(ui::HorizontalAlignment::leading, 12, std::move(list))
+                            .font(Font::system(13))
+                            .foreground(ui::Color::gray(1, 0.85))
+                            .frame({.width = 380}),
+                        ui::Spacer(),
+                        ui::Button(ui::Text("Take the tour")
+                                       .font(Font::system(14, Font::Weight::semibold))
+                                       .padding(12)
+                                       .background(ui::RoundedRectangle(10).fill(sun)),
+                                   tour),
+                        ui::Button(ui::Text("Got it").font(Font::system(12.5, Font::Weight::medium)), done)
+                            .foreground(ui::Color::gray(1, 0.55))
+                            .padding(ui::Edges::bottom, 18),
+                    })
+      .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity})
+      .foreground(ui::Color::white())
+      .colorScheme(ui::ColorScheme::dark);
+}
+
+}  // namespace app
