@@ -87,6 +87,8 @@ class AppShortcutsTest : public ::testing::Test {
         sidebar::Node{.id = "F1", .kind = sidebar::Node::Kind::tab, .title = "Mail", .url = "https://mail.example/"},
     };
     harness.writeSaved(saved);
+    // A finished onboarding: a first run's welcome window would take the keyboard.
+    harness.defaults().set("onboarding.done", true);
     AppDelegate& app = harness.launch();
     harness.loop.advance(1);
     return app;
