@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,15 @@ inline bool acceptsConnections(const std::filesystem::path& path) {
   bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
   ::close(fd);
   return connected;
+}
+
+// Writes the preferences of a user who has been through the welcome flow
+// into the configuration folder `config` (XDG_CONFIG_HOME): a first start
+// opens the welcome window, which takes the keyboard from the sidebar.
+inline void finishOnboarding(const std::filesystem::path& config) {
+  const std::filesystem::path folder = config / "Drennick";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "dev.drennick.quorvel.json") << R"({"onboarding.done": true})";
 }
 
 class AppProcess : public ChildProcess {

@@ -80,6 +80,7 @@ class CommandBarOnDisplayTest : public ::testing::Test {
     focusDisplay = XOpenDisplay(nullptr);
     ASSERT_NE(focusDisplay, nullptr);
     fs::create_directories(config);
+    testsupport::finishOnboarding(config);
     fs::create_directories(data);
     fs::permissions(data, fs::perms::owner_all, fs::perm_options::replace);
     sidebar::Store store(data, std::make_shared<sidebar::FileKeys>(data / "dev.key"));

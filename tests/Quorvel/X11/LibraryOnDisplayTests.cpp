@@ -47,6 +47,7 @@ class LibraryOnDisplayTest : public ::testing::Test {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run inside scripts/with-x11";
     ASSERT_TRUE(look.connected());
     fs::create_directories(config);
+    testsupport::finishOnboarding(config);
     fs::create_directories(data);
     fs::permissions(data, fs::perms::owner_all, fs::perm_options::replace);
     sidebar::Store store(data, std::make_shared<sidebar::FileKeys>(data / "dev.key"));

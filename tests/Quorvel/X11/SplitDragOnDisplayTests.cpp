@@ -63,6 +63,7 @@ class SplitDragOnDisplayTest : public ::testing::Test {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run inside scripts/with-x11";
     ASSERT_TRUE(look.connected());
     fs::create_directories(config);
+    testsupport::finishOnboarding(config);
     fs::create_directories(data);
     fs::permissions(data, fs::perms::owner_all, fs::perm_options::replace);
     ASSERT_TRUE(store().save(oneSpace(), base::Date{}).ok());

@@ -58,6 +58,7 @@ class PauseOnDisplayTest : public ::testing::Test {
     if (!fs::exists(testsupport::builtApplication())) GTEST_SKIP() << "the application is not built";
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run inside scripts/with-x11";
     fs::create_directories(config);
+    testsupport::finishOnboarding(config);
     display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
   }
