@@ -77,7 +77,7 @@ void OnboardingWindow::show(std::shared_ptr<OnboardingModel> model) {
   model_ = std::move(model);
   kind_ = Kind::welcome;
   std::shared_ptr<Drag> drag = drag_;
-  ui::View root = withBackground(WelcomePlaceholder{model_.get()}, [drag] { drag->armed = true; });
+  ui::View root = withBackground(WelcomePlaceholder{model_}, [drag] { drag->armed = true; });
   if (host_) {
     host_->host().setRoot(std::move(root));
   } else {

@@ -35,7 +35,7 @@ std::string WelcomePlaceholder::secondaryTitle(OnboardingPage page) {
 }
 
 View WelcomePlaceholder::body(ui::Ctx&) const {
-  OnboardingModel* m = model;
+  const std::shared_ptr<OnboardingModel> m = model;
   const OnboardingPage page = m->flow().page;
   std::vector<View> row;
   if (page != OnboardingPage::welcome) {

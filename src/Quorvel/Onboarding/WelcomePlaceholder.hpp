@@ -13,7 +13,9 @@
 namespace app {
 
 struct WelcomePlaceholder {
-  OnboardingModel* model = nullptr;
+  // Shared: a window that is closing may still build once more after the
+  // flow has finished and let go of its model.
+  std::shared_ptr<OnboardingModel> model;
 
   static std::string title(sidebar::OnboardingPage page);
   // The secondary button's title; empty on pages without one.
