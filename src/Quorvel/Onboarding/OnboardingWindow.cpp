@@ -127,12 +127,7 @@ void OnboardingWindow::close() {
 }
 
 void OnboardingWindow::userClosed() {
-  subscriptions_.clear();
-  if (host_) {
-    host_->close();
-    drop();
-  }
-  model_.reset();
+  close();
   if (auto hook = onClose) hook();
 }
 
