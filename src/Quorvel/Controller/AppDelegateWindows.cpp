@@ -124,6 +124,9 @@ void AppDelegate::newSidebarWindow() {
 void AppDelegate::closeSidebarWindow(SidebarWindow* given) {
   SidebarWindow* target = given ? given : activeWindow();
   if (!target) return;
+  // The Library showing for this window goes with it, rather than stay over
+  // a page no window shows.
+  if (target->state->libraryOpen()) target->state->setLibraryOpen(false);
   if (sidebars_.all().size() > 1) {
     if (std::optional<Change> closed = sidebars_.model().close(target->id)) apply({*closed});
     return;

@@ -182,6 +182,27 @@ TEST_F(LibraryWindowTest, OpeningFromAnotherWindowWhileOpenLeavesTheFirstReadyTo
   EXPECT_TRUE(libraryWindow().isVisible());
 }
 
+TEST_F(LibraryWindowTest, ClosingTheWindowItShowsForClosesTheLibraryAndOnlyThatOne) {
+  AppDelegate& app = launch();
+  app.newSidebarWindow();
+  harness.loop.runPending();
+  app::SidebarWindow& first = windowAt(0);
+  app::SidebarWindow& second = windowAt(1);
+  second.state->setLibraryOpen(true);
+  harness.loop.runPending();
+  ASSERT_TRUE(libraryWindow().isVisible());
+
+  // Another window closing leaves it.
+  app.closeSidebarWindow(&first);
+  harness.loop.runPending();
+  EXPECT_TRUE(libraryWindow().isVisible());
+
+  // Its own window closing (the last one: hidden, not removed) takes it.
+  app.closeSidebarWindow(&second);
+  harness.loop.runPending();
+  EXPECT_FALSE(libraryWindow().isVisible());
+}
+
 // The panel's keys, with and without a focused text field.
 class KeyablePanelTest : public ::testing::Test {
  protected:
