@@ -64,6 +64,7 @@ class SidebarWithChromiumTest : public ::testing::Test {
   void startApplication() {
     sidebar::SavedState saved = e2e::homeWithTab(savedId, savedTitle, savedPage);
     app.save(saved);
+    testsupport::finishOnboarding(app.config());
     application = std::make_unique<testsupport::AppProcess>(
         testsupport::AppProcess::Variables{
             {"SIDEBAR_DATA_DIR", app.data().string()},
