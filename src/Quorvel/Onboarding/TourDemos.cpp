@@ -2,18 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+
+#include "Quorvel/CommandBar/ResultRow.hpp"
+#include "Quorvel/Onboarding/DemoKit.hpp"
+#include "Quorvel/Onboarding/OnboardingLook.hpp"
+#include "Quorvel/Windows/ViewEnvironment.hpp"
 
 namespace app {
 
 namespace {
-
-// Eased progress of t from a to b: 0 up to a, 1 from b on.
-double ramp(double t, double a, double b) {
-  double s = (t - a) / (b - a);
-  if (std::isnan(s)) s = 0;
-  s = std::clamp(s, 0.0, 1.0);
-  return s * s * (3 - 2 * s);
-}
 
 // A key-cap row that fades in between f0 and f1, goes down between p0 and p1,
 // up between r0 and r1 and fades out between o0 and o1.
@@ -77,6 +75,175 @@ CommandBarScene commandBarScene(double t, const sidebar::SidebarState& work,
                                                     sidebar::CommandSearch::BrowserPages::on, preferences);
   }
   return scene;
+}
+
+namespace {
+
+using ui::Alignment;
+using ui::Color;
+using ui::Font;
+using ui::View;
+
+constexpr double canvasWidth = 740;
+constexpr double canvasHeight = 360;
+
+// Drawn scaled about `anchor`.
+// TODO(scale): draws unscaled until the view layer can scale a view.
+View scaled(View view, double, ui::UnitPoint = ui::UnitPoint::center()) { return view; }
+
+View page(const DemoPageShown& shown, double width, double height) {
+  return View(DemoPage{.title = shown.title, .accent = shown.accent}).frame(width, height);
+}
+
+// A mini sidebar at `height`, shrunk to 0.7 about its top-left corner.
+View shrunkSidebar(sidebar::SidebarState& state, double height) {
+  return scaled(View(MiniSidebar{.state = &state, .height = height}), 0.7, ui::UnitPoint::topLeading());
+}
+
+// The sidebar layer: a shrunk mini sidebar framed 180 by 330 and clipped.
+View sidebarLayer(sidebar::SidebarState& state, double height) {
+  return shrunkSidebar(state, height)
+      .frame(180, 330, Alignment::topLeading())
+      .clipShape(ui::RoundedRectangle(10));
+}
+
+View keys(std::vector<std::string> caps, const KeysShown& shown) {
+  return View(Keys{.keys = std::move(caps), .press = shown.press}).opacity(shown.opacity);
+}
+
+// Stands in for the application's icon, which this build does not carry: a
+// rounded tile in the welcome palette with the sidebar symbol.
+View appIcon() {
+  return ui::ZStack({
+      ui::RoundedRectangle(25).fill(ui::LinearGradient::evenly({Welcome::denim, Welcome::denimDeep})),
+      ui::RoundedRectangle(25).strokeBorder(Color::gray(1, 0.16), {.lineWidth = 1}),
+      ui::Symbol("sidebar.left").font(Font::system(63)).foreground(Color::white()),
+  });
+}
+
+// The command bar as the demonstration draws it: the field row with the
+// typed query, then the real result rows.
+View commandBar(const CommandBarScene& scene) {
+  View query = scene.query.empty()
+                   ? ui::Text("Search or Enter URL…").foreground(Color::black().opacity(0.35))
+                   : ui::Text(scene.query).foreground(Color::black().opacity(0.85));
+  std::vector<View> column{
+      ui::HStack(10,
+                 {
+                     ui::Symbol("magnifyingglass")
+                         .font(Font::system(14, Font::Weight::medium))
+                         .foreground(Color::rgb(0.42, 0.44, 0.5)),
+                     query.font(Font::system(16)),
+                     ui::Spacer(),
+                 })
+          .padding(ui::Edges::horizontal, 16)
+          .frame({.height = 52}),
+  };
+  if (!scene.results.empty()) {
+    column.push_back(
+        ui::Rectangle().fill(Color::black().opacity(0.07)).frame({.height = 1}).padding(ui::Edges::horizontal, 10));
+    std::vector<View> rows;
+    for (std::size_t i = 0; i < scene.results.size(); ++i) {
+      const sidebar::CommandResult& result = scene.results[i];
+      rows.push_back(View(ResultRow{.result = result, .selected = static_cast<int>(i) == scene.selectedRow})
+                         .id(result.id()));
+    }
+    column.push_back(ui::VStack(2, std::move(rows)).padding(6));
+  }
+  return ui::VStack(0, std::move(column))
+      .frame({.width = 440})
+      .background(ui::RoundedRectangle(12).fill(Color::rgb(0.93, 0.945, 0.97)))
+      .clipShape(ui::RoundedRectangle(12))
+      .shadow(Color::black().opacity(0.35), 20, 0, 8)
+      .colorScheme(ui::ColorScheme::light);
+}
+
+// A demonstration's clock, one element to assistive technologies, deaf to
+// the pointer.
+template <std::size_t N>
+View clocked(double duration, const std::array<double, N>& keyframes, std::function<View(double)> content,
+             std::string_view label) {
+  return View(DemoClock{.duration = duration,
+                        .keyframes = std::vector<double>(keyframes.begin(), keyframes.end()),
+                        .content = std::move(content)})
+      .allowsHitTesting(false)
+      .accessibilityLabel(std::string(label));
+}
+
+}  // namespace
+
+View WelcomeDemo::at(double t) {
+  const WelcomeScene scene = welcomeScene(t);
+  return ui::ZStack(Alignment::leading(),
+                    {
+                        page(DemoPageShown::roadmap(), 470, 300).offset(236, 0),
+                        sidebarLayer(DemoStates::work(), 480)
+                            .offset(scene.sidebarX, 0)
+                            .opacity(scene.sidebarOpacity),
+                        scaled(appIcon().frame(112, 112).shadow(Color::black().opacity(0.35), 14, 0, 6),
+                               scene.iconScale)
+                            .offset(568, 84),
+                    })
+      .frame(canvasWidth, canvasHeight, Alignment::leading())
+      .padding(ui::Edges::leading, 12);
+}
+
+View WelcomeDemo::body(ui::Ctx&) const { return clocked(duration, keyframes, &WelcomeDemo::at, label); }
+
+View SidebarDemo::at(double t) {
+  const SidebarScene scene = sidebarScene(t);
+  const double hand = scene.handOpacity;
+  return ui::ZStack(Alignment::topLeading(),
+                    {
+                        page(scene.page, scene.pageWidth, 310).offset(scene.pageX, 25),
+                        ui::ZStack(Alignment::topLeading(),
+                                   {
+                                       shrunkSidebar(DemoStates::work(), 470).offset(scene.workX, 0),
+                                       shrunkSidebar(DemoStates::personal(), 470).offset(scene.personalX, 0),
+                                   })
+                            .frame(180, 330, Alignment::topLeading())
+                            .clipped()
+                            .clipShape(ui::RoundedRectangle(10))
+                            .offset(scene.sidebarX, 15),
+                        keys({"⌘", "S"}, scene.keys).offset(450, 150),
+                        ui::Symbol("hand.draw.fill")
+                            .font(Font::system(30))
+                            .foreground(Color::white().opacity(0.9))
+                            .shadow(Color::black().opacity(0.33), 4)
+                            .offset(scene.handX, 236)
+                            .opacity(hand),
+                        ui::Text("Two-finger swipe")
+                            .font(Font::system(12, Font::Weight::semibold))
+                            .padding(ui::Edges::horizontal, 10)
+                            .frame({.height = 26})
+                            .background(ui::Capsule().fill(Color::black().opacity(0.6)))
+                            .offset(36, 300)
+                            .opacity(hand),
+                    })
+      .frame(canvasWidth, canvasHeight, Alignment::topLeading());
+}
+
+View SidebarDemo::body(ui::Ctx&) const { return clocked(duration, keyframes, &SidebarDemo::at, label); }
+
+View CommandBarDemo::at(double t, const sidebar::CommandSearch::Preferences& preferences) {
+  const CommandBarScene scene = commandBarScene(t, DemoStates::work(), preferences);
+  sidebar::SidebarState& state = scene.space == DemoSpace::personal ? DemoStates::personal() : DemoStates::work();
+  return ui::ZStack(Alignment::topLeading(),
+                    {
+                        page(scene.page, 514, 310).offset(206, 25),
+                        sidebarLayer(state, 470).offset(12, 15),
+                        scaled(commandBar(scene), scene.barScale).opacity(scene.barOpacity).offset(242, 60),
+                        keys({"⌘", "T"}, scene.newTab).offset(420, 250),
+                        keys({"↩"}, scene.enter).offset(440, 270),
+                    })
+      .frame(canvasWidth, canvasHeight, Alignment::topLeading());
+}
+
+View CommandBarDemo::body(ui::Ctx& ctx) const {
+  base::Defaults* defaults = ctx.environment<DefaultsKey>();
+  auto preferences =
+      defaults ? sidebar::CommandSearch::preferencesOf(*defaults) : sidebar::CommandSearch::Preferences{};
+  return clocked(duration, keyframes, [preferences](double t) { return at(t, preferences); }, label);
 }
 
 }  // namespace app

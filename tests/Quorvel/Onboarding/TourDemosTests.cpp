@@ -3,7 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <ostream>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "Quorvel/Onboarding/DemoKit.hpp"
+#include "Quorvel/Onboarding/OnboardingLook.hpp"
+#include "Quorvel/ViewSupport.hpp"
+#include "UI/PangoTextEngine.hpp"
+#include "UI/TestHost.hpp"
 
 namespace app {
 
@@ -133,6 +145,176 @@ TEST(SidebarDemo, TheLoopClosesWithoutAJump) {
   const SidebarScene first = sidebarScene(0);
   EXPECT_EQ(first.keys.opacity, 0);
   EXPECT_EQ(first.handOpacity, 0);
+}
+
+
+TEST(CommandBarDemo, TypesPasOneLetterAtATime) {
+  struct Case {
+    double t;
+    const char* query;
+  };
+  const Case cases[] = {
+      {0, ""},     {1.5, ""},    {1.72, ""},    {1.73, "p"},  {1.95, "p"},
+      {1.96, "pa"}, {2, "pa"},  {2.17, "pa"},  {2.18, "pas"}, {3.4, "pas"}, {7.99, "pas"},
+  };
+  for (const Case& c : cases) {
+    const CommandBarScene scene = commandBarScene(c.t, DemoStates::work(), {});
+    EXPECT_EQ(scene.query, c.query) << "t = " << c.t;
+    EXPECT_EQ(scene.results.empty(), scene.query.empty()) << "t = " << c.t;
+  }
+}
+
+TEST(CommandBarDemo, TheHighlightAndTheSwitchWaitUntilTheirMomentsHavePassed) {
+  struct Case {
+    double t;
+    int selected;
+    DemoSpace space;
+    const char* page;
+  };
+  const Case cases[] = {
+      {0, 0, DemoSpace::work, "Product Roadmap"},          {3.4, 0, DemoSpace::work, "Product Roadmap"},
+      {3.4001, 1, DemoSpace::work, "Product Roadmap"},     {5, 1, DemoSpace::work, "Product Roadmap"},
+      {5.0001, 1, DemoSpace::personal, "Weeknight Pasta"}, {5.6, 1, DemoSpace::personal, "Weeknight Pasta"},
+      {7.99, 1, DemoSpace::personal, "Weeknight Pasta"},
+  };
+  for (const Case& c : cases) {
+    const CommandBarScene scene = commandBarScene(c.t, DemoStates::work(), {});
+    EXPECT_EQ(scene.selectedRow, c.selected) << "t = " << c.t;
+    EXPECT_EQ(scene.space, c.space) << "t = " << c.t;
+    EXPECT_EQ(scene.page.title, c.page) << "t = " << c.t;
+  }
+  // The loop jumps back to the start: Work and the roadmap again.
+  const CommandBarScene restarted = commandBarScene(0, DemoStates::work(), {});
+  EXPECT_EQ(restarted.space, DemoSpace::work);
+  EXPECT_EQ(restarted.page, DemoPageShown::roadmap());
+}
+
+TEST(CommandBarDemo, KeysAndBarComeAndGoOnCue) {
+  struct Case {
+    double t;
+    KeysShown newTab;
+    KeysShown enter;
+    double bar;
+  };
+  const Case cases[] = {
+      {0, {0, 0}, {0, 0}, 0},     {0.9, {1, 1}, {0, 0}, 0},   {1.3, {0, 1}, {0, 0}, 1},
+      {1.85, {0, 0}, {0, 0}, 1},  {4.6, {0, 0}, {1, 1}, 1},   {5.0, {0, 0}, {0, 1}, 0.648},
+      {5.35, {0, 0}, {0, 0}, 0},
+  };
+  for (const Case& c : cases) {
+    const CommandBarScene scene = commandBarScene(c.t, DemoStates::work(), {});
+    EXPECT_EQ(scene.newTab, c.newTab) << "t = " << c.t;
+    EXPECT_EQ(scene.enter, c.enter) << "t = " << c.t;
+    EXPECT_NEAR(scene.barOpacity, c.bar, 1e-9) << "t = " << c.t;
+    EXPECT_NEAR(scene.barScale, 0.94 + 0.06 * c.bar, 1e-9) << "t = " << c.t;
+  }
+}
+
+TEST(CommandBarDemo, WithoutTheDemoLayoutOnlyTheSearchRowIsFoundAndNothingIsHighlighted) {
+  const std::unique_ptr<sidebar::SidebarState> empty = sidebar::SidebarState::empty();
+  const CommandBarScene scene = commandBarScene(4, *empty, {});
+  ASSERT_EQ(scene.results.size(), 1u);
+  EXPECT_TRUE(scene.results[0].kind.isSearch());
+  EXPECT_GE(scene.selectedRow, static_cast<int>(scene.results.size()));
+}
+
+// One still per keyframe, each in the stage's frame, side by side, as the
+// onboarding window would show them; written to the build folder for a
+// person to look at.
+class ContactSheet {
+ public:
+  static constexpr double gap = 24;
+  static constexpr double margin = 24;
+
+  ContactSheet(const std::string& file, std::span<const double> keyframes, const std::function<ui::View(double)>& at)
+      : count_(keyframes.size()) {
+    std::vector<ui::View> stills;
+    for (double t : keyframes) stills.push_back(DemoFrame(at(t)));
+    stills.push_back(DemoFrame(ui::View()));  // an empty frame, to tell a blank still by
+    const base::Size size{static_cast<double>(stills.size()) * (onboardingStageSize.width + gap) - gap + 2 * margin,
+                          onboardingStageSize.height + 2 * margin};
+    ui::TestHost host(ui::HStack(gap, std::move(stills))
+                          .padding(margin)
+                          .foreground(ui::Color::white())
+                          .colorScheme(ui::ColorScheme::dark),
+                      size, {.text = &text_});
+    EXPECT_TRUE(host.writePng(viewsupport::pngPath(file), Welcome::ink).ok());
+    image_ = std::make_unique<ui::Bitmap>(host.render(Welcome::ink));
+  }
+
+  // The share of the stage's area in which stills `a` and `b` differ
+  // (sampled every other pixel); `count()` is the empty frame.
+  double difference(std::size_t a, std::size_t b) const {
+    int differing = 0;
+    int sampled = 0;
+    for (int y = 0; y < static_cast<int>(onboardingStageSize.height); y += 2) {
+      for (int x = 0; x < static_cast<int>(onboardingStageSize.width); x += 2) {
+        ++sampled;
+        if (!viewsupport::near(pixel(a, x, y), pixel(b, x, y), 0.04)) ++differing;
+      }
+    }
+    return static_cast<double>(differing) / sampled;
+  }
+
+  std::size_t count() const { return count_; }
+
+ private:
+  ui::Color pixel(std::size_t still, int x, int y) const {
+    const double left = margin + static_cast<double>(still) * (onboardingStageSize.width + gap);
+    return image_->pixel(static_cast<int>(left) + x, static_cast<int>(margin) + y);
+  }
+
+  ui::PangoTextEngine text_;
+  std::size_t count_;
+  std::unique_ptr<ui::Bitmap> image_;
+};
+
+// Every still shows something, and two consecutive stills look different
+// exactly when the story has moved on between them.
+template <class Scene>
+void expectStillsTellTheStory(const ContactSheet& sheet, std::span<const double> keyframes,
+                              const std::function<Scene(double)>& scene) {
+  for (std::size_t i = 0; i < sheet.count(); ++i) {
+    EXPECT_GT(sheet.difference(i, sheet.count()), 0.05) << "still at " << keyframes[i] << " is blank";
+  }
+  for (std::size_t i = 0; i + 1 < sheet.count(); ++i) {
+    const bool moved = scene(keyframes[i]) != scene(keyframes[i + 1]);
+    const double difference = sheet.difference(i, i + 1);
+    if (moved) {
+      EXPECT_GT(difference, 0) << "stills at " << keyframes[i] << " and " << keyframes[i + 1];
+    } else {
+      EXPECT_EQ(difference, 0) << "stills at " << keyframes[i] << " and " << keyframes[i + 1];
+    }
+  }
+}
+
+TEST(TourDemos, ContactSheetsShowEachStepOfEveryStory) {
+  {
+    const ContactSheet sheet("WelcomeDemo-stills.png", WelcomeDemo::keyframes, &WelcomeDemo::at);
+    expectStillsTellTheStory<WelcomeScene>(sheet, WelcomeDemo::keyframes, &welcomeScene);
+  }
+  {
+    const ContactSheet sheet("SidebarDemo-stills.png", SidebarDemo::keyframes, &SidebarDemo::at);
+    expectStillsTellTheStory<SidebarScene>(sheet, SidebarDemo::keyframes, &sidebarScene);
+  }
+  {
+    const ContactSheet sheet("CommandBarDemo-stills.png", CommandBarDemo::keyframes,
+                             [](double t) { return CommandBarDemo::at(t, {}); });
+    expectStillsTellTheStory<CommandBarScene>(sheet, CommandBarDemo::keyframes, [](double t) {
+      return commandBarScene(t, DemoStates::work(), {});
+    });
+  }
+}
+
+TEST(TourDemos, EachDemonstrationIsOneLabelledElement) {
+  const ui::View demos[] = {WelcomeDemo{}, SidebarDemo{}, CommandBarDemo{}};
+  const std::string_view labels[] = {WelcomeDemo::label, SidebarDemo::label, CommandBarDemo::label};
+  for (std::size_t i = 0; i < std::size(demos); ++i) {
+    ui::TestHost host(demos[i].environment<DemoVisibleKey>(false), onboardingStageSize);
+    const ui::Node* demo = host.findLabel(labels[i]);
+    ASSERT_NE(demo, nullptr) << labels[i];
+    EXPECT_EQ(host.hit(demo->frame().center()), nullptr) << labels[i] << " takes the pointer";
+  }
 }
 
 }  // namespace
