@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "Base/RunLoop.hpp"
 #include "Quorvel/Onboarding/DemoKit.hpp"
 #include "Quorvel/Onboarding/OnboardingLook.hpp"
+#include "Quorvel/Windows/ViewEnvironment.hpp"
 #include "Quorvel/ViewSupport.hpp"
 #include "UI/PangoTextEngine.hpp"
 #include "UI/TestHost.hpp"
@@ -208,6 +210,21 @@ TEST(CommandBarDemo, KeysAndBarComeAndGoOnCue) {
     EXPECT_NEAR(scene.barOpacity, c.bar, 1e-9) << "t = " << c.t;
     EXPECT_NEAR(scene.barScale, 0.94 + 0.06 * c.bar, 1e-9) << "t = " << c.t;
   }
+}
+
+TEST(CommandBarDemo, OnTheRunningClockTheWordIsTypedAndTheLoopStartsAgain) {
+  base::ManualRunLoop loop;
+  ui::TestHost host(ui::View(CommandBarDemo{}).environment<ClockKey>(&loop.clock()), onboardingStageSize,
+                    {.loop = &loop});
+  host.root();
+  EXPECT_NE(host.findText("Search or Enter URL…"), nullptr);
+  loop.advance(2.5);
+  loop.runPending();
+  EXPECT_NE(host.findText("pas"), nullptr);
+  loop.advance(6);  // 8.5 seconds: half a second into the next loop
+  loop.runPending();
+  EXPECT_EQ(host.findText("pas"), nullptr);
+  EXPECT_NE(host.findText("Search or Enter URL…"), nullptr);
 }
 
 TEST(CommandBarDemo, WithoutTheDemoLayoutOnlyTheSearchRowIsFoundAndNothingIsHighlighted) {
