@@ -12,6 +12,7 @@
 
 #include "Quorvel/Onboarding/DemoKit.hpp"
 #include "Quorvel/Onboarding/OnboardingLook.hpp"
+#include "Quorvel/Onboarding/TourDemos.hpp"
 #include "UI/Bitmap.hpp"
 #include "UI/Host.hpp"
 #include "UI/PangoTextEngine.hpp"
@@ -78,5 +79,9 @@ struct MiniSidebarOnly {
 
 BENCHMARK_TEMPLATE(DemoFrame, MiniSidebarOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(DemoFrame, KitDemo)->Unit(benchmark::kMillisecond);
+// The welcome and first two tour pages; goal for these: under 4 ms a frame.
+BENCHMARK_TEMPLATE(DemoFrame, app::WelcomeDemo)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(DemoFrame, app::SidebarDemo)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(DemoFrame, app::CommandBarDemo)->Unit(benchmark::kMillisecond);
 
 }  // namespace

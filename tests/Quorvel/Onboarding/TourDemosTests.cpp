@@ -166,6 +166,49 @@ TEST(CommandBarDemo, TypesPasOneLetterAtATime) {
   }
 }
 
+sidebar::CommandSearch::Preferences engineNamed(std::string name) {
+  return [name](std::string_view key) -> std::optional<std::string> {
+    if (key == sidebar::CommandSearch::engineKey) return name;
+    return std::nullopt;
+  };
+}
+
+
+TEST(CommandBarDemo, PasFindsTheWebSearchThenThePastaTabOfThePersonalSpace) {
+  const CommandBarScene scene = commandBarScene(3, DemoStates::work(), engineNamed("DuckDuckGo"));
+  ASSERT_EQ(scene.results.size(), 2u);
+  EXPECT_TRUE(scene.results[0].kind.isSearch());
+  EXPECT_EQ(scene.results[0].url, "https://duckduckgo.com/?q=pas");
+  EXPECT_EQ(scene.results[1].kind, sidebar::CommandResult::Kind::tab("demo-pasta", "Personal"));
+  EXPECT_EQ(scene.results[1].title, "Weeknight Pasta");
+}
+
+TEST(CommandBarDemo, TheBarShowsThePlaceholderUntilTypedThenLightsTheChosenRow) {
+  {
+    ui::TestHost host(CommandBarDemo::at(1.3, {}), onboardingStageSize);
+    EXPECT_NE(host.findText("Search or Enter URL…"), nullptr);
+    EXPECT_EQ(host.findId("tab:demo-pasta"), nullptr);
+  }
+  const ui::Color lit = ui::Color::rgb255(146, 151, 173);
+  struct Case {
+    double t;
+    bool searchLit;
+    bool pastaLit;
+  };
+  const Case cases[] = {{3.4, true, false}, {3.5, false, true}};
+  for (const Case& c : cases) {
+    ui::TestHost host(CommandBarDemo::at(c.t, {}), onboardingStageSize);
+    const ui::Bitmap image = host.render();
+    const auto litAt = [&](const base::Rect& row) {
+      return viewsupport::near(image.pixel(static_cast<int>(row.minX()) + 3, static_cast<int>(row.midY())), lit);
+    };
+    const auto search = host.findAll([](const ui::Node& node) { return node.explicitId().starts_with("search:"); });
+    ASSERT_EQ(search.size(), 1u);
+    EXPECT_EQ(litAt(search.front()->frame()), c.searchLit) << "t = " << c.t;
+    EXPECT_EQ(litAt(host.frameOfId("tab:demo-pasta")), c.pastaLit) << "t = " << c.t;
+  }
+}
+
 TEST(CommandBarDemo, TheHighlightAndTheSwitchWaitUntilTheirMomentsHavePassed) {
   struct Case {
     double t;
