@@ -28,7 +28,7 @@ constexpr std::string_view typed = "pas";
 }  // namespace
 
 DemoPageShown DemoPageShown::roadmap() { return {"Product Roadmap", ui::Color::rgb(0.36, 0.45, 0.85)}; }
-DemoPageShown DemoPageShown::pasta() { return {"Weeknight Pasta", ui::Color::rgb255(255, 149, 0)}; }
+DemoPageShown DemoPageShown::pasta() { return {"Weeknight Pasta", DemoColors::orange}; }
 
 WelcomeScene welcomeScene(double t) {
   const double p = ramp(t, 0.6, 1.4) * (1 - ramp(t, 6.3, 6.9));
