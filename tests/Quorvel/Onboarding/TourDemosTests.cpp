@@ -366,14 +366,33 @@ TEST(TourDemos, ContactSheetsShowEachStepOfEveryStory) {
   }
 }
 
-TEST(TourDemos, EachDemonstrationIsOneLabelledElement) {
-  const ui::View demos[] = {WelcomeDemo{}, SidebarDemo{}, CommandBarDemo{}};
-  const std::string_view labels[] = {WelcomeDemo::label, SidebarDemo::label, CommandBarDemo::label};
-  for (std::size_t i = 0; i < std::size(demos); ++i) {
-    ui::TestHost host(demos[i].environment<DemoVisibleKey>(false), onboardingStageSize);
-    const ui::Node* demo = host.findLabel(labels[i]);
-    ASSERT_NE(demo, nullptr) << labels[i];
-    EXPECT_EQ(host.hit(demo->frame().center()), nullptr) << labels[i] << " takes the pointer";
+// Pixels of two drawings that differ, sampled every other pixel.
+int differingPixels(const ui::Bitmap& a, const ui::Bitmap& b) {
+  int differing = 0;
+  for (int y = 0; y < a.height(); y += 2) {
+    for (int x = 0; x < a.width(); x += 2) differing += a.pixel(x, y) == b.pixel(x, y) ? 0 : 1;
+  }
+  return differing;
+}
+
+TEST(TourDemos, HiddenEachDemonstrationIsOneLabelledElementShowingItsLastStill) {
+  struct Case {
+    ui::View demo;
+    std::string_view label;
+    ui::View lastStill;
+  };
+  const Case cases[] = {
+      {WelcomeDemo{}, WelcomeDemo::label, WelcomeDemo::at(4.5)},
+      {SidebarDemo{}, SidebarDemo::label, SidebarDemo::at(7)},
+      {CommandBarDemo{}, CommandBarDemo::label, CommandBarDemo::at(5.6, {})},
+  };
+  for (const Case& c : cases) {
+    ui::TestHost host(c.demo.environment<DemoVisibleKey>(false), onboardingStageSize);
+    const ui::Node* demo = host.findLabel(c.label);
+    ASSERT_NE(demo, nullptr) << c.label;
+    EXPECT_EQ(host.hit(demo->frame().center()), nullptr) << c.label << " takes the pointer";
+    ui::TestHost still(c.lastStill, onboardingStageSize);
+    EXPECT_EQ(differingPixels(host.render(), still.render()), 0) << c.label;
   }
 }
 
