@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "Base/Clock.hpp"
 #include "Base/Files.hpp"
 #include "Base/Log.hpp"
 #include "Base/Spawn.hpp"
@@ -135,6 +136,50 @@ bool DesktopServices::reduceMotion() {
   if (!has) return false;
   GObjectPtr<GSettings> settings(g_settings_new("org.gnome.desktop.interface"));
   return !g_settings_get_boolean(settings.get(), "enable-animations");
+}
+
+namespace {
+
+// The ActiveProfile property of one power-profiles service on the system
+// bus; nothing when the service does not answer.
+std::optional<std::string> activeProfile(GDBusConnection* bus, const char* name, const char* path) {
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, name, path, "org.freedesktop.DBus.Properties", "Get", g_variant_new("(ss)", name, "ActiveProfile"),
+      G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 250, nullptr, nullptr);
+  if (!reply) return std::nullopt;
+  GVariant* value = nullptr;
+  g_variant_get(reply, "(v)", &value);
+  std::optional<std::string> profile;
+  if (value && g_variant_is_of_type(value, G_VARIANT_TYPE_STRING)) profile = g_variant_get_string(value, nullptr);
+  if (value) g_variant_unref(value);
+  g_variant_unref(reply);
+  return profile;
+}
+
+bool askPowerSaver() {
+  GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, nullptr));
+  if (!bus) return false;
+  // The service's newer name first, then the one older releases own.
+  auto profile = activeProfile(bus.get(), "org.freedesktop.UPower.PowerProfiles",
+                               "/org/freedesktop/UPower/PowerProfiles");
+  if (!profile) profile = activeProfile(bus.get(), "net.hadess.PowerProfiles", "/net/hadess/PowerProfiles");
+  return profile == "power-saver";
+}
+
+}  // namespace
+
+bool DesktopServices::powerSaver() {
+  // Asked on every animation frame: the bus is asked again only after this
+  // long, so a change of profile shows within a few seconds.
+  constexpr double refresh = 5;
+  static std::optional<double> askedAt;
+  static bool saving = false;
+  const double now = base::SystemClock().monotonic();
+  if (!askedAt || now - *askedAt >= refresh) {
+    saving = askPowerSaver();
+    askedAt = now;
+  }
+  return saving;
 }
 
 // --- Login item ---

@@ -44,6 +44,11 @@ class DesktopServices {
   // Whether the user asked for less motion (GNOME's enable-animations off).
   // False when the setting is not installed.
   static bool reduceMotion();
+  // Whether the desktop runs a power-saving profile (the ActiveProfile of
+  // the power-profiles service is "power-saver"). False when no such service
+  // answers. Asked of the system bus at most every few seconds; otherwise the
+  // last answer, so it is cheap to call on every frame.
+  static bool powerSaver();
 
   // Addresses that may be handed to xdg-open.
   static bool isOpenableURL(std::string_view url);

@@ -26,6 +26,13 @@ struct ClockKey {
   }
 };
 
+// Whether the desktop asks for less motion; every window host passes on the
+// application's setting.
+struct ReduceMotionKey {
+  using Value = bool;
+  static Value defaultValue() { return false; }
+};
+
 // Opens a file the application listed itself with the user's default
 // program; failures are the opener's to report.
 struct OpenFileKey {

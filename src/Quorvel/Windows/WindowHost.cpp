@@ -33,6 +33,7 @@ WindowHost::WindowHost(WindowContext& context, const platform::WindowOptions& op
     system.setClipboardText(text);
   });
   root = root.environment<DefaultsKey>(context.defaults);
+  root = root.environment<ReduceMotionKey>(context.reduceMotion == ReduceMotion::yes);
   if (context.showProfileSettings) {
     root = root.environment<ShowProfileSettingsKey>([&context](sidebar::SidebarState& state) {
       if (context.showProfileSettings) context.showProfileSettings(state);

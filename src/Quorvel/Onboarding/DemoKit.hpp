@@ -1,0 +1,51 @@
+#pragma once
+
+// What the onboarding's demonstrations are built from: the clock and the
+// demo data (DemoClock.hpp, DemoData.hpp), the real sidebar on a demo state,
+// a mock browser page and a row of key caps. All drawing only: nothing here
+// takes the pointer or the keyboard. Main thread only.
+
+#include <string>
+#include <vector>
+
+#include "Quorvel/Onboarding/DemoClock.hpp"
+#include "Quorvel/Onboarding/DemoData.hpp"
+#include "SidebarCore/SidebarState.hpp"
+#include "UI/Views.hpp"
+
+namespace app {
+
+// The sidebar view on `state`, laid out at its real size (257 × 600) with
+// its own view state fresh, shown `height` points high from the top,
+// clipped, and deaf to the pointer. The demonstrations scale it themselves.
+struct MiniSidebar {
+  static constexpr double width = 257;
+  static constexpr double fullHeight = 600;
+
+  sidebar::SidebarState* state = nullptr;
+  double height = fullHeight;
+
+  ui::View body(ui::Ctx& ctx) const;
+};
+
+// A mock browser page: an optional tab strip (the first title is the current
+// tab), a banner in `accent`, the title and a few placeholder lines, on white
+// with rounded corners and a shadow. Its size is the placing view's choice.
+struct DemoPage {
+  std::string title;
+  ui::Color accent;
+  std::vector<std::string> tabStrip;  // empty: no strip
+
+  ui::View body(ui::Ctx& ctx) const;
+};
+
+// A row of key caps; `press` 0 is up, 1 fully down (lighter, outlined, lower,
+// on a shorter shadow).
+struct Keys {
+  std::vector<std::string> keys;
+  double press = 0;
+
+  ui::View body(ui::Ctx& ctx) const;
+};
+
+}  // namespace app
