@@ -19,6 +19,24 @@
 
 namespace app {
 
+// The desktop's usual named colours, fixed here so the demonstrations look
+// the same on every desktop.
+struct DemoColors {
+  static constexpr ui::Color blue = ui::Color::rgb(0.00, 0.48, 1.00);
+  static constexpr ui::Color red = ui::Color::rgb(1.00, 0.23, 0.19);
+  static constexpr ui::Color pink = ui::Color::rgb(1.00, 0.18, 0.33);
+  static constexpr ui::Color orange = ui::Color::rgb(1.00, 0.58, 0.00);
+  static constexpr ui::Color yellow = ui::Color::rgb(1.00, 0.80, 0.00);
+  static constexpr ui::Color green = ui::Color::rgb(0.20, 0.78, 0.35);
+  static constexpr ui::Color mint = ui::Color::rgb(0.00, 0.78, 0.75);
+  static constexpr ui::Color teal = ui::Color::rgb(0.19, 0.69, 0.78);
+  static constexpr ui::Color cyan = ui::Color::rgb(0.20, 0.68, 0.90);
+  static constexpr ui::Color indigo = ui::Color::rgb(0.35, 0.34, 0.84);
+  static constexpr ui::Color purple = ui::Color::rgb(0.69, 0.32, 0.87);
+  static constexpr ui::Color brown = ui::Color::rgb(0.64, 0.52, 0.37);
+  static constexpr ui::Color gray = ui::Color::rgb(0.56, 0.56, 0.58);
+};
+
 struct DemoData {
   // Builds the demo layout in its JSON form and decodes it as a saved layout
   // is decoded. The icon of every demo tab and favorite is stored in `cache`

@@ -1,15 +1,115 @@
 #include "Quorvel/Onboarding/DemoKit.hpp"
 
+#include <utility>
+
+#include "Quorvel/Onboarding/OnboardingLook.hpp"
+#include "Quorvel/Sidebar/SidebarView.hpp"
+
 namespace app {
 
-ui::View MiniSidebar::body(ui::Ctx&) const { return ui::View(ui::Color::gray(0.2)).frame(width, height); }
+using ui::Alignment;
+using ui::Color;
+using ui::Edges;
+using ui::Font;
+using ui::View;
 
-ui::View DemoPage::body(ui::Ctx&) const { return ui::Color::white(); }
+View MiniSidebar::body(ui::Ctx&) const {
+  if (!state) return View();
+  // The recent stack never opens here (no pointer reaches the view); should
+  // it, it lists nothing of the user's.
+  View sidebar = SidebarView{.state = state, .listRecent = [] { return std::vector<RecentFiles::File>{}; }};
+  return sidebar.frame(width, fullHeight)
+      .frame(ui::Frame{.height = height, .alignment = Alignment::top()})
+      .clipped()
+      .allowsHitTesting(false);
+}
 
-ui::View Keys::body(ui::Ctx&) const {
-  std::vector<ui::View> caps;
-  for (const std::string& key : keys) caps.push_back(ui::Text(key));
-  return ui::HStack(6, std::move(caps));
+namespace {
+
+// The shape behind a tab chip: rounded at the top, square at the bottom.
+View chipShape(Color fill) {
+  constexpr double radius = 7;
+  View outline = ui::ZStack(Alignment::bottom(), {
+                                                     ui::RoundedRectangle(radius).fill(Color::white()),
+                                                     ui::Rectangle().fill(Color::white()).frame({.height = radius}),
+                                                 });
+  return ui::Rectangle().fill(fill).mask(outline);
+}
+
+View tabChip(const std::string& title, bool current) {
+  return ui::Text(title)
+      .font(Font::system(10.5, Font::Weight::medium))
+      .foreground(Color::black().opacity(current ? 0.8 : 0.55))
+      .lineLimit(1)
+      .padding(Edges::horizontal, 10)
+      .frame({.maxWidth = 140})
+      .frame({.height = 24})
+      .background(chipShape(current ? Color::white() : Color::black().opacity(0.06)));
+}
+
+View tabStripView(const std::vector<std::string>& titles) {
+  std::vector<View> items;
+  for (std::size_t i = 0; i < titles.size(); ++i) items.push_back(tabChip(titles[i], i == 0));
+  items.push_back(ui::Spacer());
+  return ui::HStack(ui::VerticalAlignment::center, 4, std::move(items))
+      .padding(Edges::top, 6)
+      .padding(Edges::horizontal, 8)
+      .background(Color::gray(0.86));
+}
+
+View placeholderLine(double width) {
+  return ui::RoundedRectangle(3).fill(Color::black().opacity(0.1)).frame(width, 8);
+}
+
+}  // namespace
+
+View DemoPage::body(ui::Ctx&) const {
+  View page = ui::VStack(ui::HorizontalAlignment::leading, 10,
+                         {
+                             ui::RoundedRectangle(8).fill(accent.opacity(0.85)).frame({.height = 70}),
+                             ui::Text(title)
+                                 .font(Font::system(17, Font::Weight::bold))
+                                 .foreground(Color::black().opacity(0.82)),
+                             placeholderLine(380),
+                             placeholderLine(330),
+                             placeholderLine(360),
+                             placeholderLine(250),
+                             placeholderLine(300),
+                         })
+                  .padding(18);
+  return ui::VStack(ui::HorizontalAlignment::leading, 0,
+                    {
+                        tabStrip.empty() ? View() : tabStripView(tabStrip),
+                        std::move(page),
+                        ui::Spacer(0),
+                    })
+      .background(Color::white())
+      .clipShape(ui::RoundedRectangle(10))
+      .shadow(Color::black().opacity(0.35), 12, 0, 4);
+}
+
+namespace {
+
+View keyCap(const std::string& key, double p) {
+  return ui::Text(key)
+      .font(Font::system(17, Font::Weight::semibold))
+      .foreground(Color::white())
+      .frame({.minWidth = 40, .minHeight = 40})
+      .padding(Edges::horizontal, 4)
+      .background(ui::RoundedRectangle(9).fill(Color::gray(0.17 + 0.1 * p, 0.94)))
+      .overlay(ui::RoundedRectangle(9).strokeBorder(Welcome::sun.opacity(p), {.lineWidth = 1.5}))
+      .offset(0, 2 * p)
+      .shadow(Color::black().opacity(0.4), 4, 0, 3 - 2 * p)
+      .id(key);
+}
+
+}  // namespace
+
+View Keys::body(ui::Ctx&) const {
+  std::vector<View> caps;
+  caps.reserve(keys.size());
+  for (const std::string& key : keys) caps.push_back(keyCap(key, press));
+  return ui::HStack(ui::VerticalAlignment::center, 6, std::move(caps));
 }
 
 }  // namespace app

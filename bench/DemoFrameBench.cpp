@@ -1,0 +1,82 @@
+// One frame of an onboarding demonstration at the stage size (740 × 360),
+// built from its demo time, laid out and painted in software with the real
+// text engine: what the clock asks for up to 60 times a second. The demo
+// time moves by 1/60 second per frame through the whole loop. Goal: a frame
+// well under 8 ms, half of a frame at 60 Hz, so the window stays smooth.
+//
+// A demonstration adds one line below: BENCHMARK_TEMPLATE(DemoFrame, ItsView).
+
+#include <benchmark/benchmark.h>
+
+#include <cairo.h>
+
+#include "Quorvel/Onboarding/DemoKit.hpp"
+#include "Quorvel/Onboarding/OnboardingLook.hpp"
+#include "UI/Bitmap.hpp"
+#include "UI/Host.hpp"
+#include "UI/PangoTextEngine.hpp"
+
+namespace {
+
+template <class Demo>
+void DemoFrame(benchmark::State& bench) {
+  ui::PangoTextEngine text;
+  const base::Size stage = app::onboardingStageSize;
+  auto at = [](double t) { return ui::View(app::DemoFrame(Demo{})).environment<app::DemoTimeKey>(t); };
+  ui::Host host(nullptr, text, at(0), stage);
+  ui::Bitmap target(static_cast<int>(stage.width), static_cast<int>(stage.height));
+  auto paint = [&] {
+    cairo_t* cr = cairo_create(target.surface());
+    host.paint(cr);
+    cairo_destroy(cr);
+  };
+  // The demo states, their icons and the fonts are made once, on first use.
+  paint();
+  double t = 0;
+  for (auto _ : bench) {
+    t += 1.0 / 60;
+    host.setRoot(at(t));
+    paint();
+  }
+}
+
+// The kit on its own: the real sidebar on a demo state, shown small beside a
+// mock page, with key caps pressed now and then.
+struct KitDemo {
+  ui::View body(ui::Ctx&) const {
+    return app::DemoClock{
+        .duration = 8,
+        .keyframes = {0.5, 2, 4},
+        .content = [](double t) {
+          const double press = app::ramp(t, 1, 1.2) * (1 - app::ramp(t, 1.5, 1.7));
+          return ui::ZStack(ui::Alignment::topLeading(),
+                            {
+                                ui::View(app::DemoPage{.title = "Product Roadmap",
+                                                       .accent = ui::Color::rgb(0.36, 0.45, 0.85)})
+                                    .frame(514, 310)
+                                    .offset(206, 25),
+                                ui::View(app::MiniSidebar{.state = &app::DemoStates::work(), .height = 470})
+                                    .frame(ui::Frame{.width = 180, .height = 330,
+                                                     .alignment = ui::Alignment::topLeading()})
+                                    .clipShape(ui::RoundedRectangle(10))
+                                    .offset(12, 15),
+                                ui::View(app::Keys{.keys = {"⌘", "S"}, .press = press}).offset(420, 250),
+                            })
+              .frame(ui::Frame{.width = 740, .height = 360, .alignment = ui::Alignment::topLeading()});
+        }};
+  }
+};
+
+// The mini sidebar alone, at the stage size.
+struct MiniSidebarOnly {
+  ui::View body(ui::Ctx&) const {
+    return app::DemoClock{.duration = 1, .keyframes = {0}, .content = [](double) {
+                            return ui::View(app::MiniSidebar{.state = &app::DemoStates::work(), .height = 360});
+                          }};
+  }
+};
+
+BENCHMARK_TEMPLATE(DemoFrame, MiniSidebarOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(DemoFrame, KitDemo)->Unit(benchmark::kMillisecond);
+
+}  // namespace
