@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Quorvel/Onboarding/OnboardingLook.hpp"
 #include "Quorvel/ViewSupport.hpp"
+#include "SidebarCore/ArcImport.hpp"
 #include "SidebarCore/SidebarState.hpp"
 #include "Support/TempFolder.hpp"
 #include "UI/PangoTextEngine.hpp"
@@ -22,6 +25,18 @@ using sidebar::ArcImportPlan;
 using sidebar::ArcLayout;
 using sidebar::Node;
 using sidebar::Space;
+namespace fs = std::filesystem;
+
+// Arc sidebar files shaped by another project's reading of the format, kept
+// beside the repository; none on a machine without them.
+std::optional<fs::path> samples() {
+  for (const fs::path& folder : {fs::path(QUORVEL_SOURCE_DIR) / ".." / "shared" / "fixtures" / "arc-samples",
+                                 fs::path("/work/shared/fixtures/arc-samples")}) {
+    std::error_code error;
+    if (fs::is_directory(folder, error)) return folder;
+  }
+  return std::nullopt;
+}
 
 Node tab(std::string id) { return Node{.id = std::move(id), .title = "Tab", .url = "https://example.com/"}; }
 Node folderNode(std::string id, std::vector<Node> children) {
@@ -281,6 +296,50 @@ TEST_F(ArcPageTest, AfterTheImportThePageShowsWhatWasAdded) {
     EXPECT_EQ(host.findText("Import everything"), nullptr);
     const std::size_t badges = host.findAll([](const ui::Node& n) { return n.symbolName() == "circle.fill"; }).size();
     EXPECT_EQ(badges, c.added == 0 ? 0U : ArcPanel::maxImportedBadges) << c.title;
+  }
+}
+
+TEST_F(ArcPageTest, ArcFilesFromElsewhereImportTheSpacesChosenOnThePage) {
+  const std::optional<fs::path> folder = samples();
+  if (!folder) GTEST_SKIP() << "the Arc samples are not on this machine";
+  for (const char* sample : {"sidebar_basic.json", "sidebar_nested.json", "sidebar_malformed.json",
+                             "sidebar_edge_cases.json"}) {
+    testsupport::TempFolder arcFolder;
+    fs::copy_file(*folder / sample, arcFolder / "StorableSidebar.json");
+    const base::Result<ArcLayout> arc = sidebar::ArcImport::load(arcFolder.path());
+    ASSERT_TRUE(arc.ok()) << sample;
+    ASSERT_FALSE(arc->spaces.empty()) << sample;
+    std::unique_ptr<sidebar::SidebarState> state = viewsupport::stateWith({viewsupport::space("H", "Mine")});
+    auto model = make(ArcImportPlan(*arc, state->layout(), {"Default"}));
+    model->importArc = [&](const ArcImportPlan& plan) { return state->importArc(plan); };
+    ui::TestHost host(ArcPanel{model}, onboardingStageSize);
+
+    // Leave the last Space out and send the first to Safari.
+    const std::vector<ArcPanel::Choice> choices = model->plan()->choices();
+    host.click(host.frameOfLabel("Choose…").center());
+    if (choices.size() > 1) host.click(host.frameOfLabel("Import " + choices.back().space.title).center());
+    host.click(host.frameOfLabel("Profile for " + choices.front().space.title).center());
+    ASSERT_EQ(host.popups().size(), 1U) << sample;
+    host.popup(0).click(host.popup(0).frameOfLabel("Safari").center());
+    model->primary();
+
+    const std::size_t taken = choices.size() > 1 ? choices.size() - 1 : 1;
+    EXPECT_NE(host.findText(ArcPanel::importedTitle(static_cast<int>(taken))), nullptr) << sample;
+    std::vector<std::string> ids;
+    for (const Space& space : state->layout().spaces) ids.push_back(space.id);
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+      const bool wanted = i + 1 < choices.size() || choices.size() == 1;
+      EXPECT_EQ(std::count(ids.begin(), ids.end(), choices[i].id()), wanted ? 1 : 0) << sample << " " << i;
+    }
+    const auto first = std::find_if(state->layout().spaces.begin(), state->layout().spaces.end(),
+                                    [&](const Space& s) { return s.id == choices.front().id(); });
+    ASSERT_NE(first, state->layout().spaces.end()) << sample;
+    EXPECT_EQ(first->profile, sidebar::SidebarState::safariProfile) << sample;
+
+    // Opened again, only what was left out is new.
+    const ArcImportPlan again(*arc, state->layout(), {"Default"});
+    EXPECT_EQ(ArcPanel::cards(again)[0].subtitle,
+              ArcPanel::everythingSubtitle(choices.size() > 1 ? 1 : 0)) << sample;
   }
 }
 
