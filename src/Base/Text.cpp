@@ -182,6 +182,16 @@ std::string lowercased(std::string_view s) {
   return result;
 }
 
+std::string uppercased(std::string_view s) {
+  std::string result;
+  result.reserve(s.size());
+  icu::StringByteSink<std::string> sink(&result);
+  UErrorCode status = U_ZERO_ERROR;
+  icu::CaseMap::utf8ToUpper("", 0, piece(s), sink, nullptr, status);
+  QV_CHECK(U_SUCCESS(status));
+  return result;
+}
+
 bool hasPrefix(std::string_view s, std::string_view prefix) {
   if (prefix.empty()) return true;
   std::string sStorage;
@@ -234,6 +244,16 @@ std::size_t characterCount(std::string_view s) {
   std::size_t count = 0;
   Characters(s).forEach([&](std::size_t, std::size_t) { ++count; });
   return count;
+}
+
+std::string firstCharacter(std::string_view s) {
+  std::size_t length = 0;
+  bool first = true;
+  Characters(s).forEach([&](std::size_t begin, std::size_t end) {
+    if (first) length = end - begin;
+    first = false;
+  });
+  return std::string(s.substr(0, length));
 }
 
 bool isValidUtf8(std::string_view s) {

@@ -35,6 +35,8 @@ std::string trimmedWhitespace(std::string_view s);
 // ("İ" becomes "i" followed by U+0307, "ẞ" becomes "ß", a final capital sigma
 // becomes "ς").
 std::string lowercased(std::string_view s);
+// Upper case by the same full mapping ("ß" becomes "SS", "é" becomes "É").
+std::string uppercased(std::string_view s);
 
 // Comparisons as a user reads text: canonically equivalent spellings match
 // (an "é" typed as one code point or as "e" and a combining accent), and a
@@ -59,6 +61,9 @@ bool isAllLetters(std::string_view s);
 
 // The number of characters (grapheme clusters) of s.
 std::size_t characterCount(std::string_view s);
+// The first character of s, whole (an accent that follows its letter, an
+// emoji with its joiners); empty for the empty string.
+std::string firstCharacter(std::string_view s);
 
 // Whether s is well-formed UTF-8 (no stray continuation bytes, overlong forms,
 // surrogates or code points above U+10FFFF).

@@ -35,6 +35,7 @@ constexpr SymbolTable::Entry kEntries[] = {
     {"calendar", "calendar_today", 0xe935},
     {"car", "directions_car", 0xe531},
     {"chart.pie.fill", "pie_chart", 0xe6c4},
+    {"checklist", "checklist", 0xe6b1},
     {"checkmark", "check", 0xe5ca},
     {"checkmark.circle.fill", "check_circle", 0xe86c},
     {"checkmark.seal.fill", "verified", 0xef76},

@@ -101,6 +101,8 @@ TEST(Text, IllFormedUtf8IsKeptAndNeverCrashes) {
   EXPECT_EQ(words("\xFFgar\xFF" "den"), (std::vector<std::string>{"gar", "den"}));
   EXPECT_FALSE(isAllLetters("ab\xFF"));
   EXPECT_GT(characterCount(bad), 0U);
+  EXPECT_EQ(base::uppercased(bad), "A\xFF" "B\xC3(\xED\xA0\x80\xE2\x80");
+  EXPECT_EQ(base::firstCharacter("\xFF" "ab"), "\xFF");
 }
 
 TEST(Text, ValidUtf8IsToldFromIllFormedSequences) {

@@ -89,6 +89,12 @@ std::string OnboardingModel::primaryTitle() const {
   }
 }
 
+sidebar::ArcImportPlan OnboardingModel::prepared(sidebar::ArcImportPlan plan, ArcChoice choice) {
+  if (choice == ArcChoice::everything) plan.includeAll(true);
+  if (choice == ArcChoice::fresh) plan.includeAll(false);
+  return plan;
+}
+
 template <class Move>
 void OnboardingModel::moveFlow(Move&& move) {
   const std::size_t before = flow().index();
@@ -108,10 +114,7 @@ void OnboardingModel::primary() {
     return;
   }
   if (page == OnboardingPage::arc && plan() && !imported()) {
-    sidebar::ArcImportPlan prepared = *plan();
-    if (arcChoice() == ArcChoice::everything) prepared.includeAll(true);
-    if (arcChoice() == ArcChoice::fresh) prepared.includeAll(false);
-    imported_.set(importArc(prepared));
+    imported_.set(importArc(prepared(*plan(), arcChoice())));
   }
   if (page == OnboardingPage::chrome) applyChrome(pickedProfiles());
   moveFlow([](sidebar::Onboarding& flow) { flow.next(); });

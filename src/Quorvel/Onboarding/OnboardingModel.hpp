@@ -73,8 +73,10 @@ class OnboardingModel {
   void setChromeRunning(bool running) { chromeRunning_.set(running); }
   const std::set<std::string>& requested() const { return requested_(); }
   void setRequested(std::set<std::string> requested) { requested_.set(std::move(requested)); }
-  // Whether the extension can be added from the store; nothing changes it.
+  // Whether the extension can be added from the store. The application
+  // never changes it; the setter is for the day the listing goes live.
   bool storeLive() const { return storeLive_(); }
+  void setStoreLive(bool live) { storeLive_.set(live); }
 
   const std::optional<sidebar::ArcImportPlan>& plan() const { return plan_(); }
   void setPlan(std::optional<sidebar::ArcImportPlan> plan) { plan_.set(std::move(plan)); }
@@ -129,6 +131,9 @@ class OnboardingModel {
   // The name of the target with that key; the key itself when none has it.
   std::string nameOf(const std::string& key) const;
   std::string primaryTitle() const;
+  // The plan an import runs with for a choice: every new Space, the Spaces
+  // as ticked, or none.
+  static sidebar::ArcImportPlan prepared(sidebar::ArcImportPlan plan, ArcChoice choice);
 
   // The primary and secondary buttons.
   void primary();

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Quorvel/Onboarding/Avatar.hpp"
+#include "Quorvel/Onboarding/BrowsersPanel.hpp"
+#include "Quorvel/Onboarding/ChromePanel.hpp"
+#include "Quorvel/Onboarding/OnboardingLook.hpp"
+#include "Quorvel/Onboarding/ProfileRow.hpp"
+#include "Quorvel/ViewSupport.hpp"
+#include "Support/TempFolder.hpp"
+#include "UI/PangoTextEngine.hpp"
+#include "UI/TestHost.hpp"
+
+namespace app {
+namespace {
+
+using P = sidebar::OnboardingPage;
+using Info = ChromeProfiles::Info;
+using Status = ProfileRow::Status;
+
+Info profile(std::string folder, std::string name, std::string browser = "google-chrome") {
+  return {.folder = std::move(folder), .name = std::move(name), .browser = std::move(browser)};
+}
+
+class ChromePagesTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<OnboardingModel> make(std::vector<Info> profiles, bool hasChrome = true) {
+    const sidebar::Onboarding::Mac mac{.hasChrome = hasChrome, .hasArc = false};
+    auto model = std::make_shared<OnboardingModel>(sidebar::Onboarding(mac, P::browsers), hasChrome,
+                                                   std::move(profiles), std::nullopt, defaults);
+    model->addExtension = [this](const std::string& folder) { opened.push_back(folder); };
+    return model;
+  }
+
+  testsupport::TempFolder folder;
+  base::Defaults defaults{"dev.drennick.quorvel", folder.path()};
+  std::vector<std::string> opened;  // what "Add extension" and "Open again" asked to open
+};
+
+TEST(BrowsersPanel, TheChromeCardCountsProfilesAndNamesTheBrowserFound) {
+  struct Case {
+    bool hasChrome;
+    std::size_t profiles;
+    const char* detail;
+  };
+  const Case cases[] = {
+      {true, 0, "0 profiles found · needs the Quorvel extension"},
+      {true, 1, "1 profile found · needs the Quorvel extension"},
+      {true, 2, "2 profiles found · needs the Quorvel extension"},
+      {false, 0, "Not on this Mac. Install it any time; Quorvel will offer it then."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BrowsersPanel::chromeDetail(c.hasChrome, c.profiles), c.detail) << c.profiles;
+  }
+
+  struct Named {
+    std::vector<Info> profiles;
+    const char* name;
+  };
+  const Named names[] = {
+      {{}, "Chrome"},
+      {{profile("Default", "Ann"), profile("Profile 1", "Bo")}, "Chrome"},
+      {{profile("chromium/Default", "Ann", "chromium")}, "Chromium"},
+      {{profile("google-chrome-beta/Default", "Ann", "google-chrome-beta")}, "Google Chrome Beta"},
+      // Two browsers at once, or a profile of no known browser: the family's name.
+      {{profile("Default", "Ann"), profile("chromium/Default", "Bo", "chromium")}, "Chrome"},
+      {{profile("Default", "Chrome", "")}, "Chrome"},
+  };
+  for (const Named& n : names) EXPECT_EQ(BrowsersPanel::chromeName(n.profiles), n.name) << n.name;
+}
+
+TEST_F(ChromePagesTest, WithoutChromeTheCardSaysNotInstalledWhileSafariIsAlwaysFound) {
+  ui::TestHost host(BrowsersPanel{make({}, false)}, onboardingStageSize);
+  const BrowserCard chrome = BrowsersPanel::chromeCard(*make({}, false));
+  EXPECT_FALSE(chrome.found);
+  EXPECT_TRUE(BrowsersPanel::safariCard().found);
+  EXPECT_NE(host.findText("Not installed"), nullptr);
+  EXPECT_NE(host.findSymbol("minus.circle"), nullptr);
+  EXPECT_NE(host.findText("Not on this Mac. Install it any time; Quorvel will offer it then."), nullptr);
+  // Safari's card is the only one found.
+  EXPECT_EQ(host.findAll([](const ui::Node& n) { return n.text() == "Found"; }).size(), 1U);
+}
+
+TEST(ChromePanel, TheHeaderCountsProfilesInTheSingularOnlyForOne) {
+  struct Case {
+    std::size_t profiles;
+    const char* browser;
+    const char* header;
+  };
+  const Case cases[] = {
+      {0, "Chrome", "0 Chrome profiles"},
+      {1, "Chrome", "1 Chrome profile"},
+      {2, "Chromium", "2 Chromium profiles"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ChromePanel::header(c.profiles, c.browser), c.header);
+  EXPECT_EQ(ChromePanel::footer("Chromium"),
+            "Use a profile later? Add the extension to it in Chromium any time: it shows up with its own Spaces.");
+}
+
+TEST(ProfileRow, TheStatusIsTheFirstThatHolds) {
+  struct Case {
+    ProfileRow::Facts facts;
+    Status status;
+    const char* text;
+    const char* spoken;
+  };
+  const Case cases[] = {
+      {{.connected = true, .installed = true, .browserRunning = false}, Status::connected, "Connected",
+       "Ann: extension connected"},
+      // Installed while the browser is closed: even a requested profile asks to open it.
+      {{.installed = true, .browserRunning = false, .storeLive = true, .requested = true}, Status::openBrowser,
+       "Open Chromium to connect", "Ann: extension added; open Chromium to connect"},
+      {{.installed = true, .storeLive = true, .requested = true}, Status::connecting,
+       "Extension added · connecting…", "Ann: extension added, connecting"},
+      {{.storeLive = true, .requested = true}, Status::waiting, "Waiting…", "Ann: waiting for the extension"},
+      {{.storeLive = true}, Status::addExtension, "Add extension", "Add the extension to Ann"},
+      // Asked for while the store is not live: nothing to wait for.
+      {{.requested = true}, Status::comingSoon, "Coming soon", "Coming soon"},
+      {{}, Status::comingSoon, "Coming soon", "Coming soon"},
+  };
+  for (const Case& c : cases) {
+    const Status status = ProfileRow::statusOf(c.facts);
+    EXPECT_EQ(status, c.status) << c.text;
+    EXPECT_EQ(ProfileRow::statusText(status, "Chromium"), c.text);
+    EXPECT_EQ(ProfileRow::statusAccessibility(status, "Ann", "Chromium"), c.spoken);
+  }
+}
+
+TEST_F(ChromePagesTest, TheHeaderSaysComingSoonUntilEveryProfileHasTheExtension) {
+  auto model = make({profile("A", "Ann"), profile("B", "Bo")});
+  ui::TestHost host(ChromePanel{model}, onboardingStageSize);
+  EXPECT_NE(host.findText("Extension coming soon"), nullptr);
+  EXPECT_EQ(host.findAll([](const ui::Node& n) { return n.text() == "Coming soon"; }).size(), 2U);
+
+  model->setInstalled({"A"});
+  EXPECT_TRUE(ChromePanel::extensionComingSoon(*model));
+  model->setConnected({"B"});
+  EXPECT_FALSE(ChromePanel::extensionComingSoon(*model));
+  EXPECT_EQ(host.findText("Extension coming soon"), nullptr);
+  EXPECT_NE(host.findText("Connected"), nullptr);
+  EXPECT_NE(host.findText("Extension added · connecting…"), nullptr);
+
+  model->setConnected({});
+  model->setStoreLive(true);
+  EXPECT_FALSE(ChromePanel::extensionComingSoon(*model));
+  EXPECT_FALSE(ChromePanel::extensionComingSoon(*make({})));
+}
+
+TEST_F(ChromePagesTest, AddingTheExtensionTicksTheProfileAndWaitsUntilTheBrowserReports) {
+  auto model = make({profile("A", "Ann"), profile("B", "Bo")});
+  model->setStoreLive(true);
+  model->setPicked({"B"});
+  ui::TestHost host(ChromePanel{model}, onboardingStageSize);
+  EXPECT_EQ(host.findText("1 Chrome profile"), nullptr);
+  ASSERT_NE(host.findText("2 Chrome profiles"), nullptr);
+
+  host.click(host.frameOfLabel("Add the extension to Ann").center());
+  EXPECT_EQ(model->requested(), (std::set<std::string>{"A"}));
+  EXPECT_EQ(model->picked(), (std::set<std::string>{"A", "B"}));
+  EXPECT_EQ(opened, (std::vector<std::string>{"A"}));
+  ASSERT_NE(host.findText("Waiting…"), nullptr);
+
+  host.click(host.frameOfText("Open again").center());
+  EXPECT_EQ(opened, (std::vector<std::string>{"A", "A"}));
+
+  // Unticking leaves the request standing.
+  host.click(host.frameOfLabel("Use Ann").center());
+  EXPECT_EQ(model->picked(), (std::set<std::string>{"B"}));
+  EXPECT_EQ(model->requested(), (std::set<std::string>{"A"}));
+  EXPECT_NE(host.findText("Waiting…"), nullptr);
+  host.click(host.frameOfLabel("Use Ann").center());
+  EXPECT_EQ(model->picked(), (std::set<std::string>{"A", "B"}));
+
+  // The refresh moves the row on by itself.
+  model->setInstalled({"A"});
+  EXPECT_NE(host.findText("Extension added · connecting…"), nullptr);
+  model->setChromeRunning(false);
+  EXPECT_NE(host.findText("Open Chrome to connect"), nullptr);
+  model->setConnected({"A"});
+  EXPECT_NE(host.findLabel("Ann: extension connected"), nullptr);
+  EXPECT_EQ(opened.size(), 2U);  // nothing but the two presses opened anything
+}
+
+TEST(Avatar, TheInitialIsTheFirstCharacterInUpperCase) {
+  struct Case {
+    const char* name;
+    const char* initial;
+  };
+  const Case cases[] = {
+      {"work", "W"},
+      {"\u00e9mile", "\u00c9"},       // é, one code point
+      {"e\u0301mile", "E\u0301"},     // é as e and a combining accent stays one character
+      {"\u00dfa", "SS"},              // ß has no one-letter capital
+      {"\u03c9mega", "\u03a9"},       // ω
+      {"\u6771\u4eac", "\u6771"},     // 東京
+      {"\U0001F9D1\u200D\U0001F4BB dev", "\U0001F9D1\u200D\U0001F4BB"},  // a joined emoji, whole
+      {"\U0001F1E9\U0001F1EA", "\U0001F1E9\U0001F1EA"},                  // a flag, whole
+      {"1st", "1"},
+      {"", ""},
+      {"\xFF" "bad", "\xFF"},  // an ill-formed byte is kept, not crashed on
+  };
+  for (const Case& c : cases) EXPECT_EQ(Avatar::initial(c.name), c.initial) << c.name;
+}
+
+TEST(Avatar, AProfileWithoutAColourGetsAPaletteColourByItsName) {
+  const ChromeProfiles::Color own{.red = 0.1, .green = 0.2, .blue = 0.3};
+  EXPECT_EQ(Avatar::fill("Ann", own), ui::Color::rgb(0.1, 0.2, 0.3));
+  EXPECT_EQ(Avatar::palette()[0], Welcome::denim);
+
+  std::set<std::size_t> used;
+  for (const char* name : {"Ann", "Bo", "Work", "Personal", "", "\u6771\u4eac", "\U0001F9D1\u200D\U0001F4BB",
+                           "a much longer profile name than most"}) {
+    const std::size_t index = Avatar::paletteIndex(name);
+    ASSERT_LT(index, Avatar::palette().size()) << name;
+    EXPECT_EQ(Avatar::paletteIndex(std::string(name)), index) << name;
+    EXPECT_EQ(Avatar::fill(name, std::nullopt), Avatar::palette()[index]);
+    used.insert(index);
+  }
+  EXPECT_GT(used.size(), 1U) << "every name got the same colour";
+}
+
+TEST_F(ChromePagesTest, PaintsBothPagesInTheirFrames) {
+  ui::PangoTextEngine text;
+  auto model = make({profile("chromium/Default", "Work", "chromium"),
+                     profile("chromium/Profile 1", "\u00e9mile", "chromium"),
+                     profile("chromium/Profile 2", "\u6771\u4eac", "chromium"),
+                     profile("chromium/Profile 3", "Personal", "chromium")});
+  model->setConnected({"chromium/Default"});
+  model->setInstalled({"chromium/Default", "chromium/Profile 1"});
+  model->setRequested({"chromium/Profile 2"});
+  model->setPicked({"chromium/Default", "chromium/Profile 1", "chromium/Profile 2"});
+  model->setStoreLive(true);
+  const base::Size page{onboardingStageSize.width + 80, onboardingStageSize.height + 80};
+  struct Picture {
+    ui::View view;
+    const char* file;
+  };
+  const Picture pictures[] = {
+      {DemoFrame(BrowsersPanel{model}), "Onboarding-browsers.png"},
+      {DemoFrame(BrowsersPanel{make({}, false)}), "Onboarding-browsers-without-chrome.png"},
+      {SetupFrame(ChromePanel{model}), "Onboarding-chrome.png"},
+      {SetupFrame(ChromePanel{make({profile("Default", "Ann"), profile("Profile 1", "Bo")})}),
+       "Onboarding-chrome-coming-soon.png"},
+  };
+  for (const Picture& p : pictures) {
+    ui::TestHost host(ui::ZStack({WelcomeBackground(), p.view}), page, {.text = &text});
+    ASSERT_TRUE(host.writePng(viewsupport::pngPath(p.file)).ok()) << p.file;
+  }
+}
+
+}  // namespace
+}  // namespace app
