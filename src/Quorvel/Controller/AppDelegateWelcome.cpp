@@ -158,13 +158,34 @@ void AppDelegate::openWelcome(OnboardingPage requested) {
   };
   makePlan();
 
-  model->pageChanged = [this, alive, weakModel, makePlan](OnboardingPage page) {
+  // The done page says what the login pick really did, so the pick is
+  // applied when that page is reached (finishing applies it once more, in
+  // case it changed since). Test mode leaves the login item alone.
+  auto reportLogin = [this, alive, weakModel] {
+    std::shared_ptr<OnboardingModel> current = weakModel.lock();
+    if (!alive || !current || testing()) return;
+    platform::LoginItem item = loginItem();
+    if (current->sawPreferences()) {
+      base::Status changed = item.setEnabled(current->openAtLogin());
+      if (!changed) base::logLine("couldn't change the login item: " + changed.message());
+    }
+    using Result = OnboardingModel::LoginResult;
+    if (item.enabled()) {
+      current->setLogin(Result::opens);
+    } else if (current->sawPreferences() && current->openAtLogin()) {
+      current->setLogin(Result::failed);
+    } else {
+      current->setLogin(Result::doesNotOpen);
+    }
+  };
+  model->pageChanged = [this, alive, weakModel, makePlan, reportLogin](OnboardingPage page) {
     if (!alive) return;
     defaults_.set(pageKey, sidebar::rawValue(page));
     if (page == OnboardingPage::arc) makePlan();
     if (page == OnboardingPage::preferences) {
       if (std::shared_ptr<OnboardingModel> current = weakModel.lock()) current->setSawPreferences(true);
     }
+    if (page == OnboardingPage::done) reportLogin();
   };
   model->addExtension = [this, alive](const std::string& folder) {
     if (alive) welcomeChrome.open(sidebar::ChromeHelper::storeURL(), folder);
@@ -260,6 +281,10 @@ void AppDelegate::openWelcome(OnboardingPage requested) {
   };
   welcome_->show(model);
   defaults_.set(pageKey, sidebar::rawValue(model->flow().page));
+  // Opened straight on the preferences (a start that resumes there): the
+  // page is shown, so its picks count when finishing.
+  if (model->flow().page == OnboardingPage::preferences) model->setSawPreferences(true);
+  if (model->flow().page == OnboardingPage::done) reportLogin();
 
   welcomeTimer_ = loop_.every(welcomeRefreshInterval, [this, alive, weakModel, hasChrome, linked] {
     if (!alive) return;

@@ -30,6 +30,10 @@ class OnboardingModel {
   enum class ArcChoice { everything, choose, fresh };
   // The Safari permission as the onboarding shows it.
   enum class SafariPermission { notAsked, asking, allowed, denied };
+  // What became of the login pick once the application applied it:
+  // `notApplied` until then (and in test mode, which leaves the login item
+  // alone); `failed` when opening at login was asked for and did not take.
+  enum class LoginResult { notApplied, opens, doesNotOpen, failed };
 
   struct Target {
     std::string key;
@@ -100,6 +104,8 @@ class OnboardingModel {
   void setArchiveAfter(std::int64_t hours) { archiveAfter_.set(hours); }
   bool sawPreferences() const { return sawPreferences_(); }
   void setSawPreferences(bool saw) { sawPreferences_.set(saw); }
+  LoginResult login() const { return login_(); }
+  void setLogin(LoginResult login) { login_.set(login); }
 
   // --- Actions, filled in by the application ------------------------------
 
@@ -158,6 +164,7 @@ class OnboardingModel {
   base::Observed<std::string> engine_;
   base::Observed<std::int64_t> archiveAfter_{0};
   base::Observed<bool> sawPreferences_{false};
+  base::Observed<LoginResult> login_{LoginResult::notApplied};
 };
 
 }  // namespace app

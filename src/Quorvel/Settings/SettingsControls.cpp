@@ -6,14 +6,35 @@ using ui::Color;
 using ui::Font;
 using ui::View;
 
-View Switch::body(ui::Ctx&) const {
+namespace {
+
+// The colours a control takes from the colour scheme it is shown in: the
+// settings window is light, the welcome window dark.
+struct ControlLook {
+  Color offTrack;
+  Color fill;
+  Color border;
+  Color secondary;
+};
+
+ControlLook lookFor(ui::ColorScheme scheme) {
+  if (scheme == ui::ColorScheme::dark) {
+    return {Color::gray(1, 0.18), Color::gray(1, 0.08), Color::gray(1, 0.14), Color::gray(1, 0.55)};
+  }
+  return {Color::gray(0, 0.14), controlFill, controlBorder, secondaryText};
+}
+
+}  // namespace
+
+View Switch::body(ui::Ctx& ctx) const {
+  const ControlLook look = lookFor(ctx.environment().colorScheme);
   const double knob = height - 4;
   const bool value = on;
   auto change = changed;
   return ui::ZStack(ui::Alignment{on ? ui::HorizontalAlignment::trailing : ui::HorizontalAlignment::leading,
                                   ui::VerticalAlignment::center},
                     {
-                        ui::Capsule().fill(on ? accent : Color::gray(0, 0.14)),
+                        ui::Capsule().fill(on ? accent : look.offTrack),
                         View(ui::Circle().fill(Color::white()))
                             .frame(knob, knob)
                             .shadow(Color::gray(0, 0.3), 1, 0, 0.5)
@@ -53,18 +74,19 @@ ui::Menu PopUpMenu::menu() const {
   return menu.normalized();
 }
 
-View PopUpMenu::body(ui::Ctx&) const {
+View PopUpMenu::body(ui::Ctx& ctx) const {
+  const ControlLook look = lookFor(ctx.environment().colorScheme);
   const PopUpMenu copy = *this;
   return ui::HStack(ui::VerticalAlignment::center, 4,
                     {
                         ui::Text(shownTitle()).font(Font::system(13)).lineLimit(1),
                         ui::Spacer(),
-                        ui::Symbol("chevron.up.chevron.down").font(Font::system(11)).foreground(secondaryText),
+                        ui::Symbol("chevron.up.chevron.down").font(Font::system(11)).foreground(look.secondary),
                     })
       .padding(ui::Edges::horizontal, 8)
       .frame({.width = width, .height = 22})
-      .background(ui::RoundedRectangle(5).fill(controlFill))
-      .overlay(ui::RoundedRectangle(5).strokeBorder(controlBorder))
+      .background(ui::RoundedRectangle(5).fill(look.fill))
+      .overlay(ui::RoundedRectangle(5).strokeBorder(look.border))
       .contentShape(ui::Shape::roundedRectangle(5))
       .pullDownMenu([copy] { return copy.menu(); })
       .accessibilityLabel(label);

@@ -2,7 +2,8 @@
 
 // The controls of the settings pages, drawn in the light appearance of an
 // ordinary preferences window: a switch, a pop-up menu, a text field with a
-// rounded border and a push button. The pop-up menu keeps its entries as
+// rounded border and a push button. The switch and the pop-up menu follow the
+// colour scheme they are shown in, so the dark welcome window uses them too. The pop-up menu keeps its entries as
 // data, so tests choose an entry without opening a window.
 
 #include <functional>

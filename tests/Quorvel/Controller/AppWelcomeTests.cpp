@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "Quorvel/AppSupport.hpp"
+#include "Quorvel/Controller/SavedSidebars.hpp"
 
 namespace {
 
@@ -18,6 +19,28 @@ void noChrome(app::AppDelegate& app) {
   app.welcomeChrome.installed = [] { return false; };
   app.welcomeChrome.running = [] { return false; };
   app.welcomeChrome.folders = [] { return std::map<std::string, std::string>{}; };
+}
+
+// Chrome installed with the profiles of `list`, which the test may change.
+void chromeWith(app::AppDelegate& app, std::shared_ptr<std::vector<app::ChromeProfiles::Info>> list) {
+  noChrome(app);
+  app.welcomeChrome.installed = [] { return true; };
+  app.welcomeChrome.running = [] { return true; };
+  app.welcomeChrome.profiles = [list] { return *list; };
+}
+
+std::vector<std::string> foldersOf(const std::vector<app::ChromeProfiles::Info>& profiles) {
+  std::vector<std::string> folders;
+  for (const app::ChromeProfiles::Info& profile : profiles) folders.push_back(profile.folder);
+  return folders;
+}
+
+const ui::Node* textNode(const ui::Node& node, std::string_view text) {
+  if (node.text() == text) return &node;
+  for (const auto& child : node.children()) {
+    if (const ui::Node* found = textNode(*child, text)) return found;
+  }
+  return nullptr;
 }
 
 platform::KeyEvent keyDown(platform::Key key) {
@@ -221,6 +244,191 @@ TEST(AppWelcome, ADamagedArcFolderLeavesTheArcPageOut) {
   app.openWelcome(OnboardingPage::chrome);
   EXPECT_EQ(app.welcome().model()->flow().page, OnboardingPage::safari);
   EXPECT_EQ(app.defaults().intValue("onboarding.page"), 4);
+}
+
+TEST(AppWelcome, TheRefreshListsAChromeProfileAddedWhileTheWindowIsOpen) {
+  struct Case {
+    const char* what;
+    bool linkedBefore;
+    std::set<std::string> picked;
+  };
+  const std::vector<Case> cases{
+      {"a first setup picks it", false, {"Default", "Profile 1"}},
+      {"a sidebar linked before only lists it", true, {"Default"}},
+  };
+  for (const Case& c : cases) {
+    AppHarness harness;
+    sidebar::SavedState saved = testsupport::stateWithSpaces({{"Home", "Default"}});
+    if (c.linkedBefore) {
+      saved.layout.profiles = std::vector<sidebar::Profile>{
+          {.key = "Default", .name = "Me", .browser = "chrome", .chromeFolder = "Default"}};
+    }
+    harness.writeSaved(saved);
+    harness.defaults().set("whatsNew.seen", true);
+    app::AppDelegate& app = harness.launch();
+    ASSERT_NE(app.bridge(), nullptr) << c.what;
+    auto list = std::make_shared<std::vector<app::ChromeProfiles::Info>>(
+        std::vector<app::ChromeProfiles::Info>{{.folder = "Default", .name = "Me"}});
+    chromeWith(app, list);
+    app.openWelcome(OnboardingPage::chrome);
+    std::shared_ptr<app::OnboardingModel> model = app.welcome().model();
+    ASSERT_EQ(model->flow().page, OnboardingPage::chrome) << c.what;
+
+    list->push_back({.folder = "Profile 1", .name = "Work"});
+    harness.loop.advance(0.5);
+    EXPECT_EQ(model->chromeProfiles().size(), 1u) << c.what << ": not before the tick";
+    harness.loop.advance(0.5);
+    EXPECT_EQ(foldersOf(model->chromeProfiles()), (std::vector<std::string>{"Default", "Profile 1"})) << c.what;
+    EXPECT_EQ(model->picked(), c.picked) << c.what;
+  }
+}
+
+TEST(AppWelcome, AnArcImportKeepsAnotherWindowOnItsSpace) {
+  AppHarness harness;
+  // An untouched "Home" of the Safari profile, which the import replaces,
+  // stands before the Space the other window shows.
+  harness.writeSaved(testsupport::stateWithSpaces({{"Home", "Safari"}, {"Work", "Default"}, {"Play", "Default"}}));
+  harness.defaults().setData("sidebarWindows",
+                             app::SavedSidebars{{
+                                                    {.profile = "Default", .space = "SPACE-2",
+                                                     .frame = base::Rect(261, 0, 600, 875)},
+                                                    {.profile = "Default", .space = "SPACE-3",
+                                                     .frame = base::Rect(900, 100, 540, 700)},
+                                                }}
+                                 .encode()
+                                 .value());
+  const std::filesystem::path fixture =
+      std::filesystem::path(QUORVEL_SOURCE_DIR) / "tests/SidebarCore/fixtures/arc/full";
+  for (const auto& entry : std::filesystem::directory_iterator(fixture)) {
+    std::filesystem::copy_file(entry.path(), harness.arc() / entry.path().filename());
+  }
+  app::AppDelegate& app = harness.launch();
+  noChrome(app);
+  ASSERT_EQ(app.windows().size(), 2u);
+  const std::shared_ptr<sidebar::SidebarState> other = app.windows()[0]->state;
+  ASSERT_EQ(app.activeWindow(), app.windows()[1].get());
+  ASSERT_EQ(other->space()->id, "SPACE-2");
+
+  app.openWelcome(OnboardingPage::arc);
+  std::shared_ptr<app::OnboardingModel> model = app.welcome().model();
+  ASSERT_EQ(model->flow().page, OnboardingPage::arc);
+  ASSERT_TRUE(model->plan());
+  model->primary();
+  ASSERT_GT(model->imported().value_or(0), 0);
+
+  const std::vector<sidebar::Space>& spaces = other->layout().spaces;
+  ASSERT_FALSE(std::any_of(spaces.begin(), spaces.end(), [](const sidebar::Space& s) { return s.id == "SPACE-1"; }))
+      << "the placeholder stays";
+  EXPECT_EQ(other->space()->id, "SPACE-2");
+  EXPECT_EQ(app.windows()[1]->state->space()->id, "SPACE-3");
+}
+
+TEST(AppWelcome, TheWelcomeWindowIsDraggedByItsBackgroundOnly) {
+  struct Case {
+    const char* what;
+    bool onButton;
+  };
+  for (const Case& c : {Case{"the background", false}, Case{"the primary button", true}}) {
+    AppHarness harness({.headless = false});
+    app::AppDelegate& app = harness.launch();
+    ASSERT_TRUE(app.welcome().showsWelcome());
+    app::WindowHost& window = *app.welcome().host();
+    harness.loop.runPending();
+    base::Point from{12, 12};
+    if (c.onButton) {
+      const ui::Node* button = textNode(window.host().layout(), app.welcome().model()->primaryTitle());
+      ASSERT_NE(button, nullptr) << c.what;
+      from = button->frame().center();
+    }
+    const base::Rect before = window.frame();
+    const base::Point start = window.toScreen(from);
+    const base::Point end{start.x + 60, start.y - 35};
+    auto send = [&](platform::PointerEvent::Kind kind, base::Point screen, bool held) {
+      const platform::MouseButtons buttons =
+          held ? platform::MouseButtons::of(platform::MouseButton::left) : platform::MouseButtons{};
+      harness.system.setPointer(screen, buttons);
+      harness.system.send(window.window(),
+                          platform::PointerEvent{.kind = kind,
+                                                 .location = window.fromScreen(screen),
+                                                 .screenLocation = screen,
+                                                 .button = kind == platform::PointerEvent::Kind::move
+                                                               ? platform::MouseButton::none
+                                                               : platform::MouseButton::left,
+                                                 .buttons = buttons});
+    };
+    send(platform::PointerEvent::Kind::down, start, true);
+    send(platform::PointerEvent::Kind::move, {start.x + 30, start.y - 15}, true);
+    send(platform::PointerEvent::Kind::move, end, true);
+    send(platform::PointerEvent::Kind::up, end, false);
+    harness.loop.runPending();
+    const base::Rect after = window.frame();
+    if (c.onButton) {
+      EXPECT_EQ(after, before) << c.what;
+    } else {
+      EXPECT_EQ(after.origin, (base::Point{before.origin.x + 60, before.origin.y - 35})) << c.what;
+      EXPECT_EQ(after.size, before.size) << c.what;
+    }
+  }
+}
+
+TEST(AppWelcome, TheDonePageSaysWhatTheLoginPickReallyDid) {
+  using Login = app::OnboardingModel::LoginResult;
+  struct Case {
+    const char* what;
+    bool testMode;
+    bool throughPreferences;
+    bool openAtLogin;
+    bool entryBefore;
+    bool blockFolder;  // the autostart folder cannot be made
+    Login result;
+    bool entryAfter;
+  };
+  const std::vector<Case> cases{
+      {"turned on", false, true, true, false, false, Login::opens, true},
+      {"turned off", false, true, false, true, false, Login::doesNotOpen, false},
+      {"turned on where no entry can be written", false, true, true, false, true, Login::failed, false},
+      {"the page never shown, an entry there", false, false, true, true, false, Login::opens, true},
+      {"the page never shown, no entry", false, false, true, false, false, Login::doesNotOpen, false},
+      {"test mode leaves the login item alone", true, true, true, false, false, Login::notApplied, false},
+  };
+  for (const Case& c : cases) {
+    AppHarness harness({.testMode = c.testMode});
+    app::AppDelegate& app = harness.launch();
+    noChrome(app);
+    platform::LoginItem item = app.loginItem();
+    if (c.entryBefore) {
+      ASSERT_TRUE(item.setEnabled(true).ok()) << c.what;
+    }
+    if (c.blockFolder) std::ofstream(harness.config() / "autostart") << "not a folder";
+    app.openWelcome(c.throughPreferences ? OnboardingPage::tourPause : OnboardingPage::done);
+    std::shared_ptr<app::OnboardingModel> model = app.welcome().model();
+    if (c.throughPreferences) {
+      model->primary();
+      ASSERT_EQ(model->flow().page, OnboardingPage::preferences) << c.what;
+      model->setOpenAtLogin(c.openAtLogin);
+      model->primary();
+    }
+    ASSERT_EQ(model->flow().page, OnboardingPage::done) << c.what;
+    EXPECT_EQ(model->login(), c.result) << c.what;
+    EXPECT_EQ(item.enabled(), c.entryAfter) << c.what;
+    // Finishing leaves it as the page said.
+    model->primary();
+    harness.loop.runPending();
+    EXPECT_EQ(item.enabled(), c.entryAfter) << c.what;
+  }
+}
+
+TEST(AppWelcome, AStartThatResumesOnThePreferencesCountsThemShown) {
+  AppHarness harness;
+  harness.defaults().set("onboarding.page", sidebar::rawValue(OnboardingPage::preferences));
+  app::AppDelegate& app = harness.launch();
+  std::shared_ptr<app::OnboardingModel> model = app.welcome().model();
+  ASSERT_EQ(model->flow().page, OnboardingPage::preferences);
+  model->setEngine("Ecosia");
+  model->primary();
+  model->primary();
+  harness.loop.runPending();
+  EXPECT_EQ(app.defaults().stringValue("searchEngine"), "Ecosia");
 }
 
 }  // namespace
