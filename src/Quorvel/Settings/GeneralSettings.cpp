@@ -1,5 +1,7 @@
 #include "Quorvel/Settings/GeneralSettings.hpp"
 
+#include "Base/Key.hpp"
+#include "Quorvel/Common/Shortcuts.hpp"
 #include "Quorvel/Settings/Page.hpp"
 #include "Quorvel/Settings/SettingRow.hpp"
 #include "Quorvel/Settings/SettingsControls.hpp"
@@ -38,8 +40,10 @@ View GeneralSettings::body(ui::Ctx&) const {
       ui::Divider(),
       SettingRow{.icon = "pause.circle",
                  .label = "Pause Quorvel",
-                 .note = "Puts your tabs back in a normal Chrome window, with the tab bar. "
-                         "\u2303\u2325\u2318S pauses and resumes from anywhere.",
+                 // The chord as the keyboard here names it, the same text the
+                 // Shortcuts page shows.
+                 .note = "Puts your tabs back in a normal Chrome window, with the tab bar. " +
+                         base::describe(shortcuts::pause) + " pauses and resumes from anywhere.",
                  .control = pause},
       ui::Divider(),
       ui::Text("Manage your default search engine and Auto-Archive in Profile settings.")

@@ -3,6 +3,7 @@
 #include "Platform/DesktopServices.hpp"
 #include "Quorvel/Settings/GeneralSettings.hpp"
 #include "Quorvel/Settings/SettingsSupport.hpp"
+#include "Quorvel/Settings/ShortcutSettings.hpp"
 #include "Quorvel/ViewSupport.hpp"
 #include "Support/TempFolder.hpp"
 
@@ -44,6 +45,25 @@ TEST(GeneralSettings, ThePauseSwitchAsksTheStateAndNeverWritesThePreference) {
   f.state->onPause = nullptr;
   host.click(host.frameOfLabel("Pause Quorvel").center());
   EXPECT_EQ(asked, std::vector<bool>{true});
+}
+
+TEST(GeneralSettings, ThePauseNoteNamesThePauseKeyWithTheKeyNamesOfTheShortcutsPage) {
+  Fixture f(stateWith({space("H", "Home")}));
+  ui::TestHost& host = f.show(GeneralSettings{f.model.get()});
+  std::string pauseKeys;
+  for (const app::ShortcutSettings::Entry& entry : app::ShortcutSettings::list()) {
+    if (entry.action == "Pause/Resume Quorvel") pauseKeys = entry.keys;
+  }
+  ASSERT_EQ(pauseKeys, "Ctrl+Alt+Super+S");
+  EXPECT_NE(host.findText("Puts your tabs back in a normal Chrome window, with the tab bar. " + pauseKeys +
+                          " pauses and resumes from anywhere."),
+            nullptr);
+  // No text of the page names a key by the symbols of another keyboard.
+  const auto symbols = host.findAll([](const ui::Node& n) {
+    const std::string_view text = n.text();
+    return text.find("\u2303") != text.npos || text.find("\u2325") != text.npos || text.find("\u2318") != text.npos;
+  });
+  for (const ui::Node* node : symbols) ADD_FAILURE() << node->text();
 }
 
 TEST(GeneralSettings, WelcomeAndTourIsDisabledWhileNothingShowsIt) {
