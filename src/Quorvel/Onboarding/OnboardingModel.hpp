@@ -69,8 +69,10 @@ class OnboardingModel {
   void setChromeRunning(bool running) { chromeRunning_.set(running); }
   const std::set<std::string>& requested() const { return requested_(); }
   void setRequested(std::set<std::string> requested) { requested_.set(std::move(requested)); }
-  // Whether the extension can be added from the store; nothing changes it.
+  // Whether the extension can be added from the store; nothing in the
+  // application changes it yet.
   bool storeLive() const { return storeLive_(); }
+  void setStoreLive(bool live) { storeLive_.set(live); }
 
   const std::optional<sidebar::ArcImportPlan>& plan() const { return plan_(); }
   void setPlan(std::optional<sidebar::ArcImportPlan> plan) { plan_.set(std::move(plan)); }
@@ -127,11 +129,12 @@ class OnboardingModel {
   // The primary and secondary buttons.
   void primary();
   void secondary();
+  // Every change of page: runs `move` on the flow, sets `forward` to whether
+  // the new index is at or after the old one, and reports the current page
+  // through `pageChanged`, also when the move left it where it was.
+  void moveFlow(const std::function<void(sidebar::Onboarding&)>& move);
 
  private:
-  // Runs a move of the flow, then sets the direction and reports the page.
-  template <class Move>
-  void moveFlow(Move&& move);
 
   base::Observed<sidebar::Onboarding> flow_;
   base::Observed<bool> forward_{true};
