@@ -52,6 +52,10 @@ View View::transition(Transition transition) const {
   return detail::attributed(*this, [transition](Node& node) { node.setTransition(transition); });
 }
 
+View View::transition(Transition insertion, Transition removal) const {
+  return detail::attributed(*this, [insertion, removal](Node& node) { node.setTransition(insertion, removal); });
+}
+
 View View::contextMenu(std::function<Menu()> build) const {
   return detail::attributed(*this, [build = std::move(build)](Node& node) { node.editHandlers().contextMenu = build; });
 }

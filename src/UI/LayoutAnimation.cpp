@@ -244,7 +244,7 @@ class LayoutAnimation::Pass {
       next.insert_or_assign(key, std::move(track));
       return;
     }
-    start(key, node, o.look, through(o.look, node->transition().value_or(Transition::fade())), *t,
+    start(key, node, o.look, through(o.look, node->removal().value_or(Transition::fade())), *t,
           parentHere->second);
   }
 

@@ -117,8 +117,17 @@ class Node : public Measurable {
   void setAllowsHitTesting(bool enabled) { hitTesting_ = enabled; }
   void setContentShape(Shape shape) { contentShape_ = shape; }
   void setLayoutPriority(double priority) { priority_ = priority; }
-  void setTransition(Transition transition) { transition_ = transition; }
+  void setTransition(Transition transition) {
+    transition_ = transition;
+    removal_.reset();
+  }
+  void setTransition(Transition insertion, Transition removal) {
+    transition_ = insertion;
+    removal_ = removal;
+  }
+  // How the node comes in, and how it goes out (the same unless set apart).
   const std::optional<Transition>& transition() const { return transition_; }
+  const std::optional<Transition>& removal() const { return removal_ ? removal_ : transition_; }
   // The node's handlers, made on first use.
   Handlers& editHandlers();
   void addChild(NodePtr child) { children_.push_back(std::move(child)); }
@@ -176,6 +185,7 @@ class Node : public Measurable {
   std::optional<Shape> contentShape_;
   std::unique_ptr<Handlers> handlers_;
   std::optional<Transition> transition_;
+  std::optional<Transition> removal_;
   double opacity_ = 1;
   double scale_ = 1;
   base::Point shift_;

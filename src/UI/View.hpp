@@ -208,6 +208,8 @@ class View {
   // Animation (Animation.hpp). How the view comes in and goes out when it
   // appears or disappears in an animated change; a fade when not given.
   View transition(Transition transition) const;
+  // Comes in through `insertion` and goes out through `removal`.
+  View transition(Transition insertion, Transition removal) const;
   // Changes inside this view animate with `animation` in a build in which
   // `value` differs from the build before (withAnimation animates a change
   // wherever it shows).

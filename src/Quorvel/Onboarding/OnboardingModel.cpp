@@ -95,11 +95,10 @@ sidebar::ArcImportPlan OnboardingModel::prepared(sidebar::ArcImportPlan plan, Ar
   return plan;
 }
 
-template <class Move>
-void OnboardingModel::moveFlow(Move&& move) {
+void OnboardingModel::moveFlow(const std::function<void(sidebar::Onboarding&)>& move) {
   const std::size_t before = flow().index();
   sidebar::Onboarding moved = flow();
-  std::forward<Move>(move)(moved);
+  move(moved);
   setFlow(moved);
   setForward(flow().index() >= before);
   // A copy: the action may replace the model's flow.

@@ -138,11 +138,12 @@ class OnboardingModel {
   // The primary and secondary buttons.
   void primary();
   void secondary();
+  // Every change of page: runs `move` on the flow, sets `forward` to whether
+  // the new index is at or after the old one, and reports the current page
+  // through `pageChanged`, also when the move left it where it was.
+  void moveFlow(const std::function<void(sidebar::Onboarding&)>& move);
 
  private:
-  // Runs a move of the flow, then sets the direction and reports the page.
-  template <class Move>
-  void moveFlow(Move&& move);
 
   base::Observed<sidebar::Onboarding> flow_;
   base::Observed<bool> forward_{true};

@@ -2,26 +2,24 @@
 
 #include <cmath>
 
-#include "Quorvel/Onboarding/WelcomePlaceholder.hpp"
+#include "Quorvel/Onboarding/OnboardingView.hpp"
 #include "Quorvel/Onboarding/WhatsNewCard.hpp"
 
 namespace app {
 
-using sidebar::OnboardingPage;
 
 namespace {
 
 constexpr ui::Color windowBackground = ui::Color::rgb(0.07, 0.08, 0.11);
 
-// The window's content over its background, which moves the window when
-// dragged (`pressed` notes that the press landed on the background).
+// The window's content over its background; a press that no view inside
+// takes moves the window when dragged (`pressed` notes such a press).
 ui::View withBackground(ui::View content, std::function<void()> pressed) {
   return ui::ZStack({
-      ui::View(windowBackground)
-          .contentShape(ui::Shape::rectangle())
-          .onPressDrag([pressed](base::Point, base::Size) { pressed(); }),
-      std::move(content),
-  });
+                        ui::View(windowBackground).contentShape(ui::Shape::rectangle()),
+                        std::move(content),
+                    })
+      .onPressDrag([pressed](base::Point, base::Size) { pressed(); });
 }
 
 }  // namespace
@@ -77,12 +75,16 @@ void OnboardingWindow::show(std::shared_ptr<OnboardingModel> model) {
   model_ = std::move(model);
   kind_ = Kind::welcome;
   std::shared_ptr<Drag> drag = drag_;
-  ui::View root = withBackground(WelcomePlaceholder{model_}, [drag] { drag->armed = true; });
+  ui::View root = withBackground(OnboardingView{.model = model_, .reduceMotion = context_.reduceMotion},
+                                 [drag] { drag->armed = true; });
   if (host_) {
     host_->host().setRoot(std::move(root));
   } else {
     host_ = makeWindow(welcomeSize, std::move(root));
   }
+  // The onboarding answers the desktop's reduce-motion setting itself (its
+  // pages then only fade), so its host runs the animations it asks for.
+  host_->host().setReduceMotion(false);
   centre(*host_);
   platform::Window& window = host_->window();
   if (headless_ == Headless::yes) {
@@ -147,25 +149,13 @@ bool OnboardingWindow::handleKey(const platform::KeyEvent& event) {
   if (event.kind != platform::KeyEvent::Kind::down || !event.modifiers.without(platform::Modifiers::shift()).empty()) {
     return false;
   }
+  // The welcome window's keys are its view's.
+  if (kind_ != Kind::whatsNew) return false;
   const bool returnKey = event.key == platform::Key::returnKey;
   const bool escape = event.key == platform::Key::escape;
   if (!returnKey && !escape) return false;
-  if (kind_ == Kind::whatsNew) {
-    std::function<void()> action = returnKey ? tour_ : done_;
-    if (action) action();
-    return true;
-  }
-  std::shared_ptr<OnboardingModel> model = model_;
-  if (!model) return false;
-  if (returnKey) {
-    model->primary();
-    return true;
-  }
-  const OnboardingPage page = model->flow().page;
-  if (page != OnboardingPage::browsers && page != OnboardingPage::safari && page != OnboardingPage::preferences &&
-      page != OnboardingPage::done) {
-    model->secondary();
-  }
+  std::function<void()> action = returnKey ? tour_ : done_;
+  if (action) action();
   return true;
 }
 
