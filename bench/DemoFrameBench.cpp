@@ -76,6 +76,12 @@ struct MiniSidebarOnly {
   }
 };
 
+// The stage's frame alone, with nothing in it: what every frame costs at least.
+struct EmptyStage {
+  ui::View body(ui::Ctx&) const { return ui::View(ui::Color::clear()); }
+};
+
+BENCHMARK_TEMPLATE(DemoFrame, EmptyStage)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(DemoFrame, MiniSidebarOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(DemoFrame, KitDemo)->Unit(benchmark::kMillisecond);
 
