@@ -366,6 +366,23 @@ TEST_F(OnboardingViewTest, TheViewIsDarkWhateverTheSchemeAroundItAndItsStageIsFr
     }
     // 740 × 360 with 38 points above it, centred across.
     EXPECT_COLOR_NEAR(pictures[0].pixel(410, 38 + 180), c.stage, sidebar::rawValue(page));
+
+    // The text's lines stand centred: its last, shortest line is drawn as
+    // far from the window's middle on the left as on the right.
+    ui::TestHost framed(OnboardingView{.model = model}, OnboardingView::size);
+    const base::Rect words = framed.frameOfText(OnboardingView::text(page, *model));
+    const ui::Bitmap picture = framed.render();
+    const int row = static_cast<int>(words.maxY()) - 8;
+    int left = -1, right = -1;
+    for (int x = static_cast<int>(words.minX()); x < static_cast<int>(words.maxX()); ++x) {
+      if (picture.pixel(x, row).red < 0.4) continue;
+      if (left < 0) left = x;
+      right = x;
+    }
+    ASSERT_GE(left, 0) << sidebar::rawValue(page);
+    EXPECT_NEAR((left + right) / 2.0, OnboardingView::size.width / 2, 4) << sidebar::rawValue(page);
+    // Lines of 18 points (the test engine's, for 14-point text) with 2 between them.
+    EXPECT_EQ(static_cast<int>(words.height()) % 20, 18) << words;
   }
 }
 
