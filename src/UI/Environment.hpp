@@ -21,6 +21,7 @@
 
 #include "UI/Font.hpp"
 #include "UI/Paint.hpp"
+#include "UI/TextAlignment.hpp"
 #include "UI/Truncation.hpp"
 
 namespace ui {
@@ -35,6 +36,8 @@ class Environment {
   bool enabled = true;
   int lineLimit = 0;  // 0: no limit
   Truncation truncation = Truncation::tail;
+  TextAlignment textAlignment = TextAlignment::leading;
+  double lineSpacing = 0;  // points added between lines
 
   // The foreground, or the primary text colour of the colour scheme.
   Paint foregroundOrPrimary() const;

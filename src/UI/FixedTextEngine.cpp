@@ -129,7 +129,9 @@ TextMetrics FixedTextEngine::measure(const TextRequest& request) {
     widest = std::max(widest, line.size());
   }
   m.lines = static_cast<int>(shown.size());
-  m.size = base::Size{static_cast<double>(widest) * a, static_cast<double>(shown.size()) * lineHeight(request.font)};
+  const double gaps = shown.empty() ? 0 : static_cast<double>(shown.size() - 1);
+  m.size = base::Size{static_cast<double>(widest) * a,
+                      static_cast<double>(shown.size()) * lineHeight(request.font) + gaps * request.lineSpacing};
   m.baseline = std::round(request.font.size * 0.95);
   return m;
 }
@@ -137,14 +139,23 @@ TextMetrics FixedTextEngine::measure(const TextRequest& request) {
 void FixedTextEngine::draw(cairo_t* cr, const TextRequest& request, base::Point origin) {
   const double a = advance(request.font);
   const double h = lineHeight(request.font);
+  const std::vector<std::u32string> shown = lines(request);
+  // The room the lines stand across: the width given, else the widest line.
+  double across = 0;
+  for (const std::u32string& line : shown) across = std::max(across, static_cast<double>(line.size()) * a);
+  if (request.width && !std::isinf(*request.width)) across = std::max(0.0, *request.width);
+  const double share = request.alignment == TextAlignment::center     ? 0.5
+                       : request.alignment == TextAlignment::trailing ? 1.0
+                                                                      : 0.0;
   double y = origin.y;
-  for (const std::u32string& line : lines(request)) {
+  for (const std::u32string& line : shown) {
+    const double x = origin.x + std::max(0.0, across - static_cast<double>(line.size()) * a) * share;
     for (std::size_t i = 0; i < line.size(); ++i) {
       if (line[i] == U' ') continue;
-      cairo_rectangle(cr, origin.x + static_cast<double>(i) * a + a * 0.1, y + h * 0.2, a * 0.8, h * 0.6);
+      cairo_rectangle(cr, x + static_cast<double>(i) * a + a * 0.1, y + h * 0.2, a * 0.8, h * 0.6);
     }
     cairo_fill(cr);
-    y += h;
+    y += h + request.lineSpacing;
   }
 }
 

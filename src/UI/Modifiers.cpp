@@ -624,6 +624,14 @@ View View::truncationMode(Truncation mode) const {
   return transformEnvironment([mode](Environment& e) { e.truncation = mode; });
 }
 
+View View::multilineTextAlignment(TextAlignment alignment) const {
+  return transformEnvironment([alignment](Environment& e) { e.textAlignment = alignment; });
+}
+
+View View::lineSpacing(double points) const {
+  return transformEnvironment([points](Environment& e) { e.lineSpacing = std::max(0.0, points); });
+}
+
 View View::disabled(bool disabled) const {
   if (!disabled) return *this;
   return transformEnvironment([](Environment& e) { e.enabled = false; });

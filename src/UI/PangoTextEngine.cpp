@@ -35,6 +35,9 @@ std::string cacheKey(const TextRequest& r, std::optional<double> width) {
   key += std::to_string(r.lineLimit);
   key += '\x1f';
   key += middleCut(r) ? 'm' : 't';
+  key += static_cast<char>('0' + static_cast<int>(r.alignment));
+  key += '\x1f';
+  key += std::to_string(r.lineSpacing);
   key += '\x1f';
   key += r.text;
   return key;
@@ -103,6 +106,10 @@ struct PangoTextEngine::Impl {
     } else {
       pango_layout_set_text(l, r.text.data(), static_cast<int>(r.text.size()));  // plain text, never markup
     }
+    pango_layout_set_spacing(l, static_cast<int>(std::lround(r.lineSpacing * PANGO_SCALE)));
+    pango_layout_set_alignment(l, r.alignment == TextAlignment::center     ? PANGO_ALIGN_CENTER
+                                  : r.alignment == TextAlignment::trailing ? PANGO_ALIGN_RIGHT
+                                                                           : PANGO_ALIGN_LEFT);
     if (width) {
       pango_layout_set_width(l, static_cast<int>(std::floor(*width * PANGO_SCALE)));
       pango_layout_set_wrap(l, PANGO_WRAP_WORD_CHAR);
@@ -130,7 +137,10 @@ TextMetrics PangoTextEngine::measure(const TextRequest& request) {
   PangoRectangle logical;
   pango_layout_get_extents(l, nullptr, &logical);
   TextMetrics m;
-  double width = std::ceil(static_cast<double>(logical.x + logical.width) / PANGO_SCALE - 1e-6);
+  // Lines aligned within a given width start inside it: the text is as wide
+  // as its widest line.
+  const int extent = request.alignment == TextAlignment::leading ? logical.x + logical.width : logical.width;
+  double width = std::ceil(static_cast<double>(extent) / PANGO_SCALE - 1e-6);
   if (auto limit = effectiveWidth(request)) width = std::min(width, *limit);
   m.size = base::Size{std::max(0.0, width), std::ceil(static_cast<double>(logical.height) / PANGO_SCALE - 1e-6)};
   m.lines = pango_layout_get_line_count(l);

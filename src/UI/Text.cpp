@@ -24,14 +24,15 @@ std::optional<double> wrapWidth(const Proposal& proposal) {
 
 class TextNode final : public Node {
  public:
-  TextNode(std::string path, std::string text, Font font, Paint paint, int lineLimit, Truncation truncation,
-           TextEngine& engine)
+  TextNode(std::string path, std::string text, Font font, Paint paint, const Environment& env, TextEngine& engine)
       : Node(std::move(path)),
         text_(std::move(text)),
         font_(std::move(font)),
         paint_(std::move(paint)),
-        lineLimit_(lineLimit),
-        truncation_(truncation),
+        lineLimit_(env.lineLimit),
+        truncation_(env.truncation),
+        alignment_(env.textAlignment),
+        lineSpacing_(env.lineSpacing),
         engine_(engine) {}
 
   std::string_view kind() const override { return "text"; }
@@ -43,26 +44,32 @@ class TextNode final : public Node {
   // runs to the end of its room.
   Size measure(const Proposal& proposal) override {
     const std::optional<double> width = wrapWidth(proposal);
-    const TextMetrics m = engine_.measure(TextRequest{text_, font_, width, lineLimit_, truncation_});
+    const TextMetrics m = engine_.measure(request(width));
     if (m.truncated && width) return Size{*width, m.size.height};
     return m.size;
   }
   void draw(PaintContext& context) const override {
     // Text that fits on its lines is drawn unbroken, as it was measured when
     // its ideal size was asked for; narrower text is broken as it was measured.
-    TextRequest request{text_, font_, std::nullopt, lineLimit_, truncation_};
-    if (engine_.measure(request).size.width > frame_.width()) request.width = frame_.width();
+    TextRequest shown = request(std::nullopt);
+    if (engine_.measure(shown).size.width > frame_.width()) shown.width = frame_.width();
     paint_.setSource(context.cr, frame_);
-    engine_.draw(context.cr, request, frame_.origin);
+    engine_.draw(context.cr, shown, frame_.origin);
   }
   bool drawsAt(base::Point point) const override { return frame_.contains(point); }
 
  private:
+  TextRequest request(std::optional<double> width) const {
+    return TextRequest{text_, font_, width, lineLimit_, truncation_, alignment_, lineSpacing_};
+  }
+
   std::string text_;
   Font font_;
   Paint paint_;
   int lineLimit_;
   Truncation truncation_;
+  TextAlignment alignment_;
+  double lineSpacing_;
   TextEngine& engine_;
 };
 
@@ -135,8 +142,7 @@ class TextView final : public ViewNode {
   void resolve(Builder& builder, const BuildScope& scope, std::vector<NodePtr>& out) const override {
     const Environment& env = scope.env();
     out.push_back(
-        builder.make<TextNode>(scope, text_, env.font, env.foregroundOrPrimary(), env.lineLimit, env.truncation,
-                                       builder.text()));
+        builder.make<TextNode>(scope, text_, env.font, env.foregroundOrPrimary(), env, builder.text()));
   }
 
  private:

@@ -13,6 +13,7 @@
 
 #include "Base/Geometry.hpp"
 #include "UI/Font.hpp"
+#include "UI/TextAlignment.hpp"
 #include "UI/Truncation.hpp"
 
 typedef struct _cairo cairo_t;
@@ -31,6 +32,10 @@ struct TextRequest {
   // Where the text loses characters to "…". `middle` applies to text kept on
   // one line (a line limit of 1); longer text is cut at the tail.
   Truncation truncation = Truncation::tail;
+  // How wrapped lines stand across the width (the room across when given,
+  // else the widest line), and the points added between lines.
+  TextAlignment alignment = TextAlignment::leading;
+  double lineSpacing = 0;
 };
 
 struct TextMetrics {

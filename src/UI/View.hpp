@@ -145,6 +145,10 @@ class View {
   // Where text cut short loses its characters: at the tail (the default) or,
   // for one line, in the middle so that its start and end both stay.
   View truncationMode(Truncation mode) const;
+  // How the lines of wrapped text stand across it, and the points added
+  // between them.
+  View multilineTextAlignment(TextAlignment alignment) const;
+  View lineSpacing(double points) const;
   View disabled(bool disabled = true) const;
   View transformEnvironment(std::function<void(Environment&)> change) const;
   template <class Key>

@@ -195,8 +195,10 @@ View pageGroup(const std::shared_ptr<OnboardingModel>& model, ReduceMotion reduc
                                        ui::Text(text)
                                            .font(Font::system(14))
                                            .foreground(ui::Color::gray(1, 0.66))
+                                           .lineSpacing(2)
                                            .frame({.maxWidth = textWidth}),
                                    })
+                            .multilineTextAlignment(ui::TextAlignment::center)
                             .padding(ui::Edges::top, wordsTop)
                             .accessibilityLabel(title + ", " + text),
                     });

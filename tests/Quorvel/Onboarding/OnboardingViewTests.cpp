@@ -13,10 +13,13 @@
 #include <vector>
 
 #include "Base/RunLoop.hpp"
+#include "Platform/FakeWindowSystem.hpp"
+#include "Quorvel/Onboarding/OnboardingWindow.hpp"
 #include "Quorvel/Onboarding/OnboardingLook.hpp"
 #include "Quorvel/Onboarding/PageDots.hpp"
 #include "Quorvel/ViewSupport.hpp"
 #include "Support/TempFolder.hpp"
+#include "UI/FixedTextEngine.hpp"
 #include "UI/TestHost.hpp"
 
 namespace app {
@@ -363,7 +366,82 @@ TEST_F(OnboardingViewTest, TheViewIsDarkWhateverTheSchemeAroundItAndItsStageIsFr
     }
     // 740 × 360 with 38 points above it, centred across.
     EXPECT_COLOR_NEAR(pictures[0].pixel(410, 38 + 180), c.stage, sidebar::rawValue(page));
+
+    // The text's lines stand centred: its last, shortest line is drawn as
+    // far from the window's middle on the left as on the right.
+    ui::TestHost framed(OnboardingView{.model = model}, OnboardingView::size);
+    const base::Rect words = framed.frameOfText(OnboardingView::text(page, *model));
+    const ui::Bitmap picture = framed.render();
+    const int row = static_cast<int>(words.maxY()) - 8;
+    int left = -1, right = -1;
+    for (int x = static_cast<int>(words.minX()); x < static_cast<int>(words.maxX()); ++x) {
+      if (picture.pixel(x, row).red < 0.4) continue;
+      if (left < 0) left = x;
+      right = x;
+    }
+    ASSERT_GE(left, 0) << sidebar::rawValue(page);
+    EXPECT_NEAR((left + right) / 2.0, OnboardingView::size.width / 2, 4) << sidebar::rawValue(page);
+    // Lines of 18 points (the test engine's, for 14-point text) with 2 between them.
+    EXPECT_EQ(static_cast<int>(words.height()) % 20, 18) << words;
   }
+}
+
+// The first node of the tree that shows `text`.
+const ui::Node* showing(const ui::Node& node, std::string_view text) {
+  if (node.text() == text) return &node;
+  for (const auto& child : node.children()) {
+    if (const ui::Node* found = showing(*child, text)) return found;
+  }
+  return nullptr;
+}
+
+TEST(OnboardingViewInItsWindow, KeysReachTheViewAndTheBackdropMovesTheWindowWhileAButtonKeepsItsPress) {
+  base::ManualRunLoop loop;
+  platform::FakeWindowSystem system;
+  ui::FixedTextEngine text;
+  WindowContext context{system, loop, text, ReduceMotion::yes};
+  testsupport::TempFolder folder;
+  base::Defaults defaults{"dev.drennick.quorvel", folder.path()};
+  auto model = std::make_shared<OnboardingModel>(Onboarding(everything, P::welcome), true,
+                                                 std::vector<ChromeProfiles::Info>{}, std::nullopt, defaults);
+  OnboardingWindow window(context, Headless::no);
+  window.screen = [] { return std::optional<base::Rect>(base::Rect{0, 0, 1000, 800}); };
+  window.show(model);
+  loop.runPending();
+  platform::Window& shown = window.host()->window();
+
+  // Return is the primary button's, through the window.
+  system.send(shown, base::KeyEvent{.key = Key::returnKey});
+  loop.runPending();
+  EXPECT_EQ(model->flow().page, P::browsers);
+  // The onboarding fades its pages itself under reduced motion, so its
+  // host runs what it asks for.
+  EXPECT_FALSE(window.host()->host().reduceMotion());
+  loop.advance(1);
+
+  auto dragFrom = [&](base::Point at) {
+    const base::Point screen{at.x + 100, 600 - at.y};
+    system.send(shown, base::PointerEvent{.kind = base::PointerEvent::Kind::down, .location = at, .screenLocation = screen,
+                                          .button = base::MouseButton::left,
+                                          .buttons = base::MouseButtons::of(base::MouseButton::left)});
+    system.send(shown, base::PointerEvent{.kind = base::PointerEvent::Kind::move,
+                                          .location = {at.x + 30, at.y - 10},
+                                          .screenLocation = {screen.x + 30, screen.y + 10},
+                                          .buttons = base::MouseButtons::of(base::MouseButton::left)});
+    system.send(shown, base::PointerEvent{.kind = base::PointerEvent::Kind::up, .location = {at.x + 30, at.y - 10},
+                                          .screenLocation = {screen.x + 30, screen.y + 10},
+                                          .button = base::MouseButton::left});
+    loop.runPending();
+  };
+  const base::Point origin = window.host()->frame().origin;
+  EXPECT_EQ(origin, (base::Point{90, 55}));
+  dragFrom({12, 600});  // the backdrop, beside the buttons
+  EXPECT_EQ(window.host()->frame().origin, (base::Point{origin.x + 30, origin.y + 10}));
+
+  const ui::Node* primary = showing(window.host()->host().layout(), model->primaryTitle());
+  ASSERT_NE(primary, nullptr);
+  dragFrom(primary->frame().center());
+  EXPECT_EQ(window.host()->frame().origin, (base::Point{origin.x + 30, origin.y + 10}));
 }
 
 }  // namespace
