@@ -32,11 +32,8 @@ View TickBox::body(ui::Ctx&) const {
 
 namespace {
 
-// A small busy mark while the row waits on the browser: a still ring, as the
-// UI layer has no spinning indicator yet.
-View busy() {
-  return View(ui::Circle().strokeBorder(Color::gray(1, 0.5), {.lineWidth = 2})).frame(12, 12);
-}
+// The small spinner while the row waits on the browser.
+View busy() { return ui::ProgressSpinner(); }
 
 }  // namespace
 
