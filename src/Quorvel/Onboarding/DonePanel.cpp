@@ -1,8 +1,7 @@
 #include "Quorvel/Onboarding/DonePanel.hpp"
 
-#include <set>
-#include <string_view>
 
+#include "Quorvel/Onboarding/BrowsersPanel.hpp"
 #include "Quorvel/Onboarding/OnboardingLook.hpp"
 
 namespace app {
@@ -18,7 +17,7 @@ std::string counted(std::size_t n, const char* noun) {
 }
 
 void chromeLines(const OnboardingModel& model, std::vector<DonePanel::Line>& out) {
-  const std::string browser = DonePanel::browserName(model.chromeProfiles());
+  const std::string browser = BrowsersPanel::chromeName(model.chromeProfiles());
   const std::vector<ChromeProfiles::Info> picked = model.pickedProfiles();
   if (picked.empty()) {
     out.push_back({browser + ": not used for now", false});
@@ -85,17 +84,6 @@ View checklistRow(const DonePanel::Line& line) {
 }
 
 }  // namespace
-
-std::string DonePanel::browserName(const std::vector<ChromeProfiles::Info>& profiles) {
-  std::set<std::string> ids;
-  for (const ChromeProfiles::Info& profile : profiles) ids.insert(profile.browser);
-  const ChromeProfiles::Browser* browser = ids.size() == 1 ? ChromeProfiles::browserWithId(*ids.begin()) : nullptr;
-  if (!browser) return "Chrome";
-  std::string_view name = browser->name;
-  constexpr std::string_view maker = "Google ";
-  if (name.starts_with(maker)) name.remove_prefix(maker.size());
-  return std::string(name);
-}
 
 std::vector<DonePanel::Line> DonePanel::lines() const {
   std::vector<Line> out;

@@ -4,7 +4,8 @@
 // onboarding set up and what is still open. The checklist follows the
 // model: the window's refresh updates which Chrome profiles have the
 // extension, and the login line says what the application really did with
-// the login pick.
+// the login pick. The Chrome-family browser is named as the browsers page
+// names it ("Chromium" where that is what was found).
 
 #include <memory>
 #include <string>
@@ -29,11 +30,6 @@ struct DonePanel {
   // The checklist, in order: Chrome (when installed), Arc (when an import
   // ran), Safari, login, and the pause shortcut, which is always last.
   std::vector<Line> lines() const;
-
-  // How the user knows the Chrome-family browser the profiles belong to:
-  // its name without the maker's ("Chromium", "Chrome Beta"), or "Chrome"
-  // when the profiles name none or several.
-  static std::string browserName(const std::vector<ChromeProfiles::Info>& profiles);
 
   ui::View body(ui::Ctx& ctx) const;
 };

@@ -22,10 +22,6 @@ View note(const char* text, double size, double opacity) {
   return ui::Text(text).font(Font::system(size)).foreground(Color::gray(1, opacity));
 }
 
-// Stands in for the small spinning progress indicator until the view layer
-// has one: a still hourglass.
-View spinner() { return ui::Symbol("hourglass").font(Font::system(16)).foreground(Color::gray(1, 0.6)); }
-
 std::vector<View> stateViews(const std::shared_ptr<OnboardingModel>& model) {
   switch (model->safari()) {
     case Permission::notAsked: {
@@ -39,7 +35,10 @@ std::vector<View> stateViews(const std::shared_ptr<OnboardingModel>& model) {
       };
     }
     case Permission::asking:
-      return {spinner(), note("Look for the macOS question and click Allow.", 12.5, 0.6)};
+      return {
+          ui::ProgressSpinner().foreground(Color::gray(1, 0.6)),
+          note("Look for the macOS question and click Allow.", 12.5, 0.6),
+      };
     case Permission::allowed:
       return {label("checkmark.circle.fill", "Safari is allowed", Welcome::good)};
     case Permission::denied:

@@ -72,6 +72,7 @@ TEST_F(PagesTest, TheChecklistFollowsTheModel) {
     std::set<std::string> connected = {};
     std::set<std::string> installed = {};
     bool running = true;
+    bool storeLive = false;
     std::optional<int> imported = std::nullopt;
     Permission safari = Permission::notAsked;
     bool openAtLogin = true;
@@ -83,8 +84,12 @@ TEST_F(PagesTest, TheChecklistFollowsTheModel) {
       {.what = "no Chrome, an import of nothing",
        .imported = 0,
        .lines = {{"Arc: nothing imported", false}, safariOpen, opens, pause}},
-      {.what = "three Spaces imported", .imported = 3, .lines = {{"Arc: 3 Spaces imported", true}, safariOpen, opens, pause}},
-      {.what = "one Space imported", .imported = 1, .lines = {{"Arc: 1 Space imported", true}, safariOpen, opens, pause}},
+      {.what = "three Spaces imported",
+       .imported = 3,
+       .lines = {{"Arc: 3 Spaces imported", true}, safariOpen, opens, pause}},
+      {.what = "one Space imported",
+       .imported = 1,
+       .lines = {{"Arc: 1 Space imported", true}, safariOpen, opens, pause}},
       {.what = "Chrome, nothing picked",
        .hasChrome = true,
        .chrome = {profile("Default")},
@@ -134,6 +139,15 @@ TEST_F(PagesTest, TheChecklistFollowsTheModel) {
                  safariOpen,
                  opens,
                  pause}},
+      {.what = "one picked, no extension anywhere, the extension in the store",
+       .hasChrome = true,
+       .chrome = {profile("Default")},
+       .storeLive = true,
+       .lines = {{"Chrome: 1 profile, 0 connected", false},
+                 {"Add the extension in Settings \u203a Profiles when you're ready", false},
+                 safariOpen,
+                 opens,
+                 pause}},
       {.what = "every picked profile connected",
        .hasChrome = true,
        .chrome = {profile("Default"), profile("Profile 1")},
@@ -171,6 +185,7 @@ TEST_F(PagesTest, TheChecklistFollowsTheModel) {
     model->setConnected(c.connected);
     model->setInstalled(c.installed);
     model->setChromeRunning(c.running);
+    model->setStoreLive(c.storeLive);
     model->setSafari(c.safari);
     model->setOpenAtLogin(c.openAtLogin);
     model->setLogin(c.login);
@@ -274,6 +289,8 @@ TEST_F(PagesTest, ThePicksChangeOnlyTheModel) {
   ui::TestHost host(PreferencesPanel{model}, onboardingStageSize);
   EXPECT_NE(host.findText("Bing"), nullptr);
   EXPECT_NE(host.findText("24 hours"), nullptr);
+  // Shown although no updater exists here: the pick then changes nothing.
+  EXPECT_NE(host.findText("Check for updates automatically"), nullptr);
   for (const char* label : {"Open at login", "Check for updates automatically"}) {
     host.click(host.frameOfLabel(label).center());
   }
