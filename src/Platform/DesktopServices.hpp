@@ -47,7 +47,7 @@ class DesktopServices {
   // Whether the desktop runs a power-saving profile (the ActiveProfile of
   // the power-profiles service is "power-saver"). False when no such service
   // answers. Asked of the system bus at most every few seconds; otherwise the
-  // last answer, so it is cheap to call on every frame.
+  // last answer, so it is cheap to call on every frame. Main thread only.
   static bool powerSaver();
 
   // Addresses that may be handed to xdg-open.

@@ -34,8 +34,6 @@ long long floorMod(long long k, long long n) { return ((k % n) + n) % n; }
 
 constexpr double kTolerance = 1e-6;
 
-double easeInOut(double s) { return s * s * (3 - 2 * s); }
-
 DemoTiming stepping(const std::vector<double>& keyframes, double elapsed) {
   DemoTiming timing;
   timing.mode = DemoTiming::Mode::stepping;
@@ -55,7 +53,7 @@ DemoTiming stepping(const std::vector<double>& keyframes, double elapsed) {
   // before it.
   if (k != 0 && intoStep < DemoClock::fadeDuration - kTolerance) {
     timing.fadingFrom = keyframes[static_cast<std::size_t>(floorMod(k - 1, count))];
-    timing.fade = easeInOut(intoStep / DemoClock::fadeDuration);
+    timing.fade = ramp(intoStep, 0, DemoClock::fadeDuration);  // eased in and out
     timing.nextFrameIn = std::min(DemoClock::powerSaverFrameInterval, DemoClock::fadeDuration - intoStep);
   } else {
     timing.nextFrameIn = toNextStep;
