@@ -87,17 +87,13 @@ using ui::View;
 constexpr double canvasWidth = 740;
 constexpr double canvasHeight = 360;
 
-// Drawn scaled about `anchor`.
-// TODO(scale): draws unscaled until the view layer can scale a view.
-View scaled(View view, double, ui::UnitPoint = ui::UnitPoint::center()) { return view; }
-
 View page(const DemoPageShown& shown, double width, double height) {
   return View(DemoPage{.title = shown.title, .accent = shown.accent}).frame(width, height);
 }
 
 // A mini sidebar at `height`, shrunk to 0.7 about its top-left corner.
 View shrunkSidebar(sidebar::SidebarState& state, double height) {
-  return scaled(View(MiniSidebar{.state = &state, .height = height}), 0.7, ui::UnitPoint::topLeading());
+  return View(MiniSidebar{.state = &state, .height = height}).scaleEffect(0.7, ui::UnitPoint::topLeading());
 }
 
 // The sidebar layer: a shrunk mini sidebar framed 180 by 330 and clipped.
@@ -180,8 +176,10 @@ View WelcomeDemo::at(double t) {
                         sidebarLayer(DemoStates::work(), 480)
                             .offset(scene.sidebarX, 0)
                             .opacity(scene.sidebarOpacity),
-                        scaled(appIcon().frame(112, 112).shadow(Color::black().opacity(0.35), 14, 0, 6),
-                               scene.iconScale)
+                        appIcon()
+                            .frame(112, 112)
+                            .shadow(Color::black().opacity(0.35), 14, 0, 6)
+                            .scaleEffect(scene.iconScale)
                             .offset(568, 84),
                     })
       .frame(canvasWidth, canvasHeight, Alignment::leading())
@@ -232,7 +230,7 @@ View CommandBarDemo::at(double t, const sidebar::CommandSearch::Preferences& pre
                     {
                         page(scene.page, 514, 310).offset(206, 25),
                         sidebarLayer(state, 470).offset(12, 15),
-                        scaled(commandBar(scene), scene.barScale).opacity(scene.barOpacity).offset(242, 60),
+                        commandBar(scene).scaleEffect(scene.barScale).opacity(scene.barOpacity).offset(242, 60),
                         keys({"⌘", "T"}, scene.newTab).offset(420, 250),
                         keys({"↩"}, scene.enter).offset(440, 270),
                     })
