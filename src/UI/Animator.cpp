@@ -27,6 +27,13 @@ void Animator::keepFramesUntil(double time) {
   ensureFrames();
 }
 
+void Animator::repaintAt(double time) {
+  if (!loop_) return;
+  if (repaintTimer_.active() && repaintTime_ <= time) return;
+  repaintTime_ = time;
+  repaintTimer_ = loop_->schedule(time - now(), [this] { repaint_.emit(); });
+}
+
 void Animator::ensureFrames() {
   if (frames_.active() || !loop_) return;
   frames_ = loop_->every(kFrameInterval, [this] { tick(); });

@@ -49,6 +49,16 @@ class Animator {
   // Fires on every frame.
   base::Signal<>& frame() { return frame_; }
 
+  // Asks for one repaint at `time` (on the monotonic clock), for what is
+  // drawn from the clock while painting (a spinner): each paint asks for the
+  // next, so the asking stops when the view is no longer painted. Requests
+  // fold into the earliest. Needs a loop; reduced motion does not stop it,
+  // since such a view shows that work goes on rather than moving between
+  // layouts.
+  void repaintAt(double time);
+  // Fires at the asked time: the window should repaint.
+  base::Signal<>& repaint() { return repaint_; }
+
  private:
   struct Value {
     double from, to, start;
@@ -67,6 +77,9 @@ class Animator {
   double framesUntil_ = -1;
   base::Timer frames_;
   base::Signal<> frame_;
+  double repaintTime_ = 0;
+  base::Timer repaintTimer_;
+  base::Signal<> repaint_;
 };
 
 }  // namespace ui

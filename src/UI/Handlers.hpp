@@ -27,6 +27,11 @@ struct Handlers {
   // Taps by click count; the first one attached (the innermost modifier)
   // wins among those of the same count.
   std::vector<Tap> taps;
+  // A push button's look: runs with true when a left press goes down on the
+  // node (the node taking the click), with false when the pointer leaves it
+  // with the button still down, true again when it comes back, and false at
+  // the release or when the press ends otherwise (a drag begins).
+  std::function<void(bool)> pressing;
   // Keys not taken by the focused text field; answers whether it took the key.
   std::function<bool(const KeyEvent&)> key;
   // A drag source: runs when a drag begins and answers what it carries.

@@ -26,10 +26,12 @@ Host::Host(base::RunLoop* loop, TextEngine& text, View root, base::Size size)
     layoutAnimation_->apply(animator_->now());
     redrawn_.emit();
   });
+  repaints_ = animator_->repaint().connect([this] { redrawn_.emit(); });
 }
 
 Host::~Host() {
   frames_.reset();
+  repaints_.reset();
   tasks_.clear();
   states_.setOnChange(nullptr);
   observation_.reset();

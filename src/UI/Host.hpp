@@ -77,7 +77,8 @@ class Host {
   void invalidate();
   bool needsLayout() const { return dirty_ || !root_; }
 
-  // Fires after a scheduled rebuild: the window should repaint.
+  // Fires after a scheduled rebuild, on animation frames, and when a view
+  // drawn from the clock (a spinner) asks: the window should repaint.
   base::Signal<>& redrawn() { return redrawn_; }
 
   // Input from the window, in window coordinates. Each answers whether a
@@ -147,6 +148,7 @@ class Host {
   std::unique_ptr<LayoutAnimation> layoutAnimation_;
   std::optional<Transaction> pendingTransaction_;  // the change that asked for the next build, when animated
   base::Subscription frames_;
+  base::Subscription repaints_;
   std::unique_ptr<Presenter> presenter_;
   std::unique_ptr<Interaction> interaction_;
   View view_;

@@ -83,6 +83,7 @@ bool Interaction::pointer(const PointerEvent& event) {
   }
   if (event.kind == PointerEvent::Kind::leave) {
     location_.reset();
+    showPressed(false);
     leaveAll();
     hideTooltip(false);
     tipKey_.clear();
@@ -105,6 +106,10 @@ bool Interaction::pointer(const PointerEvent& event) {
     updateTooltip(chain, event.location);
   }
   if (!pressDrag_.empty() && event.kind == PointerEvent::Kind::move) followPressDrag(event.location);
+  if (press_ && leftDown_ && event.kind == PointerEvent::Kind::move) {
+    const std::optional<std::size_t> target = tapTarget(chain, press_->count);
+    showPressed(target && keyOf(chain, *target) == press_->tapKey);
+  }
   if (selecting_ && event.kind == PointerEvent::Kind::move) {
     if (const TextFieldNode* f = field(focused_)) {
       const std::size_t offset = f->offsetAt(event.location.x);
@@ -349,7 +354,7 @@ std::optional<std::size_t> Interaction::tapTarget(const std::vector<const Node*>
 }
 
 void Interaction::down(const PointerEvent& event, const std::vector<const Node*>& chain) {
-  press_.reset();
+  endPress();
   dragCandidate_.reset();
   pressDrag_.clear();
   selecting_ = false;
@@ -389,6 +394,22 @@ void Interaction::down(const PointerEvent& event, const std::vector<const Node*>
   Press press{{}, count};
   if (tapAt) press.tapKey = keyOf(chain, *tapAt);
   press_ = press;
+  showPressed(true);
+}
+
+void Interaction::showPressed(bool pressed) {
+  if (!press_ || press_->tapKey.empty() || press_->shownPressed == pressed) return;
+  const Node* node = tree() ? find(*tree(), press_->tapKey) : nullptr;
+  if (pressed && (!node || node->disabled())) return;  // a disabled view takes its clicks and shows nothing
+  press_->shownPressed = pressed;
+  if (!node || !node->handlers() || !node->handlers()->pressing) return;  // gone with its state
+  std::function<void(bool)> pressing = node->handlers()->pressing;
+  pressing(pressed);
+}
+
+void Interaction::endPress() {
+  showPressed(false);
+  press_.reset();
 }
 
 void Interaction::up(const PointerEvent& event, const std::vector<const Node*>& chain) {
@@ -400,7 +421,7 @@ void Interaction::up(const PointerEvent& event, const std::vector<const Node*>& 
   }
   if (event.button != MouseButton::left || !press_) return;
   const Press press = *press_;
-  press_.reset();
+  endPress();
   if (press.tapKey.empty()) return;
   auto target = tapTarget(chain, press.count);
   if (!target || keyOf(chain, *target) != press.tapKey) return;  // released elsewhere
@@ -477,7 +498,7 @@ void Interaction::hideTooltip(bool suppress) {
 void Interaction::startDrag(base::Point location) {
   const DragCandidate candidate = *dragCandidate_;
   dragCandidate_.reset();
-  press_.reset();  // a drag is no click
+  endPress();  // a drag is no click
   const Node* node = tree() ? find(*tree(), candidate.key) : nullptr;
   if (!node || !node->handlers() || !node->handlers()->drag) return;
   std::function<DragPayload()> begin = node->handlers()->drag;

@@ -63,6 +63,7 @@ class Interaction {
   struct Press {
     std::string tapKey;  // the view that takes the click; empty when none
     int count = 1;
+    bool shownPressed = false;  // its `pressing` handler was last told true
   };
 
   const Node* tree() const;
@@ -97,6 +98,11 @@ class Interaction {
   bool openPullDownMenu(const std::vector<const Node*>& chain);
   // A press in a text field: focus, caret, selection.
   void pressField(const TextFieldNode& field, const PointerEvent& event);
+  // Tells the view the press went down on whether it is pressed now: while
+  // the pointer is over it with the button down.
+  void showPressed(bool pressed);
+  // Ends the press under way, telling its view it is no longer pressed.
+  void endPress();
   // Tells the view following a press-and-drag where the pointer is now.
   void followPressDrag(base::Point location);
 

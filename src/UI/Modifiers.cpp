@@ -5,13 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <iterator>
 #include <numbers>
 #include <ostream>
 #include <vector>
 
+#include "UI/Blur.hpp"
 #include "UI/Build.hpp"
 #include "UI/Internal.hpp"
 #include "UI/Painter.hpp"
@@ -268,121 +267,54 @@ class OpacityNode final : public PassThroughNode {
   double value_;
 };
 
-// Gaussian blur of the alpha of an ARGB32 image into an A8 image.
-cairo_surface_t* blurredAlpha(cairo_surface_t* image, double sigma) {
-  const int w = cairo_image_surface_get_width(image);
-  const int h = cairo_image_surface_get_height(image);
-  cairo_surface_flush(image);
-  const unsigned char* data = cairo_image_surface_get_data(image);
-  const int stride = cairo_image_surface_get_stride(image);
-  std::vector<float> alpha(static_cast<std::size_t>(w) * h);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      std::uint32_t v;
-      std::memcpy(&v, data + y * stride + x * 4, 4);
-      alpha[static_cast<std::size_t>(y) * w + x] = static_cast<float>((v >> 24) & 0xFF);
-    }
+// The content of a node drawn on its own, in device pixels, with room
+// around its frame for a blur to spread into.
+struct Offscreen {
+  cairo_surface_t* surface = nullptr;  // ARGB32; null when nothing is seen
+  int left = 0;
+  int top = 0;
+};
+
+template <class Draw>
+Offscreen drawOffscreen(PaintContext& context, const Rect& frame, double spread, Draw draw) {
+  cairo_t* cr = context.cr;
+  cairo_matrix_t matrix;
+  cairo_get_matrix(cr, &matrix);
+  // The device box of all four corners: under a rotation two are not enough.
+  double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+  for (const Point corner : {Point{frame.minX(), frame.minY()}, Point{frame.maxX(), frame.minY()},
+                             Point{frame.minX(), frame.maxY()}, Point{frame.maxX(), frame.maxY()}}) {
+    double x = corner.x, y = corner.y;
+    cairo_user_to_device(cr, &x, &y);
+    minX = std::min(minX, x);
+    minY = std::min(minY, y);
+    maxX = std::max(maxX, x);
+    maxY = std::max(maxY, y);
   }
-  if (sigma > 0.1) {
-    const int r = static_cast<int>(std::ceil(sigma * 3));
-    std::vector<float> kernel(static_cast<std::size_t>(2 * r + 1));
-    float sum = 0;
-    for (int i = -r; i <= r; ++i) {
-      kernel[static_cast<std::size_t>(i + r)] = static_cast<float>(std::exp(-(i * i) / (2 * sigma * sigma)));
-      sum += kernel[static_cast<std::size_t>(i + r)];
-    }
-    for (float& k : kernel) k /= sum;
-    std::vector<float> pass(alpha.size());
-    auto convolve = [&](const std::vector<float>& in, std::vector<float>& out, int dx, int dy) {
-      for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-          float acc = 0;
-          for (int i = -r; i <= r; ++i) {
-            const int sx = x + i * dx, sy = y + i * dy;
-            if (sx < 0 || sy < 0 || sx >= w || sy >= h) continue;
-            acc += in[static_cast<std::size_t>(sy) * w + sx] * kernel[static_cast<std::size_t>(i + r)];
-          }
-          out[static_cast<std::size_t>(y) * w + x] = acc;
-        }
-      }
-    };
-    convolve(alpha, pass, 1, 0);
-    convolve(pass, alpha, 0, 1);
-  }
-  cairo_surface_t* result = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
-  unsigned char* out = cairo_image_surface_get_data(result);
-  const int outStride = cairo_image_surface_get_stride(result);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const float a = alpha[static_cast<std::size_t>(y) * w + x];
-      out[y * outStride + x] = static_cast<unsigned char>(std::clamp(std::lround(a), 0L, 255L));
-    }
-  }
-  cairo_surface_mark_dirty(result);
+  Offscreen result;
+  result.left = static_cast<int>(std::floor(minX - spread));
+  result.top = static_cast<int>(std::floor(minY - spread));
+  const int width = static_cast<int>(std::ceil(maxX + spread)) - result.left;
+  const int height = static_cast<int>(std::ceil(maxY + spread)) - result.top;
+  if (width <= 0 || height <= 0) return result;
+
+  result.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* offscreen = cairo_create(result.surface);
+  cairo_matrix_t shifted = matrix;
+  shifted.x0 -= result.left;
+  shifted.y0 -= result.top;
+  cairo_set_matrix(offscreen, &shifted);
+  PaintContext inner{offscreen, context.text};
+  draw(inner);
+  cairo_destroy(offscreen);
   return result;
 }
 
-// The blurred masks of the last few shadows drawn, by the blur and the
-// content's alpha: most shadows (the selected row's, a button's) cast the
-// same shape frame after frame, and the blur costs far more than comparing
-// the shape. Main thread only, like all painting.
-class ShadowMasks {
- public:
-  ShadowMasks() = default;
-  ShadowMasks(const ShadowMasks&) = delete;
-  ShadowMasks& operator=(const ShadowMasks&) = delete;
-  ~ShadowMasks() {
-    for (Entry& entry : entries_) cairo_surface_destroy(entry.mask);
-  }
-
-  // The blurred alpha of `content` (see blurredAlpha); the caller owns the
-  // reference it gets.
-  cairo_surface_t* blurred(cairo_surface_t* content, double sigma) {
-    const int w = cairo_image_surface_get_width(content);
-    const int h = cairo_image_surface_get_height(content);
-    cairo_surface_flush(content);
-    const unsigned char* data = cairo_image_surface_get_data(content);
-    const int stride = cairo_image_surface_get_stride(content);
-    shape_.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-    for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) {
-        std::uint32_t v;
-        std::memcpy(&v, data + y * stride + x * 4, 4);
-        shape_[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] =
-            static_cast<unsigned char>(v >> 24);
-      }
-    }
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-      if (it->width == w && it->height == h && it->sigma == sigma && it->shape == shape_) {
-        std::rotate(entries_.begin(), it, std::next(it));  // most recent first
-        return cairo_surface_reference(entries_.front().mask);
-      }
-    }
-    cairo_surface_t* mask = blurredAlpha(content, sigma);
-    if (entries_.size() == kKept) {
-      cairo_surface_destroy(entries_.back().mask);
-      entries_.pop_back();
-    }
-    entries_.insert(entries_.begin(), Entry{w, h, sigma, shape_, cairo_surface_reference(mask)});
-    return mask;
-  }
-
- private:
-  static constexpr std::size_t kKept = 8;
-  struct Entry {
-    int width;
-    int height;
-    double sigma;
-    std::vector<unsigned char> shape;
-    cairo_surface_t* mask;
-  };
-  std::vector<Entry> entries_;
-  std::vector<unsigned char> shape_;  // scratch, kept for its capacity
-};
-
-ShadowMasks& shadowMasks() {
-  thread_local ShadowMasks masks;
-  return masks;
+// How many device pixels one point is under `cr`'s matrix.
+double deviceScale(cairo_t* cr) {
+  cairo_matrix_t matrix;
+  cairo_get_matrix(cr, &matrix);
+  return std::hypot(matrix.xx, matrix.yx);
 }
 
 // Draws its content over a blurred, offset copy of the content's shape in
@@ -403,56 +335,63 @@ class ShadowNode final : public PassThroughNode {
       return;
     }
     cairo_t* cr = context.cr;
-    cairo_matrix_t matrix;
-    cairo_get_matrix(cr, &matrix);
     const double sigma = radius_ / 2;
-    const double spread = std::ceil(sigma * 3) + 1;
-    // The device box of all four corners: under a rotation two are not enough.
-    double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
-    for (const Point corner : {Point{frame_.minX(), frame_.minY()}, Point{frame_.maxX(), frame_.minY()},
-                               Point{frame_.minX(), frame_.maxY()}, Point{frame_.maxX(), frame_.maxY()}}) {
-      double x = corner.x, y = corner.y;
-      cairo_user_to_device(cr, &x, &y);
-      minX = std::min(minX, x);
-      minY = std::min(minY, y);
-      maxX = std::max(maxX, x);
-      maxY = std::max(maxY, y);
-    }
-    const int left = static_cast<int>(std::floor(minX - spread));
-    const int top = static_cast<int>(std::floor(minY - spread));
-    const int width = static_cast<int>(std::ceil(maxX + spread)) - left;
-    const int height = static_cast<int>(std::ceil(maxY + spread)) - top;
-    if (width <= 0 || height <= 0) return;
-
-    cairo_surface_t* content = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* offscreen = cairo_create(content);
-    cairo_matrix_t shifted = matrix;
-    shifted.x0 -= left;
-    shifted.y0 -= top;
-    cairo_set_matrix(offscreen, &shifted);
-    PaintContext inner{offscreen, context.text};
-    Node::draw(inner);
-    cairo_destroy(offscreen);
+    const Offscreen content = drawOffscreen(context, frame_, std::ceil(sigma * 3) + 1,
+                                            [this](PaintContext& inner) { Node::draw(inner); });
+    if (!content.surface) return;
 
     // The blur and the offset in device pixels, turned and scaled with the content.
-    const double scale = std::hypot(matrix.xx, matrix.yx);
     double dx = x_, dy = y_;
     cairo_user_to_device_distance(cr, &dx, &dy);
-    cairo_surface_t* shadow = shadowMasks().blurred(content, sigma * scale);
+    cairo_surface_t* shadow = detail::shadowMasks().blurred(content.surface, sigma * deviceScale(cr));
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_set_source_rgba(cr, color_.red, color_.green, color_.blue, color_.alpha);
-    cairo_mask_surface(cr, shadow, left + dx, top + dy);
-    cairo_set_source_surface(cr, content, left, top);
+    cairo_mask_surface(cr, shadow, content.left + dx, content.top + dy);
+    cairo_set_source_surface(cr, content.surface, content.left, content.top);
     cairo_paint(cr);
     cairo_restore(cr);
     cairo_surface_destroy(shadow);
-    cairo_surface_destroy(content);
+    cairo_surface_destroy(content.surface);
   }
 
  private:
   Color color_;
   double radius_, x_, y_;
+};
+
+// Draws its content blurred: drawn on its own with room around it, blurred
+// (the same blur as shadows, all four channels), and painted back.
+class BlurNode final : public PassThroughNode {
+ public:
+  BlurNode(std::string path, NodePtr child, double radius)
+      : PassThroughNode(std::move(path), std::move(child)), radius_(std::isfinite(radius) ? std::max(0.0, radius) : 0) {}
+  std::string_view kind() const override { return "blur"; }
+  void describe(std::ostream& out) const override { out << " " << radius_; }
+
+ protected:
+  void draw(PaintContext& context) const override {
+    const double sigma = radius_ / 2 * deviceScale(context.cr);
+    if (sigma < 0.1) {  // less than the blur can show
+      Node::draw(context);
+      return;
+    }
+    const Offscreen content = drawOffscreen(context, frame_, std::ceil(sigma * 3) + 1,
+                                            [this](PaintContext& inner) { Node::draw(inner); });
+    if (!content.surface) return;
+    cairo_surface_t* blurred = detail::blurredLayers().blurred(content.surface, sigma);
+    cairo_t* cr = context.cr;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, blurred, content.left, content.top);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(blurred);
+    cairo_surface_destroy(content.surface);
+  }
+
+ private:
+  double radius_;
 };
 
 // Draws its content turned about the centre of its frame; layout and hit
@@ -483,6 +422,50 @@ class RotationNode final : public PassThroughNode {
 
  private:
   double degrees_;
+};
+
+// Draws its content scaled about a unit point of its frame, and takes the
+// pointer where the content is drawn; layout keeps the unscaled frame.
+class ScaleNode final : public PassThroughNode {
+ public:
+  ScaleNode(std::string path, NodePtr child, double scale, UnitPoint anchor)
+      : PassThroughNode(std::move(path), std::move(child)), scale_(drawable(scale)), anchor_(anchor) {}
+  std::string_view kind() const override { return "scale"; }
+  void describe(std::ostream& out) const override { out << " " << scale_ << " at " << anchor_.x << ", " << anchor_.y; }
+
+ protected:
+  void draw(PaintContext& context) const override {
+    if (scale_ == 1) {
+      Node::draw(context);
+      return;
+    }
+    if (scale_ == 0) return;
+    cairo_t* cr = context.cr;
+    const Point a = anchorPoint();
+    cairo_save(cr);
+    cairo_translate(cr, a.x, a.y);
+    cairo_scale(cr, scale_, scale_);
+    cairo_translate(cr, -a.x, -a.y);
+    Node::draw(context);
+    cairo_restore(cr);
+  }
+  std::optional<Point> pointInChildren(Point point) const override {
+    if (scale_ == 0) return std::nullopt;
+    const Point a = anchorPoint();
+    return Point{a.x + (point.x - a.x) / scale_, a.y + (point.y - a.y) / scale_};
+  }
+
+ private:
+  // A scale too small for cairo to invert (or not a number) would put the
+  // whole window's context into its error state: such a view is not drawn.
+  static double drawable(double scale) { return std::isfinite(scale) && std::abs(scale) >= 1e-6 ? scale : 0; }
+
+  Point anchorPoint() const {
+    return Point{frame_.x() + anchor_.x * frame_.width(), frame_.y() + anchor_.y * frame_.height()};
+  }
+
+  double scale_;
+  UnitPoint anchor_;
 };
 
 // A modifier that changes the environment for its content.
@@ -602,6 +585,18 @@ View View::shadow(Color color, double radius, double x, double y) const {
 View View::rotationEffect(double degrees) const {
   return wrapped(*this, [=](Builder& builder, const BuildScope& scope, NodePtr node) -> NodePtr {
     return builder.make<RotationNode>(scope, std::move(node), degrees);
+  });
+}
+
+View View::blur(double radius) const {
+  return wrapped(*this, [=](Builder& builder, const BuildScope& scope, NodePtr node) -> NodePtr {
+    return builder.make<BlurNode>(scope, std::move(node), radius);
+  });
+}
+
+View View::scaleEffect(double scale, UnitPoint anchor) const {
+  return wrapped(*this, [=](Builder& builder, const BuildScope& scope, NodePtr node) -> NodePtr {
+    return builder.make<ScaleNode>(scope, std::move(node), scale, anchor);
   });
 }
 

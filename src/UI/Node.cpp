@@ -108,8 +108,10 @@ bool Node::hitChain(base::Point point, std::vector<const Node*>& chain) const {
   if (contentShape_ && !contentShape_->contains(frame_, point)) return false;
   chain.push_back(this);
   if (childrenReach(point)) {
-    for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
-      if ((*it)->hitChain(point, chain)) return true;
+    if (const std::optional<base::Point> inner = pointInChildren(point)) {
+      for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+        if ((*it)->hitChain(*inner, chain)) return true;
+      }
     }
   }
   if (contentShape_ || drawsAt(point)) return true;

@@ -149,6 +149,10 @@ class Node : public Measurable {
   virtual bool drawsAt(base::Point point) const;
   // Whether children can be hit at `point` (false outside a clip).
   virtual bool childrenReach(base::Point point) const;
+  // Where `point` lies among the children: a node that draws them moved or
+  // scaled takes the pointer back through that change; none when they cannot
+  // be hit at all.
+  virtual std::optional<base::Point> pointInChildren(base::Point point) const { return point; }
   // The opacity and scale the node is drawn with, over its subtree.
   void setAppearance(double opacity, double scale) {
     opacity_ = opacity;

@@ -1,8 +1,8 @@
 #pragma once
 
-// What fills a shape or colours text: a plain colour or a linear gradient.
-// Gradient points are unit points of the painted rectangle (0,0 is its top
-// leading corner, 1,1 its bottom trailing corner).
+// What fills a shape or colours text: a plain colour, a linear gradient or
+// a radial one. Gradient points are unit points of the painted rectangle
+// (0,0 is its top leading corner, 1,1 its bottom trailing corner).
 
 #include <initializer_list>
 #include <iosfwd>
@@ -50,14 +50,31 @@ struct LinearGradient {
                                UnitPoint end = UnitPoint::bottom());
 };
 
+// Circles about `center`: the first stop at `startRadius` points from it,
+// the last at `endRadius` points; inside and beyond them the end colours
+// stay.
+struct RadialGradient {
+  std::vector<GradientStop> stops;
+  UnitPoint center = UnitPoint::center();
+  double startRadius = 0;
+  double endRadius = 0;
+  bool operator==(const RadialGradient&) const = default;
+
+  // Colours spread evenly from the start radius to the end radius.
+  static RadialGradient evenly(std::initializer_list<Color> colors, UnitPoint center, double startRadius,
+                               double endRadius);
+};
+
 class Paint {
  public:
   Paint(Color color) : value_(color) {}                    // NOLINT: a colour is a paint
   Paint(LinearGradient gradient) : value_(std::move(gradient)) {}  // NOLINT
+  Paint(RadialGradient gradient) : value_(std::move(gradient)) {}  // NOLINT
   bool operator==(const Paint&) const = default;
 
   const Color* color() const { return std::get_if<Color>(&value_); }
   const LinearGradient* gradient() const { return std::get_if<LinearGradient>(&value_); }
+  const RadialGradient* radialGradient() const { return std::get_if<RadialGradient>(&value_); }
   // Multiplies every opacity by `factor`.
   Paint opacity(double factor) const;
   bool isClear() const;
@@ -66,7 +83,7 @@ class Paint {
   void setSource(cairo_t* cr, const base::Rect& bounds) const;
 
  private:
-  std::variant<Color, LinearGradient> value_;
+  std::variant<Color, LinearGradient, RadialGradient> value_;
 };
 
 std::ostream& operator<<(std::ostream& out, const Paint& paint);

@@ -110,6 +110,9 @@ View::View(Color color) : node_(std::make_shared<ShapeDescription>(Shape::rectan
 View::View(const LinearGradient& gradient)
     : node_(std::make_shared<ShapeDescription>(Shape::rectangle(), Paint(gradient), std::nullopt)) {}
 
+View::View(const RadialGradient& gradient)
+    : node_(std::make_shared<ShapeDescription>(Shape::rectangle(), Paint(gradient), std::nullopt)) {}
+
 ShapeView::ShapeView(Shape shape)
     : View(std::make_shared<ShapeDescription>(shape, std::nullopt, std::nullopt)), shape_(shape) {}
 

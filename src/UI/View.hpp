@@ -98,6 +98,7 @@ class View {
   // A colour is a view that fills what it is offered.
   View(Color color);                    // NOLINT: colours are views
   View(const LinearGradient& gradient);  // NOLINT: so are gradients
+  View(const RadialGradient& gradient);  // NOLINT
 
   template <Component C>
   View(C component);  // NOLINT: components are views
@@ -125,6 +126,15 @@ class View {
   // Drawn turned by `degrees` clockwise about its centre; layout and hit
   // testing keep the unturned frame.
   View rotationEffect(double degrees) const;
+  // Drawn scaled by `scale` about `anchor` of its frame, and hit where it is
+  // drawn; layout keeps the unscaled frame. A scale of 0 draws and takes
+  // nothing.
+  View scaleEffect(double scale, UnitPoint anchor = UnitPoint::center()) const;
+  // Drawn blurred: a Gaussian of all four channels, of `radius` twice its
+  // deviation (as for shadows), spreading past the frame by about 1.5 radii.
+  // What the content draws farther out than that is not shown. Radius 0
+  // draws the content as it is.
+  View blur(double radius) const;
 
   // Environment, inherited by everything inside.
   View font(Font font) const;

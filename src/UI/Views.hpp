@@ -16,6 +16,7 @@
 #include "UI/Menu.hpp"
 #include "UI/Paint.hpp"
 #include "UI/Popup.hpp"
+#include "UI/ProgressSpinner.hpp"
 #include "UI/ScrollView.hpp"
 #include "UI/ShapeView.hpp"
 #include "UI/Stacks.hpp"

@@ -296,3 +296,51 @@ TEST(LayoutAnimation, WithReducedMotionChangesLandAtOnceAndCompletionsRunAtOnce)
   withAnimation(Animation::easeOut(0.2), [] {}, [&] { nothing = true; });
   EXPECT_TRUE(nothing);
 }
+
+namespace {
+
+std::vector<Color> pixelsOf(const Bitmap& b) {
+  std::vector<Color> out;
+  for (int y = 0; y < b.height(); ++y) {
+    for (int x = 0; x < b.width(); ++x) out.push_back(b.pixel(x, y));
+  }
+  return out;
+}
+
+}  // namespace
+
+// The window paints whenever its host says it was redrawn; the spinner
+// turns a step at a time on virtual time while it is painted, and asks for
+// nothing once it is gone.
+TEST(ProgressSpinner, TurnsOnTheLoopsClockWhilePaintedAndStopsWhenGone) {
+  base::ManualRunLoop loop;
+  bool shown = true;
+  const auto root = [&] { return ZStack({Color::white(), shown ? ProgressSpinner() : View()}).frame(20, 20); };
+  TestHost host(root(), {20, 20}, {.loop = &loop});
+  EXPECT_EQ(host.findAll([](const Node& n) { return n.kind() == "spinner"; }).front()->frame(),
+            Rect(2, 2, 16, 16));
+  int repaints = 0;
+  std::vector<Color> shownNow;
+  const base::Subscription window = host.host().redrawn().connect([&] {
+    ++repaints;
+    shownNow = pixelsOf(host.render());
+  });
+  const std::vector<Color> first = pixelsOf(host.render());
+
+  loop.advance(1.0 / 12);
+  EXPECT_EQ(repaints, 1);
+  EXPECT_NE(shownNow, first);
+  loop.advance(1.0 / 24);  // half a step: nothing to draw anew
+  EXPECT_EQ(repaints, 1);
+  loop.advance(11.0 / 12 - 1.0 / 24);
+  EXPECT_EQ(repaints, 12);
+  EXPECT_EQ(shownNow, first);  // round once in a second
+
+  shown = false;
+  host.host().setRoot(root());
+  loop.runPending();
+  const int gone = repaints;
+  loop.advance(2);
+  EXPECT_LE(repaints, gone + 1);  // at most the step it had already asked for
+  EXPECT_EQ(loop.pendingTimers(), 0);
+}

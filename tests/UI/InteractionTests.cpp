@@ -313,3 +313,53 @@ TEST(Tooltip, ShowsTheHelpOfTheViewUnderThePointerAfterTheDelay) {
   loop.advance(5);
   EXPECT_TRUE(host.popups().empty());
 }
+
+// A button whose label shows its pressed state behaves as a push button:
+// pressed while the left button is down over it, released when the pointer
+// leaves, pressed again when it comes back, and it acts only when released
+// over it.
+TEST(Interaction, APushButtonShowsPressedWhileTheButtonIsDownOverIt) {
+  int runs = 0;
+  const View button = Button([](bool pressed) { return Text(pressed ? "down" : "up").frame(80, 30); }, [&] { ++runs; });
+  TestHost host(ZStack({View(Color::white()).frame(200, 100), button}), {200, 100});
+  const Point over = host.frameOfText("up").center();
+  const Point outside{10, 10};
+  enum class Step { press, move, release };
+  struct Case {
+    Step step;
+    Point at;
+    const char* shown;
+    int runs;
+  };
+  const std::vector<Case> steps = {
+      {Step::move, over, "up", 0},        // hovering is not pressing
+      {Step::press, over, "down", 0},
+      {Step::move, outside, "up", 0},     // dragged off: released look
+      {Step::move, over, "down", 0},      // back on: pressed again
+      {Step::release, over, "up", 1},     // released over it: it acts
+      {Step::press, over, "down", 1},
+      {Step::move, outside, "up", 1},
+      {Step::release, outside, "up", 1},  // released elsewhere: nothing
+      {Step::move, over, "up", 1},        // the button is up: no press to show
+      {Step::press, outside, "up", 1},    // a press elsewhere dragged onto it
+      {Step::move, over, "up", 1},
+      {Step::release, over, "up", 1},
+  };
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const Case& c = steps[i];
+    switch (c.step) {
+      case Step::press: host.press(c.at); break;
+      case Step::move: host.moveTo(c.at); break;
+      case Step::release: host.release(c.at); break;
+    }
+    EXPECT_NE(host.findText(c.shown), nullptr) << "step " << i;
+    EXPECT_EQ(runs, c.runs) << "step " << i;
+  }
+
+  // A disabled one takes its press and never looks pressed.
+  TestHost disabled(button.disabled(), {200, 100});
+  disabled.press(over);
+  EXPECT_NE(disabled.findText("up"), nullptr);
+  disabled.release(over);
+  EXPECT_EQ(runs, 1);
+}

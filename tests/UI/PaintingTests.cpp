@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "UI/Blur.hpp"
 #include "UI/PangoTextEngine.hpp"
 #include "UI/SymbolTable.hpp"
 #include "UI/TestHost.hpp"
@@ -108,6 +109,135 @@ TEST(Painting, ARotationTurnsTheDrawingClockwiseAboutTheCentre) {
   const Bitmap m = paint(ZStack({Color::white(), marked}).frame(100, 100), {100, 100});
   EXPECT_TRUE(near(m.pixel(50, 85), kBlue));
   EXPECT_TRUE(near(m.pixel(50, 15), kRed));
+}
+
+// A scale draws about its anchor and is hit where it is drawn; layout keeps
+// the unscaled frame.
+TEST(Painting, AScaleDrawsAndTakesThePointerAboutItsAnchor) {
+  struct Case {
+    const char* name;
+    double scale;
+    UnitPoint anchor;
+    base::Rect drawn;  // the red square as drawn, of the 40 × 40 frame at (30, 30)
+  };
+  const std::vector<Case> cases = {
+      {"half, about the centre", 0.5, UnitPoint::center(), {40, 40, 20, 20}},
+      {"half, about the top leading corner", 0.5, UnitPoint::topLeading(), {30, 30, 20, 20}},
+      {"double, about the bottom trailing corner", 1.5, UnitPoint::bottomTrailing(), {10, 10, 60, 60}},
+      {"unscaled", 1, UnitPoint::center(), {30, 30, 40, 40}},
+  };
+  for (const Case& c : cases) {
+    int taps = 0;
+    const View square = Rectangle().fill(kRed).frame(40, 40).onTap([&] { ++taps; }).scaleEffect(c.scale, c.anchor);
+    TestHost host(ZStack({Color::white(), square}).frame(100, 100), {100, 100});
+    const Bitmap b = host.render(Color::white());
+    const base::Rect& d = c.drawn;
+    EXPECT_TRUE(near(b.pixel(static_cast<int>(d.minX()) + 1, static_cast<int>(d.minY()) + 1), kRed)) << c.name;
+    EXPECT_TRUE(near(b.pixel(static_cast<int>(d.maxX()) - 2, static_cast<int>(d.maxY()) - 2), kRed)) << c.name;
+    EXPECT_TRUE(near(b.pixel(static_cast<int>(d.minX()) - 2, static_cast<int>(d.minY()) - 2), Color::white())) << c.name;
+    EXPECT_TRUE(near(b.pixel(static_cast<int>(d.maxX()) + 1, static_cast<int>(d.maxY()) + 1), Color::white())) << c.name;
+    EXPECT_EQ(host.findAll([](const Node& n) { return n.kind() == "scale"; }).front()->frame(),
+              base::Rect(30, 30, 40, 40))
+        << c.name;
+    host.click({d.minX() + 1, d.minY() + 1});  // drawn there
+    host.click({d.minX() - 2, d.minY() - 2});  // not drawn there
+    EXPECT_EQ(taps, 1) << c.name;
+  }
+  // Nothing to draw or hit at a scale of 0, nor when the scale is not a number.
+  for (double scale : {0.0, std::nan("")}) {
+    int taps = 0;
+    TestHost host(Rectangle().fill(kRed).frame(40, 40).onTap([&] { ++taps; }).scaleEffect(scale), {40, 40});
+    EXPECT_TRUE(near(host.render(Color::white()).pixel(20, 20), Color::white())) << scale;
+    host.click({20, 20});
+    EXPECT_EQ(taps, 0) << scale;
+  }
+}
+
+namespace {
+
+double totalAlpha(const Bitmap& b) {
+  double total = 0;
+  for (int y = 0; y < b.height(); ++y) {
+    for (int x = 0; x < b.width(); ++x) total += b.pixel(x, y).alpha * 255;
+  }
+  return total;
+}
+
+int touchedPixels(const Bitmap& b) {
+  int count = 0;
+  for (int y = 0; y < b.height(); ++y) {
+    for (int x = 0; x < b.width(); ++x) count += b.pixel(x, y).alpha > 0;
+  }
+  return count;
+}
+
+// A one-pixel opaque dot at (20, 20) of a clear 41 × 41 window, blurred.
+Bitmap blurredDot(double radius, Color color = kRed) {
+  const View dot = ZStack(Alignment::topLeading(), {Color::clear(), View(color).frame(1, 1).blur(radius).offset(20, 20)})
+                       .frame(41, 41);
+  TestHost host(dot, {41, 41});
+  return host.render(Color::clear());
+}
+
+}  // namespace
+
+TEST(Painting, ABlurSpreadsADotEvenlyAndKeepsItsEnergy) {
+  const Bitmap sharp = blurredDot(0);
+  EXPECT_TRUE(near(sharp.pixel(20, 20), kRed));  // radius 0: as it is
+  EXPECT_EQ(touchedPixels(sharp), 1);
+
+  const Bitmap b = blurredDot(4);  // a deviation of 2 pixels
+  const double centre = b.pixel(20, 20).alpha;
+  EXPECT_GT(centre, 0.02);
+  EXPECT_LT(centre, 0.1);
+  for (int d = 1; d <= 6; ++d) {
+    const double right = b.pixel(20 + d, 20).alpha;
+    EXPECT_NEAR(b.pixel(20 - d, 20).alpha, right, 1.0 / 255) << d;
+    EXPECT_NEAR(b.pixel(20, 20 + d).alpha, right, 1.0 / 255) << d;
+    EXPECT_NEAR(b.pixel(20, 20 - d).alpha, right, 1.0 / 255) << d;
+    EXPECT_LE(right, b.pixel(20 + d - 1, 20).alpha) << d;  // falls off away from the dot
+  }
+  // Every channel is blurred alike: the colour stays where the alpha goes.
+  const Color aside = b.pixel(21, 21);
+  EXPECT_TRUE(near(aside, kRed.opacity(aside.alpha), 8.0 / 255)) << aside;
+  // What spread keeps the dot's 255, within the rounding of each pixel it reached.
+  EXPECT_NEAR(totalAlpha(b), 255, 0.5 * touchedPixels(b));
+}
+
+TEST(Painting, ABlurOfContentThatDidNotChangeIsNotComputedAgain) {
+  const View content = ZStack({Color::white(), Circle().fill(kBlue).frame(30, 30).blur(6)}).frame(60, 60);
+  TestHost host(content, {60, 60});
+  const Bitmap first = host.render();
+  const std::uint64_t before = detail::blursComputed();
+  const Bitmap again = host.render();
+  EXPECT_EQ(detail::blursComputed(), before);
+  EXPECT_EQ(again.pixel(30, 30), first.pixel(30, 30));
+  EXPECT_EQ(again.pixel(30, 12), first.pixel(30, 12));
+  // Other content is blurred anew.
+  TestHost other(ZStack({Color::white(), Circle().fill(kRed).frame(30, 30).blur(6)}).frame(60, 60), {60, 60});
+  const Bitmap red = other.render();
+  EXPECT_EQ(detail::blursComputed(), before + 1);
+  EXPECT_GT(red.pixel(30, 30).red, 0.9);
+}
+
+TEST(Painting, RadialGradientRunsOutwardsFromItsCentreInPoints) {
+  // From red at the top leading corner to blue 80 points away, then blue.
+  const RadialGradient gradient{{{kRed, 0}, {kBlue, 1}}, UnitPoint::topLeading(), 0, 80};
+  for (const View& view : {View(gradient), Rectangle().fill(gradient)}) {
+    const Bitmap b = paint(placed(view), {120, 80});
+    EXPECT_TRUE(near(b.pixel(10, 10), kRed, 0.03));
+    const Color halfway = b.pixel(50, 10);  // 40 points out
+    EXPECT_NEAR(halfway.red, 0.5, 0.03);
+    EXPECT_NEAR(halfway.blue, 0.5, 0.03);
+    EXPECT_NEAR(b.pixel(10, 50).red, halfway.red, 0.02);  // the same distance another way
+    EXPECT_TRUE(near(b.pixel(105, 65), kBlue));           // past the end radius
+  }
+  // A start radius keeps the first colour inside it.
+  const Bitmap ring = paint(placed(View(RadialGradient{{{kRed, 0}, {kBlue, 1}}, UnitPoint::center(), 20, 30})),
+                            {120, 80});
+  EXPECT_TRUE(near(ring.pixel(60, 40), kRed));
+  EXPECT_TRUE(near(ring.pixel(60 + 15, 40), kRed));
+  EXPECT_TRUE(near(ring.pixel(60 + 35, 40), kBlue));
 }
 
 TEST(Painting, OpacityHalvesAColour) {

@@ -10,10 +10,24 @@ namespace {
 
 constexpr double frameRadius = 22;
 
-// The border and shadow both frames share.
-View framed(View view) {
-  return view.overlay(ui::RoundedRectangle(frameRadius).strokeBorder(Welcome::line, {.lineWidth = 1}))
-      .shadow(Color::black().opacity(0.45), 24, 0, 10);
+ui::ShapeView frameShape() { return ui::RoundedRectangle(frameRadius, ui::CornerStyle::continuous); }
+
+// The border and the shadow both frames share, around a frame of the stage
+// whose backing is `backing`. The shadow is cast by the backing shape alone:
+// the same as the whole frame's while the content stays inside it, and one
+// shape the shadow cache keeps while the content changes every frame. Nor
+// does it cut off what a setup page draws past the frame.
+View framed(View content, ui::Paint backing) {
+  return content.frame(onboardingStageSize.width, onboardingStageSize.height)
+      .background(frameShape().fill(std::move(backing)).shadow(Color::black().opacity(0.45), 24, 0, 10))
+      .overlay(frameShape().strokeBorder(Welcome::line, {.lineWidth = 1}));
+}
+
+// A glow from `color` at `opacity` at `center` fading out to nothing at
+// `radius` points: it fades to the same colour made clear, so that no grey
+// creeps in on the way.
+View glow(Color color, double opacity, ui::UnitPoint center, double radius) {
+  return View(ui::RadialGradient{{{color.opacity(opacity), 0}, {color.opacity(0), 1}}, center, 0, radius});
 }
 
 }  // namespace
@@ -21,9 +35,8 @@ View framed(View view) {
 View WelcomeBackground() {
   return ui::ZStack({
       View(Welcome::ink),
-      View(ui::LinearGradient{{{Welcome::denim.opacity(0.38), 0}, {Color::clear(), 0.75}},
-                              ui::UnitPoint{0.12, 0},
-                              ui::UnitPoint{0.6, 0.75}}),
+      glow(Welcome::denim, 0.38, ui::UnitPoint{0.12, 0}, 520),
+      glow(Welcome::sun, 0.12, ui::UnitPoint{0.95, 1}, 460),
   });
 }
 
@@ -35,9 +48,12 @@ View PrimaryButton(View label, std::function<void()> action) {
                   .frame({.height = 40})
                   .background(ui::Capsule().fill(ui::LinearGradient::evenly({Welcome::denim, Welcome::denimDeep})))
                   .overlay(ui::Capsule().strokeBorder(Color::gray(1, 0.16), {.lineWidth = 1}))
-                  .contentShape(ui::Capsule())
-                  .shadow(Welcome::denim.opacity(0.45), 12, 0, 4);
-  return ui::Button(std::move(face), std::move(action));
+                  .contentShape(ui::Capsule());
+  return ui::Button(
+      [face = std::move(face)](bool pressed) {
+        return face.shadow(Welcome::denim.opacity(0.45), pressed ? 4 : 12, 0, 4).scaleEffect(pressed ? 0.98 : 1);
+      },
+      std::move(action));
 }
 
 View PrimaryButton(std::string title, std::function<void()> action) {
@@ -45,14 +61,15 @@ View PrimaryButton(std::string title, std::function<void()> action) {
 }
 
 View SmallButton(View label, Color tint, std::function<void()> action) {
-  View face = label.font(Font::system(12, Font::Weight::semibold))
-                  .foreground(tint)
-                  .padding(ui::Edges::horizontal, 12)
-                  .frame({.height = 26})
-                  .background(ui::Capsule().fill(Color::gray(1, 0.10)))
-                  .overlay(ui::Capsule().strokeBorder(Color::gray(1, 0.12), {.lineWidth = 1}))
-                  .contentShape(ui::Capsule());
-  return ui::Button(std::move(face), std::move(action));
+  View text = label.font(Font::system(12, Font::Weight::semibold)).foreground(tint).padding(ui::Edges::horizontal, 12);
+  return ui::Button(
+      [text = std::move(text)](bool pressed) {
+        return text.frame({.height = 26})
+            .background(ui::Capsule().fill(Color::gray(1, pressed ? 0.18 : 0.10)))
+            .overlay(ui::Capsule().strokeBorder(Color::gray(1, 0.12), {.lineWidth = 1}))
+            .contentShape(ui::Capsule());
+      },
+      std::move(action));
 }
 
 View SmallButton(std::string title, Color tint, std::function<void()> action) {
@@ -60,19 +77,14 @@ View SmallButton(std::string title, Color tint, std::function<void()> action) {
 }
 
 View DemoFrame(View content) {
-  View inner = ui::ZStack({
-                   View(ui::LinearGradient::evenly({Color::rgb(0.13, 0.15, 0.22), Color::rgb(0.09, 0.10, 0.14)})),
-                   std::move(content),
-               })
-                   .frame(onboardingStageSize.width, onboardingStageSize.height)
-                   .clipShape(ui::RoundedRectangle(frameRadius));
-  return framed(std::move(inner));
+  const ui::LinearGradient backing =
+      ui::LinearGradient::evenly({Color::rgb(0.13, 0.15, 0.22), Color::rgb(0.09, 0.10, 0.14)});
+  return framed(ui::ZStack({View(backing), std::move(content)})
+                    .frame(onboardingStageSize.width, onboardingStageSize.height)
+                    .clipShape(frameShape()),
+                backing);
 }
 
-View SetupFrame(View content) {
-  View inner = content.frame(onboardingStageSize.width, onboardingStageSize.height)
-                   .background(ui::RoundedRectangle(frameRadius).fill(Welcome::panel));
-  return framed(std::move(inner));
-}
+View SetupFrame(View content) { return framed(std::move(content), Welcome::panel); }
 
 }  // namespace app

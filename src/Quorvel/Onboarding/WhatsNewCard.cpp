@@ -1,5 +1,7 @@
 #include "Quorvel/Onboarding/WhatsNewCard.hpp"
 
+#include "Quorvel/Onboarding/OnboardingLook.hpp"
+
 namespace app {
 
 using ui::Font;
@@ -41,9 +43,6 @@ const std::vector<WhatsNewCard::Item>& WhatsNewCard::items() {
 
 namespace {
 
-// The welcome palette's warm accent.
-constexpr ui::Color sun = ui::Color::rgb(1, 0.72, 0.3);
-
 // One item: its symbol beside its text, the bold runs set in bold. The runs
 // stand side by side; the last one wraps in the room left.
 View itemView(const WhatsNewCard::Item& item) {
@@ -53,7 +52,7 @@ View itemView(const WhatsNewCard::Item& item) {
   }
   return ui::HStack(ui::VerticalAlignment::top, 8,
                     {
-                        ui::Symbol(item.symbol).foreground(sun),
+                        ui::Symbol(item.symbol).foreground(Welcome::sun),
                         ui::HStack(ui::VerticalAlignment::top, 0, std::move(texts)),
                     });
 }
@@ -63,28 +62,24 @@ View itemView(const WhatsNewCard::Item& item) {
 View WhatsNewCard::body(ui::Ctx&) const {
   std::vector<View> list;
   for (const Item& item : items()) list.push_back(itemView(item));
-  return ui::VStack(ui::HorizontalAlignment::center, 14,
-                    {
-                        ui::Symbol("sparkles")
-                            .font(Font::system(64))
-                            .frame({.width = 84, .height = 84})
-                            .padding(ui::Edges::top, 34),
-                        ui::Text("What's new in Quorvel").font(Font::system(22, Font::Weight::bold)),
-                        ui::VStack(ui::HorizontalAlignment::leading, 12, std::move(list))
-                            .font(Font::system(13))
-                            .foreground(ui::Color::gray(1, 0.85))
-                            .frame({.width = 380}),
-                        ui::Spacer(),
-                        ui::Button(ui::Text("Take the tour")
-                                       .font(Font::system(14, Font::Weight::semibold))
-                                       .padding(12)
-                                       .background(ui::RoundedRectangle(10).fill(sun)),
-                                   tour),
-                        ui::Button(ui::Text("Got it").font(Font::system(12.5, Font::Weight::medium)), done)
-                            .foreground(ui::Color::gray(1, 0.55))
-                            .padding(ui::Edges::bottom, 18),
-                    })
-      .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity})
+  View content = ui::VStack(ui::HorizontalAlignment::center, 14,
+                           {
+                               ui::Symbol("sparkles")
+                                   .font(Font::system(64))
+                                   .frame({.width = 84, .height = 84})
+                                   .padding(ui::Edges::top, 34),
+                               ui::Text("What's new in Quorvel").font(Font::system(22, Font::Weight::bold)),
+                               ui::VStack(ui::HorizontalAlignment::leading, 12, std::move(list))
+                                   .font(Font::system(13))
+                                   .foreground(ui::Color::gray(1, 0.85))
+                                   .frame({.width = 380}),
+                               ui::Spacer(),
+                               PrimaryButton("Take the tour", tour),
+                               ui::Button(ui::Text("Got it").font(Font::system(12.5, Font::Weight::medium)), done)
+                                   .foreground(ui::Color::gray(1, 0.55))
+                                   .padding(ui::Edges::bottom, 18),
+                           });
+  return ui::ZStack({WelcomeBackground(), content.frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity})})
       .foreground(ui::Color::white())
       .colorScheme(ui::ColorScheme::dark);
 }
