@@ -12,6 +12,7 @@
 
 #include "Quorvel/Onboarding/DemoKit.hpp"
 #include "Quorvel/Onboarding/OnboardingLook.hpp"
+#include "Quorvel/Onboarding/TourDemosLater.hpp"
 #include "UI/Bitmap.hpp"
 #include "UI/Host.hpp"
 #include "UI/PangoTextEngine.hpp"
@@ -78,5 +79,8 @@ struct MiniSidebarOnly {
 
 BENCHMARK_TEMPLATE(DemoFrame, MiniSidebarOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(DemoFrame, KitDemo)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(DemoFrame, app::PinsDemo)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(DemoFrame, app::LibraryDemo)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(DemoFrame, app::PauseDemo)->Unit(benchmark::kMillisecond);
 
 }  // namespace
