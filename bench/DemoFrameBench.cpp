@@ -10,6 +10,8 @@
 
 #include <cairo.h>
 
+#include <filesystem>
+
 #include "Quorvel/Onboarding/DemoKit.hpp"
 #include "Quorvel/Onboarding/OnboardingLook.hpp"
 #include "Quorvel/Onboarding/TourDemosLater.hpp"
@@ -77,6 +79,20 @@ struct MiniSidebarOnly {
   }
 };
 
+// The stage's frame alone, with nothing in it: what every frame costs at least.
+struct EmptyStage {
+  ui::View body(ui::Ctx&) const { return ui::View(ui::Color::clear()); }
+};
+
+// Building the demo layout with its 21 drawn icons, as each demo state does
+// once on first use.
+void DemoLayout(benchmark::State& bench) {
+  app::FaviconCache cache("/nonexistent", [](const std::filesystem::path&) { return app::FaviconCache::Image(); });
+  for (auto _ : bench) benchmark::DoNotOptimize(app::DemoData::layout(cache));
+}
+
+BENCHMARK(DemoLayout)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(DemoFrame, EmptyStage)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(DemoFrame, MiniSidebarOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(DemoFrame, KitDemo)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(DemoFrame, app::PinsDemo)->Unit(benchmark::kMillisecond);
