@@ -15,6 +15,7 @@
 #include "Quorvel/Onboarding/DemoKit.hpp"
 #include "Quorvel/Onboarding/OnboardingLook.hpp"
 #include "Quorvel/Onboarding/TourDemos.hpp"
+#include "Quorvel/Onboarding/TourDemosLater.hpp"
 #include "UI/Bitmap.hpp"
 #include "UI/Host.hpp"
 #include "UI/PangoTextEngine.hpp"
@@ -99,5 +100,8 @@ BENCHMARK_TEMPLATE(DemoFrame, KitDemo)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(DemoFrame, app::WelcomeDemo)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(DemoFrame, app::SidebarDemo)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(DemoFrame, app::CommandBarDemo)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(DemoFrame, app::PinsDemo)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(DemoFrame, app::LibraryDemo)->Unit(benchmark::kMillisecond);
+BENCHMARK_TEMPLATE(DemoFrame, app::PauseDemo)->Unit(benchmark::kMillisecond);
 
 }  // namespace

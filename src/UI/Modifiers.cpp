@@ -449,6 +449,18 @@ class ScaleNode final : public PassThroughNode {
     Node::draw(context);
     cairo_restore(cr);
   }
+  // What shows of the content, in its own unscaled coordinates: a shrunk
+  // view shows more of itself, so lazy content inside builds more.
+  void arrange(const Rect& visible) override {
+    if (scale_ <= 0) {
+      child().place(frame_, proposal_, visible);
+      return;
+    }
+    const Point a = anchorPoint();
+    const Rect shown(a.x + (visible.x() - a.x) / scale_, a.y + (visible.y() - a.y) / scale_,
+                     visible.width() / scale_, visible.height() / scale_);
+    child().place(frame_, proposal_, shown);
+  }
   std::optional<Point> pointInChildren(Point point) const override {
     if (scale_ == 0) return std::nullopt;
     const Point a = anchorPoint();

@@ -1,23 +1,67 @@
 #include "Quorvel/Onboarding/TourDemosLater.hpp"
 
-#include <algorithm>
-#include <cmath>
 #include <ostream>
+#include <utility>
+
+#include "Quorvel/Common/FaviconCache.hpp"
+#include "Quorvel/Library/SpacesColumns.hpp"
+#include "Quorvel/Onboarding/DemoKit.hpp"
+#include "Quorvel/Onboarding/OnboardingLook.hpp"
 
 namespace app {
 
+using ui::Alignment;
+using ui::Color;
+using ui::Font;
+using ui::UnitPoint;
+using ui::View;
+
 namespace {
 
-// Eased progress of t from a to b (smoothstep).
-double ramp(double t, double a, double b) {
-  double s = (t - a) / (b - a);
-  if (std::isnan(s)) s = 0;
-  s = std::clamp(s, 0.0, 1.0);
-  return s * s * (3 - 2 * s);
-}
+// The page accents: the blue of the "Product Roadmap" page and the
+// framework's standard teal.
+constexpr Color blue = Color::rgb(0.36, 0.45, 0.85);
+constexpr Color teal = Color::rgb255(48, 176, 199);
 
 // Progress into [a, b], then out of [c, d].
 double inOut(double t, double a, double b, double c, double d) { return ramp(t, a, b) * (1 - ramp(t, c, d)); }
+
+// Drawn at `scale` about `anchor`; the layout keeps the unscaled frame.
+View scaled(const View& view, double scale, UnitPoint anchor) { return view.scaleEffect(scale, anchor); }
+View blurred(const View& view, double radius) { return view.blur(radius); }
+
+// The demonstrations' canvas: layers from back to front, each placed at the
+// top-left corner and moved by its offset. A layer that cannot be seen is
+// left out, which costs nothing in looks and saves its drawing.
+struct Layer {
+  View view;
+  base::Point at;
+  double opacity = 1;
+};
+View canvas(std::vector<Layer> layers) {
+  std::vector<View> views;
+  for (Layer& layer : layers) {
+    if (layer.opacity <= 0) continue;
+    View v = std::move(layer.view);
+    if (layer.opacity < 1) v = v.opacity(layer.opacity);
+    views.push_back(v.offset(layer.at.x, layer.at.y));
+  }
+  return ui::ZStack(Alignment::topLeading(), std::move(views))
+      .frame(onboardingStageSize.width, onboardingStageSize.height, Alignment::topLeading());
+}
+
+// A real sidebar on a demo state, shrunk about its top-left corner into a
+// slot of `slot` and rounded like a window.
+View sidebarLayer(sidebar::SidebarState& state, double height, double scale, base::Size slot) {
+  return scaled(View(MiniSidebar{.state = &state, .height = height}), scale, UnitPoint::topLeading())
+      .frame(slot.width, slot.height, Alignment::topLeading())
+      .clipShape(ui::RoundedRectangle(10));
+}
+
+View page(std::string title, Color accent, std::vector<std::string> tabStrip, base::Size size) {
+  return View(DemoPage{.title = std::move(title), .accent = accent, .tabStrip = std::move(tabStrip)})
+      .frame(size.width, size.height);
+}
 
 }  // namespace
 
@@ -45,6 +89,61 @@ PinsScene pinsScene(double t) {
 const std::vector<double>& PinsDemo::keyframes() {
   static const std::vector<double> list{0.5, 2.3, 4, 6};
   return list;
+}
+
+namespace {
+
+// The copy of the "Release Checklist" row that the pointer carries.
+struct DraggedRow {
+  static constexpr const char* id = "demo-release";
+
+  View body(ui::Ctx& ctx) const {
+    FaviconCache* cache = ctx.environment<FaviconCacheKey>();
+    FaviconCache::Image icon = cache ? cache->image(id) : nullptr;
+    View image = icon ? View(ui::Image(icon).resizable()) : View(ui::Color::clear());
+    return ui::HStack(ui::VerticalAlignment::center, 8,
+                      {
+                          image.frame(16, 16),
+                          ui::Text("Release Checklist")
+                              .font(Font::system(12, Font::Weight::semibold))
+                              .foreground(Color::white())
+                              .lineLimit(1),
+                      })
+        .padding(ui::Edges::horizontal, 10)
+        .frame({.height = 30})
+        .background(ui::RoundedRectangle(8).fill(Color::gray(0.12)))
+        .shadow(Color::black().opacity(0.4), 8, 0, 4);
+  }
+};
+
+}  // namespace
+
+View PinsDemo::draw(const PinsScene& scene) {
+  std::vector<Layer> layers{
+      {page("Release Checklist", teal, {}, {474, 310}), {246, 25}},
+      {sidebarLayer(scene.pinned ? DemoStates::pinned() : DemoStates::beforePin(), 500, 0.68, {176, 340}),
+       {40, 12}},
+  };
+  if (scene.dragged) {
+    layers.push_back({View(DraggedRow{}), scene.dragged->row, scene.dragged->opacity});
+    layers.push_back({ui::Symbol("cursorarrow")
+                          .font(Font::system(20))
+                          .foreground(Color::white())
+                          .shadow(Color::black().opacity(0.33), 2),
+                      scene.dragged->pointer, scene.dragged->opacity});
+  }
+  layers.push_back({ui::RoundedRectangle(12).strokeBorder(Welcome::sun, {.lineWidth = 2}).frame(172, 52),
+                    {42, 66},
+                    scene.favorites});
+  layers.push_back({View(Keys{.keys = {"⌘", "1"}, .press = scene.keyPress}), {420, 250}, scene.favorites});
+  return canvas(std::move(layers));
+}
+
+View PinsDemo::body(ui::Ctx&) const {
+  return View(DemoClock{.duration = duration,
+                        .keyframes = keyframes(),
+                        .content = [](double t) { return draw(pinsScene(t)); }})
+      .accessibilityLabel(std::string(label));
 }
 
 std::ostream& operator<<(std::ostream& out, const PinsScene& scene) {
@@ -75,6 +174,76 @@ const std::string& LibraryDemo::label() {
       "route appears: links to " +
       std::string(RouteCard::demoHost) + " open in the Work Space.";
   return text;
+}
+
+View RouteCard::field(std::string text, double width) {
+  return ui::Text(std::move(text))
+      .font(Font::system(12.5))
+      .lineLimit(1)
+      .padding(ui::Edges::horizontal, 8)
+      .frame({.width = width, .height = 24, .alignment = Alignment::leading()})
+      .background(ui::RoundedRectangle(6).fill(Color::white().opacity(0.08)));
+}
+
+View RouteCard::body(ui::Ctx&) const {
+  const Font label = Font::system(13);
+  return ui::VStack(ui::HorizontalAlignment::leading, 12,
+                    {
+                        ui::Text("Air Traffic Control").font(Font::system(15, Font::Weight::bold)),
+                        ui::HStack(ui::VerticalAlignment::center, 8,
+                                   {
+                                       ui::Text("Link URL")
+                                           .font(label)
+                                           .frame({.width = 70, .alignment = Alignment::leading()}),
+                                       field("Contains ▾", 100),
+                                       field(std::string(demoHost), 190),
+                                   }),
+                        // 178 points: the first two items above with their gap, so
+                        // the Space's field starts under the host's.
+                        ui::HStack(ui::VerticalAlignment::center, 8,
+                                   {
+                                       ui::HStack(ui::VerticalAlignment::center, 5,
+                                                  {ui::Symbol("arrow.turn.down.right"), ui::Text("Open in")})
+                                           .font(label)
+                                           .frame({.width = 178, .alignment = Alignment::trailing()}),
+                                       field("Work ▾", 120),
+                                   }),
+                        ui::HStack(ui::VerticalAlignment::center, 8,
+                                   {
+                                       ui::Symbol("envelope.fill").foreground(Welcome::sun),
+                                       ui::Text("A docs link in Mail → opens in Work")
+                                           .font(Font::system(12))
+                                           .foreground(Color::white().opacity(0.65)),
+                                   })
+                            .padding(ui::Edges::top, 4),
+                    })
+      .padding(22)
+      .frame({.width = width, .alignment = Alignment::leading()})
+      .background(ui::RoundedRectangle(14).fill(Welcome::panel))
+      .overlay(ui::RoundedRectangle(14).strokeBorder(Welcome::line, {.lineWidth = 1}))
+      .shadow(Color::black().opacity(0.5), 20, 0, 8);
+}
+
+View LibraryDemo::draw(const LibraryScene& scene) {
+  View columns = scaled(View(SpacesColumns{.state = &DemoStates::work()}).frame(816, 500), 0.68, UnitPoint::center())
+                     .frame(700, 344)
+                     .colorScheme(ui::ColorScheme::dark)
+                     .foreground(Color::white())
+                     .allowsHitTesting(false)
+                     .opacity(scene.columnsOpacity());
+  if (scene.columnsBlur() > 0) columns = blurred(columns, scene.columnsBlur());
+  std::vector<View> layers{std::move(columns)};
+  if (scene.card > 0) {
+    layers.push_back(scaled(View(RouteCard{}), scene.cardScale(), UnitPoint::center()).opacity(scene.card));
+  }
+  return ui::ZStack(std::move(layers)).frame(onboardingStageSize.width, onboardingStageSize.height);
+}
+
+View LibraryDemo::body(ui::Ctx&) const {
+  return View(DemoClock{.duration = duration,
+                        .keyframes = keyframes(),
+                        .content = [](double t) { return draw(libraryScene(t)); }})
+      .accessibilityLabel(label());
 }
 
 std::ostream& operator<<(std::ostream& out, const LibraryScene& scene) { return out << "{card " << scene.card << "}"; }
@@ -110,6 +279,30 @@ const std::vector<double>& PauseDemo::keyframes() {
 const std::vector<std::string>& PauseDemo::stripTitles() {
   static const std::vector<std::string> list{"Product Roadmap", "Design Review", "Team Chat", "Q1 Planning"};
   return list;
+}
+
+View PauseDemo::draw(const PauseScene& scene) {
+  View badge = ui::HStack(ui::VerticalAlignment::center, 5,
+                          {ui::Symbol("pause.circle.fill"), ui::Text("Paused · normal Chrome tabs").lineLimit(1)})
+                   .font(Font::system(12, Font::Weight::semibold))
+                   .padding(ui::Edges::horizontal, 10)
+                   .frame({.height = 26})
+                   .background(ui::Capsule().fill(Color::black().opacity(0.7)));
+  return canvas({
+      {page("Product Roadmap", blue, scene.tabStrip ? stripTitles() : std::vector<std::string>{},
+            scene.page.size),
+       scene.page.origin},
+      {sidebarLayer(DemoStates::work(), 470, 0.7, {sidebarSlot - 6, 330}), scene.sidebar, scene.sidebarOpacity},
+      {View(Keys{.keys = {"⌃", "⌥", "⌘", "S"}, .press = scene.keyPress}), {380, 160}, scene.keysOpacity},
+      {std::move(badge), {470, 292}, scene.badgeOpacity},
+  });
+}
+
+View PauseDemo::body(ui::Ctx&) const {
+  return View(DemoClock{.duration = duration,
+                        .keyframes = keyframes(),
+                        .content = [](double t) { return draw(pauseScene(t)); }})
+      .accessibilityLabel(std::string(label));
 }
 
 std::ostream& operator<<(std::ostream& out, const PauseScene& scene) {

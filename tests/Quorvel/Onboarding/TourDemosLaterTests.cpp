@@ -3,8 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
+#include <string>
+#include <vector>
+
+#include "Quorvel/Common/FaviconCache.hpp"
+#include "Quorvel/Onboarding/DemoClock.hpp"
+#include "Quorvel/Onboarding/OnboardingLook.hpp"
+#include "Quorvel/ViewSupport.hpp"
+#include "UI/PangoTextEngine.hpp"
+#include "UI/TestHost.hpp"
 
 namespace app {
 namespace {
@@ -204,6 +214,174 @@ TEST(TourDemoScenes, TheLibraryLabelNamesTheHostTheCardShows) {
   EXPECT_EQ(LibraryDemo::label(),
             "Animation: the Library shows the Work, Personal and Reading Spaces side by side. Then an Air Traffic "
             "Control route appears: links to docs.example.com open in the Work Space.");
+}
+
+// ---------------------------------------------------------------------------
+// Views
+
+using ui::View;
+
+constexpr base::Size stage{740, 360};
+
+// The onboarding window draws its demonstrations in white on dark.
+View onStage(View view) { return view.foreground(ui::Color::white()).colorScheme(ui::ColorScheme::dark); }
+
+// How many pixels differ by more than `tolerance` in some channel between
+// `rect` of `a` and the same rectangle moved by `dx` in `b`.
+int differing(const ui::Bitmap& a, const ui::Bitmap& b, const base::Rect& rect, int dx = 0, double tolerance = 0.01) {
+  int count = 0;
+  for (int y = static_cast<int>(rect.minY()); y < static_cast<int>(rect.maxY()); ++y) {
+    for (int x = static_cast<int>(rect.minX()); x < static_cast<int>(rect.maxX()); ++x) {
+      const ui::Color p = a.pixel(x, y);
+      const ui::Color q = b.pixel(x + dx, y);
+      if (std::fabs(p.red - q.red) > tolerance || std::fabs(p.green - q.green) > tolerance ||
+          std::fabs(p.blue - q.blue) > tolerance) {
+        ++count;
+      }
+    }
+  }
+  return count;
+}
+
+class TourDemoViews : public testing::Test {
+ protected:
+  ui::Bitmap render(View view, base::Size size = stage) {
+    ui::TestHost host(onStage(std::move(view)), size, {.text = &text_});
+    return host.render(ui::Color::black());
+  }
+
+  ui::PangoTextEngine text_;
+};
+
+struct Demo {
+  std::string name;
+  View view;
+  std::string label;
+  std::vector<double> keyframes;
+  std::function<View(double t)> draw;
+  std::function<bool(double a, double b)> sameScene;
+};
+
+std::vector<Demo> demos() {
+  return {
+      {"pins", View(PinsDemo{}), std::string(PinsDemo::label), PinsDemo::keyframes(),
+       [](double t) { return PinsDemo::draw(pinsScene(t)); },
+       [](double a, double b) { return pinsScene(a) == pinsScene(b); }},
+      {"library", View(LibraryDemo{}), LibraryDemo::label(), LibraryDemo::keyframes(),
+       [](double t) { return LibraryDemo::draw(libraryScene(t)); },
+       [](double a, double b) { return libraryScene(a) == libraryScene(b); }},
+      {"pause", View(PauseDemo{}), std::string(PauseDemo::label), PauseDemo::keyframes(),
+       [](double t) { return PauseDemo::draw(pauseScene(t)); },
+       [](double a, double b) { return pauseScene(a) == pauseScene(b); }},
+  };
+}
+
+TEST_F(TourDemoViews, EachIsOneLabelledElementDrawingItsSceneAtTheClocksTime) {
+  for (const Demo& demo : demos()) {
+    SCOPED_TRACE(demo.name);
+    const double t = demo.keyframes[1];
+    ui::TestHost host(onStage(demo.view.environment<DemoTimeKey>(t)), stage, {.text = &text_});
+    const ui::Node* element = host.findLabel(demo.label);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->frame(), base::Rect({0, 0}, stage));
+    EXPECT_EQ(differing(host.render(ui::Color::black()), render(demo.draw(t)), base::Rect({0, 0}, stage)), 0);
+  }
+}
+
+TEST_F(TourDemoViews, HiddenEachShowsItsLastKeyframe) {
+  const struct {
+    const char* name;
+    double last;
+  } expected[] = {{"pins", 6}, {"library", 6}, {"pause", 6.6}};
+  const std::vector<Demo> list = demos();
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const Demo& demo = list[i];
+    SCOPED_TRACE(demo.name);
+    ASSERT_EQ(demo.name, expected[i].name);
+    EXPECT_EQ(demo.keyframes.back(), expected[i].last);
+    const ui::Bitmap hidden = render(demo.view.environment<DemoVisibleKey>(false));
+    EXPECT_EQ(differing(hidden, render(demo.draw(expected[i].last)), base::Rect({0, 0}, stage)), 0);
+  }
+}
+
+// Every keyframe side by side in the demonstration's frame, written to the
+// build folder for a person to look at. Each still shows something beyond
+// the empty frame, and consecutive stills differ unless their scenes agree.
+TEST_F(TourDemoViews, ContactSheetsShowEveryKeyframe) {
+  constexpr double margin = 40;
+  constexpr double gap = 40;
+  for (const Demo& demo : demos()) {
+    SCOPED_TRACE(demo.name);
+    const int count = static_cast<int>(demo.keyframes.size());
+    auto sheet = [&](const std::function<View(double)>& content) {
+      std::vector<View> frames;
+      for (double t : demo.keyframes) frames.push_back(DemoFrame(content(t)));
+      return ui::HStack(gap, std::move(frames)).padding(margin).background(View(Welcome::ink));
+    };
+    const base::Size size{margin * 2 + count * stage.width + (count - 1) * gap, margin * 2 + stage.height};
+    const ui::Bitmap picture = render(sheet(demo.draw), size);
+    const ui::Bitmap empty = render(sheet([](double) { return ui::EmptyView(); }), size);
+    ASSERT_TRUE(picture.writePng(viewsupport::pngPath("tour-" + demo.name + ".png")).ok());
+
+    auto frameAt = [&](int i) { return base::Rect(margin + i * (stage.width + gap), margin, stage.width, stage.height); };
+    const int area = static_cast<int>(stage.width * stage.height);
+    for (int i = 0; i < count; ++i) {
+      EXPECT_GT(differing(picture, empty, frameAt(i)), area / 10) << "blank still at " << demo.keyframes[i];
+    }
+    for (int i = 0; i + 1 < count; ++i) {
+      const double a = demo.keyframes[i];
+      const double b = demo.keyframes[i + 1];
+      const int changed = differing(picture, picture, frameAt(i), static_cast<int>(stage.width + gap));
+      if (demo.sameScene(a, b)) {
+        EXPECT_EQ(changed, 0) << a << " and " << b << " show one scene";
+      } else {
+        EXPECT_GT(changed, 200) << a << " and " << b;
+      }
+    }
+  }
+}
+
+TEST_F(TourDemoViews, TheDraggedRowKeepsItsPlaceWithoutAnIcon) {
+  // With the icon missing from the cache, the row keeps an empty 16-point
+  // square before its title.
+  FaviconCache none("/nonexistent", [](const std::filesystem::path&) { return FaviconCache::Image(); });
+  const PinsScene scene = pinsScene(2.6);
+  ASSERT_TRUE(scene.dragged);
+  for (FaviconCache* cache : {&FaviconCache::shared(), &none}) {
+    ui::TestHost host(onStage(PinsDemo::draw(scene).environment<FaviconCacheKey>(cache)), stage, {.text = &text_});
+    const std::vector<const ui::Node*> titles =
+        host.findAll([](const ui::Node& node) { return node.text() == "Release Checklist"; });
+    bool found = false;
+    for (const ui::Node* title : titles) {
+      if (title->frame().minX() == 70 + 10 + 16 + 8 && std::fabs(title->frame().midY() - (134 + 15)) <= 1) found = true;
+    }
+    EXPECT_TRUE(found);
+  }
+}
+
+TEST_F(TourDemoViews, TheSidebarShowsTheTabPinnedFromTwoPointSevenUntilSevenPointFour) {
+  // The sidebar's lists, below where the dragged copy and the pointer pass.
+  const base::Rect lists(40, 190, 176, 162);
+  const ui::Bitmap before = render(PinsDemo::draw(pinsScene(0.5)));
+  const ui::Bitmap pinned = render(PinsDemo::draw(pinsScene(4)));
+  EXPECT_GT(differing(before, pinned, lists), 200);
+  struct Case {
+    double t;
+    const ui::Bitmap& shows;
+  };
+  const Case cases[] = {{2.7, before}, {2.8, pinned}, {6, pinned}, {justBefore(7.4), pinned}, {7.4, before}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(differing(render(PinsDemo::draw(pinsScene(c.t))), c.shows, lists), 0) << c.t;
+  }
+}
+
+TEST_F(TourDemoViews, TheRouteCardsSpaceFieldStartsUnderItsHostField) {
+  ui::TestHost host(onStage(View(RouteCard{})), {RouteCard::width + 40, 240}, {.text = &text_});
+  EXPECT_EQ(host.frameOfText("Work ▾").minX(), host.frameOfText(std::string(RouteCard::demoHost)).minX());
+  // The Library's card shows the host its label names.
+  ui::TestHost library(onStage(View(LibraryDemo{}).environment<DemoTimeKey>(6)), stage, {.text = &text_});
+  EXPECT_NE(library.findText(std::string(RouteCard::demoHost)), nullptr);
+  EXPECT_NE(LibraryDemo::label().find(std::string(RouteCard::demoHost)), std::string::npos);
 }
 
 }  // namespace
