@@ -45,6 +45,22 @@ inline void finishOnboarding(const std::filesystem::path& config) {
   std::ofstream(folder / "dev.drennick.quorvel.json") << R"({"onboarding.done": true})";
 }
 
+// The variables that run the application in test mode on folders of the
+// test's own: the data folder `data`, the configuration folder `config`
+// (XDG_CONFIG_HOME), and under `home` (HOME) an empty Chrome folder and Arc
+// folder. The browser it would launch is /bin/true.
+inline Variables testModeVariables(const std::filesystem::path& home, const std::filesystem::path& data,
+                                   const std::filesystem::path& config) {
+  return {
+      {"SIDEBAR_DATA_DIR", data.string()},
+      {"SIDEBAR_CHROME_DIR", (home / "chrome").string()},
+      {"SIDEBAR_IMPORT_DIR", (home / "arc").string()},
+      {"SIDEBAR_BROWSER_APP", "/bin/true"},
+      {"XDG_CONFIG_HOME", config.string()},
+      {"HOME", home.string()},
+  };
+}
+
 class AppProcess : public ChildProcess {
  public:
   using Variables = testsupport::Variables;

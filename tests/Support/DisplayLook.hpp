@@ -136,6 +136,35 @@ class DisplayLook {
     return text;
   }
 
+  // The window that has the keyboard (the server's input focus).
+  Window inputFocus() const {
+    Window window = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &window, &revert);
+    return window;
+  }
+
+  // Whether another client holds a grab of that key with exactly these
+  // modifiers on the root window: our own grab of it is refused then.
+  bool keyGrabbedElsewhere(KeySym key, unsigned int modifiers) const {
+    refused() = false;
+    auto previous = XSetErrorHandler([](Display*, XErrorEvent*) {
+      refused() = true;
+      return 0;
+    });
+    const Window rootWindow = DefaultRootWindow(display_);
+    const KeyCode code = XKeysymToKeycode(display_, key);
+    XGrabKey(display_, code, modifiers, rootWindow, False, GrabModeAsync, GrabModeAsync);
+    XSync(display_, False);
+    const bool held = refused();
+    if (!held) {
+      XUngrabKey(display_, code, modifiers, rootWindow);
+      XSync(display_, False);
+    }
+    XSetErrorHandler(previous);
+    return held;
+  }
+
   // The windows the window manager lists (_NET_CLIENT_LIST), oldest first.
   std::vector<Window> managedWindows() const {
     std::vector<Window> windows;
@@ -153,6 +182,13 @@ class DisplayLook {
       ++bits;
     }
     return bits;
+  }
+
+  // Set by the error handler of `keyGrabbedElsewhere`: Xlib's handlers
+  // take no context of their own.
+  static bool& refused() {
+    static bool flag = false;
+    return flag;
   }
 
   std::vector<Window> children(Window parent) const {

@@ -8,12 +8,7 @@
 // is ended by its process id.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,101 +16,33 @@
 #include <nlohmann/json.hpp>
 
 #include "Quorvel/ViewSupport.hpp"
-#include "SidebarCore/FileKeys.hpp"
 #include "SidebarCore/SavedState.hpp"
-#include "SidebarCore/Store.hpp"
-#include "Support/AppProcess.hpp"
-#include "Support/BridgePeer.hpp"
-#include "Support/DisplayLook.hpp"
+#include "Support/AppOnDisplay.hpp"
 #include "Support/SidebarPicture.hpp"
-#include "Support/TempFolder.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 using nlohmann::json;
 using testsupport::SidebarGeometry;
 
-constexpr auto patience = 30s;
+// Two Spaces: "Work" (current) with a pinned tab and two Today tabs,
+// "Weekend" with two Today tabs.
+using testsupport::sample::calendar;
+using testsupport::sample::report;
+using testsupport::sample::review;
+using testsupport::sample::trails;
+using testsupport::sample::workAndWeekend;
 
-struct Tab {
-  const char* id;
-  const char* title;
-  const char* url;
-};
-
-// Two Spaces of the one Chrome profile: "Work" with a pinned tab and two
-// Today tabs (current), "Weekend" with two Today tabs.
-constexpr Tab calendar{"6E1F0A52-1C3B-4D2A-8E41-0B7C5D9A3F01", "Team calendar", "https://calendar.example.org/team"};
-constexpr Tab report{"6E1F0A52-1C3B-4D2A-8E41-0B7C5D9A3F02", "Quarterly report", "https://docs.example.org/q3"};
-constexpr Tab review{"6E1F0A52-1C3B-4D2A-8E41-0B7C5D9A3F03", "Design review notes",
-                     "https://notes.example.com/review"};
-constexpr Tab trails{"6E1F0A52-1C3B-4D2A-8E41-0B7C5D9A3F04", "Trail maps", "https://maps.example.net/trails"};
-constexpr Tab bread{"6E1F0A52-1C3B-4D2A-8E41-0B7C5D9A3F05", "Sourdough recipes", "https://food.example.com/bread"};
-
-sidebar::Node node(const Tab& tab) {
-  return sidebar::Node{.id = tab.id, .kind = sidebar::Node::Kind::tab, .title = tab.title, .url = tab.url};
-}
-
-sidebar::SavedState twoSpaces() {
-  sidebar::Space work{.id = "2B7D4C10-5A6E-4F3B-9C2D-1E0F3A4B5C61", .title = "Work", .profile = "Default"};
-  work.pinned = {node(calendar)};
-  work.today = {node(report), node(review)};
-  sidebar::Space weekend{.id = "2B7D4C10-5A6E-4F3B-9C2D-1E0F3A4B5C62", .title = "Weekend", .profile = "Default"};
-  weekend.today = {node(trails), node(bread)};
-  sidebar::SavedState saved;
-  saved.layout.spaces = {work, weekend};
-  saved.layout.profiles =
-      std::vector<sidebar::Profile>{sidebar::Profile{.key = "Default", .name = "Default", .browser = "chrome"}};
-  return saved;
-}
-
-class SidebarOnDisplayTest : public ::testing::Test {
+class SidebarOnDisplayTest : public testsupport::AppOnDisplayTest {
  protected:
-  void SetUp() override {
-    if (!fs::exists(testsupport::builtApplication())) {
-      GTEST_SKIP() << "the application is not built: " << testsupport::builtApplication();
-    }
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run inside scripts/with-x11";
-    ASSERT_TRUE(look.connected());
-    fs::create_directories(config);
-    fs::create_directories(data);
-    fs::permissions(data, fs::perms::owner_all, fs::perm_options::replace);
-    base::Status written = store().save(saved, base::Date{});
-    ASSERT_TRUE(written.ok()) << written.message();
-  }
+  // The preferences say nothing of the welcome flow.
+  SidebarOnDisplayTest() { welcome = Welcome::unsaid; }
 
-  sidebar::Store store() const { return sidebar::Store(data, std::make_shared<sidebar::FileKeys>(data / "dev.key")); }
-
-  // Starts the application on the display and waits (bounded) for its panel
-  // to stand at the left edge, 257 wide; its height is the geometry's.
-  void start() {
-    app = std::make_unique<testsupport::AppProcess>(
-        testsupport::AppProcess::Variables{
-            {"SIDEBAR_DATA_DIR", data.string()},
-            {"SIDEBAR_CHROME_DIR", (root / "chrome").string()},
-            {"SIDEBAR_IMPORT_DIR", (root / "arc").string()},
-            {"SIDEBAR_BROWSER_APP", "/bin/true"},
-            {"XDG_CONFIG_HOME", config.string()},
-            {"HOME", root.path().string()},
-        },
-        log, testsupport::AppProcess::Display::kept);
-    ASSERT_TRUE(app->started());
-    testsupport::WindowGeometry seen;
-    bool shown = testsupport::pollUntil(
-        [&] {
-          if (!app->running()) return true;
-          for (Window window : look.shownBy(app->pid())) {
-            seen = look.geometry(window);
-            if (seen.viewable && seen.x == 0 && seen.y == 0 && seen.width == 257) return true;
-          }
-          return false;
-        },
-        patience);
-    ASSERT_TRUE(app->running()) << testsupport::contentOf(log);
-    ASSERT_TRUE(shown && seen.width == 257) << "the panel: " << seen;
-    geometry.height = seen.height;
+  // Starts the application over the saved state; the sidebar's geometry
+  // takes the panel's height.
+  void startOverSaved() {
+    start(saved);
+    geometry.height = panelFrame.height;
   }
 
   ui::Bitmap panelPixels() const { return look.screenshot(0, 0, 257, static_cast<int>(geometry.height)); }
@@ -155,32 +82,13 @@ class SidebarOnDisplayTest : public ::testing::Test {
   // or a dot in another place differs by dozens or hundreds.
   static constexpr int allowance = 8;
 
-  void click(base::Point point) {
-    ASSERT_TRUE(testsupport::clickAt(static_cast<int>(point.x), static_cast<int>(point.y), root / "xdotool.log"))
-        << testsupport::contentOf(root / "xdotool.log");
-  }
-
-  // The saved state as the application last wrote it; none when it cannot
-  // be read.
-  std::optional<sidebar::SavedState> savedNow() const {
-    auto loaded = store().load();
-    if (!loaded.ok() || !loaded.value()) return std::nullopt;
-    return *loaded.value();
-  }
-
-  testsupport::DisplayLook look;
-  testsupport::TempFolder root;
-  fs::path data = root / "data";
-  fs::path config = root / "config";
-  fs::path log = root / "stderr.log";
-  sidebar::SavedState saved = twoSpaces();
+  sidebar::SavedState saved = workAndWeekend();
   SidebarGeometry geometry;
-  std::unique_ptr<testsupport::AppProcess> app;
 };
 
 
 TEST_F(SidebarOnDisplayTest, ThePanelShowsTheCurrentSpacesTitleAndTabsWhereTheFramePutsThem) {
-  start();
+  startOverSaved();
   if (HasFatalFailure()) return;
 
   // The view over the saved state puts each title in its place of the frame.
@@ -215,50 +123,28 @@ TEST_F(SidebarOnDisplayTest, ThePanelShowsTheCurrentSpacesTitleAndTabsWhereTheFr
 }
 
 TEST_F(SidebarOnDisplayTest, AClickOnATabRowMakesTheApplicationOpenThatTabInTheConnectedBrowser) {
-  start();
+  startOverSaved();
   if (HasFatalFailure()) return;
   ASSERT_TRUE(showsInPanel(saved, {geometry.todayRow(1, 0)}, "SidebarOnDisplay-before-click"));
 
-  testsupport::Peer host((data / "bridge.sock").string());
-  ASSERT_TRUE(host.connected());
-  ASSERT_TRUE(host.send(json{{"type", "hello"},
-                             {"browser", "Chromium"},
-                             {"version", "120.0"},
-                             {"profile", "3f1c2b9a-6d4e-4a7b-8c5d-0e1f2a3b4c5d"}}
-                            .dump()));
   // The answer to the hello ends with the pause state: the connection is
   // bound to the sidebar's profile from then on.
-  auto answered = [&] {
-    while (std::optional<std::string> body = host.receive()) {
-      if (json::parse(*body, nullptr, false).value("type", "") == "resume") return true;
-    }
-    return false;
-  };
-  ASSERT_TRUE(answered()) << testsupport::contentOf(log);
+  ASSERT_EQ(helloFromBrowser(), "resume") << logText();
 
-  click(geometry.todayRow(1, 0).center());
-  if (HasFatalFailure()) return;
+  ASSERT_TRUE(click(geometry.todayRow(1, 0).center())) << xdotoolLog();
 
-  std::optional<json> open;
-  while (std::optional<std::string> body = host.receive()) {
-    json command = json::parse(*body, nullptr, false);
-    if (command.is_object() && command.value("type", "") == "open") {
-      open = command;
-      break;
-    }
-  }
-  ASSERT_TRUE(open) << "no open command\n" << testsupport::contentOf(log);
+  std::optional<json> open = commandOfType("open");
+  ASSERT_TRUE(open) << "no open command\n" << logText();
   EXPECT_EQ(open->value("key", ""), report.id) << *open;
   EXPECT_EQ(open->value("url", ""), report.url) << *open;
 }
 
 TEST_F(SidebarOnDisplayTest, AClickOnTheSecondSpacesStripItemShowsThatSpace) {
-  start();
+  startOverSaved();
   if (HasFatalFailure()) return;
   ASSERT_TRUE(showsInPanel(saved, {geometry.header()}, "SidebarOnDisplay-first-space"));
 
-  click(geometry.stripItem(1, 2).center());
-  if (HasFatalFailure()) return;
+  ASSERT_TRUE(click(geometry.stripItem(1, 2).center())) << xdotoolLog();
 
   // The header and the list now show "Weekend" with its own tabs...
   sidebar::SavedState switched = saved;
@@ -278,7 +164,7 @@ TEST_F(SidebarOnDisplayTest, AClickOnTheSecondSpacesStripItemShowsThatSpace) {
         return now && now->spaceIndex == 1;
       },
       patience);
-  EXPECT_TRUE(kept) << testsupport::contentOf(log);
+  EXPECT_TRUE(kept) << logText();
 }
 
 }  // namespace

@@ -8,122 +8,47 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "SidebarCore/FileKeys.hpp"
 #include "SidebarCore/SavedState.hpp"
-#include "SidebarCore/Store.hpp"
-#include "Support/AppProcess.hpp"
-#include "Support/BridgePeer.hpp"
-#include "Support/DisplayLook.hpp"
+#include "Support/AppOnDisplay.hpp"
 #include "Support/SidebarPicture.hpp"
-#include "Support/TempFolder.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 using nlohmann::json;
 
-constexpr auto patience = 30s;
-
-const std::string report = "6E1F0A52-1C3B-4D2A-8E41-0B7C5D9A3F02";
-const std::string review = "6E1F0A52-1C3B-4D2A-8E41-0B7C5D9A3F03";
-
-sidebar::Node tab(const std::string& id, const std::string& title) {
-  return sidebar::Node{.id = id, .kind = sidebar::Node::Kind::tab, .title = title, .url = "https://docs.example.org/" + title};
-}
+const std::string report = testsupport::sample::report.id;
+const std::string review = testsupport::sample::review.id;
 
 // One Space with two Today tabs; the first is selected.
 sidebar::SavedState oneSpace() {
-  sidebar::Space work{.id = "2B7D4C10-5A6E-4F3B-9C2D-1E0F3A4B5C61", .title = "Work", .profile = "Default"};
-  work.today = {tab(report, "Quarterly report"), tab(review, "Design review notes")};
-  sidebar::SavedState saved;
-  saved.layout.spaces = {work};
-  saved.layout.profiles =
-      std::vector<sidebar::Profile>{sidebar::Profile{.key = "Default", .name = "Default", .browser = "chrome"}};
+  sidebar::SavedState saved = testsupport::sample::work({testsupport::sample::report, testsupport::sample::review});
   saved.selectedTab = report;
   return saved;
 }
 
-class SplitDragOnDisplayTest : public ::testing::Test {
+class SplitDragOnDisplayTest : public testsupport::AppOnDisplayTest {
  protected:
-  void SetUp() override {
-    if (!fs::exists(testsupport::builtApplication())) {
-      GTEST_SKIP() << "the application is not built: " << testsupport::builtApplication();
-    }
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run inside scripts/with-x11";
-    ASSERT_TRUE(look.connected());
-    fs::create_directories(config);
-    testsupport::finishOnboarding(config);
-    fs::create_directories(data);
-    fs::permissions(data, fs::perms::owner_all, fs::perm_options::replace);
-    ASSERT_TRUE(store().save(oneSpace(), base::Date{}).ok());
-  }
-
-  sidebar::Store store() const { return sidebar::Store(data, std::make_shared<sidebar::FileKeys>(data / "dev.key")); }
-
-  // Starts the application and waits (bounded) for its panel at the left edge.
-  void start() {
-    app = std::make_unique<testsupport::AppProcess>(
-        testsupport::AppProcess::Variables{
-            {"SIDEBAR_DATA_DIR", data.string()},
-            {"SIDEBAR_CHROME_DIR", (root / "chrome").string()},
-            {"SIDEBAR_IMPORT_DIR", (root / "arc").string()},
-            {"SIDEBAR_BROWSER_APP", "/bin/true"},
-            {"XDG_CONFIG_HOME", config.string()},
-            {"HOME", root.path().string()},
-        },
-        log, testsupport::AppProcess::Display::kept);
-    ASSERT_TRUE(app->started());
-    bool shown = testsupport::pollUntil(
-        [&] {
-          if (!app->running()) return true;
-          for (Window window : look.shownBy(app->pid())) {
-            testsupport::WindowGeometry seen = look.geometry(window);
-            if (seen.x == 0 && seen.y == 0 && seen.width == 257) {
-              geometry.height = seen.height;
-              return true;
-            }
-          }
-          return false;
-        },
-        patience);
-    ASSERT_TRUE(app->running()) << testsupport::contentOf(log);
-    ASSERT_TRUE(shown) << "no panel";
+  // Starts the application over one Space; the sidebar's geometry takes the
+  // panel's height.
+  void startOverOneSpace() {
+    start(oneSpace());
+    geometry.height = panelFrame.height;
   }
 
   // The stand-in host says hello and reports the selected tab open.
   void connectBrowser() {
-    host = std::make_unique<testsupport::Peer>((data / "bridge.sock").string());
-    ASSERT_TRUE(host->connected());
-    ASSERT_TRUE(host->send(json{{"type", "hello"},
-                                {"browser", "Chromium"},
-                                {"version", "120.0"},
-                                {"profile", "3f1c2b9a-6d4e-4a7b-8c5d-0e1f2a3b4c5d"}}
-                               .dump()));
-    bool resumed = false;
-    while (std::optional<std::string> body = host->receive()) {
-      if (json::parse(*body, nullptr, false).value("type", "") == "resume") {
-        resumed = true;
-        break;
-      }
-    }
-    ASSERT_TRUE(resumed) << testsupport::contentOf(log);
+    ASSERT_EQ(helloFromBrowser(), "resume") << logText();
     ASSERT_TRUE(host->send(json{{"type", "live"}, {"key", report}}.dump()));
   }
 
-  void pointer(const std::vector<std::string>& arguments) {
-    ASSERT_TRUE(testsupport::xdotool(arguments, root / "xdotool.log")) << testsupport::contentOf(root / "xdotool.log");
-  }
+  void pointer(const std::vector<std::string>& arguments) { ASSERT_TRUE(xdotool(arguments)) << xdotoolLog(); }
   static std::string number(double value) { return std::to_string(static_cast<int>(value)); }
 
   // The application's windows on screen other than its panel.
@@ -131,7 +56,7 @@ class SplitDragOnDisplayTest : public ::testing::Test {
     std::vector<testsupport::WindowGeometry> found;
     for (Window window : look.shownBy(app->pid())) {
       testsupport::WindowGeometry seen = look.geometry(window);
-      if (!(seen.x == 0 && seen.y == 0 && seen.width == 257)) found.push_back(seen);
+      if (!(seen.x == 0 && seen.y == 0 && seen.width == panelWidth)) found.push_back(seen);
     }
     return found;
   }
@@ -143,24 +68,11 @@ class SplitDragOnDisplayTest : public ::testing::Test {
     return near(seen.red, 0.12) && near(seen.green, 0.13) && near(seen.blue, 0.24);
   }
 
-  std::optional<sidebar::SavedState> savedNow() const {
-    auto loaded = store().load();
-    if (!loaded.ok() || !loaded.value()) return std::nullopt;
-    return *loaded.value();
-  }
-
-  testsupport::DisplayLook look;
-  testsupport::TempFolder root;
-  fs::path data = root / "data";
-  fs::path config = root / "config";
-  fs::path log = root / "stderr.log";
   testsupport::SidebarGeometry geometry;
-  std::unique_ptr<testsupport::AppProcess> app;
-  std::unique_ptr<testsupport::Peer> host;
 };
 
 TEST_F(SplitDragOnDisplayTest, ARowDroppedOnTheLeftOfThePageBecomesTheFirstPaneOfASplit) {
-  start();
+  startOverOneSpace();
   if (HasFatalFailure()) return;
   connectBrowser();
   if (HasFatalFailure()) return;
@@ -180,7 +92,7 @@ TEST_F(SplitDragOnDisplayTest, ARowDroppedOnTheLeftOfThePageBecomesTheFirstPaneO
         return overlay.has_value();
       },
       patience);
-  ASSERT_TRUE(opened) << "no overlay over the page\n" << testsupport::contentOf(log);
+  ASSERT_TRUE(opened) << "no overlay over the page\n" << logText();
 
   const int leftX = overlay->x + 100;
   const int middleY = overlay->y + static_cast<int>(overlay->height / 2);
@@ -202,7 +114,7 @@ TEST_F(SplitDragOnDisplayTest, ARowDroppedOnTheLeftOfThePageBecomesTheFirstPaneO
                first.children[0].id == review && first.children[1].id == report && now->selectedTab == review;
       },
       patience);
-  EXPECT_TRUE(split) << testsupport::contentOf(log);
+  EXPECT_TRUE(split) << logText();
   EXPECT_TRUE(testsupport::pollUntil([&] { return others().empty(); }, patience)) << "the overlay closed";
 }
 
