@@ -2,7 +2,16 @@
 
 #include <utility>
 
+#include "Quorvel/Onboarding/ArcPanel.hpp"
+#include "Quorvel/Onboarding/BrowsersPanel.hpp"
+#include "Quorvel/Onboarding/ChromePanel.hpp"
+#include "Quorvel/Onboarding/DemoClock.hpp"
+#include "Quorvel/Onboarding/DonePanel.hpp"
 #include "Quorvel/Onboarding/OnboardingLook.hpp"
+#include "Quorvel/Onboarding/PreferencesPanel.hpp"
+#include "Quorvel/Onboarding/SafariPanel.hpp"
+#include "Quorvel/Onboarding/TourDemos.hpp"
+#include "Quorvel/Onboarding/TourDemosLater.hpp"
 
 namespace app {
 
@@ -21,32 +30,31 @@ struct StagePage {
 // What the stage shows for each page, and in which frame. The panels get
 // the model; the demonstrations take nothing.
 StagePage stagePage(OnboardingPage page, const std::shared_ptr<OnboardingModel>& model) {
-  (void)model;
   switch (page) {
     case OnboardingPage::welcome:
-      return {StageFrame::demo, ui::EmptyView()};  // WelcomeDemo
+      return {StageFrame::demo, WelcomeDemo{}};
     case OnboardingPage::browsers:
-      return {StageFrame::demo, ui::EmptyView()};  // BrowsersPanel{model}
+      return {StageFrame::demo, BrowsersPanel{model}};
     case OnboardingPage::chrome:
-      return {StageFrame::setup, ui::EmptyView()};  // ChromePanel{model}
+      return {StageFrame::setup, ChromePanel{model}};
     case OnboardingPage::arc:
-      return {StageFrame::setup, ui::EmptyView()};  // ArcPanel{model}
+      return {StageFrame::setup, ArcPanel{model}};
     case OnboardingPage::safari:
-      return {StageFrame::demo, ui::EmptyView()};  // SafariPanel{model}
+      return {StageFrame::demo, SafariPanel{model}};
     case OnboardingPage::tourSidebar:
-      return {StageFrame::demo, ui::EmptyView()};  // SidebarDemo
+      return {StageFrame::demo, SidebarDemo{}};
     case OnboardingPage::tourCommandBar:
-      return {StageFrame::demo, ui::EmptyView()};  // CommandBarDemo
+      return {StageFrame::demo, CommandBarDemo{}};
     case OnboardingPage::tourPins:
-      return {StageFrame::demo, ui::EmptyView()};  // PinsDemo
+      return {StageFrame::demo, PinsDemo{}};
     case OnboardingPage::tourLibrary:
-      return {StageFrame::demo, ui::EmptyView()};  // LibraryDemo
+      return {StageFrame::demo, LibraryDemo{}};
     case OnboardingPage::tourPause:
-      return {StageFrame::demo, ui::EmptyView()};  // PauseDemo
+      return {StageFrame::demo, PauseDemo{}};
     case OnboardingPage::preferences:
-      return {StageFrame::setup, ui::EmptyView()};  // PreferencesPanel{model}
+      return {StageFrame::setup, PreferencesPanel{model}};
     case OnboardingPage::done:
-      return {StageFrame::demo, ui::EmptyView()};  // DonePanel{model}
+      return {StageFrame::demo, DonePanel{model}};
   }
   return {StageFrame::demo, ui::EmptyView()};
 }
@@ -58,9 +66,8 @@ View OnboardingStage::body(ui::Ctx&) const {
   // Over a clear layer: the frame keeps the stage's size whatever the
   // content (an empty content would leave nothing to frame).
   View content = ui::ZStack({ui::Color::clear(), std::move(stage.content)});
-  // TODO(demoVisible): the demonstrations animate only while the window is
-  // key and on screen; set their environment value here once its key exists:
-  //   content = content.environment<DemoVisibleKey>(model->visible());
+  // The demonstrations animate only while the window is key and on screen.
+  content = content.environment<DemoVisibleKey>(model->visible());
   return stage.frame == StageFrame::setup ? SetupFrame(std::move(content)) : DemoFrame(std::move(content));
 }
 
