@@ -1,5 +1,7 @@
 #include "UI/Blur.hpp"
 
+#include "Base/Check.hpp"
+
 #include <cairo.h>
 
 #include <algorithm>
@@ -26,26 +28,39 @@ std::vector<float> kernelFor(double sigma) {
   return kernel;
 }
 
-// One pass along a line of `count` pixels, `step` values apart, from `in`
-// to `out`: the line is copied out first so that rows and columns share it.
-void convolveLine(const float* in, float* out, int count, std::ptrdiff_t step, int channels,
-                  const std::vector<float>& kernel, std::vector<float>& line, std::vector<float>& acc) {
+// One pass along a line of `count` pixels, `step` values apart, in place:
+// the line is copied out first so that rows and columns share it. The
+// number of channels is fixed at compile time so the compiler can unroll
+// and vectorise the inner loop.
+template <int Channels>
+void convolveLine(float* values, int count, std::ptrdiff_t step, const std::vector<float>& kernel,
+                  std::vector<float>& line) {
   const int r = static_cast<int>(kernel.size() / 2);
-  line.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(channels));
+  line.resize(static_cast<std::size_t>(count) * Channels);
   for (int i = 0; i < count; ++i) {
-    for (int c = 0; c < channels; ++c) line[static_cast<std::size_t>(i * channels + c)] = in[i * step + c];
+    for (int c = 0; c < Channels; ++c) line[static_cast<std::size_t>(i * Channels + c)] = values[i * step + c];
   }
-  acc.resize(static_cast<std::size_t>(channels));
+  const float* weights = kernel.data() + r;
   for (int i = 0; i < count; ++i) {
-    std::fill(acc.begin(), acc.end(), 0.0f);
+    float acc[Channels] = {};
     const int lo = std::max(-r, -i);
     const int hi = std::min(r, count - 1 - i);
     for (int k = lo; k <= hi; ++k) {
-      const float weight = kernel[static_cast<std::size_t>(k + r)];
-      const float* source = &line[static_cast<std::size_t>((i + k) * channels)];
-      for (int c = 0; c < channels; ++c) acc[static_cast<std::size_t>(c)] += source[c] * weight;
+      const float weight = weights[k];
+      const float* source = &line[static_cast<std::size_t>((i + k) * Channels)];
+      for (int c = 0; c < Channels; ++c) acc[c] += source[c] * weight;
     }
-    for (int c = 0; c < channels; ++c) out[i * step + c] = acc[static_cast<std::size_t>(c)];
+    for (int c = 0; c < Channels; ++c) values[i * step + c] = acc[c];
+  }
+}
+
+template <int Channels>
+void blurPlanes(std::vector<float>& values, int width, int height, const std::vector<float>& kernel) {
+  std::vector<float> line;
+  const std::ptrdiff_t rowStep = static_cast<std::ptrdiff_t>(width) * Channels;
+  for (int y = 0; y < height; ++y) convolveLine<Channels>(values.data() + y * rowStep, width, Channels, kernel, line);
+  for (int x = 0; x < width; ++x) {
+    convolveLine<Channels>(values.data() + static_cast<std::ptrdiff_t>(x) * Channels, height, rowStep, kernel, line);
   }
 }
 
@@ -63,15 +78,10 @@ void gaussianBlur(std::vector<float>& values, int width, int height, int channel
   ++computedCount;
   if (sigma < 0.1 || width <= 0 || height <= 0) return;
   const std::vector<float> kernel = kernelFor(sigma);
-  std::vector<float> line, acc;
-  const std::ptrdiff_t rowStep = static_cast<std::ptrdiff_t>(width) * channels;
-  for (int y = 0; y < height; ++y) {
-    float* row = values.data() + y * rowStep;
-    convolveLine(row, row, width, channels, channels, kernel, line, acc);
-  }
-  for (int x = 0; x < width; ++x) {
-    float* column = values.data() + static_cast<std::ptrdiff_t>(x) * channels;
-    convolveLine(column, column, height, rowStep, channels, kernel, line, acc);
+  switch (channels) {
+    case 1: blurPlanes<1>(values, width, height, kernel); break;
+    case 4: blurPlanes<4>(values, width, height, kernel); break;
+    default: QV_CHECK(false && "blurs take one channel or four");
   }
 }
 

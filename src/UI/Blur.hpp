@@ -12,8 +12,8 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace ui::detail {
 
-// Blurs an image of `width` × `height` pixels of `channels` interleaved
-// values each, in place, with a Gaussian of deviation `sigma` (pixels), one
+// Blurs an image of `width` × `height` pixels of `channels` (1 or 4)
+// interleaved values each, in place, with a Gaussian of deviation `sigma` (pixels), one
 // direction after the other. Values past the image's edges count as 0; a
 // deviation under 0.1 pixel leaves the image as it is.
 void gaussianBlur(std::vector<float>& values, int width, int height, int channels, double sigma);
