@@ -284,9 +284,10 @@ void FakeWindowSystem::windowOrderedOut(FakeWindow& window) {
 
 void FakeWindowSystem::windowMadeKey(FakeWindow& window) {
   if (key_ == window.id()) return;
-  resignKey();
-  key_ = window.id();
-  window.keyChanged.emit(true);
+  // The window that stops being key already sees which one is key now, as on X11.
+  WindowId old = std::exchange(key_, window.id());
+  if (FakeWindow* previous = this->window(old)) previous->keyChanged.emit(false);
+  if (key_ == window.id()) window.keyChanged.emit(true);
 }
 
 void FakeWindowSystem::resignKey() {

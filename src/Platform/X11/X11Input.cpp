@@ -148,7 +148,12 @@ void Input::handleDeviceEvent(XEvent& event) {
     lastClick_ = Click{device->time, detail, screen, again ? lastClick_.count + 1 : 1};
     pointer.buttons = held;
     // A click into a panel that is not key makes it key, and still reaches it.
-    if (pointer.button == MouseButton::left && !window->isKey()) window->makeKey();
+    // Not into a popup: a menu's or popover's keys reach it through the
+    // window that opened it, which would lose the keyboard to its own popup
+    // under the click (a popover's text field asks for the keyboard itself).
+    if (pointer.button == MouseButton::left && window->kind() != WindowKind::popup && !window->isKey()) {
+      window->makeKey();
+    }
   } else {
     pointer.buttons = MouseButtons{};
     for (auto b : {MouseButton::left, MouseButton::middle, MouseButton::right, MouseButton::back, MouseButton::forward}) {

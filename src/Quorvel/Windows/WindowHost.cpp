@@ -50,7 +50,7 @@ WindowHost::WindowHost(WindowContext& context, const platform::WindowOptions& op
   subscriptions_.push_back(window_->input.connect([this](const platform::InputEvent& event) { handle(event); }));
   subscriptions_.push_back(window_->keyChanged.connect([this](bool isKey) {
     host_->setKeyWindow(isKey);
-    if (!isKey) dismissPopups();
+    if (!isKey && !keyboardStayedWithPopups()) dismissPopups();
   }));
   subscriptions_.push_back(context.pressed.connect([this](const WindowHost& where) {
     if (&where != this && !owns(&where)) dismissPopups();
@@ -262,6 +262,38 @@ void WindowHost::retire(std::unique_ptr<WindowHost> window) {
   context_.loop.post([this, alive] {
     if (alive) retired_.clear();
   });
+}
+
+bool WindowHost::keyboardStayedWithPopups() const {
+  if (popups_.empty()) return false;
+  // Given to one of its own popups (a popover's text field): the popups stay.
+  if (popupIsKey()) return true;
+  // Given to no window of ours while the pointer is over one of its popups:
+  // the keyboard went back to following the pointer (the focus reverted to
+  // the pointer's window), which is no move away from the menu.
+  for (const WindowHost* host : context_.hosts()) {
+    if (host->window().isKey()) return false;
+  }
+  const base::Point pointer = context_.system.pointerLocation();
+  for (const PopupWindow& popup : popups_) {
+    if (popup.window->underPointer(pointer)) return true;
+  }
+  return false;
+}
+
+bool WindowHost::popupIsKey() const {
+  for (const PopupWindow& popup : popups_) {
+    if (popup.window->window().isKey() || popup.window->popupIsKey()) return true;
+  }
+  return false;
+}
+
+bool WindowHost::underPointer(base::Point pointer) const {
+  if (window_->isVisible() && frame().contains(pointer)) return true;
+  for (const PopupWindow& popup : popups_) {
+    if (popup.window->underPointer(pointer)) return true;
+  }
+  return false;
 }
 
 void WindowHost::dismissPopups() {

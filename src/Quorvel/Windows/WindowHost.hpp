@@ -15,7 +15,9 @@
 // popup window of its own (itself a WindowHost, so a popover's views work
 // like any window's), sized to its content and placed outside the edge of
 // its anchor, kept on the screen. A press in another of our windows, or
-// this window ceasing to be key, dismisses the popups that are not modal.
+// this window ceasing to be key, dismisses the popups that are not modal;
+// not when the keyboard went to one of those popups, nor when it went to no
+// window of ours while the pointer is over one of them.
 //
 // Drags: a drag that begins in this window is carried to whichever of our
 // windows the pointer is over (the topmost at that point), with its preview
@@ -111,6 +113,13 @@ class WindowHost {
   void syncPopups();
   void retire(std::unique_ptr<WindowHost> window);
   void dismissPopups();
+  // Whether the keyboard this window just lost went where its popups stay
+  // open: to one of them, or back to the pointer while it is over one.
+  bool keyboardStayedWithPopups() const;
+  // Whether one of its popups, or one of theirs, is key.
+  bool popupIsKey() const;
+  // Whether this window (on screen) or one of its popups lies under `pointer`.
+  bool underPointer(base::Point pointer) const;
   bool owns(const WindowHost* other) const;
   base::Rect placePopup(const ui::Popup& popup, base::Size size) const;
   void startDrag(const std::shared_ptr<ui::DragSession>& session);

@@ -501,6 +501,57 @@ TEST_F(WindowInputTest, APressInAnotherOfOurWindowsClosesTheMenu) {
   EXPECT_EQ(log.lines, std::vector<std::string>{"tap Other"});
 }
 
+// Where the keyboard goes when the window that opened a menu stops being
+// key, and whether the menu stays open for it.
+TEST_F(WindowInputTest, AMenuStaysWhenItsWindowLosesTheKeyboardToTheMenuOrToThePointerOverIt) {
+  enum class Goes { toTheMenu, toAnotherOfOurWindows, toAnotherProgram };
+  struct Case {
+    const char* name;
+    Goes goes;
+    bool pointerOverMenu;
+    bool stays;
+  };
+  const Case cases[] = {
+      {"to the menu itself", Goes::toTheMenu, false, true},
+      {"to no window of ours, the pointer over the menu", Goes::toAnotherProgram, true, true},
+      {"to no window of ours, the pointer elsewhere", Goes::toAnotherProgram, false, false},
+      {"to another of our windows, the pointer over the menu", Goes::toAnotherOfOurWindows, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.lines.clear();
+    system.setFrontApplication(platform::Application{system.ourPid(), "quorvel"});
+    ui::View root = ui::VStack(0, {tappable("Row", log).contextMenu([this] {
+                                     return ui::Menu{{ui::MenuItem::command("Copy", log.note("copy"))}};
+                                   }),
+                                   ui::Spacer()});
+    WindowHost host(context, {.frame = Rect(0, 500, 257, 300)}, root);
+    WindowHost other(context, {.frame = Rect(600, 500, 200, 200)}, tappable("Other", log));
+    host.window().orderFront();
+    other.window().orderFront();
+    host.window().makeKey();
+    loop.runPending();
+    click(host, {50, 20}, platform::MouseButton::right);
+    ASSERT_EQ(host.popupWindows().size(), 1u);
+    WindowHost& menu = *host.popupWindows()[0];
+    loop.runPending();
+    system.setPointer(c.pointerOverMenu ? menu.frame().center() : base::Point{700, 100});
+
+    switch (c.goes) {
+      case Goes::toTheMenu: menu.window().makeKey(); break;
+      case Goes::toAnotherOfOurWindows: other.window().makeKey(); break;
+      case Goes::toAnotherProgram: system.setFrontApplication(platform::Application{4711, "browser"}); break;
+    }
+    ASSERT_FALSE(host.window().isKey());
+    EXPECT_EQ(host.popupWindows().size(), c.stays ? 1u : 0u);
+    if (c.stays) {
+      click(menu, frameOf(menu, "Copy").center());
+      EXPECT_EQ(log.lines, std::vector<std::string>{"copy"}) << "the item still works";
+    }
+    loop.runPending();
+  }
+}
+
 TEST_F(WindowInputTest, ADragIsCarriedFromOneWindowToAnotherWithItsPreviewUnderThePointer) {
   ui::DropDelegate drop;
   drop.perform = [this](const ui::DropInfo& info) {
