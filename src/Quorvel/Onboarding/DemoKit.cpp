@@ -105,6 +105,13 @@ View keyCap(const std::string& key, double p) {
 
 }  // namespace
 
+View SidebarLayer(sidebar::SidebarState& state, double height, double scale, base::Size slot) {
+  return View(MiniSidebar{.state = &state, .height = height})
+      .scaleEffect(scale, ui::UnitPoint::topLeading())
+      .frame(slot.width, slot.height, ui::Alignment::topLeading())
+      .clipShape(ui::RoundedRectangle(10));
+}
+
 View Keys::body(ui::Ctx&) const {
   std::vector<View> caps;
   caps.reserve(keys.size());

@@ -39,6 +39,11 @@ struct DemoPage {
   ui::View body(ui::Ctx& ctx) const;
 };
 
+// The demonstrations' sidebar layer: a mini sidebar shrunk by `scale` about
+// its top-left corner into a slot of `slot`, clipped and rounded like a
+// window.
+ui::View SidebarLayer(sidebar::SidebarState& state, double height, double scale, base::Size slot);
+
 // A row of key caps; `press` 0 is up, 1 fully down (lighter, outlined, lower,
 // on a shorter shadow).
 struct Keys {

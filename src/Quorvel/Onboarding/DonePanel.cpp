@@ -63,17 +63,6 @@ DonePanel::Line loginLine(const OnboardingModel& model) {
   return doesNot;
 }
 
-// Stands in for the application's icon, which this build does not carry: a
-// rounded tile in the welcome palette with the sidebar symbol.
-View appIcon() {
-  return ui::ZStack({
-             ui::RoundedRectangle(34).fill(ui::LinearGradient::evenly({Welcome::denim, Welcome::denimDeep})),
-             ui::RoundedRectangle(34).strokeBorder(Color::gray(1, 0.16), {.lineWidth = 1}),
-             ui::Symbol("sidebar.left").font(Font::system(84)).foreground(Color::white()),
-         })
-      .frame(150, 150)
-      .shadow(Color::black().opacity(0.4), 18, 0, 8);
-}
 
 View checklistRow(const DonePanel::Line& line) {
   View mark = line.done ? ui::Symbol("checkmark.circle.fill").foreground(Welcome::good)
@@ -110,7 +99,7 @@ View DonePanel::body(ui::Ctx&) const {
   for (const Line& line : lines()) rows.push_back(checklistRow(line));
   return ui::HStack(ui::VerticalAlignment::center, 34,
                     {
-                        appIcon(),
+                        ApplicationIcon(150).shadow(Color::black().opacity(0.4), 18, 0, 8),
                         ui::VStack(ui::HorizontalAlignment::leading, 12, std::move(rows))
                             .frame({.width = 380, .alignment = ui::Alignment::leading()}),
                     })

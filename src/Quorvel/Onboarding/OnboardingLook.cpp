@@ -1,5 +1,7 @@
 #include "Quorvel/Onboarding/OnboardingLook.hpp"
 
+#include <cmath>
+
 namespace app {
 
 using ui::Color;
@@ -74,6 +76,18 @@ View SmallButton(View label, Color tint, std::function<void()> action) {
 
 View SmallButton(std::string title, Color tint, std::function<void()> action) {
   return SmallButton(ui::Text(std::move(title)), tint, std::move(action));
+}
+
+View ApplicationIcon(double side) {
+  // Corner and symbol in proportion to the side, rounded to whole points.
+  const double corner = std::round(side * 0.225);
+  const double symbol = std::round(side * 0.56);
+  return ui::ZStack({
+             ui::RoundedRectangle(corner).fill(ui::LinearGradient::evenly({Welcome::denim, Welcome::denimDeep})),
+             ui::RoundedRectangle(corner).strokeBorder(Color::gray(1, 0.16), {.lineWidth = 1}),
+             ui::Symbol("sidebar.left").font(Font::system(symbol)).foreground(Color::white()),
+         })
+      .frame(side, side);
 }
 
 View DemoFrame(View content) {

@@ -38,6 +38,11 @@ ui::View PrimaryButton(std::string title, std::function<void()> action);
 ui::View SmallButton(ui::View label, ui::Color tint, std::function<void()> action);
 ui::View SmallButton(std::string title, ui::Color tint, std::function<void()> action);
 
+// The application's icon, `side` points square. The application carries no
+// icon image, so this is a rounded tile in the welcome palette with the
+// sidebar symbol.
+ui::View ApplicationIcon(double side);
+
 // The frame of a demonstration or a read-only panel: a dark gradient, clipped.
 ui::View DemoFrame(ui::View content);
 // The frame of a page the user fills in: the panel colour; does not clip.

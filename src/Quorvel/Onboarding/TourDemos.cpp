@@ -96,26 +96,15 @@ View shrunkSidebar(sidebar::SidebarState& state, double height) {
   return View(MiniSidebar{.state = &state, .height = height}).scaleEffect(0.7, ui::UnitPoint::topLeading());
 }
 
-// The sidebar layer: a shrunk mini sidebar framed 180 by 330 and clipped.
+// The sidebar layer of these demonstrations: shrunk to 0.7, in 180 by 330.
 View sidebarLayer(sidebar::SidebarState& state, double height) {
-  return shrunkSidebar(state, height)
-      .frame(180, 330, Alignment::topLeading())
-      .clipShape(ui::RoundedRectangle(10));
+  return SidebarLayer(state, height, 0.7, {180, 330});
 }
 
 View keys(std::vector<std::string> caps, const KeysShown& shown) {
   return View(Keys{.keys = std::move(caps), .press = shown.press}).opacity(shown.opacity);
 }
 
-// Stands in for the application's icon, which this build does not carry: a
-// rounded tile in the welcome palette with the sidebar symbol.
-View appIcon() {
-  return ui::ZStack({
-      ui::RoundedRectangle(25).fill(ui::LinearGradient::evenly({Welcome::denim, Welcome::denimDeep})),
-      ui::RoundedRectangle(25).strokeBorder(Color::gray(1, 0.16), {.lineWidth = 1}),
-      ui::Symbol("sidebar.left").font(Font::system(63)).foreground(Color::white()),
-  });
-}
 
 // The command bar as the demonstration draws it: the field row with the
 // typed query, then the real result rows.
@@ -176,8 +165,7 @@ View WelcomeDemo::at(double t) {
                         sidebarLayer(DemoStates::work(), 480)
                             .offset(scene.sidebarX, 0)
                             .opacity(scene.sidebarOpacity),
-                        appIcon()
-                            .frame(112, 112)
+                        ApplicationIcon(112)
                             .shadow(Color::black().opacity(0.35), 14, 0, 6)
                             .scaleEffect(scene.iconScale)
                             .offset(568, 84),

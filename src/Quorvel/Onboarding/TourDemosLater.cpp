@@ -26,9 +26,6 @@ constexpr Color teal = Color::rgb255(48, 176, 199);
 // Progress into [a, b], then out of [c, d].
 double inOut(double t, double a, double b, double c, double d) { return ramp(t, a, b) * (1 - ramp(t, c, d)); }
 
-// Drawn at `scale` about `anchor`; the layout keeps the unscaled frame.
-View scaled(const View& view, double scale, UnitPoint anchor) { return view.scaleEffect(scale, anchor); }
-View blurred(const View& view, double radius) { return view.blur(radius); }
 
 // The demonstrations' canvas: layers from back to front, each placed at the
 // top-left corner and moved by its offset. A layer that cannot be seen is
@@ -48,14 +45,6 @@ View canvas(std::vector<Layer> layers) {
   }
   return ui::ZStack(Alignment::topLeading(), std::move(views))
       .frame(onboardingStageSize.width, onboardingStageSize.height, Alignment::topLeading());
-}
-
-// A real sidebar on a demo state, shrunk about its top-left corner into a
-// slot of `slot` and rounded like a window.
-View sidebarLayer(sidebar::SidebarState& state, double height, double scale, base::Size slot) {
-  return scaled(View(MiniSidebar{.state = &state, .height = height}), scale, UnitPoint::topLeading())
-      .frame(slot.width, slot.height, Alignment::topLeading())
-      .clipShape(ui::RoundedRectangle(10));
 }
 
 View page(std::string title, Color accent, std::vector<std::string> tabStrip, base::Size size) {
@@ -121,7 +110,7 @@ struct DraggedRow {
 View PinsDemo::draw(const PinsScene& scene) {
   std::vector<Layer> layers{
       {page("Release Checklist", teal, {}, {474, 310}), {246, 25}},
-      {sidebarLayer(scene.pinned ? DemoStates::pinned() : DemoStates::beforePin(), 500, 0.68, {176, 340}),
+      {SidebarLayer(scene.pinned ? DemoStates::pinned() : DemoStates::beforePin(), 500, 0.68, {176, 340}),
        {40, 12}},
   };
   if (scene.dragged) {
@@ -225,16 +214,16 @@ View RouteCard::body(ui::Ctx&) const {
 }
 
 View LibraryDemo::draw(const LibraryScene& scene) {
-  View columns = scaled(View(SpacesColumns{.state = &DemoStates::work()}).frame(816, 500), 0.68, UnitPoint::center())
+  View columns = View(SpacesColumns{.state = &DemoStates::work()}).frame(816, 500).scaleEffect(0.68, UnitPoint::center())
                      .frame(700, 344)
                      .colorScheme(ui::ColorScheme::dark)
                      .foreground(Color::white())
                      .allowsHitTesting(false)
                      .opacity(scene.columnsOpacity());
-  if (scene.columnsBlur() > 0) columns = blurred(columns, scene.columnsBlur());
+  if (scene.columnsBlur() > 0) columns = columns.blur(scene.columnsBlur());
   std::vector<View> layers{std::move(columns)};
   if (scene.card > 0) {
-    layers.push_back(scaled(View(RouteCard{}), scene.cardScale(), UnitPoint::center()).opacity(scene.card));
+    layers.push_back(View(RouteCard{}).scaleEffect(scene.cardScale(), UnitPoint::center()).opacity(scene.card));
   }
   return ui::ZStack(std::move(layers)).frame(onboardingStageSize.width, onboardingStageSize.height);
 }
@@ -292,7 +281,7 @@ View PauseDemo::draw(const PauseScene& scene) {
       {page("Product Roadmap", blue, scene.tabStrip ? stripTitles() : std::vector<std::string>{},
             scene.page.size),
        scene.page.origin},
-      {sidebarLayer(DemoStates::work(), 470, 0.7, {sidebarSlot - 6, 330}), scene.sidebar, scene.sidebarOpacity},
+      {SidebarLayer(DemoStates::work(), 470, 0.7, {sidebarSlot - 6, 330}), scene.sidebar, scene.sidebarOpacity},
       {View(Keys{.keys = {"⌃", "⌥", "⌘", "S"}, .press = scene.keyPress}), {380, 160}, scene.keysOpacity},
       {std::move(badge), {470, 292}, scene.badgeOpacity},
   });
