@@ -136,6 +136,21 @@ class DisplayLook {
     return text;
   }
 
+  // Asks the window manager to close `window`, as its close button does
+  // (_NET_CLOSE_WINDOW, sent as a pager would on the user's behalf).
+  void closeByWindowManager(Window window) const {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display_, "_NET_CLOSE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = 2;
+    XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+    XFlush(display_);
+  }
+
   // The window that has the keyboard (the server's input focus).
   Window inputFocus() const {
     Window window = 0;
