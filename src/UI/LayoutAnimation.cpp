@@ -200,6 +200,10 @@ class LayoutAnimation::Pass {
       return;
     }
     if (oldKey) {
+      // A view whose target this build leaves as it was is not changed by
+      // it: a track already moving it there goes on along its own curve (an
+      // animated change elsewhere must not bend a page's fade half way).
+      if (keepRunning(n, *oldKey, target)) return;
       const Look& shown = old_.at(*oldKey).look;
       if (shown != target) start(n.key, n.node, shown, target, *t, nullptr);
       return;
@@ -212,12 +216,15 @@ class LayoutAnimation::Pass {
   }
 
   // Not animated in this build: a running track goes on while its target holds.
-  void keepRunning(const New& n, const std::string& oldKey, const Look& target) {
+  // Whether one did.
+  bool keepRunning(const New& n, const std::string& oldKey, const Look& target) {
     auto running = owner_.tracks_.find(oldKey);
-    if (running == owner_.tracks_.end() || running->second.to != target || running->second.ghostParent) return;
+    if (running == owner_.tracks_.end() || running->second.to != target || running->second.ghostParent) return false;
     Track track = running->second;
     track.node = n.node;
+    end = std::max(end, track.start + track.animation.duration());
     next.insert_or_assign(n.key, std::move(track));
+    return true;
   }
 
   void trackLeaving(const std::string& key, const Old& o) {

@@ -6,7 +6,8 @@
 // everything inside it. For every view animated in a build (a withAnimation
 // change, or inside an `.animation` whose value changed) whose look differs
 // between the layouts, a track moves its frame, opacity and scale from what
-// was shown to the new layout. A view that appears comes in through its
+// was shown to the new layout; a view already moving to the look it is given
+// again goes on along its own track. A view that appears comes in through its
 // transition; one that leaves stays as a ghost in its old parent while it
 // goes out, then is removed. A build that does not animate a view lets a
 // running track go on when the view's target did not change, and ends it

@@ -148,6 +148,23 @@ TEST(LayoutAnimation, AnEnteringViewFadesInAndALeavingOneStaysAsAGhostUntilItHas
   EXPECT_EQ(f.host.findId("child"), nullptr);
 }
 
+TEST(LayoutAnimation, AnotherAnimatedChangeLeavesAViewMovingToTheSameLookOnItsOwnCurve) {
+  Fixture f;
+  withAnimation(Animation::linear(0.2), [&] { f.model.setOpen(true); });
+  f.loop.runPending();
+  f.step(0.05);
+  ASSERT_NEAR(f.host.findId("child")->opacity(), 0.25, 1e-9);
+  // A change elsewhere under another curve: the child's target stays, so
+  // its fade goes on linearly instead of starting again from where it stood.
+  withAnimation(Animation::easeOut(0.2), [&] { f.model.setMore(true); });
+  f.loop.runPending();
+  f.step(0.05);
+  EXPECT_NEAR(f.host.findId("child")->opacity(), 0.5, 1e-9);
+  EXPECT_NEAR(f.host.frameOfId("next").y(), 40 + 40 * 0.5, 1e-9);
+  f.step(0.1);
+  EXPECT_EQ(f.host.findId("child")->opacity(), 1);
+}
+
 TEST(LayoutAnimation, AnImplicitAnimationScalesAndFadesItsTransitionsAndOpacities) {
   Fixture f;
   f.model.setMore(true);  // no withAnimation: the view's own animation applies

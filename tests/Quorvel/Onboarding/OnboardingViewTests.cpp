@@ -336,11 +336,10 @@ TEST_F(OnboardingViewTest, WithReducedMotionPagesOnlyFadeOverAFifthOfASecond) {
   for (P page : {P::safari, P::tourSidebar}) {
     EXPECT_EQ(group(page)->look().shift, (base::Point{0, 0})) << sidebar::rawValue(page);
   }
-  // Half way: both part faded, neither moved. (With a demonstration on the
-  // stage the fade does not follow the ease-in-out curve exactly yet.)
+  // Half way along the ease-in-out curve: both half faded, neither moved,
+  // though the demonstration coming in starts animations of its own.
   for (P page : {P::safari, P::tourSidebar}) {
-    EXPECT_GT(group(page)->opacity(), 0.2) << sidebar::rawValue(page);
-    EXPECT_LT(group(page)->opacity(), 0.8) << sidebar::rawValue(page);
+    EXPECT_NEAR(group(page)->opacity(), 0.5, 0.01) << sidebar::rawValue(page);
   }
   loop.advance(0.11);
   host->root();
