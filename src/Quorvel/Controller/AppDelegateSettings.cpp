@@ -6,6 +6,7 @@
 
 #include "Base/Log.hpp"
 #include "Platform/DesktopServices.hpp"
+#include "Platform/PortalFileChooser.hpp"
 #include "Quorvel/Browsers/ChromeProfiles.hpp"
 #include "Quorvel/Controller/AppDelegate.hpp"
 #include "Quorvel/Settings/SaveDialog.hpp"
@@ -47,6 +48,7 @@ void AppDelegate::showSettings(std::shared_ptr<sidebar::SidebarState> state, std
     auto login = std::make_shared<platform::LoginItem>(loginItem());
     auto desktop = std::make_shared<platform::DesktopServices>();
     auto dialog = std::make_shared<SaveDialog>(windowContext_);
+    auto portal = std::make_shared<platform::PortalFileChooser>(loop());
     SettingsServices services{
         .defaults = &defaults_,
         .loginEnabled = [login] { return login->enabled(); },
@@ -70,12 +72,12 @@ void AppDelegate::showSettings(std::shared_ptr<sidebar::SidebarState> state, std
         .dataFolder = environment_.folder,
         .reveal = [desktop](const std::filesystem::path& path) { return desktop->reveal(path); },
         .chooseSaveFile =
-            [this, alive, dialog](const std::string& name, SettingsServices::SaveDone done) {
+            [this, alive, dialog, portal](const std::string& name, SettingsServices::SaveDone done) {
               if (alive && chooseSaveFile) {
                 chooseSaveFile(name, std::move(done));
                 return;
               }
-              dialog->run(SaveDialog::startFolder(), name, std::move(done));
+              dialog->runPreferringPortal(*portal, SaveDialog::startFolder(), name, std::move(done));
             },
     };
     settings_ = std::make_unique<SettingsWindow>(windowContext_, std::move(services));

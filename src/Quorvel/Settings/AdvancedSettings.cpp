@@ -50,10 +50,15 @@ base::Status AdvancedSettings::writeExport(const sidebar::ArcLayout& layout, con
 void AdvancedSettings::exportData(SettingsModel& model) {
   SettingsModel* m = &model;
   model.setExportStatus(std::nullopt);
-  model.services().chooseSaveFile(std::string(exportName), [m](std::optional<std::filesystem::path> chosen) {
+  model.services().chooseSaveFile(std::string(exportName), [m](SettingsServices::SaveChoice chosen) {
+    // The user picked a place and must learn that nothing was written there.
+    if (!chosen) {
+      m->setExportStatus("Couldn't export: " + chosen.message());
+      return;
+    }
     sidebar::SidebarState* state = m->state();
-    if (!chosen || !state) return;
-    base::Status written = writeExport(state->layout(), *chosen);
+    if (!*chosen || !state) return;
+    base::Status written = writeExport(state->layout(), **chosen);
     m->setExportStatus(written ? std::optional<std::string>()
                                : std::optional<std::string>("Couldn't export: " + written.message()));
   });

@@ -9,7 +9,8 @@
 // readable by the owner only. A target that is a link, a folder or anything
 // but a plain file is refused, and a write that fails (a full or read-only
 // file system) leaves any file there as it was; either way the row says why.
-// A cancelled dialog writes nothing.
+// A cancelled dialog writes nothing; a place the desktop's chooser offers
+// that is no local file is refused, and the row says so.
 //
 // Import reads the Arc folder leniently, so damaged parts are passed over
 // and the sound ones come in; the row then says how many Spaces were added.

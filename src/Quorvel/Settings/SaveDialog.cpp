@@ -206,4 +206,25 @@ void SaveDialog::run(fs::path folder, std::string name, Done done) {
   host->window().makeKey();
 }
 
+void SaveDialog::runPreferringPortal(platform::PortalFileChooser& portal, fs::path folder, std::string name,
+                                     std::function<void(Choice)> done) {
+  using Outcome = platform::PortalFileChooser::Outcome;
+  std::weak_ptr<SaveDialog*> self = self_;
+  portal.saveFile("Save", name,
+                  [self, folder = std::move(folder), name, done = std::move(done)](
+                      platform::PortalFileChooser::Answer answer) {
+                    switch (answer.outcome) {
+                      case Outcome::chosen: done(std::optional<fs::path>(answer.path)); return;
+                      case Outcome::cancelled: done(std::optional<fs::path>()); return;
+                      case Outcome::refused: done(base::Error{answer.problem}); return;
+                      case Outcome::failed: break;
+                    }
+                    if (auto alive = self.lock()) {
+                      (*alive)->run(folder, name, [done](std::optional<fs::path> chosen) { done(std::move(chosen)); });
+                    } else {
+                      done(std::optional<fs::path>());
+                    }
+                  });
+}
+
 }  // namespace app

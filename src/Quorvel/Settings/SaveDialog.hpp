@@ -9,6 +9,10 @@
 //
 // One request at a time: a new one answers the open one as cancelled.
 // Main thread only.
+//
+// Where the desktop has a file chooser of its own (the desktop portal), the
+// question is asked there instead, and this dialog is shown only when that
+// chooser is missing or fails.
 
 #include <filesystem>
 #include <functional>
@@ -18,7 +22,9 @@
 #include <vector>
 
 #include "Base/Observed.hpp"
+#include "Base/Result.hpp"
 #include "Base/Signal.hpp"
+#include "Platform/PortalFileChooser.hpp"
 #include "Quorvel/Windows/WindowContext.hpp"
 #include "Quorvel/Windows/WindowHost.hpp"
 #include "UI/Views.hpp"
@@ -94,6 +100,17 @@ class SaveDialog {
   SaveDialog& operator=(const SaveDialog&) = delete;
 
   void run(std::filesystem::path folder, std::string name, Done done);
+
+  // The answer of a chooser that may refuse what the user picked: a path,
+  // nothing when the user cancelled, or why the place picked cannot be
+  // saved to (the desktop's chooser offering something that is no local
+  // file).
+  using Choice = base::Result<std::optional<std::filesystem::path>>;
+  // Asks through the desktop's file chooser, proposing `name`; when it is
+  // missing or fails, asks with this dialog in `folder` instead. `done`
+  // runs once.
+  void runPreferringPortal(platform::PortalFileChooser& portal, std::filesystem::path folder, std::string name,
+                           std::function<void(Choice)> done);
   WindowHost* host() const { return host_.get(); }
   Model* model() const { return model_.get(); }
 
@@ -102,6 +119,8 @@ class SaveDialog {
   std::shared_ptr<Model> model_;
   std::unique_ptr<WindowHost> host_;
   std::vector<base::Subscription> subscriptions_;
+  // The desktop chooser's answer reaches only a dialog that is alive.
+  std::shared_ptr<SaveDialog*> self_ = std::make_shared<SaveDialog*>(this);
 };
 
 }  // namespace app

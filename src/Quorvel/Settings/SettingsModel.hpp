@@ -59,10 +59,12 @@ struct SettingsServices {
   };
 
   // Asks the user where to save a file, proposing `name`; `done` runs once
-  // with the chosen path, or nothing when the user cancelled.
-  using SaveDone = std::function<void(std::optional<std::filesystem::path>)>;
+  // with the chosen path, nothing when the user cancelled, or why the place
+  // chosen cannot be saved to.
+  using SaveChoice = base::Result<std::optional<std::filesystem::path>>;
+  using SaveDone = std::function<void(SaveChoice)>;
   std::function<void(const std::string& name, SaveDone done)> chooseSaveFile =
-      [](const std::string&, SaveDone done) { done(std::nullopt); };
+      [](const std::string&, SaveDone done) { done(std::optional<std::filesystem::path>()); };
 };
 
 class SettingsModel {

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Quorvel/AppSupport.hpp"
+#include "Quorvel/Common/FaviconCache.hpp"
 #include "Quorvel/Library/KeyablePanel.hpp"
 #include "Quorvel/Library/LibrarySection.hpp"
 #include "Quorvel/Library/LibraryWindow.hpp"
@@ -204,6 +207,65 @@ TEST_F(LibraryWindowTest, ClosingTheWindowItShowsForClosesTheLibraryAndOnlyThatO
 }
 
 // The panel's keys, with and without a focused text field.
+// The image drawn beside the first text `title` in the panel, on the same
+// line and before it: a row's favicon; null when the row draws none.
+const ui::Node* imageBeside(const ui::Node& root, const std::string& title) {
+  const ui::Node* text = nullptr;
+  std::vector<const ui::Node*> images;
+  auto walk = [&](auto& self, const ui::Node& node) -> void {
+    if (!text && node.text() == title) text = &node;
+    if (node.kind() == "image") images.push_back(&node);
+    for (const auto& child : node.children()) self(self, *child);
+  };
+  walk(walk, root);
+  if (!text) return nullptr;
+  for (const ui::Node* image : images) {
+    const base::Rect frame = image->frame();
+    const double middle = frame.center().y;
+    if (frame.maxX() <= text->frame().minX() && text->frame().minX() - frame.maxX() < 24 &&
+        middle >= text->frame().minY() - 8 && middle <= text->frame().maxY() + 8) {
+      return image;
+    }
+  }
+  return nullptr;
+}
+
+TEST_F(LibraryWindowTest, RowsOfTabsWhoseFaviconIsCachedShowItInTheSpacesAndTheArchive) {
+  // The Library reads the same favicons as the sidebar's rows: the
+  // application's one cache.
+  app::FaviconCache& cache = app::FaviconCache::shared();
+  std::vector<unsigned char> pixels(16 * 16 * 4);
+  for (std::size_t i = 0; i < pixels.size(); i += 4) pixels[i] = pixels[i + 3] = 255;
+  auto red = std::make_shared<const ui::Bitmap>(ui::Bitmap::fromRgba(16, 16, pixels.data()));
+  const std::vector<std::string> ids{"T1", "T2", "T3"};
+  cache.images()["T1"] = red;
+  cache.images()["T2"] = nullptr;  // known to have none
+  cache.images()["T3"] = red;
+  struct Forget {
+    app::FaviconCache& cache;
+    const std::vector<std::string>& ids;
+    ~Forget() {
+      for (const std::string& id : ids) cache.images().erase(id);
+    }
+  } forget{cache, ids};
+
+  launch();
+  app::SidebarWindow& window = windowAt(0);
+  window.state->close("T3");
+  window.state->setLibraryOpen(true);
+  harness.loop.runPending();
+  ASSERT_TRUE(railSelected("Spaces"));
+  const ui::Node& spaces = library().panel()->host().host().layout();
+  EXPECT_NE(imageBeside(spaces, "T1"), nullptr);
+  EXPECT_EQ(imageBeside(spaces, "T2"), nullptr);
+
+  clickAt(harness.system, libraryWindow(), frameIn(library().panel()->host(), "Archived Tabs").center());
+  harness.loop.runPending();
+  ASSERT_TRUE(railSelected("Archived Tabs"));
+  const ui::Node& archive = library().panel()->host().host().layout();
+  EXPECT_NE(imageBeside(archive, "T3"), nullptr);
+}
+
 class KeyablePanelTest : public ::testing::Test {
  protected:
   base::ManualRunLoop loop;

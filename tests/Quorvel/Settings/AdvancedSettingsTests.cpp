@@ -121,6 +121,16 @@ TEST(AdvancedSettingsExport, ACancelledDialogWritesNothing) {
   EXPECT_EQ(f.model->exportStatus(), std::nullopt);
 }
 
+TEST(AdvancedSettingsExport, APlaceTheChooserCannotSaveToWritesNothingAndSaysWhy) {
+  testsupport::TempFolder folder;
+  Fixture f = fixture();
+  f.recorded->saveAnswer = folder / "Quorvel Spaces.json";
+  f.recorded->saveRefusal = "the chosen place is not a file on this computer";
+  AdvancedSettings::exportData(*f.model);
+  EXPECT_TRUE(fs::is_empty(folder.path()));
+  EXPECT_EQ(f.model->exportStatus(), "Couldn't export: the chosen place is not a file on this computer");
+}
+
 TEST(AdvancedSettingsExport, ALinkOrAFolderAsTargetIsRefusedAndLeftAsItWas) {
   testsupport::TempFolder folder;
   std::ofstream(folder / "real.json") << "keep me";

@@ -147,6 +147,38 @@ TEST(SaveDialog, TheWindowOpensCentredAndClosingOrANewRequestCancels) {
   EXPECT_FALSE(dialog.host()->window().isVisible()) << "an answer closes the window";
 }
 
+TEST(SaveDialog, WithoutTheDesktopsFileChooserItAsksItselfAndAnswersTheSameCall) {
+  Folder folder;
+  base::ManualRunLoop loop;
+  platform::FakeWindowSystem system;
+  ui::FixedTextEngine text;
+  app::WindowContext context(system, loop, text);
+  SaveDialog dialog(context);
+  // The desktop's chooser answers on a real loop: here there is no bus, so
+  // it fails.
+  base::SystemRunLoop portalLoop;
+  platform::PortalFileChooser portal(portalLoop, "unix:path=" + (folder.root / "no-bus").string());
+  std::vector<SaveDialog::Choice> choices;
+  dialog.runPreferringPortal(portal, folder.root.path(), "new.json",
+                             [&](SaveDialog::Choice choice) { choices.push_back(std::move(choice)); });
+  EXPECT_EQ(dialog.host(), nullptr) << "nothing of ours before the desktop's chooser has failed";
+
+  base::Timer poll = portalLoop.every(0.01, [&] {
+    if (dialog.host()) portalLoop.quit();
+  });
+  base::Timer watchdog = portalLoop.schedule(10, [&] { portalLoop.quit(); });
+  portalLoop.run();
+  ASSERT_NE(dialog.host(), nullptr);
+  EXPECT_TRUE(dialog.host()->window().isVisible());
+  EXPECT_EQ(dialog.model()->name(), "new.json");
+  EXPECT_TRUE(choices.empty());
+
+  dialog.model()->save();
+  ASSERT_EQ(choices.size(), 1u);
+  ASSERT_TRUE(choices[0].ok());
+  EXPECT_EQ(*choices[0], std::optional<fs::path>(folder.root / "new.json"));
+}
+
 // A PNG of the dialog for a person to look at, with the system font.
 TEST(SaveDialogPictures, TheDialog) {
   Folder folder;

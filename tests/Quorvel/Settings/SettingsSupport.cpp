@@ -30,7 +30,11 @@ Fixture::Fixture(std::unique_ptr<sidebar::SidebarState> given,
       .chooseSaveFile =
           [r](const std::string& name, app::SettingsServices::SaveDone done) {
             r->proposedNames.push_back(name);
-            done(r->saveAnswer);
+            if (r->saveRefusal) {
+              done(base::Error{*r->saveRefusal});
+            } else {
+              done(r->saveAnswer);
+            }
           },
   };
   model = std::make_unique<app::SettingsModel>(std::move(services));

@@ -29,6 +29,8 @@ struct Recorded {
   std::vector<std::filesystem::path> revealed;
   std::set<std::string> connected;
   std::optional<std::filesystem::path> saveAnswer;
+  // When set, the dialog refuses the place picked, saying this.
+  std::optional<std::string> saveRefusal;
   std::filesystem::path arcFolder;
 };
 
