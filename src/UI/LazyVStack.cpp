@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <ostream>
@@ -21,62 +23,208 @@ namespace {
 
 constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
 
-// An item's name below the stack: the position of the child it comes from,
-// and for an item of a ForEach its key's path element.
-struct ItemKey {
-  std::size_t child = 0;
-  std::string element;  // empty for a child that is not a ForEach
-  bool operator==(const ItemKey&) const = default;
-  std::string path() const { return element.empty() ? std::to_string(child) : std::to_string(child) + "/" + element; }
-};
+// The names of a stack's items, made once for a sequence of items and shared
+// by every build over the same keys: a rebuild that changes no key (a title
+// edited, a row hovered) compares keys in place and makes no string.
+struct ItemNames {
+  struct Child {
+    bool each = false;  // a ForEach, spread into its items
+    std::size_t first = 0;
+    std::size_t count = 0;  // 0 for a child that is no view
+  };
+  std::vector<Child> children;
+  // Per item: the ForEach key, or the `.id` of a child that is not a ForEach
+  // (empty when it has none); and its path element below the stack: the
+  // child's position, and for an item of a ForEach its key's element.
+  std::vector<std::string> keys;
+  std::vector<std::string> paths;
 
-// What a lazy stack remembers between builds: the heights its items last had
-// at the last width it was given, by position, with the names of the items
-// they belong to, so that a rebuild over the same items reuses them as they
-// are and one over other items carries each height to where its item went.
-struct LazyMemory {
-  double width = -1;
-  std::vector<ItemKey> keys;
-  std::vector<double> heights;  // kUnknown: never measured; < 0: the item stands for nothing
-  std::unordered_map<std::string, std::size_t> indexOfPath;  // made when first needed
-
-  void follow(std::vector<ItemKey> now) {
-    if (now == keys) return;
-    std::vector<double> moved(now.size(), kUnknown);
-    std::unordered_map<std::string, double> byPath;
-    byPath.reserve(keys.size());
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-      if (!std::isnan(heights[i])) byPath.emplace(keys[i].path(), heights[i]);
+  std::optional<std::size_t> indexOf(std::string_view path) const {
+    if (byPath_.empty() && !paths.empty()) {
+      byPath_.reserve(paths.size());
+      for (std::size_t i = 0; i < paths.size(); ++i) byPath_.emplace(paths[i], i);
     }
-    for (std::size_t i = 0; i < now.size(); ++i) {
-      if (auto it = byPath.find(now[i].path()); it != byPath.end()) moved[i] = it->second;
-    }
-    keys = std::move(now);
-    heights = std::move(moved);
-    indexOfPath.clear();
+    if (auto it = byPath_.find(path); it != byPath_.end()) return it->second;
+    return std::nullopt;
   }
 
-  std::optional<std::size_t> indexOf(std::string_view path) {
-    if (indexOfPath.empty() && !keys.empty()) {
-      indexOfPath.reserve(keys.size());
-      for (std::size_t i = 0; i < keys.size(); ++i) indexOfPath.emplace(keys[i].path(), i);
+ private:
+  mutable std::unordered_map<std::string_view, std::size_t> byPath_;  // made when first needed
+};
+
+// Whether `children` spread into the items `names` were made for.
+bool sameItems(const ItemNames& names, const std::vector<View>& children) {
+  if (names.children.size() != children.size()) return false;
+  for (std::size_t c = 0; c < children.size(); ++c) {
+    const ItemNames::Child& was = names.children[c];
+    const auto& source = children[c].node();
+    const auto* each = dynamic_cast<const detail::ForEachItems*>(source.get());
+    if (!source) {
+      if (was.count != 0) return false;
+      continue;
     }
-    if (auto it = indexOfPath.find(std::string(path)); it != indexOfPath.end()) return it->second;
-    return std::nullopt;
+    if (each) {
+      if (!was.each || was.count != each->count()) return false;
+      for (std::size_t i = 0; i < was.count; ++i) {
+        if (each->key(i) != names.keys[was.first + i]) return false;
+      }
+    } else if (was.each || was.count != 1 || names.keys[was.first] != detail::declaredId(children[c])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::shared_ptr<const ItemNames> namesOf(const std::vector<View>& children) {
+  auto names = std::make_shared<ItemNames>();
+  for (std::size_t c = 0; c < children.size(); ++c) {
+    const auto& source = children[c].node();
+    ItemNames::Child child{false, names->keys.size(), 0};
+    if (const auto* each = dynamic_cast<const detail::ForEachItems*>(source.get())) {
+      child.each = true;
+      child.count = each->count();
+      std::vector<std::string> elements = each->elements();
+      for (std::size_t i = 0; i < elements.size(); ++i) {
+        names->keys.push_back(each->key(i));
+        names->paths.push_back(std::to_string(c) + "/" + elements[i]);
+      }
+    } else if (source) {
+      child.count = 1;
+      names->keys.push_back(detail::declaredId(children[c]));
+      names->paths.push_back(std::to_string(c));
+    }
+    names->children.push_back(child);
+  }
+  return names;
+}
+
+// The heights of a stack's items kept as a Fenwick tree, so that where an
+// item stands, and which item stands at a given place, are found in a time
+// that grows with the logarithm of the number of items, and one item's new
+// height is recorded as fast: a frame walks only the items it builds.
+// Each item counts as its height when known (nothing when it stands for
+// nothing) or as unknown; where it stands then depends on the spacing and the
+// estimate the asking stack uses for unknown items.
+class HeightTree {
+ public:
+  struct Totals {
+    double height = 0;      // of the items measured and present
+    std::int64_t present = 0;  // measured and present
+    std::int64_t unknown = 0;  // never measured
+    Totals& operator+=(const Totals& o) {
+      height += o.height;
+      present += o.present;
+      unknown += o.unknown;
+      return *this;
+    }
+    Totals& operator-=(const Totals& o) {
+      height -= o.height;
+      present -= o.present;
+      unknown -= o.unknown;
+      return *this;
+    }
+    // The length of the items counted, each with the spacing after it.
+    double length(double spacing, double estimate) const {
+      return height + static_cast<double>(present) * spacing + static_cast<double>(unknown) * (estimate + spacing);
+    }
+  };
+
+  static Totals of(double h) {
+    if (std::isnan(h)) return Totals{0, 0, 1};
+    if (h < 0) return Totals{};
+    return Totals{h, 1, 0};
+  }
+
+  void reset(const std::vector<double>& heights) {
+    nodes_.assign(heights.size() + 1, Totals{});
+    for (std::size_t i = 1; i <= heights.size(); ++i) {
+      nodes_[i] += of(heights[i - 1]);
+      const std::size_t parent = i + (i & (~i + 1));
+      if (parent < nodes_.size()) nodes_[parent] += nodes_[i];
+    }
+  }
+
+  void change(std::size_t index, double from, double to) {
+    Totals delta = of(to);
+    delta -= of(from);
+    for (std::size_t i = index + 1; i < nodes_.size(); i += i & (~i + 1)) nodes_[i] += delta;
+  }
+
+  // The items before `index`.
+  Totals before(std::size_t index) const {
+    Totals sum;
+    for (std::size_t i = index; i > 0; i -= i & (~i + 1)) sum += nodes_[i];
+    return sum;
+  }
+  Totals all() const { return before(nodes_.size() - 1); }
+
+  // The first item whose end, with the spacing after it, reaches `length`
+  // (the number of items when none does). Lengths only grow with the index
+  // when the spacing and the estimate are not negative.
+  std::size_t firstReaching(double length, double spacing, double estimate) const {
+    const std::size_t n = nodes_.size() - 1;
+    std::size_t position = 0;
+    Totals sum;
+    for (std::size_t step = n == 0 ? 0 : std::bit_floor(n); step > 0; step >>= 1) {
+      if (position + step > n) continue;
+      Totals next = sum;
+      next += nodes_[position + step];
+      if (next.length(spacing, estimate) < length) {
+        position += step;
+        sum = next;
+      }
+    }
+    return position;
+  }
+
+ private:
+  std::vector<Totals> nodes_ = std::vector<Totals>(1);  // 1-based
+};
+
+// What a lazy stack remembers between builds: the names of its items, the
+// heights they last had at the last width it was given, by position, so that
+// a rebuild over the same items reuses them as they are and one over other
+// items carries each height to where its item went.
+struct LazyMemory {
+  double width = -1;
+  std::shared_ptr<const ItemNames> names = std::make_shared<ItemNames>();
+  std::vector<double> heights;  // kUnknown: never measured; < 0: the item stands for nothing
+  HeightTree tree;
+
+  void follow(const std::vector<View>& children) {
+    if (sameItems(*names, children)) return;
+    std::shared_ptr<const ItemNames> now = namesOf(children);
+    std::vector<double> moved(now->paths.size(), kUnknown);
+    std::unordered_map<std::string_view, double> byPath;
+    byPath.reserve(heights.size());
+    for (std::size_t i = 0; i < heights.size(); ++i) {
+      if (!std::isnan(heights[i])) byPath.emplace(names->paths[i], heights[i]);
+    }
+    for (std::size_t i = 0; i < moved.size(); ++i) {
+      if (auto it = byPath.find(now->paths[i]); it != byPath.end()) moved[i] = it->second;
+    }
+    names = std::move(now);
+    heights = std::move(moved);
+    tree.reset(heights);
+  }
+
+  void setHeight(std::size_t i, double height) {
+    const double was = heights[i];
+    if (was == height) return;
+    heights[i] = height;
+    tree.change(i, was, height);
+  }
+
+  void forgetHeights() {
+    std::fill(heights.begin(), heights.end(), kUnknown);
+    tree.reset(heights);
   }
 };
 
 class LazyVStackNode final : public Node {
  public:
-  struct Item {
-    const ViewNode* source = nullptr;
-    const detail::ForEachItems* items = nullptr;  // within `source`, for an item of a ForEach
-    std::size_t index = 0;
-    std::string id;  // the `.id` of an item that is not of a ForEach
-  };
-
   LazyVStackNode(std::string path, Builder& builder, BuildScope scope, double spacing, HorizontalAlignment alignment,
-                 std::vector<std::shared_ptr<const ViewNode>> sources, std::vector<Item> items,
+                 std::vector<std::shared_ptr<const ViewNode>> sources, std::shared_ptr<const ItemNames> names,
                  std::shared_ptr<detail::StateSlot> memory)
       : Node(std::move(path)),
         builder_(builder),
@@ -84,12 +232,12 @@ class LazyVStackNode final : public Node {
         spacing_(spacing),
         alignment_(alignment),
         sources_(std::move(sources)),
-        items_(std::move(items)),
+        names_(std::move(names)),
         memory_(std::move(memory)) {}
 
   std::string_view kind() const override { return "lazyvstack"; }
   void describe(std::ostream& out) const override {
-    out << " items=" << items_.size() << " built=" << builtCount_;
+    out << " items=" << count() << " built=" << builtCount_;
     if (spacing_ != kDefaultSpacing) out << " spacing=" << spacing_;
   }
 
@@ -99,25 +247,21 @@ class LazyVStackNode final : public Node {
     // only placing the stack at a new width forgets them.
     const double width = proposal.width.value_or(0);
     if (memory().width < 0) memory().width = width;
-    double height = 0;
-    bool first = true;
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-      const double h = heightOf(i);
-      if (h < 0) continue;
-      if (!first) height += spacing_;
-      first = false;
-      height += h;
-    }
-    return Size{width, height};
+    const HeightTree::Totals all = memory().tree.all();
+    const double estimate = all.unknown > 0 ? unknownHeight() : 0;
+    const HeightTree::Totals now = memory().tree.all();  // the first item may have been measured for the estimate
+    const double length = now.length(spacing_, estimate);
+    return Size{width, now.present + now.unknown > 0 ? length - spacing_ : 0};
   }
 
   // Items of a ForEach that were not built answer with the place they
   // stand in for.
   std::optional<Rect> frameOfId(std::string_view id) const override {
     if (auto built = Node::frameOfId(id)) return built;
-    for (std::size_t i = 0; i < items_.size() && i < used_.size(); ++i) {
-      const Item& item = items_[i];
-      if (!(item.items ? item.items->key(item.index) == id : item.id == id)) continue;
+    if (!arranged_) return std::nullopt;
+    const std::size_t n = std::min(count(), memory().heights.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      if (names_->keys[i] != id) continue;
       const Place place = placeOf(i);
       if (place.height < 0) continue;
       return Rect{frame_.x(), place.top, frame_.width(), place.height};
@@ -128,44 +272,41 @@ class LazyVStackNode final : public Node {
   void arrange(const Rect& visible) override {
     const double width = frame_.width();
     forgetOtherWidths(width);
-    const std::size_t n = items_.size();
-    // The heights this placement starts from, and where each item would
-    // stand if none changed: offsets_[i] is the height of the present items
-    // before i, each with the spacing after it.
-    used_.resize(n);
-    offsets_.resize(n + 1);
-    offsets_[0] = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      used_[i] = heightOf(i);
-      offsets_[i + 1] = offsets_[i] + (used_[i] < 0 ? 0 : used_[i] + spacing_);
-    }
-    shifts_.clear();
+    const std::size_t n = count();
+    placed_.clear();
     top_ = frame_.y();
-    double shift = 0;  // how far the items from here stand from offsets_, by items built with other heights
-    std::vector<std::size_t> builtNow;
-    const auto topOf = [&](std::size_t i) { return top_ + offsets_[i] + shift; };
-    const auto shown = [&](std::size_t i) {
-      if (used_[i] < 0) return false;
-      const double top = topOf(i), estimate = used_[i];
-      return (top < visible.maxY() && top + estimate > visible.minY()) ||
-             (estimate == 0 && top >= visible.minY() && top < visible.maxY());
+    arranged_ = true;
+    const double estimate = unknownHeight();
+    // Where an item stands: after the items before it, as measured or
+    // estimated; items built here are measured as they are built, so the
+    // items after them follow at once.
+    const auto topOf = [&](std::size_t i) { return top_ + memory().tree.before(i).length(spacing_, estimate); };
+    const auto shown = [&](std::size_t i, double top) {
+      const double height = heightOf(i);
+      if (height < 0) return false;
+      return (top < visible.maxY() && top + height > visible.minY()) ||
+             (height == 0 && top >= visible.minY() && top < visible.maxY());
     };
-    const bool ordered = spacing_ >= 0;  // then tops only grow with the index and the visible ones form a run
+    const bool ordered = spacing_ >= 0 && estimate + spacing_ >= 0;  // then the visible items form a run
+    std::vector<std::size_t> builtNow;
     std::size_t i = 0;
     while (i < n) {
       // The next item to place: one built already, or the first that may be
-      // in view, found by halving over the offsets.
+      // in view, found by halving over the heights.
       std::size_t next = n;
       if (auto b = built_.lower_bound(i); b != built_.end()) next = b->first;
       if (ordered) {
-        const double bottom = visible.minY() - top_ - shift + spacing_;  // offsets_[k+1] >= this: item k may reach the view
-        const auto from = offsets_.begin() + static_cast<std::ptrdiff_t>(i) + 1;
-        std::size_t k = static_cast<std::size_t>(std::lower_bound(from, offsets_.end(), bottom) - offsets_.begin()) - 1;
-        while (k < next && k < n && topOf(k) < visible.maxY() && !shown(k)) ++k;
-        if (k < next && k < n && shown(k)) next = k;
+        const double reach = visible.minY() - top_ + spacing_;  // an item ending (with its spacing) past this may show
+        std::size_t k = std::max(i, memory().tree.firstReaching(reach, spacing_, estimate));
+        while (k < next && k < n) {
+          const double top = topOf(k);
+          if (top >= visible.maxY() || shown(k, top)) break;
+          ++k;
+        }
+        if (k < next && k < n && shown(k, topOf(k))) next = k;
       } else {
         for (std::size_t k = i; k < next; ++k) {
-          if (shown(k)) {
+          if (shown(k, topOf(k))) {
             next = k;
             break;
           }
@@ -173,12 +314,11 @@ class LazyVStackNode final : public Node {
       }
       if (next >= n) break;
       i = next;
-      if (used_[i] < 0) {  // built ahead but standing for nothing
+      if (heightOf(i) < 0) {  // built ahead but standing for nothing
         ++i;
         continue;
       }
       const double top = topOf(i);
-      const double estimate = used_[i];
       std::vector<NodePtr>& nodes = build(i);
       builtNow.push_back(i);
       double height = -1;
@@ -195,9 +335,8 @@ class LazyVStackNode final : public Node {
         height = y - top;
       }
       // An item found empty gives back its place and the spacing after it.
-      shift += height < 0 ? -(estimate + spacing_) : height - estimate;
-      used_[i] = height;
-      shifts_.push_back(Shift{i, top, height, shift});
+      memory().setHeight(i, height);
+      placed_.push_back(Placed{i, top, height});
       ++i;
     }
     retainUnbuilt(builtNow);
@@ -215,29 +354,31 @@ class LazyVStackNode final : public Node {
     double top;
     double height;  // < 0: the item stands for nothing
   };
-  struct Shift {
+  struct Placed {
     std::size_t index;  // an item placed as built
     double top;
     double height;
-    double after;  // the shift of the items after it
   };
 
+  std::size_t count() const { return names_->keys.size(); }
+
   // The remembered heights are a cache: changing them asks for no redraw.
-  LazyMemory& memory() { return *std::any_cast<LazyMemory>(&memory_->value); }
+  LazyMemory& memory() const { return *std::any_cast<LazyMemory>(&memory_->value); }
 
   void forgetOtherWidths(double width) {
     if (memory().width == width) return;
     memory().width = width;
-    std::fill(memory().heights.begin(), memory().heights.end(), kUnknown);
+    memory().forgetHeights();
   }
 
   // Where the item stood at the last placement.
   Place placeOf(std::size_t i) const {
-    auto after = std::lower_bound(shifts_.begin(), shifts_.end(), i,
-                                  [](const Shift& s, std::size_t index) { return s.index < index; });
-    if (after != shifts_.end() && after->index == i) return Place{after->top, after->height};
-    const double shift = after == shifts_.begin() ? 0 : std::prev(after)->after;
-    return Place{top_ + offsets_[i] + shift, used_[i]};
+    auto at = std::lower_bound(placed_.begin(), placed_.end(), i,
+                               [](const Placed& p, std::size_t index) { return p.index < index; });
+    if (at != placed_.end() && at->index == i) return Place{at->top, at->height};
+    const double estimate = estimate_.value_or(0);
+    const double h = memory().heights[i];
+    return Place{top_ + memory().tree.before(i).length(spacing_, estimate), std::isnan(h) ? estimate : h};
   }
 
   // Items that still exist but were not built keep their views' state; only
@@ -253,7 +394,7 @@ class LazyVStackNode final : public Node {
       const std::size_t two = one == std::string_view::npos ? one : rest.find('/', one + 1);
       for (const std::size_t length : {one, two}) {
         const std::string_view element = rest.substr(0, length);
-        const auto index = memory().indexOf(element);
+        const auto index = names_->indexOf(element);
         if (!index) {
           if (length == std::string_view::npos) break;
           continue;
@@ -266,47 +407,55 @@ class LazyVStackNode final : public Node {
     }
   }
 
+  // The view of item `i`, from the child that holds it (a stack has few children).
+  View viewOf(std::size_t i) const {
+    const auto& children = names_->children;
+    for (std::size_t c = 0; c < children.size(); ++c) {
+      const ItemNames::Child& holder = children[c];
+      if (i < holder.first || i - holder.first >= holder.count) continue;
+      if (holder.each) return static_cast<const detail::ForEachItems&>(*sources_[c]).view(i - holder.first);
+      return View(sources_[c]);
+    }
+    return View();
+  }
+
   // The item's nodes, built and measured now if they were not yet; remembers
   // the item's height.
   std::vector<NodePtr>& build(std::size_t i) {
     auto [slot, fresh] = built_.try_emplace(i);
     if (fresh) {
-      const Item& item = items_[i];
       std::vector<NodePtr> nodes;
-      const View view = item.items ? item.items->view(item.index) : View(sources_[memory().keys[i].child]);
-      builder_.resolve(view, scope_.child(memory().keys[i].path()), nodes);
+      builder_.resolve(viewOf(i), scope_.child(names_->paths[i]), nodes);
       ++builtCount_;
       double height = nodes.empty() ? -1 : 0;
       for (std::size_t k = 0; k < nodes.size(); ++k) {
         if (k > 0) height += spacing_;
         height += nodes[k]->sizeThatFits(Proposal{memory().width, std::nullopt}).height;
       }
-      double& known = memory().heights[i];
-      if (known != height) learnt_ = true;  // also when unknown (NaN)
-      known = height;
+      if (memory().heights[i] != height) learnt_ = true;  // also when unknown (NaN)
+      memory().setHeight(i, height);
       slot->second = std::move(nodes);
     }
     return slot->second;
   }
 
-  // The item's height as last measured, else an estimate: the mean of the
-  // heights known, or the first item's own height.
+  // The item's height as last measured, else the estimate.
   double heightOf(std::size_t i) {
-    const std::vector<double>& heights = memory().heights;
-    if (!std::isnan(heights[i])) return heights[i];
+    const double h = memory().heights[i];
+    return std::isnan(h) ? unknownHeight() : h;
+  }
+
+  // What an item never measured is taken to be: the mean of the heights
+  // known, or the first item's own height. Fixed for the node, so that the
+  // places it gives stay consistent while items are measured.
+  double unknownHeight() {
     if (!estimate_) {
-      double sum = 0;
-      int count = 0;
-      for (const double h : heights) {
-        if (std::isnan(h) || h < 0) continue;
-        sum += h;
-        ++count;
-      }
-      if (count == 0 && !items_.empty()) {
+      HeightTree::Totals all = memory().tree.all();
+      if (all.present == 0 && count() > 0 && std::isnan(memory().heights[0])) {
         build(0);
-        return heightOf(i);
+        all = memory().tree.all();
       }
-      estimate_ = count ? sum / count : 0;
+      estimate_ = all.present > 0 ? all.height / static_cast<double>(all.present) : 0;
     }
     return *estimate_;
   }
@@ -316,18 +465,16 @@ class LazyVStackNode final : public Node {
   double spacing_;
   HorizontalAlignment alignment_;
   std::vector<std::shared_ptr<const ViewNode>> sources_;  // the stack's children
-  std::vector<Item> items_;
+  std::shared_ptr<const ItemNames> names_;
   std::shared_ptr<detail::StateSlot> memory_;
   std::map<std::size_t, std::vector<NodePtr>> built_;  // few: the items in view
   std::optional<double> estimate_;
   int builtCount_ = 0;
   bool learnt_ = false;  // an item's height became known or changed while placing
-  // The last placement: the heights used, the offsets they give, and the
-  // items built, after each of which the items below moved by `after`.
+  // The last placement: where it began, and the items built.
+  bool arranged_ = false;
   double top_ = 0;
-  std::vector<double> used_;
-  std::vector<double> offsets_;
-  std::vector<Shift> shifts_;
+  std::vector<Placed> placed_;
 };
 
 class LazyVStackView final : public ViewNode {
@@ -336,30 +483,15 @@ class LazyVStackView final : public ViewNode {
       : alignment_(alignment), spacing_(spacing), children_(std::move(children)) {}
 
   void resolve(Builder& builder, const BuildScope& scope, std::vector<NodePtr>& out) const override {
-    std::vector<LazyVStackNode::Item> items;
-    std::vector<ItemKey> keys;
     std::vector<std::shared_ptr<const ViewNode>> sources(children_.size());
-    for (std::size_t c = 0; c < children_.size(); ++c) {
-      const auto& source = children_[c].node();
-      if (!source) continue;
-      sources[c] = source;
-      if (const auto* each = dynamic_cast<const detail::ForEachItems*>(source.get())) {
-        std::vector<std::string> elements = each->elements();
-        for (std::size_t i = 0; i < elements.size(); ++i) {
-          items.push_back({source.get(), each, i, {}});
-          keys.push_back({c, std::move(elements[i])});
-        }
-      } else {
-        items.push_back({source.get(), nullptr, 0, detail::declaredId(children_[c])});
-        keys.push_back({c, {}});
-      }
-    }
+    for (std::size_t c = 0; c < children_.size(); ++c) sources[c] = children_[c].node();
     auto slot = builder.states().slot(scope.path, "LazyVStack", "memory");
     if (!slot->value.has_value()) slot->value = LazyMemory{};
-    std::any_cast<LazyMemory>(&slot->value)->follow(std::move(keys));
+    LazyMemory& memory = *std::any_cast<LazyMemory>(&slot->value);
+    memory.follow(children_);
     const BuildScope inner = scope.inStack(Axis::vertical);
     out.push_back(builder.make<LazyVStackNode>(scope, builder, inner, spacing_, alignment_, std::move(sources),
-                                               std::move(items), std::move(slot)));
+                                               memory.names, std::move(slot)));
   }
 
  private:

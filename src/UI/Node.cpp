@@ -3,13 +3,77 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <optional>
 #include <ostream>
 #include <sstream>
+#include <string_view>
 
 #include "UI/Handlers.hpp"
+#include "UI/Internal.hpp"
 #include "UI/Painter.hpp"
 
 namespace ui {
+
+namespace {
+
+// Where a node and everything in it can draw, when that is known: the union
+// of its nodes' frames, for kinds that draw within their frame. Text and
+// symbols lay their glyphs out in their frame, but a glyph may overhang it
+// (accents, tails), never by as much as a line. Anything else (a shadow, an
+// image, a node scaled, shifted or offset...) may draw past its frame: no
+// bound then. The node's own look is the caller's to apply.
+std::optional<base::Rect> drawnReach(const Node& node, bool self = true) {
+  if (!self) {
+    const Look look = node.look();
+    if (look.scale != 1 || look.shift.x != 0 || look.shift.y != 0) return std::nullopt;
+  }
+  const std::string_view kind = node.kind();
+  const base::Rect& frame = node.frame();
+  if (kind == "text" || kind == "symbol") {
+    const double overhang = frame.height();
+    return base::Rect{frame.x() - overhang, frame.y() - overhang, frame.width() + 2 * overhang,
+                      frame.height() + 2 * overhang};
+  }
+  static constexpr std::string_view kWithinFrame[] = {"frame",      "padding", "hstack",  "vstack",
+                                                      "zstack",     "empty",   "spacer",  "background",
+                                                      "overlay",    "opacity", "divider", "lazyvstack"};
+  const bool within = kind == "shape" ? detail::shapeStaysInFrame(node)
+                                      : std::find(std::begin(kWithinFrame), std::end(kWithinFrame), kind) !=
+                                            std::end(kWithinFrame);
+  if (!within) return std::nullopt;
+  base::Rect reach = frame;
+  for (const NodePtr& child : node.children()) {
+    const std::optional<base::Rect> inner = drawnReach(*child, false);
+    if (!inner) return std::nullopt;
+    reach = reach.united(*inner);
+  }
+  return reach;
+}
+
+// Limits what is drawn next to `reach` (user space), along whole device
+// pixels and a pixel wider, so that soft edges inside it stay as they are.
+void clipTo(cairo_t* cr, const base::Rect& reach) {
+  double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
+  for (const base::Point corner : {base::Point{reach.minX(), reach.minY()}, base::Point{reach.maxX(), reach.minY()},
+                                   base::Point{reach.minX(), reach.maxY()}, base::Point{reach.maxX(), reach.maxY()}}) {
+    double x = corner.x, y = corner.y;
+    cairo_user_to_device(cr, &x, &y);
+    minX = std::min(minX, x);
+    minY = std::min(minY, y);
+    maxX = std::max(maxX, x);
+    maxY = std::max(maxY, y);
+  }
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_rectangle(cr, std::floor(minX) - 1, std::floor(minY) - 1, std::ceil(maxX) - std::floor(minX) + 2,
+                  std::ceil(maxY) - std::floor(minY) + 2);
+  cairo_restore(cr);
+  cairo_clip(cr);
+}
+
+}  // namespace
 
 Node::Node(std::string path) : path_(std::move(path)) {}
 
@@ -56,6 +120,9 @@ void Node::paint(PaintContext& context) const {
     cairo_translate(cr, -c.x, -c.y);
   }
   if (opacity_ < 1) {
+    // The group is as large as the clip: without a bound, a row fading in a
+    // list costs a layer the size of the window.
+    if (const std::optional<base::Rect> reach = drawnReach(*this)) clipTo(cr, *reach);
     cairo_push_group(cr);
     draw(context);
     cairo_pop_group_to_source(cr);

@@ -247,6 +247,32 @@ TEST(Painting, OpacityHalvesAColour) {
   EXPECT_TRUE(near(none.pixel(60, 40), Color::white()));
 }
 
+// A translucent view is drawn through a layer kept to where its content can
+// draw; what the content draws past the view's own frame still shows, at the
+// view's opacity.
+TEST(Painting, ATranslucentViewShowsWhatItsContentDrawsPastItsFrame) {
+  struct Case {
+    const char* what;
+    View content;  // in a 40 × 20 view at the top left
+    base::Point outside;
+    Color expected;
+  };
+  const Case cases[] = {
+      {"a child wider than the view", Rectangle().fill(kRed).frame(160, 20), {90, 10}, Color::rgb(1, 0.5, 0.5)},
+      {"a shadow below the view", Rectangle().fill(kRed).shadow(Color::black(), 0, 0, 30), {20, 40},
+       Color::rgb(0.5, 0.5, 0.5)},
+      {"a child moved by an offset", Rectangle().fill(kRed).frame(40, 20).offset(100, 50), {120, 60},
+       Color::rgb(1, 0.5, 0.5)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bitmap b = paint(ZStack(Alignment::topLeading(), {c.content.frame(40, 20).opacity(0.5), Color::clear()}),
+                           {200, 100});
+    EXPECT_TRUE(near(b.pixel(static_cast<int>(c.outside.x), static_cast<int>(c.outside.y)), c.expected, 3.0 / 255));
+    EXPECT_TRUE(near(b.pixel(180, 95), Color::white()));  // nothing where nothing draws
+  }
+}
+
 TEST(Painting, ClipShapeKeepsOnlyTheShape) {
   const Bitmap b = paint(placed(View(kBlue).clipShape(Shape::circle())), {120, 80});
   EXPECT_TRUE(near(b.pixel(60, 40), kBlue));

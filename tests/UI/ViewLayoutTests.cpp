@@ -78,9 +78,10 @@ TEST(LazyStack, EstimatesRowsItHasNotBuiltFromThoseItHas) {
 struct SizedList {
   std::vector<std::pair<std::string, double>> rows;
   State<double>* offset;
+  double spacing = 0;
   View body(Ctx& ctx) const {
     *offset = ctx.state("offset", 0.0);
-    return ScrollView(*offset, LazyVStack(0, {ForEach(rows, [](const auto& r) { return r.first; },
+    return ScrollView(*offset, LazyVStack(spacing, {ForEach(rows, [](const auto& r) { return r.first; },
                                                        [](const auto& r) {
                                                          return View(Color::black()).frame({.height = r.second}).id(r.first);
                                                        })}));
@@ -108,6 +109,64 @@ TEST(LazyStack, RemembersMeasuredHeightsWhenARowIsInsertedAtTheFront) {
   EXPECT_EQ(host.frameOfId("row0"), Rect(0, 40, 257, 40));
   // Not built, the last row stands where its remembered height and those above put it.
   EXPECT_EQ(host.root().frameOfId("row19"), Rect(0, 11 * 40 + 9 * 100, 257, 100));
+}
+
+// Once every row has been measured, each row stands after the heights of
+// those before it, built or not, whatever the list became; a row in view
+// measured again with another height moves every row below it, and the
+// content ends where the last row does.
+TEST(LazyStack, RowsStandAfterTheHeightsBeforeThemWhateverTheListBecame) {
+  using Rows = std::vector<std::pair<std::string, double>>;
+  Rows start;
+  for (int i = 0; i < 30; ++i) start.emplace_back("row" + std::to_string(i), 30 + 20 * (i % 3));
+  struct Case {
+    const char* what;
+    Rows (*change)(Rows);
+  };
+  const Case cases[] = {
+      {"nothing", [](Rows r) { return r; }},
+      {"a row in view grows", [](Rows r) {
+         r[1].second = 95;
+         return r;
+       }},
+      {"a row in view shrinks", [](Rows r) {
+         r[0].second = 10;
+         return r;
+       }},
+      {"the order reversed", [](Rows r) { return Rows(r.rbegin(), r.rend()); }},
+      {"a row removed", [](Rows r) {
+         r.erase(r.begin() + 2);
+         return r;
+       }},
+      {"a row's key back at the top with another height", [](Rows r) {
+         r.erase(r.begin() + 7);
+         r.insert(r.begin(), {"row7", 75});
+         return r;
+       }},
+  };
+  constexpr double kSpacing = 1, kHeight = 300;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    State<double> offset;
+    TestHost host(SizedList{start, &offset, kSpacing}, {257, kHeight});
+    host.root();
+    for (double to = 100; to <= 2000; to += 100) {  // every row measured once
+      offset.set(to);
+      host.root();
+    }
+    offset.set(0);
+    const Rows now = c.change(start);
+    host.host().setRoot(SizedList{now, &offset, kSpacing});
+    double top = 0;
+    for (const auto& [id, height] : now) {
+      EXPECT_EQ(host.root().frameOfId(id), Rect(0, top, 257, height)) << id;
+      top += height + kSpacing;
+    }
+    const double content = top - kSpacing;
+    offset.set(100000);  // to the end
+    EXPECT_EQ(host.frameOfId(now.back().first), Rect(0, kHeight - now.back().second, 257, now.back().second));
+    EXPECT_EQ(host.root().frameOfId(now.front().first), Rect(0, kHeight - content, 257, now.front().second));
+  }
 }
 
 TEST(ScrollView, KeepsItsOffsetWithinTheContent) {
