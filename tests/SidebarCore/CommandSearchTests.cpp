@@ -251,13 +251,22 @@ TEST(CommandSearchScore, AgreesWithThePlainRuleOverMixedTitlesAndTexts) {
       "e\u0301t\u00E9", "Σίσυφος", "ΣΊΣΥΦΟΣ", "x\u037Ey", "2024 Report", "re:port", "the www.garden site",
       "gar\u00ADden notes", "\u200Egarden\u200F", "👩\u200D🌾 garden", "🇩🇪 garten", "한국어 gar", "gar\u0308den",
       "\u0600garden", "½ gar", "٣gar", "über-garden", "Straße GARDEN", "ǅgar", "a\xFFgarden",
-      "CAFÉ MÜLLER", "\u212Aélvin", "x;é garden"};
+      "CAFÉ MÜLLER", "\u212Aélvin", "x;é garden",
+      // Longer than one 16-byte block: the text at a block's end, across a
+      // boundary, in the last block that overlaps the one before, and after
+      // a character outside ASCII in a later block.
+      "0123456789abcdeG", "0123456789abcdeGarden notes", "0123456789abcdef garden", "weekly-report-and-GARDEN",
+      "0123456789abcdefghijklmnopqrstuvwxyzgar", "0123456789abcdefghijklmnopqrstuvwxyz café GARDEN",
+      "A long title about Straße and the Gärten of Zürich, and garden", "0123456789abcde\u212Aelvin",
+      "0123456789abcde\u0130stanbul – garden", "0123456789abcd\u2013\u212Aelvin"};
   const std::vector<std::optional<std::string>> urls = {
       std::nullopt, "https://www.garden.example/", "https://GARDEN.example:8080/x", "about:blank",
       "https://bücher.de/", "not a url", "https://a;b.example/", "https://[::1]/", "file:///tmp/garden",
       "http://user:garden@www.example:80/", "http://[v7.garden]/", "http://", "https://:80/garden",
       "https://www.garden example/", "https://www.garden.example:99999/", "mailto:garden@example.com",
-      "garden.example", "https://%67arden.example/"};
+      "garden.example", "https://%67arden.example/",
+      "https://user:pw@a-very-long-subdomain.garden.example:8443/garden?q=garden#garden",
+      "https://user@garden@www.example/", "https://www.example.garden/"};
   const std::vector<std::string> texts = {
       "g",  "gar", "GARDEN", "garden notes", "www.gar", "notes", "\r", "a;", ";b", "`", "x;y", "café",
       "cafe", "e\u0301", "é", "kel", "K", "i", "İ", "stan", "日本", "σίσ", "ς", "2024", "port", "re:", ":",
