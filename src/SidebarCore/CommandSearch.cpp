@@ -307,6 +307,21 @@ bool isPlain(std::string_view s) {
       ++i;
       continue;
     }
+    // Code points that are plain, known without asking ICU (they are letters,
+    // digits, symbols, punctuation or controls that no composition touches):
+    // U+0080 to U+00FF, the dashes and quotes U+2010 to U+2027, and the CJK
+    // ideographs U+5000 to U+9FFF.
+    const auto continues = [&](int32_t at) { return at < length && (bytes[at] & 0xC0) == 0x80; };
+    if ((bytes[i] == 0xC2 || bytes[i] == 0xC3) && continues(i + 1)) {
+      i += 2;
+      continue;
+    }
+    if (continues(i + 1) && continues(i + 2) &&
+        ((bytes[i] == 0xE2 && bytes[i + 1] == 0x80 && bytes[i + 2] >= 0x90 && bytes[i + 2] <= 0xA7) ||
+         (bytes[i] >= 0xE5 && bytes[i] <= 0xE9))) {
+      i += 3;
+      continue;
+    }
     UChar32 c = 0;
     U8_NEXT(bytes, i, length, c);
     if (c < 0 || c == 0x130 || c == 0x212A) return false;

@@ -258,7 +258,8 @@ TEST(CommandSearchScore, AgreesWithThePlainRuleOverMixedTitlesAndTexts) {
       "0123456789abcdeG", "0123456789abcdeGarden notes", "0123456789abcdef garden", "weekly-report-and-GARDEN",
       "0123456789abcdefghijklmnopqrstuvwxyzgar", "0123456789abcdefghijklmnopqrstuvwxyz café GARDEN",
       "A long title about Straße and the Gärten of Zürich, and garden", "0123456789abcde\u212Aelvin",
-      "0123456789abcde\u0130stanbul – garden", "0123456789abcd\u2013\u212Aelvin"};
+      "0123456789abcde\u0130stanbul – garden", "0123456789abcd\u2013\u212Aelvin", "«Gärten» – ¿garden?", "花garden 花園",
+      "\u2026garden\u2027 ÿ"};
   const std::vector<std::optional<std::string>> urls = {
       std::nullopt, "https://www.garden.example/", "https://GARDEN.example:8080/x", "about:blank",
       "https://bücher.de/", "not a url", "https://a;b.example/", "https://[::1]/", "file:///tmp/garden",
