@@ -666,6 +666,20 @@ std::optional<std::string> url(std::string_view text, BrowserPages browserPages)
   return std::nullopt;
 }
 
+bool lowercasedContains(std::string_view text, std::string_view loweredQuery) {
+  if (loweredQuery.empty()) return true;
+  if (isAscii(loweredQuery)) {
+    // Lower-casing maps ASCII to ASCII and, but for İ and the Kelvin sign,
+    // everything else to text outside ASCII: an ASCII query meets the lower
+    // case of a text where it meets the text with its ASCII letters lowered.
+    bool found = false;
+    const Bytes seen = scanFolded(text, loweredQuery, [&](std::size_t) { return found = true; });
+    if (found) return true;
+    if (!seen.nonAscii || !seen.special || !lowersIntoAscii(text)) return false;
+  }
+  return base::lowercased(text).find(loweredQuery) != std::string::npos;
+}
+
 std::optional<int> score(const Node& node, std::string_view text) {
   std::string q = base::lowercased(base::trimmedWhitespaceAndNewlines(text));
   if (q.empty()) return 0;
