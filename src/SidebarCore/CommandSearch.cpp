@@ -400,12 +400,16 @@ class Matcher {
         wordLike_(isAllLettersOrNumbers(q_)),
         hostPossible_(composesToAscii(q_)) {}
 
-  // 0 to 3, lower is better; nothing when the node does not match.
-  std::optional<int> score(const Node& node) {
+  // 0 to 3, lower is better; nothing when the node does not match. With
+  // `wantHost` false a score of 2, with `wantInside` false one of 3, would be
+  // dropped anyway: such a score may come back as nothing, so that the host
+  // is read (and the URL parsed) only where it could still count.
+  std::optional<int> score(const Node& node, bool wantHost = true, bool wantInside = true) {
     const Match title = titleMatch(node.title);
     if (title == Match::prefix) return 0;
     if (title == Match::word) return 1;
-    const Match host = hostMatch(node.url, title == Match::inside);
+    if (!wantHost && !wantInside) return std::nullopt;
+    const Match host = hostMatch(node.url, title == Match::inside || !wantInside);
     if (host == Match::prefix) return 2;
     if (title == Match::inside || host == Match::inside) return 3;
     return std::nullopt;
@@ -533,12 +537,18 @@ class Ranking {
  public:
   explicit Ranking(std::size_t limit) : limit_(limit) {}
 
+  // Whether a match of this score would be dropped: its rank holds `limit`.
+  bool full(int score, bool current) const { return (full_ >> (score * 2 + (current ? 0 : 1)) & 1U) != 0; }
+  // Whether every match of the current Space, or of the others, would be.
+  bool allFull(bool current) const { return (full_ & (current ? 0x55U : 0xAAU)) == (current ? 0x55U : 0xAAU); }
+
   void add(const Candidate& match) {
     auto& rank = ranks_[match.rank()];
     if (rank.size() >= limit_) return;
     const std::string_view key = match.key();
     if (std::any_of(rank.begin(), rank.end(), [&](const Candidate& other) { return other.key() == key; })) return;
     rank.push_back(match);
+    if (rank.size() >= limit_) full_ |= 1U << match.rank();
   }
 
   std::vector<Candidate> best() const {
@@ -556,6 +566,7 @@ class Ranking {
  private:
   std::size_t limit_;
   std::array<std::vector<Candidate>, 8> ranks_;  // scores 0 to 3, current Space or not
+  unsigned full_ = 0;                            // bit r: rank r holds `limit`
 };
 
 CommandResult tabRow(const Node& node, std::optional<std::string> space) {
@@ -698,7 +709,13 @@ std::vector<CommandResult> results(std::string_view text, const ArcLayout& layou
   Matcher matcher(std::move(q));
   Ranking ranking(limit);
   const auto consider = [&](const Node& node, int space) {
-    if (const auto score = matcher.score(node)) ranking.add({&node, space, space >= 0 && space == spaceIndex, *score});
+    const bool current = space >= 0 && space == spaceIndex;
+    // Once a rank holds `limit` matches, more of it are dropped: the parts
+    // of a node that could only give such a score are not looked at.
+    if (ranking.allFull(current)) return;
+    const bool wantHost = !ranking.full(2, current);
+    const bool wantInside = !ranking.full(3, current);
+    if (const auto score = matcher.score(node, wantHost, wantInside)) ranking.add({&node, space, current, *score});
   };
   for (const Node& favorite : favorites) consider(favorite, -1);
   for (std::size_t i = 0; i < layout.spaces.size(); ++i) {

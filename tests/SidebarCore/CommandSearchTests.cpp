@@ -145,6 +145,35 @@ TEST_F(CommandSearchResults, QueriesGiveTheRankedRows) {
   }
 }
 
+// Fewer rows are the first rows of more: matches past what a small limit
+// keeps are passed over early, and must not change what it keeps. Many tabs
+// whose titles or hosts merely contain the text come before the few that
+// score better (a host that begins with it, a word, a title), in both Spaces.
+TEST_F(CommandSearchResults, ASmallLimitKeepsTheFirstRowsOfALargeOne) {
+  for (int s = 0; s < 2; ++s) {
+    std::vector<Node> today;
+    for (int i = 0; i < 12; ++i) {
+      const std::string n = std::to_string(s) + "-" + std::to_string(i);
+      today.push_back(tab("in" + n, "https://www.sugarcane" + n + ".example/", "Sugar " + n));
+      today.push_back(tab("plain" + n, "https://plain" + n + ".example/", "Notes " + n));
+    }
+    today.push_back(tab("host" + std::to_string(s), "https://garage.example/" + std::to_string(s), "Workshop"));
+    today.push_back(tab("word" + std::to_string(s), "https://w.example/" + std::to_string(s), "My garden"));
+    today.push_back(tab("title" + std::to_string(s), "https://t.example/" + std::to_string(s), "Garden"));
+    layout.spaces.push_back(space("Extra" + std::to_string(s), {}, std::move(today)));
+  }
+  for (const std::string text : {"gar", "ar", "sugar", "example", "e", "notes 1", "zz"}) {
+    for (const int current : {0, 1, 2, 3}) {
+      const auto all = briefs(rows(text, current, 100));
+      for (std::size_t limit = 0; limit <= 6; ++limit) {
+        const auto few = briefs(rows(text, current, limit));
+        const std::vector<std::string> first(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(limit, all.size())));
+        EXPECT_EQ(few, first) << text << " / Space " << current << " / limit " << limit;
+      }
+    }
+  }
+}
+
 TEST_F(CommandSearchResults, EmptyTextGivesTheCurrentSpacesTodayTabsOnly) {
   const std::vector<std::string> workToday = {"tab:work-plan", "tab:work-note1", "tab:work-note2", "tab:work-mail"};
   EXPECT_EQ(briefs(rows("")), workToday);
