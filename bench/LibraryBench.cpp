@@ -80,6 +80,7 @@ void OpenOnTheArchive(benchmark::State& bench) {
                   {kWidth, kHeight});
     paintFrame(host, target);
   }
+  bench.SetLabel("goal <30ms");
 }
 BENCHMARK(OpenOnTheArchive)->Unit(benchmark::kMillisecond);
 
@@ -116,6 +117,7 @@ void keystrokes(benchmark::State& bench, bool paint) {
     }
   }
   bench.counters["bodies"] = host.lastBodies();
+  if (paint) bench.SetLabel("goal <5ms");
 }
 void KeystrokeInTheArchiveFilter(benchmark::State& bench) { keystrokes(bench, true); }
 // The same without painting: what the views' build and layout take.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <unordered_set>
 #include <utility>
@@ -47,15 +48,6 @@ bool lowerAsciiInto(std::string_view s, std::string& out) {
   return all < 0x80;
 }
 
-bool hasNonAscii(std::string_view s) {
-  // An OR over plain pointers, which the compiler turns into vector
-  // instructions.
-  const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
-  unsigned char all = 0;
-  for (std::size_t i = 0, n = s.size(); i < n; ++i) all |= bytes[i];
-  return all >= 0x80;
-}
-
 unsigned char foldAscii(unsigned char c) {
   return static_cast<unsigned char>(c + (static_cast<unsigned char>(c - 'A') < 26 ? 'a' - 'A' : 0));
 }
@@ -70,45 +62,112 @@ bool equalFoldedAt(std::string_view s, std::size_t at, std::string_view q) {
   return true;
 }
 
-// The first place at or after `from` where s holds q, ASCII letters of s
-// compared without case, found in place (no lowered copy of s); q is
-// non-empty lower-case ASCII. Bytes outside ASCII never match, as in a copy
-// of s with its ASCII letters lowered.
-std::size_t findFolded(std::string_view s, std::string_view q, std::size_t from = 0) {
-  if (q.size() > s.size() || from > s.size() - q.size()) return std::string_view::npos;
+// What one pass saw of a text's bytes.
+struct Bytes {
+  bool nonAscii = false;
+  // The text may hold İ (C4 B0) or the Kelvin sign (E2 84 AA): the first two
+  // bytes of one of them were seen.
+  bool special = false;
+};
+
+#if defined(__SSE2__)
+// The places in a block where the first two bytes of İ or of the Kelvin sign
+// begin; the block's last place is let through when its byte is a lead byte.
+inline unsigned specialPairs(__m128i a) {
+  const auto bits = [&](unsigned char c) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_set1_epi8(static_cast<char>(c)))));
+  };
+  return (bits(0xC4) & ((bits(0xB0) >> 1) | 0x8000U)) | (bits(0xE2) & ((bits(0x84) >> 1) | 0x8000U));
+}
+#endif
+
+// Calls `visit(at)` for every place, in order, where s holds q, ASCII letters
+// of s compared without case, found in place (no lowered copy of s), until
+// `visit` returns true; q is non-empty lower-case ASCII. Bytes outside ASCII
+// never match, as in a copy of s with its ASCII letters lowered. Returns what
+// it saw of the whole of s, so that a caller needs no second pass over it.
+template <class Visit>
+Bytes scanFolded(std::string_view s, std::string_view q, Visit&& visit) {
+  const std::size_t n = s.size();
   const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
   const auto first = static_cast<unsigned char>(q[0]);
   // For a letter, OR-ing 0x20 folds its capital onto it and nothing else.
   const unsigned char mask = first >= 'a' && first <= 'z' ? 0x20 : 0;
-  const std::size_t last = s.size() - q.size();
-  std::size_t i = from;
+  const std::string_view rest = q.substr(1);
+  bool searching = q.size() <= n;
+  const std::size_t last = searching ? n - q.size() : 0;
+  // A place whose first byte matches: checked whole, handed on.
+  const auto candidate = [&](std::size_t at) {
+    if (at > last) {
+      searching = false;
+    } else if (equalFoldedAt(s, at + 1, rest) && visit(at)) {
+      searching = false;
+    }
+  };
 #if defined(__SSE2__)
-  // Sixteen places at a time: those whose first two bytes match are checked
-  // whole. The second byte of q (or the first again) keeps false candidates
-  // rare.
-  const auto second = static_cast<unsigned char>(q.size() > 1 ? q[1] : q[0]);
-  const std::size_t secondAt = q.size() > 1 ? 1 : 0;
+  // Sixteen places at a time. The second byte of q, where there is one,
+  // keeps false candidates rare: it is compared at the next place in the
+  // same block (the block's last place is let through and checked whole).
+  const bool two = q.size() > 1;
+  const auto second = static_cast<unsigned char>(two ? q[1] : q[0]);
   const unsigned char secondMask = second >= 'a' && second <= 'z' ? 0x20 : 0;
   const __m128i firstWanted = _mm_set1_epi8(static_cast<char>(first));
   const __m128i firstFold = _mm_set1_epi8(static_cast<char>(mask));
   const __m128i secondWanted = _mm_set1_epi8(static_cast<char>(second));
   const __m128i secondFold = _mm_set1_epi8(static_cast<char>(secondMask));
-  for (; i + 16 + secondAt <= s.size() && i <= last; i += 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + secondAt));
-    const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, firstFold), firstWanted),
-                                      _mm_cmpeq_epi8(_mm_or_si128(b, secondFold), secondWanted));
-    for (auto bits = static_cast<unsigned>(_mm_movemask_epi8(hit)); bits != 0; bits &= bits - 1) {
-      const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(bits));
-      if (at > last) return std::string_view::npos;
-      if (equalFoldedAt(s, at + 1, q.substr(1))) return at;
+  __m128i all = _mm_setzero_si128();
+  unsigned special = 0;
+  // The 16 bytes at `data` are s's from `start` on; `valid` marks the places
+  // not looked at before.
+  const auto block = [&](const unsigned char* data, std::size_t start, unsigned valid) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+    all = _mm_or_si128(all, a);
+    if (_mm_movemask_epi8(a) != 0) special |= specialPairs(a) & valid;
+    if (!searching) return;
+    auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(a, firstFold), firstWanted))) & valid;
+    if (two && bits != 0) {
+      const auto seconds =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(a, secondFold), secondWanted)));
+      bits &= (seconds >> 1) | 0x8000U;
+    }
+    for (; bits != 0 && searching; bits &= bits - 1) candidate(start + static_cast<std::size_t>(__builtin_ctz(bits)));
+  };
+  if (n < 16) {
+    // Short texts through a padded copy, so no load reads past s.
+    alignas(16) unsigned char padded[16] = {};
+    if (n > 0) std::memcpy(padded, bytes, n);
+    block(padded, 0, (1U << n) - 1);
+  } else {
+    for (std::size_t i = 0;; i += 16) {
+      if (i + 16 >= n) {
+        // The last block ends at the text's end, overlapping the one before.
+        const std::size_t start = n - 16;
+        block(bytes + start, start, (0xFFFFU << (i - start)) & 0xFFFFU);
+        break;
+      }
+      block(bytes + i, i, 0xFFFFU);
     }
   }
-#endif
-  for (; i <= last; ++i) {
-    if ((bytes[i] | mask) == first && equalFoldedAt(s, i + 1, q.substr(1))) return i;
+  return {_mm_movemask_epi8(all) != 0, special != 0};
+#else
+  Bytes seen;
+  for (std::size_t i = 0; i < n; ++i) {
+    seen.nonAscii |= bytes[i] >= 0x80;
+    seen.special |= (bytes[i] == 0xC4 || bytes[i] == 0xE2) && i + 1 < n && (bytes[i + 1] == 0xB0 || bytes[i + 1] == 0x84);
+    if (searching && (bytes[i] | mask) == first) candidate(i);
   }
-  return std::string_view::npos;
+  return seen;
+#endif
+}
+
+// The first place where s holds q, as scanFolded finds it.
+std::size_t findFolded(std::string_view s, std::string_view q) {
+  std::size_t found = std::string_view::npos;
+  scanFolded(s, q, [&](std::size_t at) {
+    found = at;
+    return true;
+  });
+  return found;
 }
 
 bool startsWithFolded(std::string_view s, std::string_view q) {
@@ -153,30 +212,72 @@ bool composesToAscii(std::string_view s) {
 // for one that does not it means nothing, so a match in it must be confirmed
 // by parsing.
 std::string_view hostByDelimiters(std::string_view url) {
-  const std::size_t colon = url.find(':');
-  if (colon == std::string_view::npos || url.substr(colon + 1, 2) != "//") return {};
-  // One pass over the authority: where it ends, where its first "@" is.
+  // The scheme is short; a loop here costs less than a call to find.
+  std::size_t colon = 0;
+  while (colon < url.size() && url[colon] != ':') ++colon;
+  if (colon == url.size() || url.substr(colon + 1, 2) != "//") return {};
+  // One pass over the authority: where it ends, where its first "@" is, and
+  // the first ":" after that.
   const std::size_t begin = colon + 3;
-  std::size_t end = begin;
-  std::size_t hostBegin = begin;
+  const std::string_view rest = url.substr(begin);
+  std::size_t end = rest.size();
+  std::size_t hostBegin = 0;
+  std::size_t port = std::string_view::npos;
   bool userInfo = false;
-  for (; end < url.size(); ++end) {
-    const char c = url[end];
-    if (c == '/' || c == '?' || c == '#') break;
-    if (c == '@' && !userInfo) {
+  // One run of places (bit i: rest[start + i]) of the authority's
+  // delimiters; answers whether the authority ended in it.
+  const auto delimiters = [&](std::size_t start, unsigned ends, unsigned ats, unsigned colons) {
+    if (ends != 0) {
+      const unsigned below = (1U << __builtin_ctz(ends)) - 1;
+      end = start + static_cast<std::size_t>(__builtin_ctz(ends));
+      ats &= below;
+      colons &= below;
+    }
+    if (ats != 0 && !userInfo) {
       userInfo = true;
-      hostBegin = end + 1;
+      const unsigned at = static_cast<unsigned>(__builtin_ctz(ats));
+      hostBegin = start + at + 1;
+      port = std::string_view::npos;
+      colons &= ~((2U << at) - 1);
+    }
+    if (colons != 0 && port == std::string_view::npos) port = start + static_cast<std::size_t>(__builtin_ctz(colons));
+    return ends != 0;
+  };
+#if defined(__SSE2__)
+  const auto* bytes = reinterpret_cast<const unsigned char*>(rest.data());
+  const auto block = [&](const unsigned char* data, std::size_t start, unsigned valid) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+    const auto is = [&](char c) {
+      return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_set1_epi8(c)))) & valid;
+    };
+    return delimiters(start, is('/') | is('?') | is('#'), is('@'), is(':'));
+  };
+  if (rest.size() < 16) {
+    alignas(16) unsigned char padded[16] = {};
+    if (!rest.empty()) std::memcpy(padded, bytes, rest.size());
+    block(padded, 0, (1U << rest.size()) - 1);
+  } else {
+    for (std::size_t i = 0;; i += 16) {
+      if (i + 16 >= rest.size()) {
+        const std::size_t start = rest.size() - 16;
+        block(bytes + start, start, (0xFFFFU << (i - start)) & 0xFFFFU);
+        break;
+      }
+      if (block(bytes + i, i, 0xFFFFU)) break;
     }
   }
-  std::string_view host = url.substr(hostBegin, end - hostBegin);
+#else
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    const char c = rest[i];
+    if (delimiters(i, c == '/' || c == '?' || c == '#', c == '@', c == ':')) break;
+  }
+#endif
+  const std::string_view host = rest.substr(hostBegin, end - hostBegin);
   if (host.starts_with('[')) {
     const std::size_t close = host.find(']');
     return close == std::string_view::npos ? std::string_view() : host.substr(1, close - 1);
   }
-  for (std::size_t i = 0; i < host.size(); ++i) {
-    if (host[i] == ':') return host.substr(0, i);
-  }
-  return host;
+  return port == std::string_view::npos ? host : rest.substr(hostBegin, port - hostBegin);
 }
 
 // Whether the code point is a letter or a number, as Base/Text reads a
@@ -206,6 +307,21 @@ bool isPlain(std::string_view s) {
       ++i;
       continue;
     }
+    // Code points that are plain, known without asking ICU (they are letters,
+    // digits, symbols, punctuation or controls that no composition touches):
+    // U+0080 to U+00FF, the dashes and quotes U+2010 to U+2027, and the CJK
+    // ideographs U+5000 to U+9FFF.
+    const auto continues = [&](int32_t at) { return at < length && (bytes[at] & 0xC0) == 0x80; };
+    if ((bytes[i] == 0xC2 || bytes[i] == 0xC3) && continues(i + 1)) {
+      i += 2;
+      continue;
+    }
+    if (continues(i + 1) && continues(i + 2) &&
+        ((bytes[i] == 0xE2 && bytes[i + 1] == 0x80 && bytes[i + 2] >= 0x90 && bytes[i + 2] <= 0xA7) ||
+         (bytes[i] >= 0xE5 && bytes[i] <= 0xE9))) {
+      i += 3;
+      continue;
+    }
     UChar32 c = 0;
     U8_NEXT(bytes, i, length, c);
     if (c < 0 || c == 0x130 || c == 0x212A) return false;
@@ -221,7 +337,9 @@ bool isPlain(std::string_view s) {
 bool isLetterOrNumberBefore(std::string_view s, std::size_t offset) {
   const auto last = static_cast<unsigned char>(s[offset - 1]);
   if (last < 0x80) return isAsciiLetterOrDigit(static_cast<char>(last));
-  auto i = static_cast<int32_t>(offset);  // isPlain checked the length
+  // Text too long for ICU's offsets is never plain; its answer is not used.
+  if (offset > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) return false;
+  auto i = static_cast<int32_t>(offset);
   UChar32 c = 0;
   U8_PREV(reinterpret_cast<const std::uint8_t*>(s.data()), 0, i, c);
   return c >= 0 && isLetterOrNumber(c);
@@ -282,12 +400,16 @@ class Matcher {
         wordLike_(isAllLettersOrNumbers(q_)),
         hostPossible_(composesToAscii(q_)) {}
 
-  // 0 to 3, lower is better; nothing when the node does not match.
-  std::optional<int> score(const Node& node) {
+  // 0 to 3, lower is better; nothing when the node does not match. With
+  // `wantHost` false a score of 2, with `wantInside` false one of 3, would be
+  // dropped anyway: such a score may come back as nothing, so that the host
+  // is read (and the URL parsed) only where it could still count.
+  std::optional<int> score(const Node& node, bool wantHost = true, bool wantInside = true) {
     const Match title = titleMatch(node.title);
     if (title == Match::prefix) return 0;
     if (title == Match::word) return 1;
-    const Match host = hostMatch(node.url, title == Match::inside);
+    if (!wantHost && !wantInside) return std::nullopt;
+    const Match host = hostMatch(node.url, title == Match::inside || !wantInside);
     if (host == Match::prefix) return 2;
     if (title == Match::inside || host == Match::inside) return 3;
     return std::nullopt;
@@ -299,26 +421,29 @@ class Matcher {
   // q in place. Only the rest are lower-cased into scratch.
   Match titleMatch(std::string_view title) {
     if (!asciiPart_.empty()) {
-      const std::size_t at = findFolded(title, asciiPart_);
-      const bool ascii = !hasNonAscii(title);
-      if (at == std::string_view::npos && (ascii || !lowersIntoAscii(title))) return Match::none;
-      if (folded_ && at != std::string_view::npos && (ascii || isPlain(title))) return foldedMatch(title, at);
+      // One pass finds the first place of the ASCII part and, for a folded q
+      // that can begin a word, the first place where it does.
+      std::size_t at = std::string_view::npos;
+      Match folded = Match::none;
+      const Bytes seen = scanFolded(title, asciiPart_, [&](std::size_t place) {
+        if (at == std::string_view::npos) {
+          at = place;
+          folded = place == 0 ? Match::prefix : Match::inside;
+          if (place == 0 || !folded_ || !wordLike_) return true;
+        }
+        if (isLetterOrNumberBefore(title, place)) return false;
+        folded = Match::word;
+        return true;
+      });
+      if (at == std::string_view::npos && (!seen.nonAscii || !seen.special || !lowersIntoAscii(title))) {
+        return Match::none;
+      }
+      // Only meant for plain text, which an ASCII title is.
+      if (folded_ && at != std::string_view::npos && (!seen.nonAscii || isPlain(title))) return folded;
     }
     if (!lowerAsciiInto(title, title_)) title_ = base::lowercased(title);
     if (plain_ && isPlain(title_)) return plainMatch(title_);
     return unicodeTitleMatch(title_);
-  }
-
-  // q folded and t plain: q found in t at `at` (or npos), ASCII letters
-  // compared without case. As plainMatch over t with its ASCII letters
-  // lowered, without the copy.
-  Match foldedMatch(std::string_view t, std::size_t at) const {
-    if (at == std::string_view::npos) return Match::none;
-    if (at == 0) return Match::prefix;
-    for (; wordLike_ && at != std::string_view::npos; at = findFolded(t, q_, at + 1)) {
-      if (!isLetterOrNumberBefore(t, at)) return Match::word;
-    }
-    return Match::inside;
   }
 
   // q and t plain, t lower-cased (or, for an ASCII q, with its ASCII letters
@@ -412,12 +537,18 @@ class Ranking {
  public:
   explicit Ranking(std::size_t limit) : limit_(limit) {}
 
+  // Whether a match of this score would be dropped: its rank holds `limit`.
+  bool full(int score, bool current) const { return (full_ >> (score * 2 + (current ? 0 : 1)) & 1U) != 0; }
+  // Whether every match of the current Space, or of the others, would be.
+  bool allFull(bool current) const { return (full_ & (current ? 0x55U : 0xAAU)) == (current ? 0x55U : 0xAAU); }
+
   void add(const Candidate& match) {
     auto& rank = ranks_[match.rank()];
     if (rank.size() >= limit_) return;
     const std::string_view key = match.key();
     if (std::any_of(rank.begin(), rank.end(), [&](const Candidate& other) { return other.key() == key; })) return;
     rank.push_back(match);
+    if (rank.size() >= limit_) full_ |= 1U << match.rank();
   }
 
   std::vector<Candidate> best() const {
@@ -435,6 +566,7 @@ class Ranking {
  private:
   std::size_t limit_;
   std::array<std::vector<Candidate>, 8> ranks_;  // scores 0 to 3, current Space or not
+  unsigned full_ = 0;                            // bit r: rank r holds `limit`
 };
 
 CommandResult tabRow(const Node& node, std::optional<std::string> space) {
@@ -545,6 +677,20 @@ std::optional<std::string> url(std::string_view text, BrowserPages browserPages)
   return std::nullopt;
 }
 
+bool lowercasedContains(std::string_view text, std::string_view loweredQuery) {
+  if (loweredQuery.empty()) return true;
+  if (isAscii(loweredQuery)) {
+    // Lower-casing maps ASCII to ASCII and, but for İ and the Kelvin sign,
+    // everything else to text outside ASCII: an ASCII query meets the lower
+    // case of a text where it meets the text with its ASCII letters lowered.
+    bool found = false;
+    const Bytes seen = scanFolded(text, loweredQuery, [&](std::size_t) { return found = true; });
+    if (found) return true;
+    if (!seen.nonAscii || !seen.special || !lowersIntoAscii(text)) return false;
+  }
+  return base::lowercased(text).find(loweredQuery) != std::string::npos;
+}
+
 std::optional<int> score(const Node& node, std::string_view text) {
   std::string q = base::lowercased(base::trimmedWhitespaceAndNewlines(text));
   if (q.empty()) return 0;
@@ -563,7 +709,13 @@ std::vector<CommandResult> results(std::string_view text, const ArcLayout& layou
   Matcher matcher(std::move(q));
   Ranking ranking(limit);
   const auto consider = [&](const Node& node, int space) {
-    if (const auto score = matcher.score(node)) ranking.add({&node, space, space >= 0 && space == spaceIndex, *score});
+    const bool current = space >= 0 && space == spaceIndex;
+    // Once a rank holds `limit` matches, more of it are dropped: the parts
+    // of a node that could only give such a score are not looked at.
+    if (ranking.allFull(current)) return;
+    const bool wantHost = !ranking.full(2, current);
+    const bool wantInside = !ranking.full(3, current);
+    if (const auto score = matcher.score(node, wantHost, wantInside)) ranking.add({&node, space, current, *score});
   };
   for (const Node& favorite : favorites) consider(favorite, -1);
   for (std::size_t i = 0; i < layout.spaces.size(); ++i) {

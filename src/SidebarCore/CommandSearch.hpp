@@ -88,6 +88,13 @@ std::string searchURL(std::string_view text, const Preferences& preferences);
 // page as the same "chrome://" page. Text containing a space is never one.
 std::optional<std::string> url(std::string_view text, BrowserPages browserPages);
 
+// Whether `text`, lower-cased with Unicode's full mapping, holds `loweredQuery`
+// (already lower-cased) as a literal substring, with no other folding. An
+// empty query is in every text. Found in place, without a lowered copy,
+// unless the query is outside ASCII or the text holds one of the two
+// characters whose lower case holds ASCII (İ and the Kelvin sign).
+bool lowercasedContains(std::string_view text, std::string_view loweredQuery);
+
 // How well `node` matches `text` (trimmed and lower-cased here), lower is
 // better: 0 its title begins with the text, 1 a word of its title does (words
 // are runs of letters and numbers), 2 its URL's host does, also after "www.",

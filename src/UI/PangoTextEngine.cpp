@@ -84,6 +84,10 @@ struct PangoTextEngine::Impl {
     return d;
   }
 
+  // The layout measured or drawn for a request: the one without its width
+  // when that is the same.
+  PangoLayout* layoutFor(const TextRequest& request, bool drawing);
+
   PangoLayout* layout(const TextRequest& r) {
     const std::optional<double> width = effectiveWidth(r);
     std::string key = cacheKey(r, width);
@@ -132,8 +136,40 @@ PangoTextEngine::PangoTextEngine() : impl_(std::make_unique<Impl>()) {}
 
 PangoTextEngine::~PangoTextEngine() = default;
 
+namespace {
+
+// Whether `natural`, the layout of a request without its width, is what the
+// request lays out at `width`: its lines fit the width, none is cut away,
+// and every line runs left to right (a right-to-left line is placed at the
+// width's far end).
+bool fitsAsLaidOut(PangoLayout* natural, const TextRequest& request, double width) {
+  if (request.lineLimit > 0 && pango_layout_get_line_count(natural) > request.lineLimit) return false;
+  PangoRectangle logical;
+  pango_layout_get_extents(natural, nullptr, &logical);
+  if (logical.x + logical.width > static_cast<int>(std::floor(width * PANGO_SCALE))) return false;
+  for (GSList* line = pango_layout_get_lines_readonly(natural); line; line = line->next) {
+    if (static_cast<PangoLayoutLine*>(line->data)->resolved_dir != PANGO_DIRECTION_LTR) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Text that fits its width is laid out once, without the width: a stack
+// measures a text at several widths while it settles, and shaping it anew
+// for each of them was most of the cost of building a list of rows.
+PangoLayout* PangoTextEngine::Impl::layoutFor(const TextRequest& request, bool drawing) {
+  const std::optional<double> width = effectiveWidth(request);
+  // Drawn, a line not aligned to the leading edge needs the width to be placed.
+  if (!width || (drawing && request.alignment != TextAlignment::leading)) return layout(request);
+  TextRequest natural = request;
+  natural.width = std::nullopt;
+  PangoLayout* l = layout(natural);
+  return fitsAsLaidOut(l, request, *width) ? l : layout(request);
+}
+
 TextMetrics PangoTextEngine::measure(const TextRequest& request) {
-  PangoLayout* l = impl_->layout(request);
+  PangoLayout* l = impl_->layoutFor(request, false);
   PangoRectangle logical;
   pango_layout_get_extents(l, nullptr, &logical);
   TextMetrics m;
@@ -150,7 +186,7 @@ TextMetrics PangoTextEngine::measure(const TextRequest& request) {
 }
 
 void PangoTextEngine::draw(cairo_t* cr, const TextRequest& request, base::Point origin) {
-  PangoLayout* l = impl_->layout(request);
+  PangoLayout* l = impl_->layoutFor(request, true);
   cairo_move_to(cr, origin.x, origin.y);
   pango_cairo_show_layout(cr, l);
   cairo_new_path(cr);

@@ -1,5 +1,6 @@
 #include "UI/Text.hpp"
 
+#include <array>
 #include <cairo.h>
 
 #include <cmath>
@@ -42,11 +43,18 @@ class TextNode final : public Node {
  protected:
   // Text cut short with "…" takes all the width it was offered: its line
   // runs to the end of its room.
+  // A text's size depends on the width it is offered alone, while a stack
+  // asks with many heights: the last few widths' answers are kept.
   Size measure(const Proposal& proposal) override {
     const std::optional<double> width = wrapWidth(proposal);
+    for (const Measured& known : measured_) {
+      if (known.valid && known.width == width) return known.size;
+    }
     const TextMetrics m = engine_.measure(request(width));
-    if (m.truncated && width) return Size{*width, m.size.height};
-    return m.size;
+    const Size size = m.truncated && width ? Size{*width, m.size.height} : m.size;
+    measured_[nextMeasured_] = Measured{true, width, size};
+    nextMeasured_ = (nextMeasured_ + 1) % measured_.size();
+    return size;
   }
   void draw(PaintContext& context) const override {
     // Text that fits on its lines is drawn unbroken, as it was measured when
@@ -71,6 +79,13 @@ class TextNode final : public Node {
   TextAlignment alignment_;
   double lineSpacing_;
   TextEngine& engine_;
+  struct Measured {
+    bool valid = false;
+    std::optional<double> width;
+    Size size;
+  };
+  std::array<Measured, 4> measured_{};
+  std::size_t nextMeasured_ = 0;
 };
 
 std::string utf8(char32_t c) {

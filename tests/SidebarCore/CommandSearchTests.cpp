@@ -145,6 +145,35 @@ TEST_F(CommandSearchResults, QueriesGiveTheRankedRows) {
   }
 }
 
+// Fewer rows are the first rows of more: matches past what a small limit
+// keeps are passed over early, and must not change what it keeps. Many tabs
+// whose titles or hosts merely contain the text come before the few that
+// score better (a host that begins with it, a word, a title), in both Spaces.
+TEST_F(CommandSearchResults, ASmallLimitKeepsTheFirstRowsOfALargeOne) {
+  for (int s = 0; s < 2; ++s) {
+    std::vector<Node> today;
+    for (int i = 0; i < 12; ++i) {
+      const std::string n = std::to_string(s) + "-" + std::to_string(i);
+      today.push_back(tab("in" + n, "https://www.sugarcane" + n + ".example/", "Sugar " + n));
+      today.push_back(tab("plain" + n, "https://plain" + n + ".example/", "Notes " + n));
+    }
+    today.push_back(tab("host" + std::to_string(s), "https://garage.example/" + std::to_string(s), "Workshop"));
+    today.push_back(tab("word" + std::to_string(s), "https://w.example/" + std::to_string(s), "My garden"));
+    today.push_back(tab("title" + std::to_string(s), "https://t.example/" + std::to_string(s), "Garden"));
+    layout.spaces.push_back(space("Extra" + std::to_string(s), {}, std::move(today)));
+  }
+  for (const std::string text : {"gar", "ar", "sugar", "example", "e", "notes 1", "zz"}) {
+    for (const int current : {0, 1, 2, 3}) {
+      const auto all = briefs(rows(text, current, 100));
+      for (std::size_t limit = 0; limit <= 6; ++limit) {
+        const auto few = briefs(rows(text, current, limit));
+        const std::vector<std::string> first(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(limit, all.size())));
+        EXPECT_EQ(few, first) << text << " / Space " << current << " / limit " << limit;
+      }
+    }
+  }
+}
+
 TEST_F(CommandSearchResults, EmptyTextGivesTheCurrentSpacesTodayTabsOnly) {
   const std::vector<std::string> workToday = {"tab:work-plan", "tab:work-note1", "tab:work-note2", "tab:work-mail"};
   EXPECT_EQ(briefs(rows("")), workToday);
@@ -251,13 +280,23 @@ TEST(CommandSearchScore, AgreesWithThePlainRuleOverMixedTitlesAndTexts) {
       "e\u0301t\u00E9", "Σίσυφος", "ΣΊΣΥΦΟΣ", "x\u037Ey", "2024 Report", "re:port", "the www.garden site",
       "gar\u00ADden notes", "\u200Egarden\u200F", "👩\u200D🌾 garden", "🇩🇪 garten", "한국어 gar", "gar\u0308den",
       "\u0600garden", "½ gar", "٣gar", "über-garden", "Straße GARDEN", "ǅgar", "a\xFFgarden",
-      "CAFÉ MÜLLER", "\u212Aélvin", "x;é garden"};
+      "CAFÉ MÜLLER", "\u212Aélvin", "x;é garden",
+      // Longer than one 16-byte block: the text at a block's end, across a
+      // boundary, in the last block that overlaps the one before, and after
+      // a character outside ASCII in a later block.
+      "0123456789abcdeG", "0123456789abcdeGarden notes", "0123456789abcdef garden", "weekly-report-and-GARDEN",
+      "0123456789abcdefghijklmnopqrstuvwxyzgar", "0123456789abcdefghijklmnopqrstuvwxyz café GARDEN",
+      "A long title about Straße and the Gärten of Zürich, and garden", "0123456789abcde\u212Aelvin",
+      "0123456789abcde\u0130stanbul – garden", "0123456789abcd\u2013\u212Aelvin", "«Gärten» – ¿garden?", "花garden 花園",
+      "\u2026garden\u2027 ÿ"};
   const std::vector<std::optional<std::string>> urls = {
       std::nullopt, "https://www.garden.example/", "https://GARDEN.example:8080/x", "about:blank",
       "https://bücher.de/", "not a url", "https://a;b.example/", "https://[::1]/", "file:///tmp/garden",
       "http://user:garden@www.example:80/", "http://[v7.garden]/", "http://", "https://:80/garden",
       "https://www.garden example/", "https://www.garden.example:99999/", "mailto:garden@example.com",
-      "garden.example", "https://%67arden.example/"};
+      "garden.example", "https://%67arden.example/",
+      "https://user:pw@a-very-long-subdomain.garden.example:8443/garden?q=garden#garden",
+      "https://user@garden@www.example/", "https://www.example.garden/"};
   const std::vector<std::string> texts = {
       "g",  "gar", "GARDEN", "garden notes", "www.gar", "notes", "\r", "a;", ";b", "`", "x;y", "café",
       "cafe", "e\u0301", "é", "kel", "K", "i", "İ", "stan", "日本", "σίσ", "ς", "2024", "port", "re:", ":",

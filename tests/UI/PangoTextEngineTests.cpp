@@ -162,3 +162,40 @@ TEST(PangoTextEngine, CutsOneLineInTheMiddleKeepingItsStartAndEnd) {
   EXPECT_LT(difference(middle, whole, 30, false), 2);
   EXPECT_LT(difference(middle, whole, 25, true), difference(tail, whole, 25, true) / 4);
 }
+
+// A text with room to spare is measured as it stands without a width (and
+// shaped once for every width it is measured at), except where the width
+// changes what is laid out: a right-to-left line placed at the width's far
+// end.
+TEST(PangoTextEngine, TextWithRoomToSpareMeasuresAsItStandsWhereTheWidthChangesNothing) {
+  PangoTextEngine engine;
+  struct Case {
+    std::string text;
+    int lineLimit;
+    TextAlignment alignment;
+    int lines;
+    bool truncated;
+    bool fullWidth;  // as wide as the room, not as the text
+  };
+  const Case cases[] = {
+      {"Short title", 1, TextAlignment::leading, 1, false, false},
+      {"Short title", 0, TextAlignment::center, 1, false, false},
+      {"one\ntwo\nthree", 0, TextAlignment::leading, 3, false, false},
+      {"שלום עולם", 1, TextAlignment::leading, 1, false, true},
+  };
+  constexpr double room = 400;
+  for (const Case& c : cases) {
+    const TextRequest natural{c.text, Font::system(13), std::nullopt, 0, Truncation::tail, c.alignment};
+    const TextRequest roomy{c.text, Font::system(13), room, c.lineLimit, Truncation::tail, c.alignment};
+    const TextMetrics free = engine.measure(natural);
+    for (int turn = 0; turn < 2; ++turn) {  // the second from what the first kept
+      const TextMetrics m = engine.measure(roomy);
+      EXPECT_EQ(m.lines, c.lines) << c.text;
+      EXPECT_EQ(m.truncated, c.truncated) << c.text;
+      EXPECT_EQ(m.size.width, c.fullWidth ? room : free.size.width) << c.text;
+      EXPECT_EQ(m.baseline, free.baseline) << c.text;
+    }
+  }
+  // Narrower than the text, it is still cut.
+  EXPECT_TRUE(engine.measure({"Short title", Font::system(13), 30.0, 1}).truncated);
+}

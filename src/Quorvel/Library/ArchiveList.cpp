@@ -10,6 +10,7 @@
 #include "Quorvel/Files/RelativeDate.hpp"
 #include "Quorvel/Library/ListParts.hpp"
 #include "Quorvel/Windows/ViewEnvironment.hpp"
+#include "SidebarCore/CommandSearch.hpp"
 
 namespace app {
 
@@ -29,9 +30,8 @@ bool isAscii(std::string_view s) {
   return true;
 }
 
-// Lower case as the Unicode mapping gives it; most titles and every valid
-// address are ASCII, which is mapped here without a trip through ICU (a
-// keystroke filters the whole archive).
+// Lower case as the Unicode mapping gives it; a query is mostly ASCII, which
+// is mapped here without a trip through ICU.
 std::string lower(std::string_view s) {
   if (!isAscii(s)) return base::lowercased(s);
   std::string out(s);
@@ -39,18 +39,6 @@ std::string lower(std::string_view s) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return out;
-}
-
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool containsLower(std::string_view text, std::string_view loweredQuery) {
-  if (loweredQuery.empty()) return true;
-  if (!isAscii(text)) return base::lowercased(text).find(loweredQuery) != std::string::npos;
-  // ASCII text keeps its length when lower-cased: compared in place.
-  if (text.size() < loweredQuery.size()) return false;
-  const auto found = std::search(text.begin(), text.end(), loweredQuery.begin(), loweredQuery.end(),
-                                 [](char a, char b) { return asciiLower(a) == b; });
-  return found != text.end();
 }
 
 std::string without(std::string text, std::string_view part) {
@@ -111,7 +99,8 @@ std::vector<std::size_t> ArchiveList::filtered(const std::vector<sidebar::Closed
   std::vector<std::size_t> out;
   for (std::size_t i = archive.size(); i-- > 0;) {
     const sidebar::Node& tab = archive[i].tab;
-    if (q.empty() || containsLower(tab.title, q) || containsLower(tab.url.value_or(std::string()), q)) {
+    if (q.empty() || sidebar::CommandSearch::lowercasedContains(tab.title, q) ||
+        (tab.url && sidebar::CommandSearch::lowercasedContains(*tab.url, q))) {
       out.push_back(i);
     }
   }

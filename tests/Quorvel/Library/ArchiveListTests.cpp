@@ -63,13 +63,15 @@ TEST(ArchiveList, TheFilterFindsTitlesAndAddressesWhateverTheirCaseNewestFirst) 
       entry(tab("2", "Ärger im Büro", std::nullopt), now),
       entry(tab("3", "", "https://news.example.com/"), now),
       entry(tab("4", "Tab", std::nullopt), now),
+      entry(tab("5", "\u212Aelvin and İstanbul", std::nullopt), now),
+      entry(tab("6", "A title longer than one block, then GARDEN", "https://x.example:8080/"), now),
   };
   struct Case {
     std::string query;
     std::vector<std::size_t> indices;
   };
   const Case cases[] = {
-      {"", {4, 3, 2, 1, 0}},
+      {"", {6, 5, 4, 3, 2, 1, 0}},
       {"rust", {0}},
       {"RUST BOOK", {0}},
       {"berlin", {1}},           // only in the address, upper case there
@@ -81,6 +83,12 @@ TEST(ArchiveList, TheFilterFindsTitlesAndAddressesWhateverTheirCaseNewestFirst) 
       {" book", {0}},            // spaces count
       {"book ", {}},
       {"nothing", {}},
+      {"kelvin", {5}},           // the Kelvin sign lower-cases to "k"
+      {"and i", {5}},            // and "İ" to "i" with a combining dot
+      {"and i\u0307stan", {5}},
+      {"garden", {6}},           // at the end of a text longer than 16 bytes
+      {"then garden", {6}},
+      {":8080", {6}},
   };
   for (const Case& c : cases) EXPECT_EQ(ArchiveList::filtered(archive, c.query), c.indices) << c.query;
 }
