@@ -67,13 +67,7 @@ X11Window::X11Window(X11WindowSystem& system, const WindowOptions& options)
   if (!overrideRedirect()) {
     Atom protocols[] = {c.atoms().WM_DELETE_WINDOW};
     XSetWMProtocols(d, xid_, protocols, 1);
-    XSizeHints size{};
-    size.flags = USPosition | PPosition | USSize | PSize;
-    size.x = pixels(r.x());
-    size.y = pixels(r.y());
-    size.width = pixels(r.width());
-    size.height = pixels(r.height());
-    XSetWMNormalHints(d, xid_, &size);
+    setSizeHints(r);
     Atom type = c.atoms()._NET_WM_WINDOW_TYPE_NORMAL;
     XChangeProperty(d, xid_, c.atoms()._NET_WM_WINDOW_TYPE, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&type), 1);
@@ -111,6 +105,9 @@ void X11Window::setFrame(const base::Rect& frame) {
   bool resized = pixels(frame.width()) != surface_.width() || pixels(frame.height()) != surface_.height();
   frame_ = frame;
   base::Rect r = system_->toRoot(frame);
+  // A fixed size is the one we give: the hints follow it, or the window
+  // manager would hold the window to the old one.
+  if (resized && !overrideRedirect() && options_.resizable == Resizable::no) setSizeHints(r);
   XMoveResizeWindow(system_->connection().display(), xid_, pixels(r.x()), pixels(r.y()),
                     std::max(1, pixels(r.width())), std::max(1, pixels(r.height())));
   XFlush(system_->connection().display());
@@ -118,6 +115,22 @@ void X11Window::setFrame(const base::Rect& frame) {
     surface_.resize(pixels(frame.width()), pixels(frame.height()));
     needsDisplay.emit();
   }
+}
+
+void X11Window::setSizeHints(const base::Rect& root) {
+  XSizeHints size{};
+  size.flags = USPosition | PPosition | USSize | PSize;
+  size.x = pixels(root.x());
+  size.y = pixels(root.y());
+  size.width = std::max(1, pixels(root.width()));
+  size.height = std::max(1, pixels(root.height()));
+  if (options_.resizable == Resizable::no) {
+    // Equal least and greatest sizes: window managers then offer no resizing.
+    size.flags |= PMinSize | PMaxSize;
+    size.min_width = size.max_width = size.width;
+    size.min_height = size.max_height = size.height;
+  }
+  XSetWMNormalHints(system_->connection().display(), xid_, &size);
 }
 
 void X11Window::orderFront() {

@@ -36,7 +36,9 @@ platform::FrameExtents PanelStacker::pageDecoration() const {
     if (entry.ours || !browsers_.contains(entry.application) || !usable(entry)) continue;
     if (!entry.decoration.isZero()) return entry.decoration;
   }
-  return {};
+  // Before any page window has its frame, the window manager's word on what
+  // it will put around one: the first placement already leaves room for it.
+  return system_.expectedDecoration();
 }
 
 void PanelStacker::restack(const WindowList& windows, Reorder reorder, std::optional<double> since) {

@@ -281,6 +281,46 @@ TEST(BrowserBoundsTest, TheBoundsSentToChromeLeaveRoomForTheWindowManagersDecora
   }
 }
 
+// The decoration the bounds sent to Chrome leave room for: that of a page
+// window once one shows, and before that (the first page of a run) the
+// window manager's word on what an ordinary window will get.
+TEST(PageDecorationTest, APageWindowsOwnDecorationElseTheOneTheWindowManagerExpects) {
+  const platform::FrameExtents expected{.left = 1, .right = 1, .top = 20, .bottom = 4};
+  const platform::FrameExtents own{.left = 2, .right = 2, .top = 28, .bottom = 2};
+  struct Case {
+    const char* what;
+    std::optional<platform::FrameExtents> expects;  // none: the window manager says nothing
+    std::vector<WindowInfo> windows;
+    platform::FrameExtents used;
+  };
+  const WindowInfo decorated{.pid = browserPid, .application = testBrowser, .frame = page, .decoration = own};
+  const WindowInfo undecorated{.pid = browserPid, .application = testBrowser, .frame = page};
+  const WindowInfo elsewhere{.pid = 9, .application = "org.example.editor", .frame = page, .decoration = own};
+  WindowInfo hidden = decorated;
+  hidden.onScreen = false;
+  const Case cases[] = {
+      {"no window yet, nothing expected", std::nullopt, {}, {}},
+      {"no window yet: the expected one", expected, {}, expected},
+      {"a decorated page window: its own", expected, {decorated}, own},
+      {"a browser window drawing its own frame: the expected one", expected, {undecorated}, expected},
+      {"another application's window does not count", expected, {elsewhere}, expected},
+      {"a page window off screen does not count", expected, {hidden}, expected},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::FakeWindowSystem system;
+    if (c.expects) system.setExpectedDecoration(*c.expects);
+    for (const WindowInfo& info : c.windows) system.addForeignWindow(info);
+    base::ManualRunLoop loop;
+    app::Screens screens(system, std::nullopt);
+    static const app::PanelStacker::WindowList none;
+    app::PanelStacker stacker(system, loop, screens, {testBrowser},
+                              {.open = []() -> const app::PanelStacker::WindowList& { return none; },
+                               .pageFrame = [](const app::SidebarWindow&) { return std::optional<Rect>{}; }});
+    EXPECT_EQ(stacker.pageDecoration(), c.used);
+  }
+}
+
 TEST(AppStackingWithoutScreensTest, NoScreenNoFrontWindowAndNothingToStack) {
   AppHarness harness({.screens = ""});
   AppDelegate& app = harness.launch();
