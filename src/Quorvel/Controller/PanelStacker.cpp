@@ -32,12 +32,19 @@ PanelStacker::PanelStacker(platform::WindowSystem& system, base::RunLoop& loop, 
 void PanelStacker::othersRestacked() { orderAbovePage(panels_.open(), Reorder::ifCovered); }
 
 platform::FrameExtents PanelStacker::pageDecoration() const {
+  bool browserShows = false;
   for (const platform::WindowInfo& entry : system_.windowList()) {
     if (entry.ours || !browsers_.contains(entry.application) || !usable(entry)) continue;
     if (!entry.decoration.isZero()) return entry.decoration;
+    browserShows = true;
   }
-  // Before any page window has its frame, the window manager's word on what
-  // it will put around one: the first placement already leaves room for it.
+  // Only windows that draw their own frame: those are what the browser
+  // shows, and a page placed among them is one of them.
+  if (browserShows) return {};
+  // Nothing of the browser shows yet: the page window about to be opened is
+  // one we place, framed by the window manager as it says it will frame an
+  // ordinary window, so that the first placement already leaves room for
+  // its title bar.
   return system_.expectedDecoration();
 }
 

@@ -67,8 +67,9 @@ class PanelStacker {
   // The window manager's decoration of the browsers' page windows: that of
   // the frontmost decorated on-screen browser window (browsers draw their
   // ordinary windows' frames themselves, but not those of the page windows
-  // we place); while there is no such window, the decoration the window
-  // system expects an ordinary window to get (none when it cannot say).
+  // we place); none while the browser shows only windows that draw their
+  // own; while it shows none at all, the decoration the window system
+  // expects an ordinary window to get (none when it cannot say).
   platform::FrameExtents pageDecoration() const;
   // The frame of the process's frontmost ordinary on-screen window wider than
   // 100 points; none without screens or such a window.

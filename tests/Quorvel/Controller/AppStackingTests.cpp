@@ -282,8 +282,9 @@ TEST(BrowserBoundsTest, TheBoundsSentToChromeLeaveRoomForTheWindowManagersDecora
 }
 
 // The decoration the bounds sent to Chrome leave room for: that of a page
-// window once one shows, and before that (the first page of a run) the
-// window manager's word on what an ordinary window will get.
+// window once one shows; none while the browser shows only windows framed
+// by itself; before it shows any (the first page of a run) the window
+// manager's word on what an ordinary window will get.
 TEST(PageDecorationTest, APageWindowsOwnDecorationElseTheOneTheWindowManagerExpects) {
   const platform::FrameExtents expected{.left = 1, .right = 1, .top = 20, .bottom = 4};
   const platform::FrameExtents own{.left = 2, .right = 2, .top = 28, .bottom = 2};
@@ -302,7 +303,8 @@ TEST(PageDecorationTest, APageWindowsOwnDecorationElseTheOneTheWindowManagerExpe
       {"no window yet, nothing expected", std::nullopt, {}, {}},
       {"no window yet: the expected one", expected, {}, expected},
       {"a decorated page window: its own", expected, {decorated}, own},
-      {"a browser window drawing its own frame: the expected one", expected, {undecorated}, expected},
+      {"only browser windows drawing their own frame: none", expected, {undecorated}, {}},
+      {"a decorated page window behind one drawing its own frame: its own", expected, {decorated, undecorated}, own},
       {"another application's window does not count", expected, {elsewhere}, expected},
       {"a page window off screen does not count", expected, {hidden}, expected},
   };
