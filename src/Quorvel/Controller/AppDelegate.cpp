@@ -115,7 +115,10 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
       .folder = environment_.folder,
       .testing = environment_.testing,
       .activeState = [this] { return activeState(); },
-      .pageDecoration = [this] { return stacker_.pageDecoration(); },
+      .pageDecoration =
+          [this](bool opening) {
+            return stacker_.pageDecoration(opening ? PanelStacker::PageWindow::opened : PanelStacker::PageWindow::placed);
+          },
   };
   link_ = services.makeLink ? services.makeLink(std::move(linkServices))
                             : std::make_unique<BrowserLink>(std::move(linkServices));

@@ -31,21 +31,16 @@ PanelStacker::PanelStacker(platform::WindowSystem& system, base::RunLoop& loop, 
 
 void PanelStacker::othersRestacked() { orderAbovePage(panels_.open(), Reorder::ifCovered); }
 
-platform::FrameExtents PanelStacker::pageDecoration() const {
-  bool browserShows = false;
+platform::FrameExtents PanelStacker::pageDecoration(PageWindow which) const {
   for (const platform::WindowInfo& entry : system_.windowList()) {
     if (entry.ours || !browsers_.contains(entry.application) || !usable(entry)) continue;
     if (!entry.decoration.isZero()) return entry.decoration;
-    browserShows = true;
   }
-  // Only windows that draw their own frame: those are what the browser
-  // shows, and a page placed among them is one of them.
-  if (browserShows) return {};
-  // Nothing of the browser shows yet: the page window about to be opened is
-  // one we place, framed by the window manager as it says it will frame an
-  // ordinary window, so that the first placement already leaves room for
-  // its title bar.
-  return system_.expectedDecoration();
+  // A window to be opened is a page window, framed by the window manager as
+  // it says it frames an ordinary window: its first placement already leaves
+  // room for the title bar. A window that shows without a frame draws its
+  // own.
+  return which == PageWindow::opened ? system_.expectedDecoration() : platform::FrameExtents{};
 }
 
 void PanelStacker::restack(const WindowList& windows, Reorder reorder, std::optional<double> since) {
