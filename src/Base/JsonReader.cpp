@@ -341,6 +341,13 @@ Status readJson(const JsonValue& json, std::string& out) {
   return success();
 }
 
+Status readJson(const JsonValue& json, std::string_view& out) {
+  auto text = JsonValueAccess::element(json).get_string();
+  if (text.error()) return failType(json, "a string");
+  out = text.value_unsafe();
+  return success();
+}
+
 Status readJson(const JsonValue& json, bool& out) {
   auto value = JsonValueAccess::element(json).get_bool();
   if (value.error()) return failType(json, "true or false");

@@ -218,6 +218,9 @@ Result<T> decodeJson(std::string_view text, const JsonLimits& limits = {});
 //   base::Status readJson(const base::JsonValue& json, MyType& out);
 
 Status readJson(const JsonValue& json, std::string& out);
+// A view of the string in the document, for reading without a copy: valid
+// while the document lives.
+Status readJson(const JsonValue& json, std::string_view& out);
 Status readJson(const JsonValue& json, bool& out);
 Status readJson(const JsonValue& json, double& out);
 // Whole numbers in any notation (3, 3.0, 3e0, not 3.5) within the type's range.
