@@ -464,6 +464,7 @@ class ShadowNode final : public PassThroughNode {
         cairo_user_to_device_distance(cr, &dx, &dy);
         cairo_save(cr);
         cairo_identity_matrix(cr);
+        if (s->alpha >= 1) hideUnderOpaque(cr, shape, device);
         cairo_set_source_rgba(cr, color_.red, color_.green, color_.blue, color_.alpha * s->alpha);
         cairo_mask_surface(cr, mask.surface, mask.left + dx, mask.top + dy);
         cairo_restore(cr);
@@ -472,6 +473,34 @@ class ShadowNode final : public PassThroughNode {
     }
     Node::draw(context);
     return true;
+  }
+
+  // Clips out the whole pixels inside `shape` in `bounds` (device pixels)
+  // away from its corners: the content is opaque there and hides the
+  // shadow, so compositing it there would be work for nothing.
+  static void hideUnderOpaque(cairo_t* cr, const Shape& shape, const Rect& bounds) {
+    const double shorter = std::min(bounds.width(), bounds.height());
+    double corner = 0;
+    switch (shape.kind) {
+      case Shape::Kind::rectangle: break;
+      case Shape::Kind::roundedRectangle:
+        corner = std::min(shorter / 2, std::max(0.0, shape.cornerRadius) * Shape::continuousExtent);
+        break;
+      default: corner = shorter / 2; break;
+    }
+    const double left = std::ceil(bounds.minX() + corner), right = std::floor(bounds.maxX() - corner);
+    const double top = std::ceil(bounds.minY() + corner), bottom = std::floor(bounds.maxY() - corner);
+    if (right - left < 1 || bottom - top < 1) return;
+    double x1, y1, x2, y2;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    x1 = std::floor(x1);
+    y1 = std::floor(y1);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, x1, y1, std::ceil(x2) - x1, std::ceil(y2) - y1);
+    cairo_rectangle(cr, left, top, right - left, bottom - top);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_clip(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
   }
 
   Color color_;
