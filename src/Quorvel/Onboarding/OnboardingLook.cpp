@@ -97,7 +97,9 @@ View ApplicationIcon(double side, Color color, double radius, double y) {
 View DemoFrame(View content) {
   const ui::LinearGradient backing =
       ui::LinearGradient::evenly({Color::rgb(0.13, 0.15, 0.22), Color::rgb(0.09, 0.10, 0.14)});
-  return framed(ui::ZStack({View(backing), std::move(content)})
+  // The backing is painted once, by the frame behind the clipped content;
+  // the clear layer keeps the stage's size for content that has none.
+  return framed(ui::ZStack({Color::clear(), std::move(content)})
                     .frame(onboardingStageSize.width, onboardingStageSize.height)
                     .clipShape(frameShape()),
                 backing);
