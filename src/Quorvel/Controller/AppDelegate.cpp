@@ -124,6 +124,7 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
   windowContext_.keyEquivalent = [this](const platform::KeyEvent& event, WindowHost& where) {
     return keyEquivalent(event, where);
   };
+  windowContext_.menuBar = [this] { return menuBar().menu(); };
   ConnectionLog::attach(environment_.folder, clockHandle());
   TestRecorder::attach(environment_.folder, defaults_, clockHandle());
   if (!testing()) {
@@ -134,6 +135,7 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
 AppDelegate::~AppDelegate() {
   weak_.invalidate();
   windowContext_.keyEquivalent = nullptr;
+  windowContext_.menuBar = nullptr;
   ConnectionLog::detach();
   TestRecorder::detach();
   link_->stop();
