@@ -103,7 +103,7 @@ X11Window::~X11Window() {
   Display* d = system_->connection().display();
   XFreeGC(d, static_cast<GC>(gc_));
   XDestroyWindow(d, xid_);
-  XFlush(d);
+  system_->flush();
 }
 
 void X11Window::setFrame(const base::Rect& frame) {
@@ -113,7 +113,7 @@ void X11Window::setFrame(const base::Rect& frame) {
   base::Rect r = system_->toRoot(frame);
   XMoveResizeWindow(system_->connection().display(), xid_, pixels(r.x()), pixels(r.y()),
                     std::max(1, pixels(r.width())), std::max(1, pixels(r.height())));
-  XFlush(system_->connection().display());
+  system_->flush();
   if (resized) {
     surface_.resize(pixels(frame.width()), pixels(frame.height()));
     needsDisplay.emit();
@@ -125,7 +125,7 @@ void X11Window::orderFront() {
   Display* d = system_->connection().display();
   XMapRaised(d, xid_);
   visible_ = true;
-  XFlush(d);
+  system_->flush();
   system_->windowOrderedFront(*this);
 }
 
@@ -139,7 +139,7 @@ void X11Window::orderOut() {
   }
   visible_ = false;
   keyWhenMapped_ = false;
-  XFlush(d);
+  system_->flush();
   system_->windowOrderedOut(*this);
 }
 
@@ -156,7 +156,7 @@ void X11Window::setAlpha(double alpha) {
     XChangeProperty(c.display(), xid_, c.atoms()._NET_WM_WINDOW_OPACITY, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&value), 1);
   }
-  XFlush(c.display());
+  system_->flush();
 }
 
 void X11Window::setClickThrough(ClickThrough clickThrough) {
@@ -171,7 +171,7 @@ void X11Window::setClickThrough(ClickThrough clickThrough) {
   } else {
     XFixesSetWindowShapeRegion(d, xid_, ShapeInput, 0, 0, None);
   }
-  XFlush(d);
+  system_->flush();
 }
 
 void X11Window::setTitle(const std::string& title) {
@@ -205,7 +205,7 @@ void X11Window::makeKey() {
     event.xclient.data.l[0] = 1;  // from an application
     event.xclient.data.l[1] = static_cast<long>(system_->lastTime_);
     XSendEvent(d, c.root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    XFlush(d);
+    system_->flush();
   }
   system_->updateFocus();
 }
@@ -226,7 +226,7 @@ void X11Window::present(std::optional<base::Rect> damage) {
   } else {
     put(0, 0, surface_.width(), surface_.height());
   }
-  XFlush(system_->connection().display());
+  system_->flush();
 }
 
 void X11Window::shapeToPainted() {

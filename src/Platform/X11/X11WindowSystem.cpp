@@ -144,7 +144,15 @@ std::unique_ptr<Window> X11WindowSystem::createWindow(const WindowOptions& optio
   return std::make_unique<X11Window>(*this, options);
 }
 
-void X11WindowSystem::flush() { XFlush(connection_->display()); }
+void X11WindowSystem::flush() {
+  XFlush(connection_->display());
+  // Writing can read: while a large request (a window's pixels) waits for
+  // the socket, the events that arrive meanwhile are read into Xlib's queue,
+  // where the descriptor no longer shows them. Unless they are delivered on
+  // the next turn, an event that came then (the release of a click) waits
+  // until some later event wakes the loop, or for good.
+  drainSoon();
+}
 
 void X11WindowSystem::drainSoon() {
   // Replies read by a round trip can leave events in Xlib's queue, where the
@@ -531,6 +539,7 @@ void X11WindowSystem::setClipboardText(const std::string& text) {
 
 void X11WindowSystem::readClipboardText(std::function<void(std::optional<std::string>)> done) {
   clipboard_->readText(std::move(done), lastTime_);
+  drainSoon();
 }
 
 }  // namespace platform::x11

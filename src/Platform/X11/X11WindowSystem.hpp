@@ -78,7 +78,8 @@ class X11WindowSystem final : public WindowSystem {
 
   // Delivers every event already received or waiting on the connection.
   void dispatchPending();
-  // Sends queued requests to the server.
+  // Sends queued requests to the server; events read meanwhile are
+  // delivered on the next turn.
   void flush();
 
   Connection& connection() { return *connection_; }
