@@ -1,15 +1,19 @@
 // Reading and writing a layout-sized JSON document: 10,000 nested nodes with
 // id, kind, title, url and children, spread over Spaces like a real sidebar.
-// Compares our strict reader (parse and decode into records) with
-// nlohmann's parse alone, and measures our writer.
+// Compares our strict reader (parse and decode into records, and into the
+// sidebar's own model) with the parse alone and nlohmann's parse, and
+// measures our writer. Goal for the model: 500 MB/s (at least 50 MB/s).
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Base/Json.hpp"
+#include "SidebarCore/ArcLayout.hpp"
 
 namespace {
 
@@ -25,12 +29,16 @@ struct Space {
   std::string id;
   std::string title;
   bool dark = false;
+  std::string profile = "Default";
   std::vector<Node> pinned;
   std::vector<Node> today;
 };
 
+// The members the model requires, so that the same text decodes into it.
 struct Layout {
+  std::map<std::string, std::vector<Node>> favoritesByProfile;
   std::vector<Space> spaces;
+  std::vector<std::string> rules;
 };
 
 base::Status readJson(const base::JsonValue& json, Node& node) {
@@ -57,6 +65,7 @@ base::Status readJson(const base::JsonValue& json, Space& space) {
       .read("id", space.id)
       .read("title", space.title)
       .read("dark", space.dark)
+      .read("profile", space.profile)
       .read("pinned", space.pinned)
       .read("today", space.today)
       .status();
@@ -66,16 +75,25 @@ nlohmann::json writeJson(const Space& space) {
       .write("id", space.id)
       .write("title", space.title)
       .write("dark", space.dark)
+      .write("profile", space.profile)
       .write("pinned", space.pinned)
       .write("today", space.today)
       .json();
 }
 
 base::Status readJson(const base::JsonValue& json, Layout& layout) {
-  return json.fields().read("spaces", layout.spaces).status();
+  return json.fields()
+      .read("favoritesByProfile", layout.favoritesByProfile)
+      .read("spaces", layout.spaces)
+      .read("rules", layout.rules)
+      .status();
 }
 nlohmann::json writeJson(const Layout& layout) {
-  return base::JsonFieldWriter().write("spaces", layout.spaces).json();
+  return base::JsonFieldWriter()
+      .write("favoritesByProfile", layout.favoritesByProfile)
+      .write("spaces", layout.spaces)
+      .write("rules", layout.rules)
+      .json();
 }
 
 std::string makeId(int n) {
@@ -107,7 +125,7 @@ Layout makeLayout(int nodes) {
   int count = 0;
   while (count < nodes) {
     Space space{makeId(count++), "Space " + std::to_string(layout.spaces.size()),
-                layout.spaces.size() % 2 == 1, {}, {}};
+                layout.spaces.size() % 2 == 1, "Default", {}, {}};
     for (int i = 0; i < 4 && count < nodes; ++i) space.pinned.push_back(makeFolder(count, 2));
     for (int i = 0; i < 40 && count < nodes; ++i) space.today.push_back(makeTab(count));
     layout.spaces.push_back(std::move(space));
@@ -130,6 +148,19 @@ void strictReader(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(strictReader)->Unit(benchmark::kMicrosecond);
+
+// The same text into the sidebar's model, as the saved state is read.
+void modelReader(benchmark::State& state) {
+  const std::string& text = layoutText();
+  for (auto _ : state) {
+    base::Result<sidebar::ArcLayout> layout = base::decodeJson<sidebar::ArcLayout>(text);
+    if (!layout.ok()) state.SkipWithError(layout.message().c_str());
+    benchmark::DoNotOptimize(layout);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  state.SetLabel("goal >500MB/s floor >50MB/s");
+}
+BENCHMARK(modelReader)->Unit(benchmark::kMicrosecond);
 
 void parseOnly(benchmark::State& state) {
   const std::string& text = layoutText();

@@ -212,6 +212,71 @@ JsonFieldReader::JsonFieldReader(const JsonValue& object) : object_(object) {
   if (!object.isObject()) status_ = failType(object, "an object");
 }
 
+void JsonFieldReader::readPending() const {
+  const std::size_t count = pending_;
+  pending_ = 0;
+  if (count == 0 || !status_.ok()) return;
+
+  bool found[maxPending] = {};
+  std::size_t left = count;
+  // The first field in the chain that failed, and how: fields after it are
+  // not read, as a chain read field by field would stop there.
+  std::size_t failedAt = count;
+  Status failure = success();
+  // Where the next member's field is looked for first: a document written
+  // in the chain's order finds each at the first look.
+  std::size_t next = 0;
+
+  const dom::object object = JsonValueAccess::element(object_).get_object().value_unsafe();
+  for (dom::key_value_pair member : object) {
+    for (std::size_t look = 0; look < count; ++look) {
+      std::size_t i = next + look;
+      if (i >= count) i -= count;
+      const Pending& field = fields_[i];
+      if (found[i] || field.key != member.key) continue;
+      found[i] = true;
+      --left;
+      next = i + 1 == count ? 0 : i + 1;
+      if (i < failedAt) {
+        Status status = field.read(JsonValueAccess::member(member.value, object_, member.key),
+                                   field.field);
+        if (!status.ok()) {
+          failedAt = i;
+          failure = std::move(status);
+        }
+      }
+      break;
+    }
+    // Once every field has its member, the rest are ignored (or repeats).
+    if (left == 0) break;
+  }
+
+  for (std::size_t i = 0; i < failedAt; ++i) {
+    if (found[i]) continue;
+    const Pending& field = fields_[i];
+    // A key named twice in the chain: the pass gave the member to the first
+    // field only, so this one looks it up by name.
+    bool named = false;
+    for (std::size_t j = 0; j < i && !named; ++j) named = fields_[j].key == field.key;
+    if (named) {
+      if (const std::optional<JsonValue> value = object_.member(field.key)) {
+        Status status = field.read(*value, field.field);
+        if (!status.ok()) {
+          failedAt = i;
+          failure = std::move(status);
+        }
+        continue;
+      }
+    }
+    if (field.reset == nullptr) {
+      status_ = missing(field.key);
+      return;
+    }
+    field.reset(field.field);
+  }
+  if (failedAt < count) status_ = std::move(failure);
+}
+
 Status JsonFieldReader::missing(std::string_view key) const {
   std::string path = object_.path();
   appendJsonPathKey(path, key);
@@ -273,6 +338,13 @@ Status readJson(const JsonValue& json, std::string& out) {
   auto text = JsonValueAccess::element(json).get_string();
   if (text.error()) return failType(json, "a string");
   out.assign(text.value_unsafe());
+  return success();
+}
+
+Status readJson(const JsonValue& json, std::string_view& out) {
+  auto text = JsonValueAccess::element(json).get_string();
+  if (text.error()) return failType(json, "a string");
+  out = text.value_unsafe();
   return success();
 }
 

@@ -130,20 +130,52 @@ class JsonValue {
 // leaves it absent. Any other field is required: a missing member fails.
 // Members that are not read are ignored. If the value is not an object, the
 // first read fails with "expected an object".
+//
+// The chain only names the fields; `status()` reads them, in one pass over
+// the object's members in the order the document has them, so that a record
+// costs one look at each member however its keys are ordered. The outcome is
+// the same as reading the fields one by one in the chain's order: where a key
+// is repeated the first counts, and the failure reported is that of the
+// first field in the chain that fails (a field after it is not read).
 class JsonFieldReader {
  public:
   explicit JsonFieldReader(const JsonValue& object);
+  JsonFieldReader(const JsonFieldReader&) = delete;
+  JsonFieldReader& operator=(const JsonFieldReader&) = delete;
+  // Reads what is still pending, for a chain whose status nobody asked for.
+  ~JsonFieldReader() { readPending(); }
 
   template <class T>
   JsonFieldReader& read(std::string_view key, T& field);
 
-  Status status() const { return status_; }
+  Status status() const {
+    readPending();
+    return status_;
+  }
 
  private:
+  // A field named in the chain and not read yet. `reset` is set for optional
+  // fields only: what a missing member leaves.
+  struct Pending {
+    std::string_view key;
+    void* field;
+    Status (*read)(const JsonValue& value, void* field);
+    void (*reset)(void* field);
+  };
+  // Fields named beyond this many are read in a further pass.
+  static constexpr std::size_t maxPending = 12;
+
+  void add(const Pending& pending) {
+    if (pending_ == maxPending) readPending();
+    fields_[pending_++] = pending;
+  }
+  void readPending() const;
   Status missing(std::string_view key) const;
 
   const JsonValue& object_;
-  Status status_ = success();
+  mutable Status status_ = success();
+  mutable std::size_t pending_ = 0;
+  Pending fields_[maxPending];
 };
 
 // A parsed JSON text. It owns the parsed values; every JsonValue taken from
@@ -186,6 +218,9 @@ Result<T> decodeJson(std::string_view text, const JsonLimits& limits = {});
 //   base::Status readJson(const base::JsonValue& json, MyType& out);
 
 Status readJson(const JsonValue& json, std::string& out);
+// A view of the string in the document, for reading without a copy: valid
+// while the document lives.
+Status readJson(const JsonValue& json, std::string_view& out);
 Status readJson(const JsonValue& json, bool& out);
 Status readJson(const JsonValue& json, double& out);
 // Whole numbers in any notation (3, 3.0, 3e0, not 3.5) within the type's range.
@@ -278,15 +313,23 @@ std::optional<T> JsonValue::get(std::string_view key) const {
 template <class T>
 JsonFieldReader& JsonFieldReader::read(std::string_view key, T& field) {
   if (!status_.ok()) return *this;
-  const std::optional<JsonValue> value = object_.member(key);
   if constexpr (json_detail::IsOptional<T>::value) {
-    if (!value || value->isNull()) {
-      field.reset();
-    } else {
-      status_ = readJson(*value, field.emplace());
-    }
+    add({key, &field,
+         [](const JsonValue& value, void* out) -> Status {
+           T& target = *static_cast<T*>(out);
+           if (value.isNull()) {
+             target.reset();
+             return success();
+           }
+           return readJson(value, target.emplace());
+         },
+         [](void* out) { static_cast<T*>(out)->reset(); }});
   } else {
-    status_ = value ? readJson(*value, field) : missing(key);
+    add({key, &field,
+         [](const JsonValue& value, void* out) -> Status {
+           return readJson(value, *static_cast<T*>(out));
+         },
+         nullptr});
   }
   return *this;
 }

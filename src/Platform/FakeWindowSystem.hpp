@@ -68,6 +68,7 @@ class FakeWindowSystem final : public WindowSystem {
   std::vector<WindowInfo> windowList() override;
   base::Status orderAbove(Window& panel, WindowId other) override;
   std::optional<Application> frontApplication() override { return front_; }
+  FrameExtents expectedDecoration() override { return expectedDecoration_; }
   std::vector<Screen> screens() override { return screens_; }
   base::Rect desktopFrame() override;
   base::Point pointerLocation() override { return pointer_; }
@@ -106,6 +107,8 @@ class FakeWindowSystem final : public WindowSystem {
   // Replaces the screens and announces the change.
   void setScreens(std::vector<Screen> screens);
   void setDesktopFrame(std::optional<base::Rect> frame) { desktop_ = frame; }
+  // What the window manager says it will put around an ordinary window (none until told).
+  void setExpectedDecoration(FrameExtents extents) { expectedDecoration_ = extents; }
   void setPointer(base::Point location, MouseButtons buttons = {});
 
   // Presses a chord anywhere on the desktop: runs the hot key registered for
@@ -161,6 +164,7 @@ class FakeWindowSystem final : public WindowSystem {
   std::optional<Application> front_;
   std::vector<Screen> screens_;
   std::optional<base::Rect> desktop_;
+  FrameExtents expectedDecoration_;
   base::Point pointer_;
   MouseButtons buttons_;
   struct HotKey {

@@ -36,4 +36,32 @@ base::Rect visibleArea(const base::Rect& monitor, const std::vector<Strut>& stru
   return base::Rect{x0, y0, x1 - x0, y1 - y0};
 }
 
+std::vector<base::Rect> visibleAreas(const std::vector<base::Rect>& monitors, std::optional<base::Rect> workArea,
+                                     const std::vector<Strut>& struts, base::Size desktop) {
+  std::vector<base::Rect> areas;
+  areas.reserve(monitors.size());
+  for (std::size_t i = 0; i < monitors.size(); ++i) {
+    const base::Rect& monitor = monitors[i];
+    if (workArea && i == 0) {
+      base::Rect inside = monitor.intersection(*workArea);
+      if (inside.width() > 0 && inside.height() > 0) {
+        areas.push_back(inside);
+        continue;
+      }
+    }
+    areas.push_back(visibleArea(monitor, struts, desktop));
+  }
+  return areas;
+}
+
+std::optional<base::Rect> workAreaOf(const std::vector<long>& values, long current) {
+  if (current < 0) current = 0;
+  if (static_cast<unsigned long>(current) >= values.size() / 4) return std::nullopt;
+  const auto at = static_cast<std::size_t>(current) * 4;
+  const base::Rect area{static_cast<double>(values[at]), static_cast<double>(values[at + 1]),
+                        static_cast<double>(values[at + 2]), static_cast<double>(values[at + 3])};
+  if (area.width() <= 0 || area.height() <= 0) return std::nullopt;
+  return area;
+}
+
 }  // namespace platform

@@ -5,6 +5,7 @@
 // Everything here is in the desktop's top-left coordinates (y down), as the
 // window manager states it; the window system converts the result.
 
+#include <optional>
 #include <vector>
 
 #include "Base/Geometry.hpp"
@@ -28,5 +29,20 @@ struct Strut {
 // overlaps the monitor pushes the monitor's facing edge back past it. A band
 // that would leave nothing is ignored.
 base::Rect visibleArea(const base::Rect& monitor, const std::vector<Strut>& struts, base::Size desktop);
+
+// The visible part of each monitor (the main monitor first). `workArea` is
+// the window manager's own account of the free part of the desktop
+// (_NET_WORKAREA of the current desktop), which also holds the margins it
+// keeps itself; the struts serve where it gives none. The work area is one
+// rectangle for the whole desktop, so it cannot say on which monitor a panel
+// stands: with several monitors it serves the main one (where desktops keep
+// their panels), and the others go by the struts. A work area that leaves a
+// monitor nothing is not taken for it.
+std::vector<base::Rect> visibleAreas(const std::vector<base::Rect>& monitors, std::optional<base::Rect> workArea,
+                                     const std::vector<Strut>& struts, base::Size desktop);
+
+// The work area of desktop `current` out of _NET_WORKAREA's values (four per
+// desktop); none when the list does not hold it or it is empty.
+std::optional<base::Rect> workAreaOf(const std::vector<long>& values, long current);
 
 }  // namespace platform

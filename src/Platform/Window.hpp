@@ -39,6 +39,10 @@ enum class ClickThrough : std::uint8_t { no, yes };
 // over others with little drawn on it (an overlay) keeps to what it paints.
 enum class Shape : std::uint8_t { whole, painted };
 enum class Borderless : std::uint8_t { no, yes };
+// A fixed-size window keeps the size the application gives it: the window
+// manager offers no resizing (windows only; panels and popups are never
+// resized by anyone but us).
+enum class Resizable : std::uint8_t { yes, no };
 
 struct WindowOptions {
   WindowKind kind = WindowKind::panel;
@@ -49,6 +53,7 @@ struct WindowOptions {
   ClickThrough clickThrough = ClickThrough::no;
   double alpha = 1;
   Shape shape = Shape::whole;
+  Resizable resizable = Resizable::yes;
 };
 
 class Window {

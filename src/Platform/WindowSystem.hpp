@@ -122,6 +122,12 @@ class WindowSystem {
   // went; at most once per turn of the loop.
   base::Signal<> othersRestacked;
 
+  // How far the window manager's decoration will stand out of another
+  // application's ordinary window, for placing one before it shows (its own
+  // decoration is known only once it is managed): the window manager's own
+  // estimate for an ordinary window; zero when it gives none.
+  virtual FrameExtents expectedDecoration() { return {}; }
+
   // The screens, the main one first.
   virtual std::vector<Screen> screens() = 0;
   base::Signal<> screensChanged;

@@ -51,6 +51,15 @@ std::optional<std::string> stringAt(const JsonValue& value, Keys keys) {
   return text;
 }
 
+// The string's view in the document, for ids and keys that need no copy.
+std::optional<std::string_view> viewAt(const JsonValue& value, Keys keys) {
+  std::optional<std::string_view> text;
+  visit(value, keys, [&](const JsonValue& found) {
+    if (found.type() == Type::string) text = found.as<std::string_view>();
+  });
+  return text;
+}
+
 std::optional<double> numberAt(const JsonValue& value, Keys keys) {
   std::optional<double> number;
   visit(value, keys, [&](const JsonValue& found) {
@@ -71,27 +80,34 @@ bool isObjectAt(const JsonValue& value, Keys keys) { return typeAt(value, keys) 
 
 // The elements of an array, each a string or nothing; nothing at all when the
 // value is not an array.
-std::optional<std::vector<std::optional<std::string>>> elements(const JsonValue& value) {
+std::optional<std::vector<std::optional<std::string_view>>> elements(const JsonValue& value) {
   if (!value.isArray()) return std::nullopt;
-  std::vector<std::optional<std::string>> out;
+  std::vector<std::optional<std::string_view>> out;
   out.reserve(value.size());
   (void)value.forEachElement([&](const JsonValue& element) {
-    out.push_back(element.type() == Type::string ? element.as<std::string>() : std::nullopt);
+    out.push_back(element.type() == Type::string ? element.as<std::string_view>()
+                                                 : std::nullopt);
     return base::success();
   });
   return out;
 }
 
 // An array of strings, or nothing when the value is not one.
-std::optional<std::vector<std::string>> strings(const JsonValue& value) {
-  auto list = elements(value);
-  if (!list) return std::nullopt;
-  std::vector<std::string> out;
-  out.reserve(list->size());
-  for (auto& text : *list) {
-    if (!text) return std::nullopt;
-    out.push_back(std::move(*text));
-  }
+std::optional<std::vector<std::string_view>> strings(const JsonValue& value) {
+  if (!value.isArray()) return std::nullopt;
+  std::vector<std::string_view> out;
+  out.reserve(value.size());
+  bool all = true;
+  (void)value.forEachElement([&](const JsonValue& element) {
+    std::optional<std::string_view> text = element.as<std::string_view>();
+    if (!text) {
+      all = false;
+      return base::Status(element.fail("not a string"));  // stops the walk
+    }
+    out.push_back(*text);
+    return base::success();
+  });
+  if (!all) return std::nullopt;
   return out;
 }
 
@@ -119,7 +135,7 @@ double component(const JsonValue& shaded, std::string_view key) {
 }
 
 // The id that follows the first `marker` string in a Space's "containerIDs".
-std::optional<std::string> holderAfter(const std::vector<std::optional<std::string>>& ids,
+std::optional<std::string_view> holderAfter(const std::vector<std::optional<std::string_view>>& ids,
                                        std::string_view marker) {
   for (std::size_t i = 0; i < ids.size(); ++i) {
     if (ids[i] == marker) {
@@ -186,8 +202,9 @@ Parser::Parser(const JsonValue& root) : state_(&root) {
   }
 
   for (const JsonValue* record : records(*state_, "items")) {
-    Item& item = items_.emplace_back(Item{record, *stringAt(*record, {"id"})});
-    childrenByParent_[stringAt(*record, {"parentID"}).value_or("")].push_back(&item);
+    Item& item = items_.emplace_back(Item{record, *viewAt(*record, {"id"})});
+    childrenByParent_[viewAt(*record, {"parentID"}).value_or(std::string_view())].push_back(
+        &item);
     itemsByID_.insert_or_assign(item.id, &item);
   }
 }
@@ -221,10 +238,10 @@ ArcLayout Parser::layout() {
   }
   // "spaces" wins whenever it is present, even when it is no list.
   const std::string_view key = state_->member("spaces") ? "spaces" : "spaceModels";
-  std::unordered_set<std::string> spaceIDs;
+  std::unordered_set<std::string_view> spaceIDs;
   for (const JsonValue* record : records(*state_, key)) {
     // A second record with a Space's id would make two Spaces with one id.
-    if (!spaceIDs.insert(*stringAt(*record, {"id"})).second) continue;
+    if (!spaceIDs.insert(*viewAt(*record, {"id"})).second) continue;
     layout.spaces.push_back(space(*record));
   }
   return layout;
@@ -248,10 +265,10 @@ std::vector<std::pair<std::string, std::vector<Node>>> Parser::favorites() {
     entries.push_back(keep(element));
     return base::success();
   });
-  std::vector<std::pair<std::string, std::string>> pairs;  // profile, holder
+  std::vector<std::pair<std::string, std::string_view>> pairs;  // profile, holder
   for (std::size_t i = 0; i + 1 < entries.size(); i += 2) {
     if (entries[i]->type() == Type::string || entries[i + 1]->type() != Type::string) continue;
-    pairs.emplace_back(profileName(entries[i]), *entries[i + 1]->as<std::string>());
+    pairs.emplace_back(profileName(entries[i]), *entries[i + 1]->as<std::string_view>());
   }
   // A later pair for a profile replaces an earlier one; only the pairs that
   // stand are read, so a replaced pair takes no items away from them.
@@ -289,16 +306,16 @@ Space Parser::space(const JsonValue& record) {
   const std::optional<JsonValue> profile = record.member("profile");
   space.profile = profileName(profile ? &*profile : nullptr);
 
-  std::vector<std::optional<std::string>> containerIDs;
+  std::vector<std::optional<std::string_view>> containerIDs;
   visit(record, {"containerIDs"}, [&](const JsonValue& ids) {
-    containerIDs = elements(ids).value_or(std::vector<std::optional<std::string>>{});
+    containerIDs = elements(ids).value_or(std::vector<std::optional<std::string_view>>{});
   });
   if (auto holder = holderAfter(containerIDs, "pinned")) space.pinned = listOf(*holder);
   if (auto holder = holderAfter(containerIDs, "unpinned")) space.today = listOf(*holder);
   return space;
 }
 
-std::vector<Node> Parser::listOf(const std::string& holderID) {
+std::vector<Node> Parser::listOf(std::string_view holderID) {
   // A holder opened once (or already placed as a node) is not opened again.
   if (!taken_.insert(holderID).second) return {};
   const auto holder = itemsByID_.find(holderID);
@@ -307,14 +324,15 @@ std::vector<Node> Parser::listOf(const std::string& holderID) {
   return children(holderID, order ? &*order : nullptr, 1);
 }
 
-std::vector<Node> Parser::children(const std::string& parentID, const JsonValue* order,
+std::vector<Node> Parser::children(std::string_view parentID, const JsonValue* order,
                                    int level) {
   if (level > maxNesting) return {};
   const auto group = childrenByParent_.find(parentID);
   if (group == childrenByParent_.end()) return {};
 
   std::vector<const Item*> candidates = group->second;
-  std::optional<std::vector<std::string>> listed = order ? strings(*order) : std::nullopt;
+  std::optional<std::vector<std::string_view>> listed =
+      order ? strings(*order) : std::nullopt;
   if (listed && !listed->empty()) {
     // Listed children first, in the list's order (the first place of an id
     // that is listed twice); unlisted ones after them, in file order.
@@ -343,21 +361,26 @@ std::optional<Node> Parser::node(const Item& item, int level) {
 
   Node node;
   node.id = item.id;
-  const std::optional<std::string> title = stringAt(json, {"title"});
+  const std::optional<std::string_view> title = viewAt(json, {"title"});
   if (isObjectAt(*data, {"tab"})) {
     node.kind = Node::Kind::tab;
     node.url = stringAt(*data, {"tab", "savedURL"});
-    node.title = title ? *title
-                       : stringAt(*data, {"tab", "savedTitle"}).value_or(node.url.value_or(""));
+    if (title) {
+      node.title = *title;
+    } else if (std::optional<std::string_view> saved = viewAt(*data, {"tab", "savedTitle"})) {
+      node.title = *saved;
+    } else {
+      node.title = node.url.value_or("");
+    }
     taken_.insert(item.id);
     return node;
   }
   if (data->member("splitView")) {
     node.kind = Node::Kind::split;
-    node.title = title.value_or("");
+    node.title = title.value_or(std::string_view());
   } else if (data->member("itemContainer") || data->member("list")) {
     node.kind = Node::Kind::folder;
-    node.title = title.value_or("Folder");
+    node.title = title.value_or(std::string_view("Folder"));
   } else {
     return std::nullopt;
   }

@@ -40,9 +40,11 @@ class Parser {
   static std::vector<RoutingRule> rules(const base::JsonValue& root);
 
  private:
+  // Ids are views of the document's strings, which outlive the parser, so
+  // grouping and looking up items copies no text.
   struct Item {
     const base::JsonValue* json;
-    std::string id;
+    std::string_view id;
   };
 
   // Keeps a value at a fixed address for as long as the parser lives: values
@@ -57,10 +59,10 @@ class Parser {
   std::vector<std::pair<std::string, std::vector<Node>>> favorites();
   Space space(const base::JsonValue& record);
   // The nodes of the item that holds a Space's or profile's list.
-  std::vector<Node> listOf(const std::string& holderID);
+  std::vector<Node> listOf(std::string_view holderID);
   // The children of a parent at `level`, ordered by `order` (the parent's
   // "childrenIds"), unlisted ones after the listed in file order.
-  std::vector<Node> children(const std::string& parentID, const base::JsonValue* order,
+  std::vector<Node> children(std::string_view parentID, const base::JsonValue* order,
                              int level);
   // The item as a node, or nothing when it is none (or already taken).
   std::optional<Node> node(const Item& item, int level);
@@ -69,10 +71,10 @@ class Parser {
   const base::JsonValue* state_ = nullptr;
   const base::JsonValue* container_ = nullptr;
   std::deque<Item> items_;
-  std::unordered_map<std::string, std::vector<const Item*>> childrenByParent_;
-  std::unordered_map<std::string, const Item*> itemsByID_;
+  std::unordered_map<std::string_view, std::vector<const Item*>> childrenByParent_;
+  std::unordered_map<std::string_view, const Item*> itemsByID_;
   // Ids of the items already made into nodes or opened as a list.
-  std::unordered_set<std::string> taken_;
+  std::unordered_set<std::string_view> taken_;
 };
 
 }  // namespace sidebar::ArcImport

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace ui::detail {
 
@@ -163,6 +164,173 @@ cairo_surface_t* BlurCache::compute(cairo_surface_t* content, double sigma) cons
   }
   cairo_surface_mark_dirty(result);
   return result;
+}
+
+namespace {
+
+// One direction of an outline's shadow mask: where the outline's two edges
+// fall (in pixels from the mask's first one), and which run of pixels along
+// it is all alike after the blur (the straight part of the sides, away from
+// the corners by the blur's reach): `keep` stands for itself and the `cut`
+// pixels after it.
+struct Stretch {
+  int keep = 0;
+  int cut = 0;
+  int source(int i) const { return i <= keep ? i : (i <= keep + cut ? keep : i - cut); }
+};
+
+Stretch stretchAlong(double from, double to, double corner, int reach) {
+  Stretch s;
+  if (!std::isfinite(corner)) return s;
+  // Whole pixels of the straight part, one kept clear of the curve's start.
+  const int first = static_cast<int>(std::ceil(from + corner)) + 1 + reach;
+  const int last = static_cast<int>(std::floor(to - corner)) - 2 - reach;
+  if (last > first) {
+    s.keep = first;
+    s.cut = last - first;
+  }
+  return s;
+}
+
+// The outline as drawn in `bounds` with the radius it really gets (a radius
+// too large for the bounds is reduced), and how far its corners reach along
+// the sides: the straight parts lie past that.
+std::pair<Shape, double> drawnOutline(const Shape& shape, const base::Rect& bounds) {
+  const double shorter = std::min(bounds.width(), bounds.height());
+  switch (shape.kind) {
+    case Shape::Kind::rectangle: return {Shape::rectangle(), 0};
+    case Shape::Kind::roundedRectangle: {
+      if (shape.cornerRadius <= 0 || shorter <= 0) return {Shape::rectangle(), 0};
+      if (shape.style == CornerStyle::circular) {
+        const double r = std::min(shape.cornerRadius, shorter / 2);
+        return {Shape::roundedRectangle(r, CornerStyle::circular), r};
+      }
+      const double r = std::min(shape.cornerRadius, shorter / 2 / Shape::continuousExtent);
+      return {Shape::roundedRectangle(r, CornerStyle::continuous), r * Shape::continuousExtent};
+    }
+    case Shape::Kind::capsule:
+      if (shorter <= 0) return {Shape::rectangle(), 0};
+      return {Shape::roundedRectangle(shorter / 2, CornerStyle::circular), shorter / 2};
+    case Shape::Kind::circle:
+    case Shape::Kind::ellipse: break;
+  }
+  return {shape, HUGE_VAL};  // no straight side
+}
+
+constexpr std::size_t kMasksKept = 8;
+constexpr std::size_t kBlurredKept = 16;
+
+}  // namespace
+
+OutlineShadows::~OutlineShadows() {
+  for (Entry& entry : masks_) cairo_surface_destroy(entry.surface);
+}
+
+bool OutlineShadows::draws(const Shape& shape) { return shape.kind != Shape::Kind::ellipse; }
+
+OutlineShadows::Mask OutlineShadows::mask(const Shape& shape, const base::Rect& bounds, double sigma) {
+  const int reach = sigma < 0.1 ? 0 : static_cast<int>(std::ceil(sigma * 3));  // the kernel's, as in gaussianBlur
+  const int spread = reach + 1;
+  Mask result;
+  result.left = static_cast<int>(std::floor(bounds.minX() - spread));
+  result.top = static_cast<int>(std::floor(bounds.minY() - spread));
+  const int width = static_cast<int>(std::ceil(bounds.maxX() + spread)) - result.left;
+  const int height = static_cast<int>(std::ceil(bounds.maxY() + spread)) - result.top;
+  if (bounds.isEmpty() || width <= 0 || height <= 0) return result;
+
+  const auto [drawn, corner] = drawnOutline(shape, bounds);
+  const Key key{drawn,
+                sigma,
+                bounds.minX() - result.left,
+                bounds.minY() - result.top,
+                bounds.maxX() - result.left,
+                bounds.maxY() - result.top,
+                width,
+                height};
+  for (auto it = masks_.begin(); it != masks_.end(); ++it) {
+    if (it->key == key) {
+      std::rotate(masks_.begin(), it, std::next(it));
+      result.surface = cairo_surface_reference(masks_.front().surface);
+      return result;
+    }
+  }
+
+  const Stretch across = stretchAlong(key.left, key.right, corner, reach);
+  const Stretch down = stretchAlong(key.top, key.bottom, corner, reach);
+  Key small = key;
+  small.right -= across.cut;
+  small.width -= across.cut;
+  small.bottom -= down.cut;
+  small.height -= down.cut;
+  const std::vector<unsigned char>& alpha = shortened(small).alpha;
+
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const auto sw = static_cast<std::size_t>(small.width);
+  for (int y = 0; y < height; ++y) {
+    unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
+    if (y > down.keep && y <= down.keep + down.cut) {  // within the stretched rows: all like the kept one
+      std::memcpy(row, data + static_cast<std::ptrdiff_t>(down.keep) * stride, static_cast<std::size_t>(width));
+      continue;
+    }
+    const unsigned char* from = alpha.data() + static_cast<std::size_t>(down.source(y)) * sw;
+    if (across.cut == 0) {
+      std::memcpy(row, from, sw);
+      continue;
+    }
+    const auto kept = static_cast<std::size_t>(across.keep) + 1;
+    std::memcpy(row, from, kept);
+    std::memset(row + kept, from[across.keep], static_cast<std::size_t>(across.cut));
+    std::memcpy(row + kept + across.cut, from + kept, sw - kept);
+  }
+  cairo_surface_mark_dirty(surface);
+
+  if (masks_.size() >= kMasksKept) {
+    cairo_surface_destroy(masks_.back().surface);
+    masks_.pop_back();
+  }
+  masks_.insert(masks_.begin(), Entry{key, cairo_surface_reference(surface)});
+  result.surface = surface;
+  return result;
+}
+
+const OutlineShadows::Blurred& OutlineShadows::shortened(const Key& key) {
+  for (auto it = blurred_.begin(); it != blurred_.end(); ++it) {
+    if (it->key == key) {
+      std::rotate(blurred_.begin(), it, std::next(it));
+      return blurred_.front();
+    }
+  }
+  cairo_surface_t* outline = cairo_image_surface_create(CAIRO_FORMAT_A8, key.width, key.height);
+  cairo_t* cr = cairo_create(outline);
+  cairo_set_source_rgba(cr, 0, 0, 0, 1);
+  key.shape.addPath(cr, base::Rect(key.left, key.top, key.right - key.left, key.bottom - key.top));
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(outline);
+  const unsigned char* data = cairo_image_surface_get_data(outline);
+  const int stride = cairo_image_surface_get_stride(outline);
+  const auto w = static_cast<std::size_t>(key.width);
+  const auto h = static_cast<std::size_t>(key.height);
+  std::vector<float> values(w * h);
+  for (std::size_t y = 0; y < h; ++y) {
+    for (std::size_t x = 0; x < w; ++x) values[y * w + x] = data[y * static_cast<std::size_t>(stride) + x];
+  }
+  cairo_surface_destroy(outline);
+  gaussianBlur(values, key.width, key.height, 1, key.sigma);
+
+  if (blurred_.size() >= kBlurredKept) blurred_.pop_back();
+  blurred_.insert(blurred_.begin(), Blurred{key, std::vector<unsigned char>(w * h)});
+  std::vector<unsigned char>& alpha = blurred_.front().alpha;
+  for (std::size_t i = 0; i < alpha.size(); ++i) alpha[i] = toByte(values[i]);
+  return blurred_.front();
+}
+
+OutlineShadows& outlineShadows() {
+  thread_local OutlineShadows shadows;
+  return shadows;
 }
 
 BlurCache& shadowMasks() {

@@ -3,9 +3,11 @@
 // Shared between the view kinds' sources; not for view code.
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "UI/Build.hpp"
+#include "UI/Shape.hpp"
 
 namespace ui::detail {
 
@@ -46,6 +48,20 @@ std::string declaredId(const View& view);
 // Whether `node` is a shape that draws nothing outside its frame: filled,
 // or stroked inside its outline.
 bool shapeStaysInFrame(const Node& node);
+
+// An outline filled with one opacity all over: what a shadow can be cast
+// from without blurring the pixels drawn.
+struct Silhouette {
+  Shape shape;
+  base::Rect bounds;
+  double alpha = 1;
+};
+// What a shape node covers, when it is filled with a paint of one opacity
+// throughout and any line it draws stays inside that fill without changing
+// its opacity; none otherwise. The node's own look is not applied.
+std::optional<Silhouette> shapeSilhouette(const Node& node);
+// The outline of a shape node; null for other nodes.
+const Shape* shapeOf(const Node& node);
 
 NodePtr makeEmptyNode(const BuildScope& scope);
 // Nodes layered on one another, centred (several views where one is needed).

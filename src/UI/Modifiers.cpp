@@ -158,6 +158,9 @@ class ClipNode final : public PassThroughNode {
   }
   bool childrenReach(Point point) const override { return shape_.contains(frame_, point); }
 
+ public:
+  const Shape& shape() const { return shape_; }
+
  private:
   Shape shape_;
 };
@@ -317,6 +320,87 @@ double deviceScale(cairo_t* cr) {
   return std::hypot(matrix.xx, matrix.yx);
 }
 
+// What a node's drawing covers, told from the nodes alone when that is one
+// outline of one opacity: a filled shape, or content clipped to a shape
+// over an opaque background, with lines inside it. None otherwise: then only
+// the drawn pixels can tell.
+std::optional<detail::Silhouette> silhouetteOf(const Node& node);
+
+bool drawsOnlyItsChild(const Node& node) {
+  const std::string_view kind = node.kind();
+  return node.children().size() == 1 &&
+         (kind == "frame" || kind == "padding" || kind == "offset" || kind == "opacity");
+}
+
+bool sameOutline(const detail::Silhouette& s, const Shape& shape, const Rect& bounds) {
+  return s.shape == shape && s.bounds == bounds;
+}
+
+// Whether `node` draws fully opaque all over `shape` in `bounds`.
+bool coversOpaquely(const Node& node, const Shape& shape, const Rect& bounds) {
+  const Look look = node.look();
+  if (node.hidden() || look.opacity < 1 || look.scale != 1) return false;
+  const Rect within = bounds.offsetBy(-look.shift.x, -look.shift.y);
+  const std::string_view kind = node.kind();
+  if (kind == "shape") {
+    const std::optional<detail::Silhouette> s = detail::shapeSilhouette(node);
+    return s && s->alpha >= 1 &&
+           (sameOutline(*s, shape, within) ||
+            (s->shape.kind == Shape::Kind::rectangle && s->bounds.contains(within)));
+  }
+  if (drawsOnlyItsChild(node)) return coversOpaquely(*node.children().front(), shape, within);
+  if (kind == "background" || kind == "overlay" || kind == "zstack") {
+    return std::any_of(node.children().begin(), node.children().end(),
+                       [&](const NodePtr& child) { return coversOpaquely(*child, shape, within); });
+  }
+  return false;
+}
+
+// Whether `node` draws nothing outside `s`, nor changes its opacity there
+// (`s` being opaque): a shape of the same outline that stays inside it.
+bool staysWithin(const Node& node, const detail::Silhouette& s) {
+  const Look look = node.look();
+  if (node.hidden() || look.opacity <= 0) return true;
+  const Shape* shape = detail::shapeOf(node);
+  return shape && s.alpha >= 1 && detail::shapeStaysInFrame(node) && look.scale == 1 && look.shift.x == 0 &&
+         look.shift.y == 0 && *shape == s.shape && node.frame() == s.bounds;
+}
+
+std::optional<detail::Silhouette> ownSilhouette(const Node& node) {
+  const std::string_view kind = node.kind();
+  if (kind == "shape") return detail::shapeSilhouette(node);
+  if (drawsOnlyItsChild(node)) return silhouetteOf(*node.children().front());
+  if (kind == "clip") {
+    const Shape& shape = static_cast<const ClipNode&>(node).shape();
+    const Node& content = *node.children().front();
+    if (coversOpaquely(content, shape, node.frame())) return detail::Silhouette{shape, node.frame(), 1};
+    std::optional<detail::Silhouette> s = silhouetteOf(content);
+    if (!s) return std::nullopt;
+    if (sameOutline(*s, shape, node.frame())) return s;
+    if (s->shape.kind == Shape::Kind::rectangle && s->bounds.contains(node.frame())) {
+      return detail::Silhouette{shape, node.frame(), s->alpha};
+    }
+    return std::nullopt;
+  }
+  if ((kind == "background" || kind == "overlay") && node.children().size() == 2) {
+    for (int i = 0; i < 2; ++i) {
+      std::optional<detail::Silhouette> s = silhouetteOf(*node.children()[i]);
+      if (s && staysWithin(*node.children()[1 - i], *s)) return s;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<detail::Silhouette> silhouetteOf(const Node& node) {
+  const Look look = node.look();
+  if (node.hidden() || look.opacity <= 0 || look.scale != 1) return std::nullopt;
+  std::optional<detail::Silhouette> s = ownSilhouette(node);
+  if (!s) return std::nullopt;
+  s->alpha = std::min(1.0, s->alpha) * std::min(1.0, look.opacity);
+  s->bounds = s->bounds.offsetBy(look.shift.x, look.shift.y);
+  return s;
+}
+
 // Draws its content over a blurred, offset copy of the content's shape in
 // the shadow colour. The blur radius is twice the Gaussian's deviation.
 class ShadowNode final : public PassThroughNode {
@@ -334,16 +418,17 @@ class ShadowNode final : public PassThroughNode {
       Node::draw(context);
       return;
     }
+    if (drawOutlineShadow(context)) return;
     cairo_t* cr = context.cr;
-    const double sigma = radius_ / 2;
+    // The blur and the offset in device pixels, turned and scaled with the content.
+    const double sigma = radius_ / 2 * deviceScale(cr);
     const Offscreen content = drawOffscreen(context, frame_, std::ceil(sigma * 3) + 1,
                                             [this](PaintContext& inner) { Node::draw(inner); });
     if (!content.surface) return;
 
-    // The blur and the offset in device pixels, turned and scaled with the content.
     double dx = x_, dy = y_;
     cairo_user_to_device_distance(cr, &dx, &dy);
-    cairo_surface_t* shadow = detail::shadowMasks().blurred(content.surface, sigma * deviceScale(cr));
+    cairo_surface_t* shadow = detail::shadowMasks().blurred(content.surface, sigma);
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_set_source_rgba(cr, color_.red, color_.green, color_.blue, color_.alpha);
@@ -356,6 +441,68 @@ class ShadowNode final : public PassThroughNode {
   }
 
  private:
+  // The shadow of content that is one plain outline, made from the outline
+  // instead of the drawn pixels, then the content drawn straight over it:
+  // nothing drawn twice, and no large blur while the content moves or
+  // grows. Only where the content is neither turned nor stretched more one
+  // way than the other.
+  bool drawOutlineShadow(PaintContext& context) const {
+    cairo_t* cr = context.cr;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    if (m.xy != 0 || m.yx != 0 || m.xx <= 0 || m.xx != m.yy) return false;
+    const std::optional<detail::Silhouette> s = silhouetteOf(child());
+    if (!s || !detail::OutlineShadows::draws(s->shape)) return false;
+    if (s->alpha > 0) {
+      Shape shape = s->shape;
+      shape.cornerRadius *= m.xx;
+      const Rect device(m.xx * s->bounds.x() + m.x0, m.yy * s->bounds.y() + m.y0, m.xx * s->bounds.width(),
+                        m.yy * s->bounds.height());
+      const detail::OutlineShadows::Mask mask = detail::outlineShadows().mask(shape, device, radius_ / 2 * m.xx);
+      if (mask.surface) {
+        double dx = x_, dy = y_;
+        cairo_user_to_device_distance(cr, &dx, &dy);
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        if (s->alpha >= 1) hideUnderOpaque(cr, shape, device);
+        cairo_set_source_rgba(cr, color_.red, color_.green, color_.blue, color_.alpha * s->alpha);
+        cairo_mask_surface(cr, mask.surface, mask.left + dx, mask.top + dy);
+        cairo_restore(cr);
+        cairo_surface_destroy(mask.surface);
+      }
+    }
+    Node::draw(context);
+    return true;
+  }
+
+  // Clips out the whole pixels inside `shape` in `bounds` (device pixels)
+  // away from its corners: the content is opaque there and hides the
+  // shadow, so compositing it there would be work for nothing.
+  static void hideUnderOpaque(cairo_t* cr, const Shape& shape, const Rect& bounds) {
+    const double shorter = std::min(bounds.width(), bounds.height());
+    double corner = 0;
+    switch (shape.kind) {
+      case Shape::Kind::rectangle: break;
+      case Shape::Kind::roundedRectangle:
+        corner = std::min(shorter / 2, std::max(0.0, shape.cornerRadius) * Shape::continuousExtent);
+        break;
+      default: corner = shorter / 2; break;
+    }
+    const double left = std::ceil(bounds.minX() + corner), right = std::floor(bounds.maxX() - corner);
+    const double top = std::ceil(bounds.minY() + corner), bottom = std::floor(bounds.maxY() - corner);
+    if (right - left < 1 || bottom - top < 1) return;
+    double x1, y1, x2, y2;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    x1 = std::floor(x1);
+    y1 = std::floor(y1);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, x1, y1, std::ceil(x2) - x1, std::ceil(y2) - y1);
+    cairo_rectangle(cr, left, top, right - left, bottom - top);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_clip(cr);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+  }
+
   Color color_;
   double radius_, x_, y_;
 };

@@ -14,8 +14,7 @@ using base::Rect;
 
 namespace {
 
-// How far before the corner a continuous corner starts, in radii.
-constexpr double kContinuousExtent = 1.52866483;
+constexpr double kContinuousExtent = Shape::continuousExtent;
 
 struct Vec {
   double x, y;

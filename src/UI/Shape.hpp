@@ -26,6 +26,9 @@ struct StrokeStyle {
 struct Shape {
   enum class Kind { rectangle, roundedRectangle, circle, capsule, ellipse };
 
+  // How far before its corner a continuous corner starts, in radii.
+  static constexpr double continuousExtent = 1.52866483;
+
   Kind kind = Kind::rectangle;
   double cornerRadius = 0;
   CornerStyle style = CornerStyle::continuous;

@@ -23,6 +23,20 @@ struct Stroke {
   bool inside;
 };
 
+// The opacity of a paint when it is the same all over.
+std::optional<double> evenAlpha(const Paint& paint) {
+  if (const Color* color = paint.color()) return color->alpha;
+  const std::vector<GradientStop>* stops = nullptr;
+  if (const LinearGradient* linear = paint.gradient()) stops = &linear->stops;
+  if (const RadialGradient* radial = paint.radialGradient()) stops = &radial->stops;
+  if (!stops || stops->empty()) return std::nullopt;
+  const double alpha = stops->front().color.alpha;
+  for (const GradientStop& stop : *stops) {
+    if (stop.color.alpha != alpha) return std::nullopt;
+  }
+  return alpha;
+}
+
 class ShapeNode final : public Node {
  public:
   ShapeNode(std::string path, Shape shape, std::optional<Paint> fill, std::optional<Stroke> stroke)
@@ -36,6 +50,17 @@ class ShapeNode final : public Node {
   }
 
   bool staysInFrame() const { return !stroke_ || stroke_->inside; }
+  const Shape& shape() const { return shape_; }
+
+  std::optional<detail::Silhouette> silhouette() const {
+    if (!fill_ || fill_->isClear()) return std::nullopt;
+    const std::optional<double> alpha = evenAlpha(*fill_);
+    if (!alpha) return std::nullopt;
+    // A line inside an opaque fill changes nothing of its opacity.
+    const bool lineSeen = stroke_ && !stroke_->paint.isClear() && stroke_->style.lineWidth > 0;
+    if (lineSeen && !(stroke_->inside && *alpha >= 1)) return std::nullopt;
+    return detail::Silhouette{shape_, frame_, *alpha};
+  }
 
  protected:
   Size measure(const Proposal& proposal) override {
@@ -103,6 +128,16 @@ class ShapeDescription final : public ViewNode {
 bool detail::shapeStaysInFrame(const Node& node) {
   const auto* shape = dynamic_cast<const ShapeNode*>(&node);
   return shape && shape->staysInFrame();
+}
+
+std::optional<detail::Silhouette> detail::shapeSilhouette(const Node& node) {
+  const auto* shape = dynamic_cast<const ShapeNode*>(&node);
+  return shape ? shape->silhouette() : std::nullopt;
+}
+
+const Shape* detail::shapeOf(const Node& node) {
+  const auto* shape = dynamic_cast<const ShapeNode*>(&node);
+  return shape ? &shape->shape() : nullptr;
 }
 
 View::View(Color color) : node_(std::make_shared<ShapeDescription>(Shape::rectangle(), Paint(color), std::nullopt)) {}

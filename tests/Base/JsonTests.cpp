@@ -414,6 +414,72 @@ TEST(JsonStrictReader, TheFirstOfARepeatedKeyCounts) {
             "a: expected a whole number, got a string");
 }
 
+// A record of many fields, more than are taken in one pass over the members,
+// with one key named twice in the chain.
+struct Wide {
+  std::string first;
+  int second = 0;
+  std::optional<std::string> third;
+  std::vector<int> fields;
+  std::string again;
+};
+
+base::Status readJson(const base::JsonValue& json, Wide& wide) {
+  base::JsonFieldReader reader = json.fields();
+  reader.read("first", wide.first).read("second", wide.second).read("third", wide.third);
+  wide.fields.assign(12, 0);
+  for (std::size_t i = 0; i < wide.fields.size(); ++i) {
+    reader.read(std::string_view("abcdefghijkl").substr(i, 1), wide.fields[i]);
+  }
+  return reader.read("first", wide.again).status();
+}
+
+std::string describe(std::string_view text) {
+  base::Result<Wide> wide = base::decodeJson<Wide>(text);
+  if (!wide.ok()) return wide.message();
+  std::string out = wide->first + " " + std::to_string(wide->second) + " " +
+                    wide->third.value_or("-") + " " + wide->again;
+  for (int field : wide->fields) out += " " + std::to_string(field);
+  return out;
+}
+
+TEST(JsonStrictReader, ReadsARecordAlikeWhateverOrderItsMembersComeIn) {
+  const std::string letters =
+      R"("a":1,"b":2,"c":3,"d":4,"e":5,"f":6,"g":7,"h":8,"i":9,"j":10,"k":11,"l":12)";
+  const std::string reversed =
+      R"("l":12,"k":11,"j":10,"i":9,"h":8,"g":7,"f":6,"e":5,"d":4,"c":3,"b":2,"a":1)";
+  const std::string all = " 1 2 3 4 5 6 7 8 9 10 11 12";
+  struct Case {
+    std::string text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {R"({"first":"x","second":2,"third":"t",)" + letters + "}", "x 2 t x" + all},
+      {"{" + reversed + R"(,"third":"t","second":2,"first":"x"})", "x 2 t x" + all},
+      // Unknown members anywhere; an optional one missing or null.
+      {R"({"z":[{}],"first":"x",)" + letters + R"(,"y":null,"second":2})", "x 2 - x" + all},
+      {R"({"third":null,"first":"x","second":2,)" + letters + "}", "x 2 - x" + all},
+      // A repeated key: the first counts, and the later one is not looked at.
+      {R"({"first":"x","second":2,"first":"y","second":"bad",)" + letters + "}",
+       "x 2 - x" + all},
+      {R"({"second":"bad","first":"x","second":2,)" + letters + "}",
+       "second: expected a whole number, got a string"},
+      // Two faults: the first field of the chain that fails is named, where
+      // ever its member stands, and a missing field counts in its place.
+      {R"({"l":"late","first":"x","second":"early",)" + letters.substr(0, 60) + "}",
+       "second: expected a whole number, got a string"},
+      {"{" + reversed + R"(,"second":"bad"})", "first: required member is missing"},
+      {R"({"first":"x","second":2,"third":5,)" + letters + "}",
+       "third: expected a string, got 5"},
+      {R"({"first":"x","second":2,)" + letters.substr(0, 60) + "}",
+       "k: required member is missing"},
+      {R"({"first":"x","second":2,"f":"six",)" + letters + "}",
+       "f: expected a whole number, got a string"},
+      {"[]", "expected an object, got an array"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(describe(c.text), c.expected) << c.text;
+}
+
 TEST(JsonLenientReader, FailsOnlyOnTextThatIsNotAnObject) {
   EXPECT_TRUE(base::parseJsonObject("{}").ok());
   EXPECT_EQ(base::parseJsonObject("[]").message(), "expected an object, got an array");

@@ -118,5 +118,68 @@ TEST(Struts, AMonitorBelowAnotherKeepsItsTopWhenTheStrutReservesTheDesktopsTop) 
   EXPECT_EQ(visibleArea(lower, {Strut::wholeEdges(0, 0, 30, 0, desktop)}, desktop), lower);
 }
 
+// What each monitor leaves free, from the window manager's work area where it
+// gives one and from the docks' struts where it does not. Top-left
+// coordinates, the main monitor first.
+TEST(VisibleAreas, TheWorkAreaWinsWhereItIsGivenAndTheStrutsServeWhereItIsNot) {
+  const base::Size single{1440, 900};
+  const base::Rect whole{0, 0, 1440, 900};
+  const Strut bottomBar = Strut::wholeEdges(0, 0, 0, 25, single);
+  // Side by side: a 1440 × 900 main monitor and a 1920 × 1080 one to its right.
+  const base::Size pair{3360, 1080};
+  const base::Rect left{0, 0, 1440, 900};
+  const base::Rect right{1440, 0, 1920, 1080};
+  const Strut barOnLeft{.bottom = 1080 - 900 + 30, .bottomStartX = 0, .bottomEndX = 1439};
+  const Strut barOnRight{.top = 30, .topStartX = 1440, .topEndX = 3359};
+  struct Case {
+    const char* what;
+    std::vector<base::Rect> monitors;
+    std::optional<base::Rect> workArea;
+    std::vector<Strut> struts;
+    base::Size desktop;
+    std::vector<base::Rect> expected;
+  };
+  const Case cases[] = {
+      {"nothing reserved", {whole}, std::nullopt, {}, single, {whole}},
+      {"no work area: the struts", {whole}, std::nullopt, {bottomBar}, single, {{0, 0, 1440, 875}}},
+      {"a work area smaller than the screen, no strut (the window manager's own margins)",
+       {whole}, base::Rect{10, 20, 1400, 860}, {}, single, {{10, 20, 1400, 860}}},
+      {"the work area over the struts", {whole}, base::Rect{0, 0, 1440, 870}, {bottomBar}, single,
+       {{0, 0, 1440, 870}}},
+      {"a work area that leaves the monitor nothing is not taken", {whole}, base::Rect{2000, 0, 100, 100},
+       {bottomBar}, single, {{0, 0, 1440, 875}}},
+      {"two monitors, a panel on the main one", {left, right}, base::Rect{0, 0, 3360, 1080 - 210}, {barOnLeft},
+       pair, {{0, 0, 1440, 870}, right}},
+      {"two monitors, a panel on the other one", {left, right}, base::Rect{0, 30, 3360, 1050}, {barOnRight},
+       pair, {{0, 30, 1440, 870}, {1440, 30, 1920, 1050}}},
+      {"two monitors, no work area", {left, right}, std::nullopt, {barOnLeft, barOnRight}, pair,
+       {{0, 0, 1440, 870}, {1440, 30, 1920, 1050}}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(visibleAreas(c.monitors, c.workArea, c.struts, c.desktop), c.expected) << c.what;
+  }
+}
+
+TEST(VisibleAreas, TheWorkAreaIsTheCurrentDesktopsFourValues) {
+  const std::vector<long> two{0, 0, 1440, 875, 0, 25, 1440, 875};
+  struct Case {
+    std::vector<long> values;
+    long current;
+    std::optional<base::Rect> expected;
+  };
+  const Case cases[] = {
+      {two, 0, base::Rect{0, 0, 1440, 875}},
+      {two, 1, base::Rect{0, 25, 1440, 875}},
+      {two, 2, std::nullopt},            // a desktop the list does not hold
+      {two, -1, base::Rect{0, 0, 1440, 875}},  // none current: the first
+      {{0, 0, 1440}, 0, std::nullopt},   // cut short
+      {{0, 0, 0, 875}, 0, std::nullopt},  // empty
+      {two, 0x7fffffffL, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(workAreaOf(c.values, c.current), c.expected) << "desktop " << c.current << " of " << c.values.size();
+  }
+}
+
 }  // namespace
 }  // namespace platform

@@ -75,7 +75,8 @@ Connection::Connection(Display* display)
       "_NET_CLIENT_LIST", "_NET_CLIENT_LIST_STACKING", "_NET_WM_PID", "_NET_FRAME_EXTENTS", "_NET_WM_STATE",
       "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_ABOVE", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK",
       "_NET_WM_WINDOW_TYPE_DESKTOP", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_STRUT",
-      "_NET_WM_STRUT_PARTIAL", "_NET_WORKAREA", "_NET_WM_NAME", "_NET_WM_WINDOW_OPACITY",
+      "_NET_WM_STRUT_PARTIAL", "_NET_WORKAREA", "_NET_CURRENT_DESKTOP",
+      "_NET_REQUEST_FRAME_EXTENTS", "_NET_WM_NAME", "_NET_WM_WINDOW_OPACITY",
       "_MOTIF_WM_HINTS", "_NET_WM_STATE_SKIP_TASKBAR", "XdndAware", "XdndProxy", "XdndEnter", "XdndPosition",
       "XdndStatus", "XdndLeave", "XdndDrop", "XdndFinished", "XdndSelection", "XdndActionCopy", "text/uri-list",
   };

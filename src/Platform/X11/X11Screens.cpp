@@ -51,12 +51,17 @@ std::vector<Screen> readScreens(Connection& connection, base::Size root) {
   if (found.empty()) found.emplace_back(true, base::Rect{0, 0, root.width, root.height});
   // The primary monitor is the main screen; the rest keep the server's order.
   std::stable_partition(found.begin(), found.end(), [](const auto& m) { return m.first; });
+  std::vector<base::Rect> frames;
+  for (const auto& m : found) frames.push_back(m.second);
+  const auto current = connection.cardinals(connection.root(), connection.atoms()._NET_CURRENT_DESKTOP);
+  const auto workArea = workAreaOf(connection.cardinals(connection.root(), connection.atoms()._NET_WORKAREA),
+                                   current.empty() ? 0 : current[0]);
+  const std::vector<base::Rect> visible = visibleAreas(frames, workArea, struts, root);
   std::uint32_t id = 1;
-  for (const auto& [primary, rect] : found) {
-    base::Rect visible = visibleArea(rect, struts, root);
+  for (std::size_t i = 0; i < frames.size(); ++i) {
     screens.push_back(Screen{.id = id++,
-                             .frame = flipped(rect, root.height),
-                             .visibleFrame = flipped(visible, root.height)});
+                             .frame = flipped(frames[i], root.height),
+                             .visibleFrame = flipped(visible[i], root.height)});
   }
   return screens;
 }

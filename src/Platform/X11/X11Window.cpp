@@ -67,13 +67,7 @@ X11Window::X11Window(X11WindowSystem& system, const WindowOptions& options)
   if (!overrideRedirect()) {
     Atom protocols[] = {c.atoms().WM_DELETE_WINDOW};
     XSetWMProtocols(d, xid_, protocols, 1);
-    XSizeHints size{};
-    size.flags = USPosition | PPosition | USSize | PSize;
-    size.x = pixels(r.x());
-    size.y = pixels(r.y());
-    size.width = pixels(r.width());
-    size.height = pixels(r.height());
-    XSetWMNormalHints(d, xid_, &size);
+    setSizeHints(r);
     Atom type = c.atoms()._NET_WM_WINDOW_TYPE_NORMAL;
     XChangeProperty(d, xid_, c.atoms()._NET_WM_WINDOW_TYPE, XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&type), 1);
@@ -103,7 +97,7 @@ X11Window::~X11Window() {
   Display* d = system_->connection().display();
   XFreeGC(d, static_cast<GC>(gc_));
   XDestroyWindow(d, xid_);
-  XFlush(d);
+  system_->flush();
 }
 
 void X11Window::setFrame(const base::Rect& frame) {
@@ -111,13 +105,32 @@ void X11Window::setFrame(const base::Rect& frame) {
   bool resized = pixels(frame.width()) != surface_.width() || pixels(frame.height()) != surface_.height();
   frame_ = frame;
   base::Rect r = system_->toRoot(frame);
+  // A fixed size is the one we give: the hints follow it, or the window
+  // manager would hold the window to the old one.
+  if (resized && !overrideRedirect() && options_.resizable == Resizable::no) setSizeHints(r);
   XMoveResizeWindow(system_->connection().display(), xid_, pixels(r.x()), pixels(r.y()),
                     std::max(1, pixels(r.width())), std::max(1, pixels(r.height())));
-  XFlush(system_->connection().display());
+  system_->flush();
   if (resized) {
     surface_.resize(pixels(frame.width()), pixels(frame.height()));
     needsDisplay.emit();
   }
+}
+
+void X11Window::setSizeHints(const base::Rect& root) {
+  XSizeHints size{};
+  size.flags = USPosition | PPosition | USSize | PSize;
+  size.x = pixels(root.x());
+  size.y = pixels(root.y());
+  size.width = std::max(1, pixels(root.width()));
+  size.height = std::max(1, pixels(root.height()));
+  if (options_.resizable == Resizable::no) {
+    // Equal least and greatest sizes: window managers then offer no resizing.
+    size.flags |= PMinSize | PMaxSize;
+    size.min_width = size.max_width = size.width;
+    size.min_height = size.max_height = size.height;
+  }
+  XSetWMNormalHints(system_->connection().display(), xid_, &size);
 }
 
 void X11Window::orderFront() {
@@ -125,7 +138,7 @@ void X11Window::orderFront() {
   Display* d = system_->connection().display();
   XMapRaised(d, xid_);
   visible_ = true;
-  XFlush(d);
+  system_->flush();
   system_->windowOrderedFront(*this);
 }
 
@@ -139,7 +152,7 @@ void X11Window::orderOut() {
   }
   visible_ = false;
   keyWhenMapped_ = false;
-  XFlush(d);
+  system_->flush();
   system_->windowOrderedOut(*this);
 }
 
@@ -156,7 +169,7 @@ void X11Window::setAlpha(double alpha) {
     XChangeProperty(c.display(), xid_, c.atoms()._NET_WM_WINDOW_OPACITY, XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&value), 1);
   }
-  XFlush(c.display());
+  system_->flush();
 }
 
 void X11Window::setClickThrough(ClickThrough clickThrough) {
@@ -171,7 +184,7 @@ void X11Window::setClickThrough(ClickThrough clickThrough) {
   } else {
     XFixesSetWindowShapeRegion(d, xid_, ShapeInput, 0, 0, None);
   }
-  XFlush(d);
+  system_->flush();
 }
 
 void X11Window::setTitle(const std::string& title) {
@@ -205,7 +218,7 @@ void X11Window::makeKey() {
     event.xclient.data.l[0] = 1;  // from an application
     event.xclient.data.l[1] = static_cast<long>(system_->lastTime_);
     XSendEvent(d, c.root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    XFlush(d);
+    system_->flush();
   }
   system_->updateFocus();
 }
@@ -226,7 +239,7 @@ void X11Window::present(std::optional<base::Rect> damage) {
   } else {
     put(0, 0, surface_.width(), surface_.height());
   }
-  XFlush(system_->connection().display());
+  system_->flush();
 }
 
 void X11Window::shapeToPainted() {

@@ -43,6 +43,8 @@ class X11Window final : public Window {
   friend class X11WindowSystem;
   friend class Input;  // delivers scrolls through the gesture
 
+  // WM_NORMAL_HINTS for a managed window at `root` (root coordinates).
+  void setSizeHints(const base::Rect& root);
   void configured(int x, int y, int width, int height, bool rootCoordinates);
   void mapped();
   void exposed(int x, int y, int width, int height);

@@ -3,6 +3,7 @@
 #include "Platform/X11/Xlib.hpp"
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -58,6 +59,7 @@ X11WindowSystem::~X11WindowSystem() {
   hotKeys_.reset();  // releases the grabs
   for (auto& [xid, window] : windows_) window->system_ = nullptr;
   if (utility_) XDestroyWindow(d, utility_);
+  if (probe_) XDestroyWindow(d, probe_);
   XSync(d, False);
 }
 
@@ -113,6 +115,10 @@ base::Status X11WindowSystem::start() {
   clipboard_ = std::make_unique<Clipboard>(*connection_, loop_, utility_);
   xdnd_ = std::make_unique<XdndSource>(*connection_, loop_, utility_, [this] { return ourTopLevels(); });
 
+  probe_ = XCreateWindow(d, root, -10, -10, 100, 100, 0, CopyFromParent, InputOnly, CopyFromParent, CWEventMask,
+                         &attributes);
+  requestExpectedDecoration();
+
   screens_ = readScreens(*connection_, base::Size{rootWidth_, rootHeight_});
   front_ = frontApplication();
 
@@ -144,7 +150,15 @@ std::unique_ptr<Window> X11WindowSystem::createWindow(const WindowOptions& optio
   return std::make_unique<X11Window>(*this, options);
 }
 
-void X11WindowSystem::flush() { XFlush(connection_->display()); }
+void X11WindowSystem::flush() {
+  XFlush(connection_->display());
+  // Writing can read: while a large request (a window's pixels) waits for
+  // the socket, the events that arrive meanwhile are read into Xlib's queue,
+  // where the descriptor no longer shows them. Unless they are delivered on
+  // the next turn, an event that came then (the release of a click) waits
+  // until some later event wakes the loop, or for good.
+  drainSoon();
+}
 
 void X11WindowSystem::drainSoon() {
   // Replies read by a round trip can leave events in Xlib's queue, where the
@@ -253,6 +267,8 @@ void X11WindowSystem::handle(XEvent& event) {
       noteTime(event.xproperty.time);
       if (event.xproperty.window == connection_->root()) {
         handleRootProperty(event.xproperty.atom);
+      } else if (event.xproperty.window == probe_) {
+        if (event.xproperty.atom == atoms._NET_FRAME_EXTENTS) readExpectedDecoration();
       } else if (X11Window* window = ours(event.xproperty.window);
                  window && event.xproperty.atom == atoms.WM_STATE && !window->overrideRedirect()) {
         // The window manager iconified our window: the application decides
@@ -327,6 +343,30 @@ void X11WindowSystem::updateFocus() {
   if (X11Window* window = ours(now)) window->keyChanged.emit(true);
 }
 
+// --- The expected decoration ---
+
+void X11WindowSystem::requestExpectedDecoration() {
+  Connection& c = *connection_;
+  Display* d = c.display();
+  Atom type = c.atoms()._NET_WM_WINDOW_TYPE_NORMAL;
+  XChangeProperty(d, probe_, c.atoms()._NET_WM_WINDOW_TYPE, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&type), 1);
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = probe_;
+  request.xclient.message_type = c.atoms()._NET_REQUEST_FRAME_EXTENTS;
+  request.xclient.format = 32;
+  XSendEvent(d, c.root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+  XFlush(d);
+}
+
+void X11WindowSystem::readExpectedDecoration() {
+  auto extents = connection_->cardinals(probe_, connection_->atoms()._NET_FRAME_EXTENTS);
+  if (extents.size() < 4) return;
+  auto value = [&](std::size_t i) { return static_cast<double>(std::clamp(extents[i], 0L, 1000L)); };
+  expectedDecoration_ = FrameExtents{.left = value(0), .right = value(1), .top = value(2), .bottom = value(3)};
+}
+
 // --- Screens ---
 
 void X11WindowSystem::refreshScreens() {
@@ -342,7 +382,9 @@ void X11WindowSystem::handleRootProperty(unsigned long atom) {
     refreshFrontApplication();
     othersChanged_ = true;
   }
-  if (atom == atoms._NET_WORKAREA || atom == atoms._NET_CLIENT_LIST) refreshScreens();
+  if (atom == atoms._NET_WORKAREA || atom == atoms._NET_CURRENT_DESKTOP || atom == atoms._NET_CLIENT_LIST) {
+    refreshScreens();
+  }
   if (atom == atoms._NET_CLIENT_LIST_STACKING) {
     stacking_->changed();
     othersChanged_ = true;
@@ -531,6 +573,7 @@ void X11WindowSystem::setClipboardText(const std::string& text) {
 
 void X11WindowSystem::readClipboardText(std::function<void(std::optional<std::string>)> done) {
   clipboard_->readText(std::move(done), lastTime_);
+  drainSoon();
 }
 
 }  // namespace platform::x11

@@ -16,8 +16,11 @@
 // - Other applications' windows come from _NET_CLIENT_LIST_STACKING with
 //   _NET_WM_PID, WM_CLASS and _NET_FRAME_EXTENTS; the front application
 //   follows _NET_ACTIVE_WINDOW.
-// - Screens are XRandR monitors (the primary first); visible frames leave
-//   out the docks' struts.
+// - Before another client's window is managed its decoration is unknown:
+//   the window manager's estimate for an ordinary window of ours, never
+//   mapped (_NET_REQUEST_FRAME_EXTENTS), stands in for it.
+// - Screens are XRandR monitors (the primary first); visible frames are
+//   the window manager's work area on them, else leave out the docks' struts.
 // - Hot keys are passive grabs on the root window, with the Caps Lock and
 //   Num Lock variants. The clipboard is the CLIPBOARD selection.
 // - Drags out to other programs speak XDND (see XdndSource); the pointer
@@ -65,6 +68,7 @@ class X11WindowSystem final : public WindowSystem {
   std::vector<WindowInfo> windowList() override;
   base::Status orderAbove(Window& panel, WindowId other) override;
   std::optional<Application> frontApplication() override;
+  FrameExtents expectedDecoration() override { return expectedDecoration_; }
   std::vector<Screen> screens() override { return screens_; }
   base::Rect desktopFrame() override;
   base::Point pointerLocation() override;
@@ -78,7 +82,8 @@ class X11WindowSystem final : public WindowSystem {
 
   // Delivers every event already received or waiting on the connection.
   void dispatchPending();
-  // Sends queued requests to the server.
+  // Sends queued requests to the server; events read meanwhile are
+  // delivered on the next turn.
   void flush();
 
   Connection& connection() { return *connection_; }
@@ -107,6 +112,8 @@ class X11WindowSystem final : public WindowSystem {
   X11Window* ours(unsigned long xid) const;
   void updateFocus();
 
+  void requestExpectedDecoration();
+  void readExpectedDecoration();
   void refreshScreens();
   void refreshFrontApplication();
   std::optional<Application> applicationOf(unsigned long xid);
@@ -127,6 +134,10 @@ class X11WindowSystem final : public WindowSystem {
   void* visual_ = nullptr;  // Visual*
   unsigned long colormap_ = 0;
   unsigned long utility_ = 0;  // unmapped window owning the clipboard and drags' data
+  // An ordinary window, never mapped, whose frame extents the window manager
+  // estimates on request: the decoration another client's window will get.
+  unsigned long probe_ = 0;
+  FrameExtents expectedDecoration_;
   unsigned long lastTime_ = 0;  // the latest server time seen
   base::Watch watch_;
 

@@ -115,7 +115,10 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
       .folder = environment_.folder,
       .testing = environment_.testing,
       .activeState = [this] { return activeState(); },
-      .pageDecoration = [this] { return stacker_.pageDecoration(); },
+      .pageDecoration =
+          [this](bool opening) {
+            return stacker_.pageDecoration(opening ? PanelStacker::PageWindow::opened : PanelStacker::PageWindow::placed);
+          },
   };
   link_ = services.makeLink ? services.makeLink(std::move(linkServices))
                             : std::make_unique<BrowserLink>(std::move(linkServices));
@@ -124,6 +127,7 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
   windowContext_.keyEquivalent = [this](const platform::KeyEvent& event, WindowHost& where) {
     return keyEquivalent(event, where);
   };
+  windowContext_.menuBar = [this] { return menuBar().menu(); };
   ConnectionLog::attach(environment_.folder, clockHandle());
   TestRecorder::attach(environment_.folder, defaults_, clockHandle());
   if (!testing()) {
@@ -134,6 +138,7 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
 AppDelegate::~AppDelegate() {
   weak_.invalidate();
   windowContext_.keyEquivalent = nullptr;
+  windowContext_.menuBar = nullptr;
   ConnectionLog::detach();
   TestRecorder::detach();
   link_->stop();

@@ -116,7 +116,8 @@ void BrowserLink::toConnection(const sidebar::BridgeCommand& command, const std:
 
 sidebar::BridgeCommand BrowserLink::forChrome(const sidebar::BridgeCommand& command) const {
   if (!pageDecoration_) return command;
-  platform::FrameExtents decoration = pageDecoration_();
+  platform::FrameExtents decoration =
+      pageDecoration_(std::holds_alternative<sidebar::BridgeCommand::Open>(command.command));
   if (decoration.isZero()) return command;
   return insideDecoration(command, decoration);
 }

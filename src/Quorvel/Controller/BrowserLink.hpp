@@ -51,10 +51,11 @@ class BrowserLink {
     // The state whose pages and profiles decide where a command goes (the
     // controller's active state); none before there is one.
     std::function<sidebar::SidebarState*()> activeState;
-    // How far the window manager's decoration stands out of a page window;
-    // the bounds sent to Chrome are for the window inside it, so that the
-    // whole frame, title bar included, fills the page area. None: nothing.
-    std::function<platform::FrameExtents()> pageDecoration;
+    // How far the window manager's decoration stands out of a page window
+    // (given true for a window the command opens); the bounds sent to Chrome
+    // are for the window inside it, so that the whole frame, title bar
+    // included, fills the page area. None: nothing.
+    std::function<platform::FrameExtents(bool opening)> pageDecoration;
   };
 
   // A command kept while Chrome starts.
@@ -179,7 +180,7 @@ class BrowserLink {
   std::filesystem::path folder_;
   bool testing_;
   std::function<sidebar::SidebarState*()> activeState_;
-  std::function<platform::FrameExtents()> pageDecoration_;
+  std::function<platform::FrameExtents(bool opening)> pageDecoration_;
 
   std::unique_ptr<SafariDriver> safari_;
   std::unique_ptr<sidebar::BridgeServer> bridge_;

@@ -31,12 +31,16 @@ PanelStacker::PanelStacker(platform::WindowSystem& system, base::RunLoop& loop, 
 
 void PanelStacker::othersRestacked() { orderAbovePage(panels_.open(), Reorder::ifCovered); }
 
-platform::FrameExtents PanelStacker::pageDecoration() const {
+platform::FrameExtents PanelStacker::pageDecoration(PageWindow which) const {
   for (const platform::WindowInfo& entry : system_.windowList()) {
     if (entry.ours || !browsers_.contains(entry.application) || !usable(entry)) continue;
     if (!entry.decoration.isZero()) return entry.decoration;
   }
-  return {};
+  // A window to be opened is a page window, framed by the window manager as
+  // it says it frames an ordinary window: its first placement already leaves
+  // room for the title bar. A window that shows without a frame draws its
+  // own.
+  return which == PageWindow::opened ? system_.expectedDecoration() : platform::FrameExtents{};
 }
 
 void PanelStacker::restack(const WindowList& windows, Reorder reorder, std::optional<double> since) {

@@ -96,10 +96,13 @@ View keyCap(const std::string& key, double p) {
       .foreground(Color::white())
       .frame({.minWidth = 40, .minHeight = 40})
       .padding(Edges::horizontal, 4)
-      .background(ui::RoundedRectangle(9).fill(Color::gray(0.17 + 0.1 * p, 0.94)))
+      // The cap's shape casts the shadow (the key and the ring lie inside it),
+      // so a pressed cap moves its shadow without blurring it again.
+      .background(ui::RoundedRectangle(9)
+                      .fill(Color::gray(0.17 + 0.1 * p, 0.94))
+                      .shadow(Color::black().opacity(0.4), 4, 0, 3 - 2 * p))
       .overlay(ui::RoundedRectangle(9).strokeBorder(Welcome::sun.opacity(p), {.lineWidth = 1.5}))
       .offset(0, 2 * p)
-      .shadow(Color::black().opacity(0.4), 4, 0, 3 - 2 * p)
       .id(key);
 }
 

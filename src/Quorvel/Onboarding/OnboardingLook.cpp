@@ -78,12 +78,16 @@ View SmallButton(std::string title, Color tint, std::function<void()> action) {
   return SmallButton(ui::Text(std::move(title)), tint, std::move(action));
 }
 
-View ApplicationIcon(double side) {
+View ApplicationIcon(double side) { return ApplicationIcon(side, Color::clear(), 0, 0); }
+
+View ApplicationIcon(double side, Color color, double radius, double y) {
   // Corner and symbol in proportion to the side, rounded to whole points.
   const double corner = std::round(side * 0.225);
   const double symbol = std::round(side * 0.56);
+  View tile = ui::RoundedRectangle(corner).fill(ui::LinearGradient::evenly({Welcome::denim, Welcome::denimDeep}));
+  if (color.alpha > 0) tile = tile.shadow(color, radius, 0, y);
   return ui::ZStack({
-             ui::RoundedRectangle(corner).fill(ui::LinearGradient::evenly({Welcome::denim, Welcome::denimDeep})),
+             std::move(tile),
              ui::RoundedRectangle(corner).strokeBorder(Color::gray(1, 0.16), {.lineWidth = 1}),
              ui::Symbol("sidebar.left").font(Font::system(symbol)).foreground(Color::white()),
          })
@@ -93,7 +97,9 @@ View ApplicationIcon(double side) {
 View DemoFrame(View content) {
   const ui::LinearGradient backing =
       ui::LinearGradient::evenly({Color::rgb(0.13, 0.15, 0.22), Color::rgb(0.09, 0.10, 0.14)});
-  return framed(ui::ZStack({View(backing), std::move(content)})
+  // The backing is painted once, by the frame behind the clipped content;
+  // the clear layer keeps the stage's size for content that has none.
+  return framed(ui::ZStack({Color::clear(), std::move(content)})
                     .frame(onboardingStageSize.width, onboardingStageSize.height)
                     .clipShape(frameShape()),
                 backing);

@@ -42,6 +42,10 @@ ui::View SmallButton(std::string title, ui::Color tint, std::function<void()> ac
 // icon image, so this is a rounded tile in the welcome palette with the
 // sidebar symbol.
 ui::View ApplicationIcon(double side);
+// The same with a shadow of `color`, blurred by `radius`, `y` points below:
+// cast by the tile, which holds the rest, so that a moving or scaling icon
+// does not blur its pixels again each frame.
+ui::View ApplicationIcon(double side, ui::Color color, double radius, double y);
 
 // The frame of a demonstration or a read-only panel: a dark gradient, clipped.
 ui::View DemoFrame(ui::View content);

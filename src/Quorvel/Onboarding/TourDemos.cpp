@@ -165,8 +165,7 @@ View WelcomeDemo::at(double t) {
                         sidebarLayer(DemoStates::work(), 480)
                             .offset(scene.sidebarX, 0)
                             .opacity(scene.sidebarOpacity),
-                        ApplicationIcon(112)
-                            .shadow(Color::black().opacity(0.35), 14, 0, 6)
+                        ApplicationIcon(112, Color::black().opacity(0.35), 14, 6)
                             .scaleEffect(scene.iconScale)
                             .offset(568, 84),
                     })

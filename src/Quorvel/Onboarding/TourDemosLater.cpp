@@ -100,8 +100,7 @@ struct DraggedRow {
                       })
         .padding(ui::Edges::horizontal, 10)
         .frame({.height = 30})
-        .background(ui::RoundedRectangle(8).fill(Color::gray(0.12)))
-        .shadow(Color::black().opacity(0.4), 8, 0, 4);
+        .background(ui::RoundedRectangle(8).fill(Color::gray(0.12)).shadow(Color::black().opacity(0.4), 8, 0, 4));
   }
 };
 
@@ -208,9 +207,8 @@ View RouteCard::body(ui::Ctx&) const {
                     })
       .padding(22)
       .frame({.width = width, .alignment = Alignment::leading()})
-      .background(ui::RoundedRectangle(14).fill(Welcome::panel))
-      .overlay(ui::RoundedRectangle(14).strokeBorder(Welcome::line, {.lineWidth = 1}))
-      .shadow(Color::black().opacity(0.5), 20, 0, 8);
+      .background(ui::RoundedRectangle(14).fill(Welcome::panel).shadow(Color::black().opacity(0.5), 20, 0, 8))
+      .overlay(ui::RoundedRectangle(14).strokeBorder(Welcome::line, {.lineWidth = 1}));
 }
 
 View LibraryDemo::draw(const LibraryScene& scene) {

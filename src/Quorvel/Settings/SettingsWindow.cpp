@@ -100,6 +100,7 @@ void SettingsWindow::build() {
       .kind = platform::WindowKind::window,
       .frame = {0, 0, width, height},
       .title = std::string(info(model_.tab()).label),
+      .resizable = platform::Resizable::no,
   };
   host_ = std::make_unique<WindowHost>(context_, options, Content{&model_});
   WindowHost* host = host_.get();

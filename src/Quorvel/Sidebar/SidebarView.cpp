@@ -428,17 +428,24 @@ View SidebarView::body(ui::Ctx& ctx) const {
   QV_CHECK(state != nullptr);
   const Local local = Local::in(ctx, state, listRecent);
   const Theme theme = Theme::of(state->space());
-  return ui::VStack(0, {
-                           local.toolbar(theme),
-                           local.content(theme),
-                           local.bottomBar(theme),
-                       })
-      .frame({.width = width})
-      .frame({.maxHeight = ui::infinity})
-      .foreground(theme.text)
-      .colorScheme(theme.dark ? ui::ColorScheme::dark : ui::ColorScheme::light)
-      .animation(ui::Animation::easeOut(0.18), state->spaceIndex())
-      .background(local.background(theme));
+  View sidebar = ui::VStack(0, {
+                                   local.toolbar(theme),
+                                   local.content(theme),
+                                   local.bottomBar(theme),
+                               })
+                     .frame({.width = width})
+                     .frame({.maxHeight = ui::infinity})
+                     .foreground(theme.text)
+                     .colorScheme(theme.dark ? ui::ColorScheme::dark : ui::ColorScheme::light)
+                     .animation(ui::Animation::easeOut(0.18), state->spaceIndex())
+                     .background(local.background(theme));
+  // The desktop has no menu bar of its own: a right click where nothing
+  // has a menu of its own (rows, tiles and headers keep theirs) offers the
+  // application's menus.
+  if (MenuBarKey::Value menuBar = ctx.environment<MenuBarKey>()) {
+    sidebar = sidebar.contentShape(ui::Shape::rectangle()).contextMenu(std::move(menuBar));
+  }
+  return sidebar;
 }
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Base/Clock.hpp"
+#include "UI/Menu.hpp"
 
 namespace base {
 class Defaults;
@@ -58,6 +59,13 @@ struct DefaultsKey {
 // sidebar state; unset where no settings window can open.
 struct ShowProfileSettingsKey {
   using Value = std::function<void(sidebar::SidebarState& state)>;
+  static Value defaultValue() { return {}; }
+};
+
+// The menu bar as it stands when asked, for a view that offers it in a
+// context menu; unset where the application has none.
+struct MenuBarKey {
+  using Value = std::function<ui::Menu()>;
   static Value defaultValue() { return {}; }
 };
 

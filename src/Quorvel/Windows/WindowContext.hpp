@@ -14,6 +14,7 @@
 #include "Base/RunLoop.hpp"
 #include "Base/Signal.hpp"
 #include "Platform/WindowSystem.hpp"
+#include "UI/Menu.hpp"
 #include "UI/TextEngine.hpp"
 
 namespace base {
@@ -47,6 +48,9 @@ class WindowContext {
   // Opens the settings window on its Profiles tab for a sidebar state
   // (ShowProfileSettingsKey); set before the windows are made. Unset: none.
   std::function<void(sidebar::SidebarState& state)> showProfileSettings;
+  // The menu bar as it stands now (MenuBarKey), which the sidebar also
+  // offers from its context menu; unset: none.
+  std::function<ui::Menu()> menuBar;
 
   // Fires when a window is about to close, while its frame and title still
   // stand.

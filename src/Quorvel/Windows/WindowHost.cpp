@@ -39,6 +39,9 @@ WindowHost::WindowHost(WindowContext& context, const platform::WindowOptions& op
       if (context.showProfileSettings) context.showProfileSettings(state);
     });
   }
+  if (context.menuBar) {
+    root = root.environment<MenuBarKey>([&context] { return context.menuBar ? context.menuBar() : ui::Menu{}; });
+  }
   host_ = std::make_unique<ui::Host>(&context.loop, context.text, std::move(root), window_->frame().size);
   host_->setReduceMotion(context.reduceMotion == ReduceMotion::yes);
   host_->setKeyWindow(window_->isKey());
@@ -136,6 +139,13 @@ void WindowHost::takeKeyboardForNewField() {
 
 void WindowHost::handle(const platform::InputEvent& event) {
   if (const auto* keyEvent = std::get_if<platform::KeyEvent>(&event)) {
+    // A popup that was not given the keyboard gets keys only because the
+    // keyboard follows the pointer, which rests over it: they are the keys
+    // of the window that opened it, whose open menu takes them.
+    if (opener_ && !window_->isKey()) {
+      opener_->handle(event);
+      return;
+    }
     if (onKey && onKey(*keyEvent)) return;
     if (host_->handle(*keyEvent)) return;
     if (context_.keyEquivalent) (void)context_.keyEquivalent(*keyEvent, *this);
@@ -234,6 +244,7 @@ void WindowHost::syncPopups() {
       entry.id = popup.id;
       entry.content = popup.content.node().get();
       entry.window = std::make_unique<WindowHost>(context_, options, popup.content);
+      entry.window->opener_ = this;
     }
     entry.modal = popup.modal;
     entry.dismiss = popup.dismiss;

@@ -17,7 +17,9 @@
 // its anchor, kept on the screen. A press in another of our windows, or
 // this window ceasing to be key, dismisses the popups that are not modal;
 // not when the keyboard went to one of those popups, nor when it went to no
-// window of ours while the pointer is over one of them.
+// window of ours while the pointer is over one of them. Keys that reach a
+// popup which was not given the keyboard (it follows the pointer, resting
+// over the popup) are handled as this window's own, so an open menu takes them.
 //
 // Drags: a drag that begins in this window is carried to whichever of our
 // windows the pointer is over (the topmost at that point), with its preview
@@ -138,6 +140,8 @@ class WindowHost {
   bool repaintPosted_ = false;
   // Whether a drag may be dropped here (not on a drag's own preview).
   bool dropTarget_ = true;
+  // For a popup: the window whose views opened it (which owns it).
+  WindowHost* opener_ = nullptr;
   std::vector<PopupWindow> popups_;
   std::unique_ptr<WindowHost> preview_;
   std::vector<std::unique_ptr<WindowHost>> retired_;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "Base/Spawn.hpp"
 
 #include "Platform/X11/X11Connection.hpp"
@@ -108,6 +110,24 @@ TEST_F(X11WindowSystemTest, AWindowPlacedInsideItsDecorationFillsThePageAreaWith
   EXPECT_TRUE(driver.waitUntil([&] { return entryOf(page).frame == area; }))
       << "the frame stands at " << entryOf(page).frame.x() << "," << entryOf(page).frame.y() << " "
       << entryOf(page).frame.width() << "x" << entryOf(page).frame.height();
+}
+
+TEST_F(X11WindowSystemTest, TheDecorationOfAWindowNotYetShownIsKnownBeforehandAndIsTheOneItGets) {
+  // Known before any other client's window exists: a first placement can
+  // already leave room for the title bar.
+  ASSERT_TRUE(driver.waitUntil([&] { return !system.expectedDecoration().isZero(); }));
+  const FrameExtents expected = system.expectedDecoration();
+  EXPECT_GT(expected.top, 0);
+
+  WindowId page = driver.addForeignWindow({400, 200, 600, 400}, 4111, "page", "Page");
+  FrameExtents got;
+  EXPECT_TRUE(driver.waitUntil([&] {
+    for (const WindowInfo& info : system.windowList()) {
+      if (info.id == page) got = info.decoration;
+    }
+    return !got.isZero();
+  }));
+  EXPECT_EQ(got, expected) << "top " << got.top << " expected " << expected.top;
 }
 
 TEST_F(X11WindowSystemTest, AnotherClientsWindowRaisedOverAPanelIsAnnouncedAndThePanelGoesAboveIt) {
@@ -215,6 +235,35 @@ TEST_F(X11WindowSystemTest, ADocksStrutShrinksTheVisibleFrame) {
   ASSERT_TRUE(driver.waitUntil([&] { return system.screens()[0].visibleFrame != system.screens()[0].frame; }));
   EXPECT_EQ(system.screens()[0].visibleFrame, (base::Rect{0, 40, 1920, 1040}));
   EXPECT_GE(changes, 1);
+}
+
+TEST_F(X11WindowSystemTest, AFixedSizeWindowAsksTheWindowManagerForThatSizeOnlyAndFollowsOurResize) {
+  auto hinted = [&](Window& window) {
+    XSizeHints hints{};
+    long supplied = 0;
+    XGetWMNormalHints(system.connection().display(), window.id(), &hints, &supplied);
+    return hints;
+  };
+  auto fixed = system.createWindow(
+      {.kind = WindowKind::window, .frame = {100, 100, 684, 560}, .resizable = Resizable::no});
+  auto plain = system.createWindow({.kind = WindowKind::window, .frame = {100, 100, 684, 560}});
+  XSizeHints hints = hinted(*fixed);
+  ASSERT_TRUE((hints.flags & PMinSize) && (hints.flags & PMaxSize));
+  EXPECT_EQ(std::tuple(hints.min_width, hints.min_height, hints.max_width, hints.max_height),
+            std::tuple(684, 560, 684, 560));
+  EXPECT_FALSE(hinted(*plain).flags & (PMinSize | PMaxSize));
+
+  fixed->setFrame({100, 100, 700, 500});
+  hints = hinted(*fixed);
+  EXPECT_EQ(std::tuple(hints.min_width, hints.min_height, hints.max_width, hints.max_height),
+            std::tuple(700, 500, 700, 500));
+  // The window manager lets the new size through.
+  fixed->orderFront();
+  EXPECT_TRUE(driver.waitUntil([&] {
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(system.connection().display(), fixed->id(), &attributes);
+    return attributes.width == 700 && attributes.height == 500;
+  }));
 }
 
 TEST_F(X11WindowSystemTest, AClickThroughPanelLetsAClickReachTheWindowBelow) {

@@ -255,6 +255,36 @@ TEST_F(AppBridgeTest, CommandsGoToSafariOrToTheChromeProfileOfTheirPage) {
   }
 }
 
+// On a desktop whose window manager frames windows, the bounds Chrome gets
+// are for the window inside the frame: a window the command opens gets the
+// frame the window manager says it puts around one, before any page window
+// shows; a window already shown that draws its own frame is placed as it is.
+TEST_F(AppBridgeTest, BoundsSentToChromeLeaveRoomForTheFrameOfAWindowAboutToOpenOnly) {
+  const platform::FrameExtents frame{.left = 1, .right = 1, .top = 20, .bottom = 5};
+  harness.system.setExpectedDecoration(frame);
+  app::AppDelegate& app = launch();
+  auto a = host(idA);
+  const Rect area{261, 0, 1179, 900};
+  const Rect inside{262, 20, 1177, 875};
+  auto opening = [&](const Rect& bounds) {
+    return BridgeCommand{BridgeCommand::Open{.key = "A1", .url = "https://e.x/A1", .bounds = bounds}};
+  };
+  auto placing = [&](const Rect& bounds) { return BridgeCommand{BridgeCommand::Place{.key = "A1", .bounds = bounds}}; };
+
+  ASSERT_TRUE(app.send(opening(area)));
+  EXPECT_EQ(a->receive(), text(opening(inside))) << "the first page window of the run";
+  ASSERT_TRUE(app.send(placing(area)));
+  EXPECT_EQ(a->receive(), text(placing(area))) << "no framed page window shows";
+
+  // A page window that the window manager frames shows: its own frame counts.
+  const platform::FrameExtents own{.left = 2, .right = 2, .top = 28, .bottom = 2};
+  harness.system.addForeignWindow(platform::WindowInfo{
+      .pid = 4242, .application = "com.google.chrome.for.testing", .frame = {262, 0, 1000, 800}, .decoration = own});
+  ASSERT_TRUE(app.send(placing(area)));
+  EXPECT_EQ(a->receive(), text(placing(Rect{263, 28, 1175, 870})));
+  expectNothingMoreFor({a.get()});
+}
+
 TEST_F(AppBridgeTest, ACommandNoConnectionTakesAnswersFalse) {
   app::AppDelegate& app = launch();
   EXPECT_FALSE(app.send(open("A1"))) << "no host at all";

@@ -7,6 +7,7 @@
 #include "Quorvel/AppSupport.hpp"
 #include "Quorvel/Common/Shortcuts.hpp"
 #include "Quorvel/Controller/SpaceCommands.hpp"
+#include "UI/MenuSession.hpp"
 #include "UI/Presenter.hpp"
 
 namespace {
@@ -221,6 +222,70 @@ TEST_F(AppMenuBarTest, FTenOpensTheMenuAndTheKeyboardRunsAnItem) {
   for (Key k : {Key::down, Key::right, Key::returnKey}) key({k, Modifiers::none()});
   EXPECT_TRUE(app.paused());
 }
+
+// The frame of the first node that shows `text`, in its window's coordinates.
+std::optional<base::Rect> frameOfText(const ui::Node& node, std::string_view text) {
+  if (node.text() == text) return node.frame();
+  for (const auto& child : node.children()) {
+    if (auto found = frameOfText(*child, text)) return found;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> titles(const std::vector<ui::MenuItem>& items) {
+  std::vector<std::string> list;
+  for (const ui::MenuItem& item : items) list.push_back(item.title);
+  return list;
+}
+
+struct RightClickCase {
+  const char* name;
+  // Where in the panel (top left, y down), given its layout.
+  std::function<base::Point(const ui::Node& layout)> at;
+  bool menuBar;  // the menu bar's menus open, else the place's own menu
+};
+
+class RightClickTest : public AppMenuBarTest, public ::testing::WithParamInterface<RightClickCase> {};
+
+TEST_P(RightClickTest, TheSidebarOffersTheMenuBarWhereNothingHasAMenuOfItsOwn) {
+  const RightClickCase& c = GetParam();
+  AppDelegate& app = launch();
+  app::WindowHost& panel = window().panel().host();
+  const base::Point at = c.at(panel.host().layout());
+  harness.system.send(panel.window(), platform::PointerEvent{.kind = platform::PointerEvent::Kind::down,
+                                                             .location = at,
+                                                             .button = platform::MouseButton::right});
+  harness.system.send(panel.window(), platform::PointerEvent{.kind = platform::PointerEvent::Kind::up,
+                                                             .location = at,
+                                                             .button = platform::MouseButton::right});
+  harness.loop.runPending();
+  const std::shared_ptr<ui::MenuSession>& session = panel.host().presenter().menu();
+  ASSERT_NE(session, nullptr);
+  ASSERT_TRUE(session->isOpen());
+  const std::vector<std::string> bar = titles(app.menuBar().menu().items);
+  EXPECT_EQ(titles(session->items(0)) == bar, c.menuBar) << ::testing::PrintToString(titles(session->items(0)));
+  if (!c.menuBar) return;
+  // Its items work as on F10: onto the first menu, into it, and choose.
+  for (Key k : {Key::down, Key::right, Key::returnKey}) key({k, Modifiers::none()});
+  EXPECT_TRUE(app.paused());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, RightClickTest,
+    ::testing::Values(
+        // The empty part of the Space's list, below its last row.
+        RightClickCase{"ListBackground",
+                       [](const ui::Node& layout) {
+                         const base::Rect last = frameOfText(layout, "T3").value_or(base::Rect{});
+                         return base::Point{last.midX(), last.maxY() + 120};
+                       },
+                       true},
+        RightClickCase{"Tab", [](const ui::Node& layout) { return frameOfText(layout, "T2").value_or(base::Rect{}).center(); },
+                       false},
+        RightClickCase{"SpaceHeader",
+                       [](const ui::Node& layout) { return frameOfText(layout, "Work").value_or(base::Rect{}).center(); },
+                       false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AppMenuBarTest, QuitEndsTheApplicationAsATerminationSignalDoes) {
   AppDelegate& app = launch();

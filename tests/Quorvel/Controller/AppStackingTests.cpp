@@ -281,6 +281,51 @@ TEST(BrowserBoundsTest, TheBoundsSentToChromeLeaveRoomForTheWindowManagersDecora
   }
 }
 
+// The decoration the bounds sent to Chrome leave room for: that of a page
+// window once one shows. Without one, a window already shown draws its own
+// frame, and a window about to be opened gets the one the window manager
+// says it puts around an ordinary window (the first page of a run).
+TEST(PageDecorationTest, APageWindowsOwnDecorationElseNoneForAWindowShownAndTheExpectedOneForANewWindow) {
+  using PageWindow = app::PanelStacker::PageWindow;
+  const platform::FrameExtents expected{.left = 1, .right = 1, .top = 20, .bottom = 5};
+  const platform::FrameExtents own{.left = 2, .right = 2, .top = 28, .bottom = 2};
+  const WindowInfo decorated{.pid = browserPid, .application = testBrowser, .frame = page, .decoration = own};
+  const WindowInfo undecorated{.pid = browserPid, .application = testBrowser, .frame = page};
+  const WindowInfo elsewhere{.pid = 9, .application = "org.example.editor", .frame = page, .decoration = own};
+  WindowInfo hidden = decorated;
+  hidden.onScreen = false;
+  struct Case {
+    const char* what;
+    std::optional<platform::FrameExtents> expects;  // none: the window manager says nothing
+    std::vector<WindowInfo> windows;
+    platform::FrameExtents placed;  // for a window already shown
+    platform::FrameExtents opened;  // for a window the command opens
+  };
+  const Case cases[] = {
+      {"no window yet, nothing expected", std::nullopt, {}, {}, {}},
+      {"no window yet", expected, {}, {}, expected},
+      {"a decorated page window: its own", expected, {decorated}, own, own},
+      {"only browser windows drawing their own frame", expected, {undecorated}, {}, expected},
+      {"a decorated page window behind one drawing its own frame", expected, {decorated, undecorated}, own, own},
+      {"another application's window does not count", expected, {elsewhere}, {}, expected},
+      {"a page window off screen does not count", expected, {hidden}, {}, expected},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::FakeWindowSystem system;
+    if (c.expects) system.setExpectedDecoration(*c.expects);
+    for (const WindowInfo& info : c.windows) system.addForeignWindow(info);
+    base::ManualRunLoop loop;
+    app::Screens screens(system, std::nullopt);
+    static const app::PanelStacker::WindowList none;
+    app::PanelStacker stacker(system, loop, screens, {testBrowser},
+                              {.open = []() -> const app::PanelStacker::WindowList& { return none; },
+                               .pageFrame = [](const app::SidebarWindow&) { return std::optional<Rect>{}; }});
+    EXPECT_EQ(stacker.pageDecoration(PageWindow::placed), c.placed);
+    EXPECT_EQ(stacker.pageDecoration(PageWindow::opened), c.opened);
+  }
+}
+
 TEST(AppStackingWithoutScreensTest, NoScreenNoFrontWindowAndNothingToStack) {
   AppHarness harness({.screens = ""});
   AppDelegate& app = harness.launch();

@@ -46,6 +46,8 @@ TEST_F(SettingsWindowTest, CtrlCommaInAPanelOpensTheWindowOnGeneralCentredAndInF
   app::WindowHost* host = app.settingsWindow()->host();
   ASSERT_NE(host, nullptr);
   EXPECT_EQ(host->window().kind(), platform::WindowKind::window);
+  EXPECT_EQ(harness.system.window(host->window().id())->resizable(), platform::Resizable::no)
+      << "the pages are laid out for one size";
   EXPECT_EQ(host->frame(), centred);
   EXPECT_TRUE(host->window().isVisible());
   EXPECT_TRUE(host->window().isKey());

@@ -552,6 +552,38 @@ TEST_F(WindowInputTest, AMenuStaysWhenItsWindowLosesTheKeyboardToTheMenuOrToTheP
   }
 }
 
+// With the keyboard following the pointer, keys typed over an open menu
+// reach the menu's own window: they work the menu as the opener's keys do.
+TEST_F(WindowInputTest, KeysThatLandOnAMenusWindowWorkTheMenu) {
+  ui::View root = ui::VStack(0, {tappable("Row", log).contextMenu([this] {
+                                   return ui::Menu{{ui::MenuItem::command("Copy", log.note("copy")),
+                                                    ui::MenuItem::command("Paste", log.note("paste"))}};
+                                 }),
+                                 ui::Spacer()});
+  WindowHost host(context, {.frame = Rect(0, 500, 257, 300)}, root);
+  host.window().orderFront();
+  loop.runPending();
+  auto press = [&](WindowHost& where, base::Key key) {
+    system.send(where.window(), platform::KeyEvent{.kind = platform::KeyEvent::Kind::down, .key = key});
+    system.send(where.window(), platform::KeyEvent{.kind = platform::KeyEvent::Kind::up, .key = key});
+    loop.runPending();
+  };
+
+  click(host, {50, 20}, platform::MouseButton::right);
+  ASSERT_EQ(host.popupWindows().size(), 1u);
+  press(*host.popupWindows()[0], base::Key::down);
+  press(*host.popupWindows()[0], base::Key::down);
+  press(*host.popupWindows()[0], base::Key::returnKey);
+  EXPECT_EQ(log.lines, std::vector<std::string>{"paste"});
+  EXPECT_TRUE(host.popupWindows().empty());
+
+  click(host, {50, 20}, platform::MouseButton::right);
+  ASSERT_EQ(host.popupWindows().size(), 1u);
+  press(*host.popupWindows()[0], base::Key::escape);
+  EXPECT_TRUE(host.popupWindows().empty());
+  EXPECT_EQ(log.lines, std::vector<std::string>{"paste"});
+}
+
 TEST_F(WindowInputTest, ADragIsCarriedFromOneWindowToAnotherWithItsPreviewUnderThePointer) {
   ui::DropDelegate drop;
   drop.perform = [this](const ui::DropInfo& info) {

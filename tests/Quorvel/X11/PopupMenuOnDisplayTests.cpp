@@ -46,9 +46,15 @@ using platform::x11::testing::X11Driver;
 
 class PopupMenuOnDisplayTest : public ::testing::TestWithParam<WindowKind> {
  protected:
-  // Shows a window of the kind under test with one row whose context menu
-  // offers "Copy" and "Paste", and makes it key as a click into it would.
-  void show() {
+  // Shows a window of the kind under test with a toolbar button that has a
+  // tooltip and one row whose context menu offers "Copy" and "Paste", and
+  // makes it key as a click into it would. `at` is its frame on the screen.
+  void show(base::Rect at = {100, 400, 257, 240}) {
+    ui::View tool = ui::Text("Tool")
+                        .frame({.width = 60, .height = 28})
+                        .contentShape(ui::Shape::rectangle())
+                        .help("Does the tool's work")
+                        .onTap([this] { ++taps; });
     ui::View row = ui::Text("Row")
                        .frame({.maxWidth = ui::infinity, .minHeight = 40})
                        .contentShape(ui::Shape::rectangle())
@@ -58,8 +64,8 @@ class PopupMenuOnDisplayTest : public ::testing::TestWithParam<WindowKind> {
                        });
     window = std::make_unique<app::WindowHost>(
         context,
-        platform::WindowOptions{.kind = GetParam(), .frame = {100, 400, 257, 240}, .borderless = platform::Borderless::yes},
-        ui::VStack(0, {row, ui::Spacer()}));
+        platform::WindowOptions{.kind = GetParam(), .frame = at, .borderless = platform::Borderless::yes},
+        ui::VStack(0, {tool, row, ui::Spacer()}));
     window->window().orderFront();
     ASSERT_TRUE(driver.waitUntil([&] { return window->window().isVisible() && window->repaints() > 0; }));
     window->window().makeKey();
@@ -89,10 +95,28 @@ class PopupMenuOnDisplayTest : public ::testing::TestWithParam<WindowKind> {
   }
   void moveTo(std::pair<int, int> at) { pointer({"mousemove", std::to_string(at.first), std::to_string(at.second)}); }
 
+  // Whether the server has the pointer over the window (or over the window
+  // manager's frame around it), so that a click there reaches it: a right
+  // click that reached the desktop instead would open the window manager's
+  // own menu, which holds the pointer until it closes.
+  bool pointerOver(const app::WindowHost& host) {
+    Display* d = system.connection().display();
+    const ::Window xid = host.window().id();
+    ::Window rootReturn = 0, child = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned int mask = 0;
+    XQueryPointer(d, DefaultRootWindow(d), &rootReturn, &child, &rx, &ry, &wx, &wy, &mask);
+    if (XQueryTree(d, xid, &rootReturn, &parent, &children, &count) && children) XFree(children);
+    return child != 0 && (child == xid || child == parent);
+  }
+
   // Opens the row's menu with a right click and waits until it is painted;
   // null when it did not open or closed again.
   app::WindowHost* openMenu() {
     moveTo(centreOf(*window, "Row"));
+    EXPECT_TRUE(driver.waitUntil([&] { return pointerOver(*window); })) << "the pointer is over the window";
     pointer({"click", "3"});
     EXPECT_TRUE(driver.waitUntil([&] {
       return window->popupWindows().size() == 1 && window->popupWindows()[0]->window().isVisible() &&
@@ -104,12 +128,25 @@ class PopupMenuOnDisplayTest : public ::testing::TestWithParam<WindowKind> {
 
   bool menuOpen() { return !window->popupWindows().empty(); }
 
+  // Closes the window, and waits until the window manager has let it go:
+  // until then it may still hand the keyboard on from it to a window of its
+  // choice, or stack it, under the next window shown.
+  void closeWindow() {
+    if (!window) return;
+    const WindowId id = window->window().id();
+    window.reset();
+    driver.settle();
+    EXPECT_TRUE(driver.waitUntil([&] { return !driver.listedByWindowManager(id); })) << "the window manager let go";
+  }
+  void TearDown() override { closeWindow(); }
+
   X11Driver driver;
   platform::x11::X11WindowSystem& system = driver.x11();
   ui::FixedTextEngine text;
   app::WindowContext context{system, driver.loop(), text};
   std::unique_ptr<app::WindowHost> window;
   std::vector<std::string> chosen;
+  int taps = 0;
 };
 
 TEST_P(PopupMenuOnDisplayTest, AnItemIsPickedWithThePointerMovedIntoTheMenu) {
@@ -166,7 +203,62 @@ TEST_P(PopupMenuOnDisplayTest, AClickInAnotherProgramsWindowClosesTheMenu) {
   EXPECT_TRUE(chosen.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, PopupMenuOnDisplayTest, ::testing::Values(WindowKind::panel),
+// Where the keyboard follows the pointer, the server hands the keys typed
+// while the pointer rests over an open menu to the menu's own window. (Here
+// openbox takes the keyboard back the moment it reverts to the pointer, so
+// the keys are sent to the menu's window as the server would send them.)
+TEST_P(PopupMenuOnDisplayTest, KeysThatLandOnTheMenusWindowWorkTheMenu) {
+  show();
+  app::WindowHost* menu = openMenu();
+  ASSERT_NE(menu, nullptr);
+  const std::string menuWindow = std::to_string(menu->window().id());
+  moveTo(centreOf(*menu, "Copy"));
+  ASSERT_TRUE(menuOpen());
+  // Over "Copy" already; one step down is "Paste".
+  pointer({"key", "--window", menuWindow, "Down"});
+  pointer({"key", "--window", menuWindow, "Return"});
+  ASSERT_TRUE(driver.waitUntil([&] { return !chosen.empty(); })) << "Return chose the lit item";
+  EXPECT_EQ(chosen, std::vector<std::string>{"paste"});
+  EXPECT_TRUE(driver.waitUntil([&] { return !menuOpen(); }));
+
+  menu = openMenu();
+  ASSERT_NE(menu, nullptr);
+  const std::string again = std::to_string(menu->window().id());
+  moveTo(centreOf(*menu, "Copy"));
+  ASSERT_TRUE(menuOpen());
+  pointer({"key", "--window", again, "Escape"});
+  EXPECT_TRUE(driver.waitUntil([&] { return !menuOpen(); })) << "Escape closed the menu";
+  EXPECT_EQ(chosen, std::vector<std::string>{"paste"});
+  EXPECT_TRUE(window->window().isKey()) << "the window that opened the menu kept the keyboard";
+}
+
+// A button's tooltip comes after the pointer rested on it; the click that
+// follows must reach the button wherever the tooltip stands, also when it
+// had to be moved over the pointer to stay on the screen (a window at the
+// bottom of the screen) and when it appears while the click is on its way.
+TEST_P(PopupMenuOnDisplayTest, AClickAfterTheTooltipCameReachesTheButton) {
+  for (const base::Rect at : {base::Rect{100, 400, 257, 240}, base::Rect{100, 0, 257, 240}}) {
+    show(at);
+    taps = 0;
+    const auto tool = centreOf(*window, "Tool");
+    for (int round = 1; round <= 3; ++round) {
+      moveTo(centreOf(*window, "Row"));  // off the button, so that its tooltip may come again
+      moveTo(tool);
+      driver.loop().advance(1.5);  // the pointer rested: the tooltip comes
+      ASSERT_TRUE(driver.waitUntil([&] {
+        return window->popupWindows().size() == 1 && window->popupWindows()[0]->window().isVisible() &&
+               window->popupWindows()[0]->repaints() > 0;
+      })) << "the tooltip showed, window at " << at.y() << ", round " << round << ", popups "
+           << window->popupWindows().size() << ", key " << window->window().isKey();
+      driver.settle();
+      pointer({"click", "1"});
+      ASSERT_TRUE(driver.waitUntil([&] { return taps == round; })) << "click " << round << ", window at " << at.y();
+    }
+    closeWindow();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, PopupMenuOnDisplayTest, ::testing::Values(WindowKind::panel, WindowKind::window),
                          [](const ::testing::TestParamInfo<WindowKind>& info) {
                            return std::string(info.param == WindowKind::panel ? "Panel" : "ManagedWindow");
                          });
