@@ -1,5 +1,7 @@
 #include "SidebarCore/NodeIndex.hpp"
 
+#include <algorithm>
+
 namespace sidebar {
 
 namespace {
@@ -18,27 +20,34 @@ void collectIds(const std::vector<Node>& nodes, std::vector<std::string>& ids, s
 
 }  // namespace
 
-NodeIndex::NodeIndex(const ArcLayout& layout) : top_(layout.spaces.size()) {
-  for (const auto& [profile, favorites] : layout.favoritesByProfile) add(favorites, -1, List::favorites, false);
+NodeIndex::NodeIndex(const ArcLayout& layout) : anchors_(layout.spaces.size()) {
+  for (const auto& [profile, favorites] : layout.favoritesByProfile) add(favorites, -1, List::favorites, nullptr);
   for (std::size_t i = 0; i < layout.spaces.size(); ++i) {
-    add(layout.spaces[i].pinned, static_cast<int>(i), List::pinned, true);
-    add(layout.spaces[i].today, static_cast<int>(i), List::today, true);
+    const int space = static_cast<int>(i);
+    for (List which : {List::pinned, List::today}) {
+      Anchor& list = anchor(space, which);
+      list.list = which == List::today ? &layout.spaces[i].today : &layout.spaces[i].pinned;
+      add(*list.list, space, which, &list);
+      std::ranges::reverse(list.top);
+    }
   }
 }
 
-std::vector<NodeIndex::Entry*>& NodeIndex::slots(int space, List which) {
-  return top_.at(static_cast<std::size_t>(space))[which == List::today ? 1 : 0];
+NodeIndex::Anchor& NodeIndex::anchor(int space, List which) {
+  return anchors_.at(static_cast<std::size_t>(space))[which == List::today ? 1 : 0];
 }
 
 // A split's direct children count for `splitHolding` when the split is
 // reached, before anything inside it: the order of a depth-first search for
 // the split. Favorites never count as Space places or splits.
-void NodeIndex::add(const std::vector<Node>& nodes, int space, List list, bool top) {
-  for (const auto& node : nodes) {
+void NodeIndex::add(const std::vector<Node>& nodes, int space, List list, Anchor* anchor) {
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const Node& node = nodes[i];
+    const Where where = anchor ? topWhere(*anchor, i) : Where{.node = &node};
     Entry& entry = entries_[node.id];
-    if (top) slots(space, list).push_back(&entry);
-    if (!entry.node) {
-      entry.node = &node;
+    if (anchor) anchor->top.push_back(&entry);
+    if (!entry.place) {
+      entry.place = where;
       entry.list = list;
     } else {
       unique_ = false;
@@ -49,11 +58,11 @@ void NodeIndex::add(const std::vector<Node>& nodes, int space, List list, bool t
       if (node.isSplit()) {
         for (const auto& child : node.children) {
           Entry& held = entries_[child.id];
-          if (!held.split) held.split = &node;
+          if (!held.split) held.split = where;
         }
       }
     }
-    add(node.children, space, list, false);
+    add(node.children, space, list, nullptr);
   }
 }
 
@@ -64,7 +73,7 @@ const NodeIndex::Entry* NodeIndex::entry(std::string_view id) const {
 
 const Node* NodeIndex::find(std::string_view id) const {
   const Entry* found = entry(id);
-  return found ? found->node : nullptr;
+  return found ? at(found->place) : nullptr;
 }
 
 std::optional<int> NodeIndex::spaceContaining(std::string_view id) const {
@@ -81,7 +90,7 @@ std::optional<int> NodeIndex::todayHolder(std::string_view id) const {
 
 const Node* NodeIndex::splitHolding(std::string_view id) const {
   const Entry* found = entry(id);
-  return found ? found->split : nullptr;
+  return found ? at(found->split) : nullptr;
 }
 
 bool NodeIndex::beginRelist(const std::vector<Node>& list) {
@@ -97,9 +106,11 @@ bool NodeIndex::beginRelist(const std::vector<Node>& list) {
 // dropped when its node left the list.
 bool NodeIndex::endRelist(int space, List which, const std::vector<Node>& list) {
   ++stamp_;
-  std::vector<Entry*>& top = slots(space, which);
-  top.clear();
-  if (!refresh(list, space, which, nullptr, &top)) return false;
+  Anchor& top = anchor(space, which);
+  top.top.clear();
+  top.base = 0;
+  if (!refresh(list, space, which, Where{}, &top)) return false;
+  std::ranges::reverse(top.top);
   for (const auto& id : before_) {
     auto place = entries_.find(id);
     if (place != entries_.end() && place->second.stamp != stamp_) entries_.erase(place);
@@ -107,62 +118,73 @@ bool NodeIndex::endRelist(int space, List which, const std::vector<Node>& list) 
   return true;
 }
 
-bool NodeIndex::refresh(const std::vector<Node>& nodes, int space, List list, const Node* split,
-                        std::vector<Entry*>* top) {
-  for (const auto& node : nodes) {
+bool NodeIndex::refresh(const std::vector<Node>& nodes, int space, List list, Where split, Anchor* anchor) {
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const Node& node = nodes[i];
     auto [place, added] = entries_.try_emplace(node.id);
     Entry& entry = place->second;
     if (!added && (entry.stamp == stamp_ || entry.space != space || entry.list != list)) {
       return false;  // now in two places
     }
-    entry = Entry{.node = &node, .split = split, .space = space, .today = list == List::today ? space : -1,
+    const Where where = anchor ? topWhere(*anchor, i) : Where{.node = &node};
+    entry = Entry{.place = where, .split = split, .space = space, .today = list == List::today ? space : -1,
                   .list = list, .stamp = stamp_};
-    if (top) top->push_back(&entry);
-    if (!refresh(node.children, space, list, node.isSplit() ? &node : nullptr, nullptr)) return false;
+    if (anchor) anchor->top.push_back(&entry);
+    if (!refresh(node.children, space, list, node.isSplit() ? where : Where{}, nullptr)) return false;
   }
   return true;
 }
 
-bool NodeIndex::addNew(std::span<const Node> nodes, int space, List which, const Node* split) {
-  for (const auto& node : nodes) {
+bool NodeIndex::addNew(std::span<const Node> nodes, int space, List which, Where split, Anchor* anchor,
+                       std::size_t first) {
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const Node& node = nodes[i];
     auto [place, isNew] = entries_.try_emplace(node.id);
     if (!isNew) return false;  // now in two places
-    place->second = Entry{.node = &node, .split = split, .space = space,
+    const Where where = anchor ? topWhere(*anchor, first + i) : Where{.node = &node};
+    place->second = Entry{.place = where, .split = split, .space = space,
                           .today = which == List::today ? space : -1, .list = which};
-    if (!addNew(node.children, space, which, node.isSplit() ? &node : nullptr)) return false;
+    if (!addNew(node.children, space, which, node.isSplit() ? where : Where{}, nullptr, 0)) return false;
   }
   return true;
 }
 
-bool NodeIndex::repointChildren(const Node& node) {
+bool NodeIndex::repointChildren(const Node& node, Where where) {
   for (const auto& child : node.children) {
     auto place = entries_.find(child.id);
     if (place == entries_.end()) return false;
-    place->second.node = &child;
-    place->second.split = node.isSplit() ? &node : nullptr;
-    if (!repointChildren(child)) return false;
+    place->second.place = Where{.node = &child};
+    place->second.split = node.isSplit() ? where : Where{};
+    if (!repointChildren(child, Where{.node = &child})) return false;
   }
   return true;
 }
 
-void NodeIndex::repoint(std::vector<Entry*>& top, const std::vector<Node>& list, std::size_t i) {
-  const Node& node = list[i];
-  top[i]->node = &node;
-  if (!node.isSplit()) return;
+// The panes of a top-level split know it by its label too.
+bool NodeIndex::shift(Anchor& list, std::size_t i, std::int64_t by) {
+  Entry& moved = *list.slot(i);
+  moved.place.label += by;
+  const Node& node = *at(moved.place);
+  if (!node.isSplit()) return true;
   for (const auto& child : node.children) {
     auto place = entries_.find(child.id);
-    if (place != entries_.end()) place->second.split = &node;
+    if (place == entries_.end()) return false;
+    place->second.split = moved.place;
   }
+  return true;
 }
 
 // With every id in one place, the ids that left belong to this list alone,
 // and a node that came in must be new to the whole layout. A split that
 // stayed at the place may have lost a child, so its children are pointed
-// again.
+// again. Of the nodes on either side of the place, those on the shorter
+// side take new labels; a node that comes in at the top moves no label.
 bool NodeIndex::patch(int space, List which, const std::vector<Node>& list, const Place& place) {
   if (!unique_) return false;
-  std::vector<Entry*>& top = slots(space, which);
-  const Entry* atPlace = place.at < top.size() ? top[place.at] : nullptr;
+  Anchor& top = anchor(space, which);
+  const std::size_t size = top.top.size();
+  const std::size_t at = place.at;
+  const Entry* atPlace = at < size ? top.slot(at) : nullptr;
   bool placeLeft = false;
   for (const auto& id : place.gone) {
     auto gone = entries_.find(id);
@@ -170,27 +192,43 @@ bool NodeIndex::patch(int space, List which, const std::vector<Node>& list, cons
     placeLeft = placeLeft || &gone->second == atPlace;
     entries_.erase(gone);
   }
-  if (list.size() + 1 == top.size()) {
+  if (list.size() + 1 == size) {
     if (!placeLeft) return false;
-    top.erase(top.begin() + static_cast<std::ptrdiff_t>(place.at));
-  } else if (list.size() == top.size() + 1) {
-    if (place.at >= list.size()) return false;
-    const Node& node = list[place.at];
-    if (!addNew(std::span<const Node>(&node, 1), space, which, nullptr)) return false;
-    top.insert(top.begin() + static_cast<std::ptrdiff_t>(place.at), &entries_.find(node.id)->second);
-  } else if (list.size() == top.size()) {
-    if (place.at >= list.size()) return false;
-    const Node& node = list[place.at];
+    top.top.erase(top.top.end() - 1 - static_cast<std::ptrdiff_t>(at));
+    if (at <= list.size() - at) {
+      ++top.base;  // everything moves up one place, but what stood above it stays
+      for (std::size_t i = 0; i < at; ++i) {
+        if (!shift(top, i, 1)) return false;
+      }
+    } else {
+      for (std::size_t i = at; i < list.size(); ++i) {
+        if (!shift(top, i, -1)) return false;
+      }
+    }
+  } else if (list.size() == size + 1) {
+    if (at >= list.size()) return false;
+    if (at <= size - at) {
+      --top.base;  // everything moves down one place, but what stands above it stays
+      for (std::size_t i = 0; i < at; ++i) {
+        if (!shift(top, i, -1)) return false;
+      }
+    } else {
+      for (std::size_t i = at; i < size; ++i) {
+        if (!shift(top, i, 1)) return false;
+      }
+    }
+    const Node& node = list[at];
+    if (!addNew(std::span<const Node>(&node, 1), space, which, Where{}, &top, at)) return false;
+    top.top.insert(top.top.end() - static_cast<std::ptrdiff_t>(at), &entries_.find(node.id)->second);
+  } else if (list.size() == size) {
+    if (at >= list.size()) return false;
+    const Node& node = list[at];
     auto held = entries_.find(node.id);
-    if (held == entries_.end() || top[place.at] != &held->second) return false;
-    if (!repointChildren(node)) return false;
+    if (held == entries_.end() || top.slot(at) != &held->second) return false;
+    if (!repointChildren(node, held->second.place)) return false;
   } else {
     return false;
   }
-  // The nodes from the place on moved; all of them when the list's storage
-  // moved.
-  std::size_t from = !top.empty() && top[0]->node == list.data() ? place.at : 0;
-  for (std::size_t i = from; i < list.size(); ++i) repoint(top, list, i);
   return true;
 }
 

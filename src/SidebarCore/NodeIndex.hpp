@@ -5,7 +5,8 @@
 // queries search them and keeps the first place of each id, so every answer
 // equals the one a full search would give. Holds pointers into the layout it
 // was built from: valid only until that layout changes. SidebarData rebuilds
-// it after a write, or patches it when a write changed one Space list only.
+// it after a write, or patches it when a write changed one Space list only;
+// a node inserted at the top of a list costs the same at any length.
 
 #include <array>
 #include <cstdint>
@@ -51,8 +52,9 @@ class NodeIndex {
   // Patching after a change of one Space list at one top-level place only:
   // a node inserted there, a node taken out from there, or a tab taken out
   // of the split there. `gone` names the ids that left the list. Costs the
-  // nodes that left or came, plus a pointer per top-level node that moved,
-  // never a look-up of every id of the list. False when the index cannot be
+  // nodes that left or came; a node taken out also costs a label per
+  // top-level node on the shorter side of it, never a look-up of every id of
+  // the list. False when the index cannot be
   // patched; it must then be dropped.
   struct Place {
     std::size_t at = 0;
@@ -61,9 +63,33 @@ class NodeIndex {
   bool patch(int space, List which, const std::vector<Node>& list, const Place& place);
 
  private:
+  struct Entry;
+  // One Space list as the index sees it. A top-level node of the list is
+  // known by a label, and stands at `label - base`: a node that comes in at
+  // the top lowers `base` and takes the new lowest label, so no other label
+  // changes, and one taken out moves the labels of the shorter side only.
+  // Resolving through the list itself also keeps labels right when the
+  // list's storage moves.
+  struct Anchor {
+    const std::vector<Node>* list = nullptr;
+    std::int64_t base = 0;
+    // The top-level entries from the bottom of the list up, so that the
+    // top, where nodes come in, is the end.
+    std::vector<Entry*> top;
+    Entry*& slot(std::size_t i) { return top[top.size() - 1 - i]; }
+  };
+  // Where a node stands: a top-level node of a Space list by its anchor and
+  // label; anything else by its address, which moving top-level nodes leaves
+  // alone (their children's storage does not move with them).
+  struct Where {
+    const Node* node = nullptr;
+    const Anchor* anchor = nullptr;
+    std::int64_t label = 0;
+    explicit operator bool() const { return node || anchor; }
+  };
   struct Entry {
-    const Node* node = nullptr;   // the first place
-    const Node* split = nullptr;  // the first split holding it directly
+    Where place;                  // the first place
+    Where split;                  // the first split holding it directly
     int space = -1;               // the first Space holding it
     int today = -1;               // the first Space whose today list holds it
     List list = List::favorites;  // the list of the first place
@@ -75,28 +101,35 @@ class NodeIndex {
   };
   using Map = std::unordered_map<std::string, Entry, Hash, std::equal_to<>>;
 
+  static const Node* at(const Where& where) {
+    if (!where.anchor) return where.node;
+    return where.anchor->list->data() + (where.label - where.anchor->base);
+  }
+  Where topWhere(const Anchor& anchor, std::size_t i) const {
+    return Where{.anchor = &anchor, .label = anchor.base + static_cast<std::int64_t>(i)};
+  }
   const Entry* entry(std::string_view id) const;
-  void add(const std::vector<Node>& nodes, int space, List list, bool top);
-  bool refresh(const std::vector<Node>& nodes, int space, List list, const Node* split,
-               std::vector<Entry*>* top);
+  void add(const std::vector<Node>& nodes, int space, List list, Anchor* anchor);
+  bool refresh(const std::vector<Node>& nodes, int space, List list, Where split, Anchor* anchor);
   // Entries for nodes whose ids the index does not hold yet; false when one
   // holds an id already.
-  bool addNew(std::span<const Node> nodes, int space, List which, const Node* split);
+  bool addNew(std::span<const Node> nodes, int space, List which, Where split, Anchor* anchor,
+              std::size_t first);
   // Points the entries of everything inside the node at where it stands now.
-  bool repointChildren(const Node& node);
-  // The top-level entries of one Space list, in list order.
-  std::vector<Entry*>& slots(int space, List which);
-  // Points the entries of the top-level node at `i` (and the split pointers
-  // of its children) at where it stands now.
-  void repoint(std::vector<Entry*>& top, const std::vector<Node>& list, std::size_t i);
+  bool repointChildren(const Node& node, Where where);
+  Anchor& anchor(int space, List which);
+  // Moves the label of the top-level entry at `i` by `by`, and the split
+  // place of its panes with it.
+  bool shift(Anchor& anchor, std::size_t i, std::int64_t by);
 
   Map entries_;
   bool unique_ = true;
   std::uint64_t stamp_ = 0;
   std::vector<std::string> before_;  // kept between patches for its capacity
-  // Per Space: the top-level entries of its pinned and today lists. Entries
-  // of an unordered map keep their addresses while others come and go.
-  std::vector<std::array<std::vector<Entry*>, 2>> top_;
+  // Per Space: its pinned and today lists. Sized once, so entries may point
+  // at them; entries of an unordered map keep their addresses while others
+  // come and go.
+  std::vector<std::array<Anchor, 2>> anchors_;
 };
 
 }  // namespace sidebar

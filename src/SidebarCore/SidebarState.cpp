@@ -55,10 +55,10 @@ void SidebarState::setSpaceIndex(int index) {
 }
 
 void SidebarState::setSelectedTab(std::optional<std::string> id) {
-  std::optional<std::string> previous = selectedTab_();
+  const bool same = selectedTab_() == id;
   selectedTab_.set(id);
   runOnChange();
-  if (!id || previous == id) return;
+  if (!id || same) return;
   std::erase(recent_, *id);
   recent_.push_back(std::move(*id));
   if (recent_.size() > recentLimit) recent_.erase(recent_.begin());

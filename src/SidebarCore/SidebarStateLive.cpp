@@ -169,14 +169,16 @@ void SidebarState::applyUpdated(const BridgeEvent::Updated& event) {
   }
 
   // What the browser reports; an empty title keeps the one reported before.
-  LiveInfo previous;
-  if (auto entry = liveInfo().find(key); entry != liveInfo().end()) previous = entry->second;
-  LiveInfo info{
-      .url = event.url ? event.url : previous.url,
-      .title = event.title && !event.title->empty() ? event.title : previous.title,
-  };
-  if (info != previous || !liveInfo().contains(key)) {
-    data_->editLiveInfo([&](std::map<std::string, LiveInfo>& map) { map[key] = info; });
+  // Read in place: a browser repeats its reports many times a second.
+  static const std::optional<std::string> none;
+  auto entry = liveInfo().find(key);
+  const LiveInfo* previous = entry == liveInfo().end() ? nullptr : &entry->second;
+  const std::optional<std::string>& url = event.url ? event.url : previous ? previous->url : none;
+  const std::optional<std::string>& title =
+      event.title && !event.title->empty() ? event.title : previous ? previous->title : none;
+  if (!previous || previous->url != url || previous->title != title) {
+    LiveInfo info{.url = url, .title = title};
+    data_->editLiveInfo([&](std::map<std::string, LiveInfo>& map) { map[key] = std::move(info); });
   }
 
   // A Today tab follows its page; pinned tabs and favorites keep what they
@@ -184,11 +186,11 @@ void SidebarState::applyUpdated(const BridgeEvent::Updated& event) {
   // An update that changes nothing writes nothing: it would only schedule
   // a save, and a browser repeats its reports many times a second.
   const Node* held = lookUp(key);
-  const bool differs = !held || (event.url && held->url != event.url) || (info.title && held->title != *info.title);
+  const bool differs = !held || (event.url && held->url != event.url) || (title && held->title != *title);
   if (auto holder = todayHolder(key); holder && differs) {
     updateInToday(*data_, *holder, key, [&](Node& node) {
       if (event.url) node.url = event.url;
-      if (info.title) node.title = *info.title;
+      if (title) node.title = *title;
     });
   }
 }

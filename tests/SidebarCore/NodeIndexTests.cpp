@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -265,6 +266,92 @@ TEST(NodeIndex, PatchedAtOnePlaceItAnswersAsAFreshIndex) {
       ASSERT_EQ(patched.splitHolding(id), expected.splitHolding(id)) << round << " " << id;
     }
     ASSERT_EQ(patched.unique(), expected.unique()) << round;
+  }
+}
+
+// Every id of the layout, and one it does not hold, answered alike by both.
+void expectSameAnswers(const NodeIndex& patched, const ArcLayout& layout, const std::string& when) {
+  NodeIndex expected(layout);
+  std::vector<std::string> ids = {"zzz"};
+  for (const auto& sp : layout.spaces) {
+    for (const auto* list : {&sp.pinned, &sp.today}) {
+      for (const auto& node : *list) subtreeIds(node, ids);
+    }
+  }
+  for (const auto& id : ids) {
+    ASSERT_EQ(patched.find(id), expected.find(id)) << when << " " << id;
+    ASSERT_EQ(patched.spaceContaining(id), expected.spaceContaining(id)) << when << " " << id;
+    ASSERT_EQ(patched.todayHolder(id), expected.todayHolder(id)) << when << " " << id;
+    ASSERT_EQ(patched.splitHolding(id), expected.splitHolding(id)) << when << " " << id;
+  }
+}
+
+// A Today list grows at the top and shrinks at either end and in between, as
+// browsers open and close pages, long enough that its storage moves while it
+// grows. Each change is patched, never rebuilt.
+TEST(NodeIndex, PatchedAtEitherEndOfALongListItAnswersAsAFreshIndex) {
+  enum class Change { atTop, atBottom, outOfTop, outOfBottom, outOfMiddle, paneOut };
+  const struct {
+    Change change;
+    int times;
+  } steps[] = {
+      {Change::atTop, 300},      {Change::outOfBottom, 40}, {Change::outOfTop, 40}, {Change::outOfMiddle, 60},
+      {Change::paneOut, 30},     {Change::atBottom, 20},    {Change::atTop, 50},    {Change::outOfTop, 10},
+      {Change::outOfMiddle, 200}, {Change::atTop, 5},
+  };
+  ArcLayout layout{.spaces = {space("S", {tab("pinned")}, {tab("first")}), space("T", {}, {tab("other")})}};
+  NodeIndex index(layout);
+  std::vector<Node>& today = layout.spaces[0].today;
+  int fresh = 0;
+  auto newNode = [&] {
+    std::string n = std::to_string(fresh++);
+    return fresh % 3 == 0 ? split("split" + n, {tab("a" + n), tab("b" + n)}) : tab("t" + n);
+  };
+  auto takeOut = [&](std::size_t at) {
+    NodeIndex::Place place{.at = at};
+    subtreeIds(today[at], place.gone);
+    today.erase(today.begin() + static_cast<std::ptrdiff_t>(at));
+    return place;
+  };
+  for (const auto& step : steps) {
+    const bool takes = step.change != Change::atTop && step.change != Change::atBottom;
+    for (int i = 0; i < step.times && !(takes && today.empty()); ++i) {
+      NodeIndex::Place place;
+      switch (step.change) {
+        case Change::atTop:
+          today.insert(today.begin(), newNode());
+          break;
+        case Change::atBottom:
+          place.at = today.size();
+          today.push_back(newNode());
+          break;
+        case Change::outOfTop:
+          place = takeOut(0);
+          break;
+        case Change::outOfBottom:
+          place = takeOut(today.size() - 1);
+          break;
+        case Change::outOfMiddle:
+          place = takeOut(today.size() / 3);
+          break;
+        case Change::paneOut: {
+          auto held = std::ranges::find_if(today, [](const Node& node) { return node.isSplit(); });
+          if (held == today.end()) break;
+          place.at = static_cast<std::size_t>(held - today.begin());
+          subtreeIds(held->children.front(), place.gone);
+          held->children.erase(held->children.begin());
+          if (held->children.empty()) {
+            place.gone.push_back(held->id);
+            today.erase(held);
+          }
+          break;
+        }
+      }
+      std::string when = std::to_string(static_cast<int>(step.change)) + "/" + std::to_string(i);
+      ASSERT_TRUE(index.patch(0, NodeIndex::List::today, today, place)) << when;
+      expectSameAnswers(index, layout, when);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
   }
 }
 
