@@ -45,6 +45,19 @@ View attributed(const View& content, Set set) {
 std::string declaredId(const View& view);
 
 // A node that stands for nothing: no size, no drawing.
+// Where a node and everything in it can draw, when that is known: the union
+// of its nodes' frames, for kinds that draw within their frame. With
+// `Glyphs::overhang`, text and symbols count with room around them (a glyph
+// may overhang its frame, never by as much as a line); with
+// `Glyphs::unbounded` they have no bound. Anything else (a shadow, an image,
+// a node scaled or shifted...) may draw past its frame: no bound then. The
+// node's own look counts only with `ownLook`.
+enum class Glyphs { overhang, unbounded };
+std::optional<base::Rect> drawnReach(const Node& node, Glyphs glyphs, bool ownLook);
+// Limits what is drawn next to `reach` (user space), along whole device
+// pixels and a pixel wider, so that soft edges inside it stay as they are.
+void clipTo(struct _cairo* cr, const base::Rect& reach);
+
 // Whether `node` is a shape that draws nothing outside its frame: filled,
 // or stroked inside its outline.
 bool shapeStaysInFrame(const Node& node);

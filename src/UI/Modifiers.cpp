@@ -210,46 +210,10 @@ class MaskNode final : public Node {
   // the window. The clip runs along whole device pixels, for the mask's own
   // soft edges to stay as they are.
   void clipToMask(cairo_t* cr) const {
-    std::optional<Rect> reach = drawnReach(*children_[1]);
-    if (!reach) return;
-    double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
-    for (const Point corner : {Point{reach->minX(), reach->minY()}, Point{reach->maxX(), reach->minY()},
-                               Point{reach->minX(), reach->maxY()}, Point{reach->maxX(), reach->maxY()}}) {
-      double x = corner.x, y = corner.y;
-      cairo_user_to_device(cr, &x, &y);
-      minX = std::min(minX, x);
-      minY = std::min(minY, y);
-      maxX = std::max(maxX, x);
-      maxY = std::max(maxY, y);
+    // Text in a mask keeps no bound, as it always has: no clip may cut a glyph.
+    if (const std::optional<Rect> reach = detail::drawnReach(*children_[1], detail::Glyphs::unbounded, true)) {
+      detail::clipTo(cr, *reach);
     }
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_rectangle(cr, std::floor(minX) - 1, std::floor(minY) - 1, std::ceil(maxX) - std::floor(minX) + 2,
-                    std::ceil(maxY) - std::floor(minY) + 2);
-    cairo_restore(cr);
-    cairo_clip(cr);
-  }
-
-  // Where a mask made of shapes and layouts can draw: the union of its
-  // nodes' frames. Anything else (a shadow, a stroke, text, a scaled or
-  // shifted node...) may draw past its frame: no bound then.
-  static std::optional<Rect> drawnReach(const Node& node) {
-    const Look look = node.look();
-    if (look.scale != 1 || look.shift.x != 0 || look.shift.y != 0) return std::nullopt;
-    const std::string_view kind = node.kind();
-    static constexpr std::string_view kWithinFrame[] = {"frame",  "padding", "hstack",     "vstack",  "zstack",
-                                                        "empty",  "spacer",  "background", "overlay", "opacity"};
-    const bool within = kind == "shape" ? detail::shapeStaysInFrame(node)
-                                        : std::find(std::begin(kWithinFrame), std::end(kWithinFrame), kind) !=
-                                              std::end(kWithinFrame);
-    if (!within) return std::nullopt;
-    Rect reach = node.frame();
-    for (const NodePtr& child : node.children()) {
-      std::optional<Rect> inner = drawnReach(*child);
-      if (!inner) return std::nullopt;
-      reach = reach.united(*inner);
-    }
-    return reach;
   }
 
   Alignment alignment_;

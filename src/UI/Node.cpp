@@ -16,22 +16,15 @@
 
 namespace ui {
 
-namespace {
-
-// Where a node and everything in it can draw, when that is known: the union
-// of its nodes' frames, for kinds that draw within their frame. Text and
-// symbols lay their glyphs out in their frame, but a glyph may overhang it
-// (accents, tails), never by as much as a line. Anything else (a shadow, an
-// image, a node scaled, shifted or offset...) may draw past its frame: no
-// bound then. The node's own look is the caller's to apply.
-std::optional<base::Rect> drawnReach(const Node& node, bool self = true) {
-  if (!self) {
+std::optional<base::Rect> detail::drawnReach(const Node& node, Glyphs glyphs, bool ownLook) {
+  if (ownLook) {
     const Look look = node.look();
     if (look.scale != 1 || look.shift.x != 0 || look.shift.y != 0) return std::nullopt;
   }
   const std::string_view kind = node.kind();
   const base::Rect& frame = node.frame();
   if (kind == "text" || kind == "symbol") {
+    if (glyphs == Glyphs::unbounded) return std::nullopt;
     const double overhang = frame.height();
     return base::Rect{frame.x() - overhang, frame.y() - overhang, frame.width() + 2 * overhang,
                       frame.height() + 2 * overhang};
@@ -45,16 +38,14 @@ std::optional<base::Rect> drawnReach(const Node& node, bool self = true) {
   if (!within) return std::nullopt;
   base::Rect reach = frame;
   for (const NodePtr& child : node.children()) {
-    const std::optional<base::Rect> inner = drawnReach(*child, false);
+    const std::optional<base::Rect> inner = drawnReach(*child, glyphs, true);
     if (!inner) return std::nullopt;
     reach = reach.united(*inner);
   }
   return reach;
 }
 
-// Limits what is drawn next to `reach` (user space), along whole device
-// pixels and a pixel wider, so that soft edges inside it stay as they are.
-void clipTo(cairo_t* cr, const base::Rect& reach) {
+void detail::clipTo(cairo_t* cr, const base::Rect& reach) {
   double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
   for (const base::Point corner : {base::Point{reach.minX(), reach.minY()}, base::Point{reach.maxX(), reach.minY()},
                                    base::Point{reach.minX(), reach.maxY()}, base::Point{reach.maxX(), reach.maxY()}}) {
@@ -72,8 +63,6 @@ void clipTo(cairo_t* cr, const base::Rect& reach) {
   cairo_restore(cr);
   cairo_clip(cr);
 }
-
-}  // namespace
 
 Node::Node(std::string path) : path_(std::move(path)) {}
 
@@ -122,7 +111,9 @@ void Node::paint(PaintContext& context) const {
   if (opacity_ < 1) {
     // The group is as large as the clip: without a bound, a row fading in a
     // list costs a layer the size of the window.
-    if (const std::optional<base::Rect> reach = drawnReach(*this)) clipTo(cr, *reach);
+    if (const std::optional<base::Rect> reach = detail::drawnReach(*this, detail::Glyphs::overhang, false)) {
+      detail::clipTo(cr, *reach);
+    }
     cairo_push_group(cr);
     draw(context);
     cairo_pop_group_to_source(cr);
