@@ -54,6 +54,10 @@ std::string declaredId(const View& view);
 // node's own look counts only with `ownLook`.
 enum class Glyphs { overhang, unbounded };
 std::optional<base::Rect> drawnReach(const Node& node, Glyphs glyphs, bool ownLook);
+// The smallest device-space box around `rect` (user space) under `cr`'s
+// matrix: all four corners are mapped, since under a rotation two are not
+// enough. Not rounded.
+base::Rect deviceBox(struct _cairo* cr, const base::Rect& rect);
 // Limits what is drawn next to `reach` (user space), along whole device
 // pixels and a pixel wider, so that soft edges inside it stay as they are.
 void clipTo(struct _cairo* cr, const base::Rect& reach);

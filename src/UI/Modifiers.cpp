@@ -247,22 +247,12 @@ Offscreen drawOffscreen(PaintContext& context, const Rect& frame, double spread,
   cairo_t* cr = context.cr;
   cairo_matrix_t matrix;
   cairo_get_matrix(cr, &matrix);
-  // The device box of all four corners: under a rotation two are not enough.
-  double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
-  for (const Point corner : {Point{frame.minX(), frame.minY()}, Point{frame.maxX(), frame.minY()},
-                             Point{frame.minX(), frame.maxY()}, Point{frame.maxX(), frame.maxY()}}) {
-    double x = corner.x, y = corner.y;
-    cairo_user_to_device(cr, &x, &y);
-    minX = std::min(minX, x);
-    minY = std::min(minY, y);
-    maxX = std::max(maxX, x);
-    maxY = std::max(maxY, y);
-  }
+  const Rect box = detail::deviceBox(cr, frame);
   Offscreen result;
-  result.left = static_cast<int>(std::floor(minX - spread));
-  result.top = static_cast<int>(std::floor(minY - spread));
-  const int width = static_cast<int>(std::ceil(maxX + spread)) - result.left;
-  const int height = static_cast<int>(std::ceil(maxY + spread)) - result.top;
+  result.left = static_cast<int>(std::floor(box.minX() - spread));
+  result.top = static_cast<int>(std::floor(box.minY() - spread));
+  const int width = static_cast<int>(std::ceil(box.maxX() + spread)) - result.left;
+  const int height = static_cast<int>(std::ceil(box.maxY() + spread)) - result.top;
   if (width <= 0 || height <= 0) return result;
 
   result.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);

@@ -45,10 +45,10 @@ std::optional<base::Rect> detail::drawnReach(const Node& node, Glyphs glyphs, bo
   return reach;
 }
 
-void detail::clipTo(cairo_t* cr, const base::Rect& reach) {
+base::Rect detail::deviceBox(cairo_t* cr, const base::Rect& rect) {
   double minX = HUGE_VAL, minY = HUGE_VAL, maxX = -HUGE_VAL, maxY = -HUGE_VAL;
-  for (const base::Point corner : {base::Point{reach.minX(), reach.minY()}, base::Point{reach.maxX(), reach.minY()},
-                                   base::Point{reach.minX(), reach.maxY()}, base::Point{reach.maxX(), reach.maxY()}}) {
+  for (const base::Point corner : {base::Point{rect.minX(), rect.minY()}, base::Point{rect.maxX(), rect.minY()},
+                                   base::Point{rect.minX(), rect.maxY()}, base::Point{rect.maxX(), rect.maxY()}}) {
     double x = corner.x, y = corner.y;
     cairo_user_to_device(cr, &x, &y);
     minX = std::min(minX, x);
@@ -56,10 +56,15 @@ void detail::clipTo(cairo_t* cr, const base::Rect& reach) {
     maxX = std::max(maxX, x);
     maxY = std::max(maxY, y);
   }
+  return {minX, minY, maxX - minX, maxY - minY};
+}
+
+void detail::clipTo(cairo_t* cr, const base::Rect& reach) {
+  const base::Rect box = deviceBox(cr, reach);
   cairo_save(cr);
   cairo_identity_matrix(cr);
-  cairo_rectangle(cr, std::floor(minX) - 1, std::floor(minY) - 1, std::ceil(maxX) - std::floor(minX) + 2,
-                  std::ceil(maxY) - std::floor(minY) + 2);
+  cairo_rectangle(cr, std::floor(box.minX()) - 1, std::floor(box.minY()) - 1,
+                  std::ceil(box.maxX()) - std::floor(box.minX()) + 2, std::ceil(box.maxY()) - std::floor(box.minY()) + 2);
   cairo_restore(cr);
   cairo_clip(cr);
 }

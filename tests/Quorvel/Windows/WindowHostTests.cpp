@@ -1,5 +1,7 @@
 // The window host and the sidebar panel over the in-memory window system.
 
+#include <cctype>
+
 #include <gtest/gtest.h>
 
 #include "Base/Observed.hpp"
@@ -315,6 +317,9 @@ class WindowInputTest : public WindowHostTest {
     EXPECT_TRUE(frame) << text;
     return frame.value_or(Rect{});
   }
+  // A row named "Row" whose context menu offers these commands; choosing one
+  // notes its title in lower case.
+  ui::View rowWithMenu(std::vector<std::string> commands);
 
   Log log;
 };
@@ -324,6 +329,18 @@ ui::View tappable(const std::string& name, Log& log) {
       .frame({.maxWidth = ui::infinity, .minHeight = 40})
       .contentShape(ui::Shape::rectangle())
       .onTap(log.note("tap " + name));
+}
+
+ui::View WindowInputTest::rowWithMenu(std::vector<std::string> commands) {
+  return tappable("Row", log).contextMenu([this, commands = std::move(commands)] {
+    ui::Menu menu;
+    for (const std::string& title : commands) {
+      std::string note = title;
+      for (char& c : note) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      menu.items.push_back(ui::MenuItem::command(title, log.note(note)));
+    }
+    return menu;
+  });
 }
 
 TEST_F(WindowInputTest, APressReachesTheViewUnderThePointerAndHoverWorksWithoutKeyFocus) {
@@ -343,10 +360,7 @@ TEST_F(WindowInputTest, APressReachesTheViewUnderThePointerAndHoverWorksWithoutK
 }
 
 TEST_F(WindowInputTest, AContextMenuOpensInAPopupWindowBelowTheClickAndClosesWhenAnItemIsChosen) {
-  ui::View root = ui::VStack(0, {tappable("Row", log).contextMenu([this] {
-                                   return ui::Menu{{ui::MenuItem::command("Copy", log.note("copy")),
-                                                    ui::MenuItem::command("Paste", log.note("paste"))}};
-                                 }),
+  ui::View root = ui::VStack(0, {rowWithMenu({"Copy", "Paste"}),
                                  ui::Spacer()});
   WindowHost host(context, {.frame = Rect(100, 500, 257, 300)}, root);
   host.window().orderFront();
@@ -472,9 +486,7 @@ TEST_F(WindowInputTest, APopoverOpensInAPopupWindowAndClosesFromItsContentOrAPre
 TEST_F(WindowInputTest, APopupThatWouldLeaveTheScreenIsKeptOnIt) {
   // A window at the bottom right of the 1440 x 900 screen: the menu opens
   // above and left of where it would hang.
-  ui::View root = ui::VStack(0, {ui::Spacer(), tappable("Row", log).contextMenu([this] {
-                                   return ui::Menu{{ui::MenuItem::command("Copy", log.note("copy"))}};
-                                 })});
+  ui::View root = ui::VStack(0, {ui::Spacer(), rowWithMenu({"Copy"})});
   WindowHost host(context, {.frame = Rect(1340, 0, 100, 100)}, root);
   host.window().orderFront();
   loop.runPending();
@@ -484,9 +496,7 @@ TEST_F(WindowInputTest, APopupThatWouldLeaveTheScreenIsKeptOnIt) {
 }
 
 TEST_F(WindowInputTest, APressInAnotherOfOurWindowsClosesTheMenu) {
-  ui::View root = ui::VStack(0, {tappable("Row", log).contextMenu([this] {
-                                   return ui::Menu{{ui::MenuItem::command("Copy", log.note("copy"))}};
-                                 }),
+  ui::View root = ui::VStack(0, {rowWithMenu({"Copy"}),
                                  ui::Spacer()});
   WindowHost host(context, {.frame = Rect(0, 500, 257, 300)}, root);
   WindowHost other(context, {.frame = Rect(600, 500, 200, 200)}, tappable("Other", log));
@@ -521,9 +531,7 @@ TEST_F(WindowInputTest, AMenuStaysWhenItsWindowLosesTheKeyboardToTheMenuOrToTheP
     SCOPED_TRACE(c.name);
     log.lines.clear();
     system.setFrontApplication(platform::Application{system.ourPid(), "quorvel"});
-    ui::View root = ui::VStack(0, {tappable("Row", log).contextMenu([this] {
-                                     return ui::Menu{{ui::MenuItem::command("Copy", log.note("copy"))}};
-                                   }),
+    ui::View root = ui::VStack(0, {rowWithMenu({"Copy"}),
                                    ui::Spacer()});
     WindowHost host(context, {.frame = Rect(0, 500, 257, 300)}, root);
     WindowHost other(context, {.frame = Rect(600, 500, 200, 200)}, tappable("Other", log));
@@ -555,10 +563,7 @@ TEST_F(WindowInputTest, AMenuStaysWhenItsWindowLosesTheKeyboardToTheMenuOrToTheP
 // With the keyboard following the pointer, keys typed over an open menu
 // reach the menu's own window: they work the menu as the opener's keys do.
 TEST_F(WindowInputTest, KeysThatLandOnAMenusWindowWorkTheMenu) {
-  ui::View root = ui::VStack(0, {tappable("Row", log).contextMenu([this] {
-                                   return ui::Menu{{ui::MenuItem::command("Copy", log.note("copy")),
-                                                    ui::MenuItem::command("Paste", log.note("paste"))}};
-                                 }),
+  ui::View root = ui::VStack(0, {rowWithMenu({"Copy", "Paste"}),
                                  ui::Spacer()});
   WindowHost host(context, {.frame = Rect(0, 500, 257, 300)}, root);
   host.window().orderFront();
