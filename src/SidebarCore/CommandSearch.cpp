@@ -81,13 +81,36 @@ inline unsigned specialPairs(__m128i a) {
 }
 #endif
 
+#if defined(__SSE2__)
+// The places in a block whose byte before is an ASCII letter or digit; the
+// byte before the block's first place is `before`.
+inline unsigned asciiLetterOrDigitBefore(__m128i a, unsigned char before) {
+  const __m128i previous = _mm_or_si128(_mm_slli_si128(a, 1), _mm_cvtsi32_si128(before));
+  // Unsigned "below": x is at most `top` where min(x, top) is x.
+  const auto atMost = [](__m128i x, char top) { return _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(top)), x); };
+  const __m128i letter = atMost(_mm_sub_epi8(_mm_or_si128(previous, _mm_set1_epi8(0x20)), _mm_set1_epi8('a')), 25);
+  const __m128i digit = atMost(_mm_sub_epi8(previous, _mm_set1_epi8('0')), 9);
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(letter, digit)));
+}
+#endif
+
+// Which places after the first are handed on.
+enum class After {
+  all,
+  // Only places that can begin a word: the byte before is no ASCII letter or
+  // digit (a byte outside ASCII before still counts, the caller decides).
+  wordStarts,
+};
+
 // Calls `visit(at)` for every place, in order, where s holds q, ASCII letters
 // of s compared without case, found in place (no lowered copy of s), until
 // `visit` returns true; q is non-empty lower-case ASCII. Bytes outside ASCII
-// never match, as in a copy of s with its ASCII letters lowered. Returns what
-// it saw of the whole of s, so that a caller needs no second pass over it.
+// never match, as in a copy of s with its ASCII letters lowered. With
+// `After::wordStarts`, places after the first one visited are left out where
+// the byte before is an ASCII letter or digit. Returns what it saw of the
+// whole of s, so that a caller needs no second pass over it.
 template <class Visit>
-Bytes scanFolded(std::string_view s, std::string_view q, Visit&& visit) {
+Bytes scanFolded(std::string_view s, std::string_view q, Visit&& visit, After after = After::all) {
   const std::size_t n = s.size();
   const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
   const auto first = static_cast<unsigned char>(q[0]);
@@ -96,12 +119,15 @@ Bytes scanFolded(std::string_view s, std::string_view q, Visit&& visit) {
   const std::string_view rest = q.substr(1);
   bool searching = q.size() <= n;
   const std::size_t last = searching ? n - q.size() : 0;
+  // Set once a place was visited, when only word starts are wanted after it.
+  bool wordStartsOnly = false;
   // A place whose first byte matches: checked whole, handed on.
   const auto candidate = [&](std::size_t at) {
     if (at > last) {
       searching = false;
-    } else if (equalFoldedAt(s, at + 1, rest) && visit(at)) {
-      searching = false;
+    } else if (equalFoldedAt(s, at + 1, rest)) {
+      if (visit(at)) searching = false;
+      wordStartsOnly = after == After::wordStarts;
     }
   };
 #if defined(__SSE2__)
@@ -130,7 +156,17 @@ Bytes scanFolded(std::string_view s, std::string_view q, Visit&& visit) {
           static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(a, secondFold), secondWanted)));
       bits &= (seconds >> 1) | 0x8000U;
     }
-    for (; bits != 0 && searching; bits &= bits - 1) candidate(start + static_cast<std::size_t>(__builtin_ctz(bits)));
+    if (bits == 0) return;
+    // Inside words a one-letter q meets a candidate at nearly every other
+    // place; once word starts are all that is wanted, they are picked here.
+    const auto wordStarts = [&] { return ~asciiLetterOrDigitBefore(a, start > 0 ? bytes[start - 1] : 0); };
+    if (wordStartsOnly) bits &= wordStarts();
+    while (bits != 0 && searching) {
+      const bool before = wordStartsOnly;
+      candidate(start + static_cast<std::size_t>(__builtin_ctz(bits)));
+      bits &= bits - 1;
+      if (wordStartsOnly && !before) bits &= wordStarts();
+    }
   };
   if (n < 16) {
     // Short texts through a padded copy, so no load reads past s.
@@ -154,7 +190,9 @@ Bytes scanFolded(std::string_view s, std::string_view q, Visit&& visit) {
   for (std::size_t i = 0; i < n; ++i) {
     seen.nonAscii |= bytes[i] >= 0x80;
     seen.special |= (bytes[i] == 0xC4 || bytes[i] == 0xE2) && i + 1 < n && (bytes[i + 1] == 0xB0 || bytes[i + 1] == 0x84);
-    if (searching && (bytes[i] | mask) == first) candidate(i);
+    if (searching && (bytes[i] | mask) == first && !(wordStartsOnly && i > 0 && isAsciiLetterOrDigit(s[i - 1]))) {
+      candidate(i);
+    }
   }
   return seen;
 #endif
@@ -286,6 +324,29 @@ bool isLetterOrNumber(UChar32 c) {
   return u_hasBinaryProperty(c, UCHAR_ALPHABETIC) || u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
 }
 
+// Whether the code point is plain on its own: a character of its own that
+// stays as it is under composition and lower-casing (see isPlain).
+bool isPlainCodePoint(UChar32 c) {
+  if (c == 0x130 || c == 0x212A) return false;
+  if (u_getCombiningClass(c) != 0 || u_getIntPropertyValue(c, UCHAR_NFC_QUICK_CHECK) != UNORM_YES) return false;
+  const auto kind = u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK);
+  return kind == U_GCB_OTHER || kind == U_GCB_CONTROL;
+}
+
+// isPlainCodePoint for every two-byte code point, U+0080 to U+07FF (Latin,
+// Greek, Cyrillic, Armenian, Hebrew, Arabic and more), bit c: asked of the
+// Unicode data once, not for every character of every title.
+const std::array<std::uint64_t, 32>& twoBytePlain() {
+  static const std::array<std::uint64_t, 32> table = [] {
+    std::array<std::uint64_t, 32> bits{};
+    for (UChar32 c = 0x80; c < 0x800; ++c) {
+      if (isPlainCodePoint(c)) bits[static_cast<std::size_t>(c) / 64] |= std::uint64_t{1} << (c % 64);
+    }
+    return bits;
+  }();
+  return table;
+}
+
 // Whether s is plain text: well-formed UTF-8 in which every code point is a
 // character of its own and stays as it is under composition: no combining
 // marks, joiners, Hangul jamo, regional indicators, prepended marks or other
@@ -302,32 +363,47 @@ bool isPlain(std::string_view s) {
   if (s.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) return false;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(s.data());
   const auto length = static_cast<int32_t>(s.size());
+  const auto& twoBytes = twoBytePlain();
   for (int32_t i = 0; i < length;) {
     if (bytes[i] < 0x80) {
+#if defined(__SSE2__)
+      // Most of a title is ASCII: passed over sixteen bytes at a time.
+      while (i + 16 <= length) {
+        const auto high = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i))));
+        if (high != 0) {
+          i += __builtin_ctz(high);
+          break;
+        }
+        i += 16;
+      }
+      if (i >= length || bytes[i] >= 0x80) continue;
+#endif
       ++i;
       continue;
     }
-    // Code points that are plain, known without asking ICU (they are letters,
-    // digits, symbols, punctuation or controls that no composition touches):
-    // U+0080 to U+00FF, the dashes and quotes U+2010 to U+2027, and the CJK
-    // ideographs U+5000 to U+9FFF.
     const auto continues = [&](int32_t at) { return at < length && (bytes[at] & 0xC0) == 0x80; };
-    if ((bytes[i] == 0xC2 || bytes[i] == 0xC3) && continues(i + 1)) {
+    // Two bytes: the table (C0 and C1 begin no well-formed sequence).
+    if (bytes[i] >= 0xC2 && bytes[i] <= 0xDF && continues(i + 1)) {
+      const unsigned c = (static_cast<unsigned>(bytes[i] & 0x1F) << 6) | (bytes[i + 1] & 0x3FU);
+      if ((twoBytes[c / 64] >> (c % 64) & 1U) == 0) return false;
       i += 2;
       continue;
     }
+    // Three-byte code points that are plain, known without asking ICU (they
+    // are symbols, punctuation or letters that no composition touches): the
+    // dashes and quotes U+2010 to U+2027, and U+3400 to U+A5FF, the CJK
+    // ideographs and Yi.
     if (continues(i + 1) && continues(i + 2) &&
         ((bytes[i] == 0xE2 && bytes[i + 1] == 0x80 && bytes[i + 2] >= 0x90 && bytes[i + 2] <= 0xA7) ||
-         (bytes[i] >= 0xE5 && bytes[i] <= 0xE9))) {
+         (bytes[i] == 0xE3 && bytes[i + 1] >= 0x90) || (bytes[i] >= 0xE4 && bytes[i] <= 0xE9) ||
+         (bytes[i] == 0xEA && bytes[i + 1] <= 0x97))) {
       i += 3;
       continue;
     }
     UChar32 c = 0;
     U8_NEXT(bytes, i, length, c);
-    if (c < 0 || c == 0x130 || c == 0x212A) return false;
-    if (u_getCombiningClass(c) != 0 || u_getIntPropertyValue(c, UCHAR_NFC_QUICK_CHECK) != UNORM_YES) return false;
-    const auto kind = u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK);
-    if (kind != U_GCB_OTHER && kind != U_GCB_CONTROL) return false;
+    if (c < 0 || !isPlainCodePoint(c)) return false;
   }
   return true;
 }
@@ -434,7 +510,7 @@ class Matcher {
         if (isLetterOrNumberBefore(title, place)) return false;
         folded = Match::word;
         return true;
-      });
+      }, After::wordStarts);
       if (at == std::string_view::npos && (!seen.nonAscii || !seen.special || !lowersIntoAscii(title))) {
         return Match::none;
       }
@@ -476,22 +552,24 @@ class Matcher {
   // nothing and may be answered as none.
   Match hostMatch(const std::optional<std::string>& url, bool titleInside) {
     if (!url || !hostPossible_) return Match::none;
-    const Match guess = hostMatchIn(hostByDelimiters(*url));
-    if (guess == Match::none || (guess == Match::inside && titleInside)) return Match::none;
+    const Match guess = hostMatchIn(hostByDelimiters(*url), !titleInside);
+    if (guess == Match::none) return Match::none;
     const std::optional<std::string> host = base::Url::hostOf(*url);
     if (!host) return Match::none;
-    return hostMatchIn(*host);  // a URL that parses is ASCII
+    return hostMatchIn(*host, !titleInside);  // a URL that parses is ASCII
   }
 
   // `h` as it stands in the URL; its ASCII letters count in lower case.
-  Match hostMatchIn(std::string_view h) {
+  // Without `wantInside`, a host that only contains q is answered as none.
+  Match hostMatchIn(std::string_view h, bool wantInside) {
     if (folded_) {
       if (startsWithFolded(h, q_) || startsWithFolded(h, wwwQ_)) return Match::prefix;
+      if (!wantInside) return Match::none;
       return findFolded(h, q_) != std::string_view::npos ? Match::inside : Match::none;
     }
     lowerAsciiInto(h, host_);
     if (base::hasPrefix(host_, q_) || base::hasPrefix(host_, wwwQ_)) return Match::prefix;
-    return base::contains(host_, q_) ? Match::inside : Match::none;
+    return wantInside && base::contains(host_, q_) ? Match::inside : Match::none;
   }
 
   std::string q_;
