@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -102,20 +103,47 @@ enum class After {
   wordStarts,
 };
 
+// A text to find, lower-case ASCII and not empty, with what every scan for
+// it needs worked out once (for a query, not for every title).
+class Needle {
+ public:
+  explicit Needle(std::string_view q)
+      : q_(q),
+        first_(static_cast<unsigned char>(q[0])),
+        // For a letter, OR-ing 0x20 folds its capital onto it and nothing else.
+        mask_(first_ >= 'a' && first_ <= 'z' ? 0x20 : 0) {
+#if defined(__SSE2__)
+    const auto second = static_cast<unsigned char>(q.size() > 1 ? q[1] : q[0]);
+    firstWanted_ = _mm_set1_epi8(static_cast<char>(first_));
+    firstFold_ = _mm_set1_epi8(static_cast<char>(mask_));
+    secondWanted_ = _mm_set1_epi8(static_cast<char>(second));
+    secondFold_ = _mm_set1_epi8(static_cast<char>(second >= 'a' && second <= 'z' ? 0x20 : 0));
+#endif
+  }
+
+  std::string_view q_;
+  unsigned char first_;
+  unsigned char mask_;
+#if defined(__SSE2__)
+  __m128i firstWanted_;
+  __m128i firstFold_;
+  __m128i secondWanted_;
+  __m128i secondFold_;
+#endif
+};
+
 // Calls `visit(at)` for every place, in order, where s holds q, ASCII letters
 // of s compared without case, found in place (no lowered copy of s), until
-// `visit` returns true; q is non-empty lower-case ASCII. Bytes outside ASCII
-// never match, as in a copy of s with its ASCII letters lowered. With
-// `After::wordStarts`, places after the first one visited are left out where
-// the byte before is an ASCII letter or digit. Returns what it saw of the
-// whole of s, so that a caller needs no second pass over it.
+// `visit` returns true. Bytes outside ASCII never match, as in a copy of s
+// with its ASCII letters lowered. With `After::wordStarts`, places after the
+// first one visited are left out where the byte before is an ASCII letter or
+// digit. Returns what it saw of the whole of s, so that a caller needs no
+// second pass over it.
 template <class Visit>
-Bytes scanFolded(std::string_view s, std::string_view q, Visit&& visit, After after = After::all) {
+Bytes scanFolded(std::string_view s, const Needle& needle, Visit&& visit, After after = After::all) {
   const std::size_t n = s.size();
   const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
-  const auto first = static_cast<unsigned char>(q[0]);
-  // For a letter, OR-ing 0x20 folds its capital onto it and nothing else.
-  const unsigned char mask = first >= 'a' && first <= 'z' ? 0x20 : 0;
+  const std::string_view q = needle.q_;
   const std::string_view rest = q.substr(1);
   bool searching = q.size() <= n;
   const std::size_t last = searching ? n - q.size() : 0;
@@ -135,12 +163,6 @@ Bytes scanFolded(std::string_view s, std::string_view q, Visit&& visit, After af
   // keeps false candidates rare: it is compared at the next place in the
   // same block (the block's last place is let through and checked whole).
   const bool two = q.size() > 1;
-  const auto second = static_cast<unsigned char>(two ? q[1] : q[0]);
-  const unsigned char secondMask = second >= 'a' && second <= 'z' ? 0x20 : 0;
-  const __m128i firstWanted = _mm_set1_epi8(static_cast<char>(first));
-  const __m128i firstFold = _mm_set1_epi8(static_cast<char>(mask));
-  const __m128i secondWanted = _mm_set1_epi8(static_cast<char>(second));
-  const __m128i secondFold = _mm_set1_epi8(static_cast<char>(secondMask));
   __m128i all = _mm_setzero_si128();
   unsigned special = 0;
   // The 16 bytes at `data` are s's from `start` on; `valid` marks the places
@@ -150,10 +172,12 @@ Bytes scanFolded(std::string_view s, std::string_view q, Visit&& visit, After af
     all = _mm_or_si128(all, a);
     if (_mm_movemask_epi8(a) != 0) special |= specialPairs(a) & valid;
     if (!searching) return;
-    auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(a, firstFold), firstWanted))) & valid;
+    auto bits = static_cast<unsigned>(
+                    _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(a, needle.firstFold_), needle.firstWanted_))) &
+                valid;
     if (two && bits != 0) {
-      const auto seconds =
-          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(a, secondFold), secondWanted)));
+      const auto seconds = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(a, needle.secondFold_), needle.secondWanted_)));
       bits &= (seconds >> 1) | 0x8000U;
     }
     if (bits == 0) return;
@@ -190,7 +214,7 @@ Bytes scanFolded(std::string_view s, std::string_view q, Visit&& visit, After af
   for (std::size_t i = 0; i < n; ++i) {
     seen.nonAscii |= bytes[i] >= 0x80;
     seen.special |= (bytes[i] == 0xC4 || bytes[i] == 0xE2) && i + 1 < n && (bytes[i + 1] == 0xB0 || bytes[i + 1] == 0x84);
-    if (searching && (bytes[i] | mask) == first && !(wordStartsOnly && i > 0 && isAsciiLetterOrDigit(s[i - 1]))) {
+    if (searching && (bytes[i] | needle.mask_) == needle.first_ && !(wordStartsOnly && i > 0 && isAsciiLetterOrDigit(s[i - 1]))) {
       candidate(i);
     }
   }
@@ -198,10 +222,10 @@ Bytes scanFolded(std::string_view s, std::string_view q, Visit&& visit, After af
 #endif
 }
 
-// The first place where s holds q, as scanFolded finds it.
-std::size_t findFolded(std::string_view s, std::string_view q) {
+// The first place where s holds the needle, as scanFolded finds it.
+std::size_t findFolded(std::string_view s, const Needle& needle) {
   std::size_t found = std::string_view::npos;
-  scanFolded(s, q, [&](std::size_t at) {
+  scanFolded(s, needle, [&](std::size_t at) {
     found = at;
     return true;
   });
@@ -210,6 +234,19 @@ std::size_t findFolded(std::string_view s, std::string_view q) {
 
 bool startsWithFolded(std::string_view s, std::string_view q) {
   return q.size() <= s.size() && equalFoldedAt(s, 0, q);
+}
+
+// Whether s begins with "www.", its letters compared without case: four
+// bytes at once.
+bool startsWithWww(std::string_view s) {
+  if (s.size() < 4) return false;
+  std::uint32_t four = 0;
+  std::memcpy(&four, s.data(), 4);
+  std::uint32_t www = 0;
+  std::memcpy(&www, "www.", 4);
+  // The letters' 0x20 bits set (only "W" and "w" give "w"); the dot as is.
+  const std::uint32_t fold = std::endian::native == std::endian::little ? 0x00202020U : 0x20202000U;
+  return (four | fold) == www;
 }
 
 // The only characters outside ASCII whose lower case holds ASCII letters:
@@ -250,8 +287,16 @@ bool composesToAscii(std::string_view s) {
 // for one that does not it means nothing, so a match in it must be confirmed
 // by parsing.
 std::string_view hostByDelimiters(std::string_view url) {
-  // The scheme is short; a loop here costs less than a call to find.
+  // The scheme is short: its ":" is nearly always among the first sixteen
+  // bytes; a loop here costs less than a call to find.
   std::size_t colon = 0;
+#if defined(__SSE2__)
+  if (url.size() >= 16) {
+    const auto colons = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(url.data())), _mm_set1_epi8(':'))));
+    colon = colons != 0 ? static_cast<std::size_t>(__builtin_ctz(colons)) : 16;
+  }
+#endif
   while (colon < url.size() && url[colon] != ':') ++colon;
   if (colon == url.size() || url.substr(colon + 1, 2) != "//") return {};
   // One pass over the authority: where it ends, where its first "@" is, and
@@ -473,6 +518,7 @@ class Matcher {
         folded_(isAscii(q_) && q_.find_first_of(";`") == std::string::npos),
         plain_(isPlain(q_)),
         asciiPart_(folded_ ? q_ : plain_ ? longestAsciiRun(q_) : std::string()),
+        part_(asciiPart_.empty() ? std::nullopt : std::optional<Needle>(std::in_place, asciiPart_)),
         wordLike_(isAllLettersOrNumbers(q_)),
         hostPossible_(composesToAscii(q_)) {}
 
@@ -496,12 +542,12 @@ class Matcher {
   // is passed over in one pass, and a plain one is matched against an ASCII
   // q in place. Only the rest are lower-cased into scratch.
   Match titleMatch(std::string_view title) {
-    if (!asciiPart_.empty()) {
+    if (part_) {
       // One pass finds the first place of the ASCII part and, for a folded q
       // that can begin a word, the first place where it does.
       std::size_t at = std::string_view::npos;
       Match folded = Match::none;
-      const Bytes seen = scanFolded(title, asciiPart_, [&](std::size_t place) {
+      const Bytes seen = scanFolded(title, *part_, [&](std::size_t place) {
         if (at == std::string_view::npos) {
           at = place;
           folded = place == 0 ? Match::prefix : Match::inside;
@@ -563,9 +609,9 @@ class Matcher {
   // Without `wantInside`, a host that only contains q is answered as none.
   Match hostMatchIn(std::string_view h, bool wantInside) {
     if (folded_) {
-      if (startsWithFolded(h, q_) || startsWithFolded(h, wwwQ_)) return Match::prefix;
+      if (startsWithFolded(h, q_) || (startsWithWww(h) && startsWithFolded(h.substr(4), q_))) return Match::prefix;
       if (!wantInside) return Match::none;
-      return findFolded(h, q_) != std::string_view::npos ? Match::inside : Match::none;
+      return findFolded(h, *part_) != std::string_view::npos ? Match::inside : Match::none;  // q is the ASCII part
     }
     lowerAsciiInto(h, host_);
     if (base::hasPrefix(host_, q_) || base::hasPrefix(host_, wwwQ_)) return Match::prefix;
@@ -581,6 +627,7 @@ class Matcher {
   // without case: q itself when folded, else, when q is plain (so composed),
   // its longest run of ASCII; empty when there is none.
   std::string asciiPart_;
+  std::optional<Needle> part_;
   // Every code point of q is a letter or number, so a word can begin with q.
   bool wordLike_;
   // Some host could contain q.
@@ -762,7 +809,7 @@ bool lowercasedContains(std::string_view text, std::string_view loweredQuery) {
     // everything else to text outside ASCII: an ASCII query meets the lower
     // case of a text where it meets the text with its ASCII letters lowered.
     bool found = false;
-    const Bytes seen = scanFolded(text, loweredQuery, [&](std::size_t) { return found = true; });
+    const Bytes seen = scanFolded(text, Needle(loweredQuery), [&](std::size_t) { return found = true; });
     if (found) return true;
     if (!seen.nonAscii || !seen.special || !lowersIntoAscii(text)) return false;
   }

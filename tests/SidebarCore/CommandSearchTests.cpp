@@ -296,7 +296,8 @@ TEST(CommandSearchScore, AgreesWithThePlainRuleOverMixedTitlesAndTexts) {
       "https://www.garden example/", "https://www.garden.example:99999/", "mailto:garden@example.com",
       "garden.example", "https://%67arden.example/",
       "https://user:pw@a-very-long-subdomain.garden.example:8443/garden?q=garden#garden",
-      "https://user@garden@www.example/", "https://www.example.garden/"};
+      "https://user@garden@www.example/", "https://www.example.garden/", "chrome-extension://garden.example/x",
+      "a-very-long-scheme://www.garden.example/", "https://wWw.garden.example/", "https://ww.garden.example/"};
   const std::vector<std::string> texts = {
       "g",  "gar", "GARDEN", "garden notes", "www.gar", "notes", "\r", "a;", ";b", "`", "x;y", "café",
       "cafe", "e\u0301", "é", "kel", "K", "i", "İ", "stan", "日本", "σίσ", "ς", "2024", "port", "re:", ":",
@@ -310,6 +311,64 @@ TEST(CommandSearchScore, AgreesWithThePlainRuleOverMixedTitlesAndTexts) {
         EXPECT_EQ(CommandSearch::score(node, text), plainScore(node, text))
             << title << " / " << url.value_or("-") << " / " << text;
       }
+    }
+  }
+}
+
+// A text found at many places inside words and only later at a word's
+// start: the start must still be found, wherever it falls among the 16-byte
+// blocks a title is read in, and whatever stands before it.
+TEST(CommandSearchScore, FindsALaterWordStartAmongManyMatchesInsideWords) {
+  const std::vector<std::string> titles = {
+      "Weekly Report Meeting Notes \u2013 Ελλάδα eé 2024",
+      "xexxxxxxxxxxxxx exxxxxxxxxxxxxxx",       // at a block's first place, after the last of the block before
+      "xexxxxxxxxxxxxx\u00A0exxxxxxxxxxxxxx",  // after a no-break space across two blocks
+      "xexxxxxxxxxxxxxxexxxxxxxxxxxxxxx e",     // inside a word at a block's first place, a word at the end
+      "xeeeeeeeeeeeeeeeeee-e",   // in the last block, which overlaps the one before
+      "xeeeeeeeeeeeeeeeeee9e",   // a digit before: inside a word
+      "xeeeeeeeeeeeeeeeeeeée",   // a letter outside ASCII before: inside a word
+      "xeeeeeeeeeeeeeeeeee\u2013e",  // a dash outside ASCII before: a word
+      "xeeeeeeeeeeeeeeeeee日e",   // an ideograph before: inside a word
+      "xeeeeeeeeeeeeeeeeee\u0301e",  // a combining mark before: not plain
+      "ÉtéEtéeté été ete",
+      "Release Review Recipe Kernel Sheet_e",  // "_" separates words
+      "Meetings meet mee[e@e`e{e/e:e",
+      "eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee",
+      "ReEeEeEeEeEeEeEeEeEeEeEeEeEeEeEeEe Ee",
+  };
+  const std::vector<std::string> texts = {"e", "E", "ee", "é", "9e", "ete", "x"};
+  for (const auto& title : titles) {
+    for (const auto& text : texts) {
+      const Node node = tab("t", std::nullopt, title);
+      EXPECT_EQ(CommandSearch::score(node, text), plainScore(node, text)) << title << " / " << text;
+    }
+  }
+}
+
+// Plain text is known without asking the Unicode data for every character of
+// the two-byte scripts and for the common ideographs; a character that joins
+// its neighbour (a combining mark after, a prepended mark before) must still
+// keep a one-letter text from matching across it.
+TEST(CommandSearchScore, AgreesWithThePlainRuleNextToEveryTwoByteCharacterAndEveryIdeograph) {
+  const auto utf8 = [](char32_t c) {
+    std::string out;
+    if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+    } else {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    }
+    out += static_cast<char>(0x80 | (c & 0x3F));
+    return out;
+  };
+  std::vector<char32_t> characters;
+  for (char32_t c = 0x80; c < 0x800; ++c) characters.push_back(c);
+  for (char32_t c = 0x2000; c < 0x2030; ++c) characters.push_back(c);
+  for (char32_t c = 0x3000; c < 0xA700; ++c) characters.push_back(c);
+  for (const char32_t c : characters) {
+    for (const std::string& title : {"e" + utf8(c) + " x", "x " + utf8(c) + "e"}) {
+      const Node node = tab("t", std::nullopt, title);
+      EXPECT_EQ(CommandSearch::score(node, "e"), plainScore(node, "e")) << "U+" << std::hex << static_cast<unsigned>(c);
     }
   }
 }
