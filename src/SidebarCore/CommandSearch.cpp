@@ -523,10 +523,17 @@ class Matcher {
         hostPossible_(composesToAscii(q_)) {}
 
   // 0 to 3, lower is better; nothing when the node does not match. With
-  // `wantHost` false a score of 2, with `wantInside` false one of 3, would be
-  // dropped anyway: such a score may come back as nothing, so that the host
-  // is read (and the URL parsed) only where it could still count.
-  std::optional<int> score(const Node& node, bool wantHost = true, bool wantInside = true) {
+  // `wantWord` false a score of 1, with `wantHost` false one of 2, with
+  // `wantInside` false one of 3, would be dropped anyway: such a score may
+  // come back as nothing, so that the host is read (and the URL parsed), and
+  // a title looked through, only where it could still count.
+  std::optional<int> score(const Node& node, bool wantWord = true, bool wantHost = true, bool wantInside = true) {
+    if (!wantWord && !wantHost && !wantInside && folded_) {
+      // Only a title that begins with q can still count: most titles are
+      // answered by their first place alone.
+      const Begins begins = titleBegins(node.title);
+      if (begins != Begins::unsure) return begins == Begins::yes ? std::optional<int>(0) : std::nullopt;
+    }
     const Match title = titleMatch(node.title);
     if (title == Match::prefix) return 0;
     if (title == Match::word) return 1;
@@ -538,6 +545,23 @@ class Matcher {
   }
 
  private:
+  enum class Begins { no, yes, unsure };
+
+  // Whether the title begins with q, for a folded q, from its bytes alone:
+  // with q not at its first place nor İ or the Kelvin sign in it, no
+  // lower-casing or composing makes it begin with q (see titleMatch);
+  // unsure where the whole rule has to decide.
+  Begins titleBegins(std::string_view title) const {
+    bool first = false;
+    const Bytes seen = scanFolded(title, *part_, [&](std::size_t place) {
+      first = place == 0;
+      return true;
+    });
+    if (seen.special) return Begins::unsure;
+    if (!first) return Begins::no;
+    return seen.nonAscii ? Begins::unsure : Begins::yes;
+  }
+
   // Most titles are answered in place: a title without the ASCII part of q
   // is passed over in one pass, and a plain one is matched against an ASCII
   // q in place. Only the rest are lower-cased into scratch.
@@ -656,16 +680,23 @@ struct Candidate {
 //
 // Kept as it goes, in little memory: each rank holds only its first `limit`
 // matches of distinct keys. That loses nothing: a match that comes after
-// `limit` others of distinct keys in its own rank follows at least `limit`
-// distinct keys in the whole order, so it would be cut anyway.
+// `limit` others of distinct keys in its own rank, or in any rank before its
+// own, follows at least `limit` distinct keys in the whole order, so it would
+// be cut anyway.
 class Ranking {
  public:
   explicit Ranking(std::size_t limit) : limit_(limit) {}
 
-  // Whether a match of this score would be dropped: its rank holds `limit`.
-  bool full(int score, bool current) const { return (full_ >> (score * 2 + (current ? 0 : 1)) & 1U) != 0; }
-  // Whether every match of the current Space, or of the others, would be.
-  bool allFull(bool current) const { return (full_ & (current ? 0x55U : 0xAAU)) == (current ? 0x55U : 0xAAU); }
+  // The worst score a match of the current Space, or of another, could
+  // still be kept with: below the first rank that holds `limit`. -1 when
+  // none could.
+  int worstKept(bool current) const {
+    const int firstFull = full_ == 0 ? 8 : __builtin_ctz(full_);
+    const int other = current ? 0 : 1;
+    return firstFull <= other ? -1 : std::min(3, (firstFull - 1 - other) / 2);
+  }
+  // Whether no later match could be kept at all.
+  bool done() const { return (full_ & 1U) != 0; }
 
   void add(const Candidate& match) {
     auto& rank = ranks_[match.rank()];
@@ -693,6 +724,29 @@ class Ranking {
   std::array<std::vector<Candidate>, 8> ranks_;  // scores 0 to 3, current Space or not
   unsigned full_ = 0;                            // bit r: rank r holds `limit`
 };
+
+// How many nodes ahead of the one being scored the walk asks for a node's
+// title and address. A layout of thousands of tabs does not stay in the
+// nearer caches, and scoring one node is a long chain of dependent steps:
+// without the hint each title and address would be waited for in turn.
+constexpr std::size_t prefetchAhead = 8;
+
+// The tabs of `nodes` handed to `fn` in the order of tree::forEachTab, with
+// the text of nodes a little ahead fetched early, until `fn` answers false;
+// answers whether it never did.
+template <class Fn>
+bool forEachTabFetchingAhead(std::span<const Node> nodes, Fn&& fn) {
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    if (i + prefetchAhead < nodes.size()) {
+      const Node& ahead = nodes[i + prefetchAhead];
+      __builtin_prefetch(ahead.title.data());
+      if (ahead.url) __builtin_prefetch(ahead.url->data());
+    }
+    const Node& node = nodes[i];
+    if (!(node.isTab() ? fn(node) : forEachTabFetchingAhead(node.children, fn))) return false;
+  }
+  return true;
+}
 
 CommandResult tabRow(const Node& node, std::optional<std::string> space) {
   return {CommandResult::Kind::tab(node.id, std::move(space)), node.title, node.url.value_or("")};
@@ -833,21 +887,28 @@ std::vector<CommandResult> results(std::string_view text, const ArcLayout& layou
   // pinned and Today tabs.
   Matcher matcher(std::move(q));
   Ranking ranking(limit);
+  // Answers whether the walk goes on.
   const auto consider = [&](const Node& node, int space) {
     const bool current = space >= 0 && space == spaceIndex;
-    // Once a rank holds `limit` matches, more of it are dropped: the parts
-    // of a node that could only give such a score are not looked at.
-    if (ranking.allFull(current)) return;
-    const bool wantHost = !ranking.full(2, current);
-    const bool wantInside = !ranking.full(3, current);
-    if (const auto score = matcher.score(node, wantHost, wantInside)) ranking.add({&node, space, current, *score});
+    // Once a rank holds `limit` matches, the matches of it and of every
+    // later rank are dropped: the parts of a node that could only give such
+    // a score are not looked at, and once the first rank is full the walk
+    // ends.
+    const int worst = ranking.worstKept(current);
+    if (worst >= 0) {
+      if (const auto score = matcher.score(node, worst >= 1, worst >= 2, worst >= 3)) {
+        ranking.add({&node, space, current, *score});
+      }
+    }
+    return !ranking.done();
   };
-  for (const Node& favorite : favorites) consider(favorite, -1);
-  for (std::size_t i = 0; i < layout.spaces.size(); ++i) {
+  bool more = true;
+  for (std::size_t f = 0; f < favorites.size() && more; ++f) more = consider(favorites[f], -1);
+  for (std::size_t i = 0; i < layout.spaces.size() && more; ++i) {
     const Space& space = layout.spaces[i];
     const int index = static_cast<int>(i);
-    tree::forEachTab(space.pinned, [&](const Node& tab) { consider(tab, index); });
-    tree::forEachTab(space.today, [&](const Node& tab) { consider(tab, index); });
+    const auto tab = [&](const Node& node) { return consider(node, index); };
+    more = forEachTabFetchingAhead(space.pinned, tab) && forEachTabFetchingAhead(space.today, tab);
   }
   const std::vector<Candidate> kept = ranking.best();
 

@@ -174,6 +174,43 @@ TEST_F(CommandSearchResults, ASmallLimitKeepsTheFirstRowsOfALargeOne) {
   }
 }
 
+// Once the ranks of word matches are full, later titles are only looked at
+// for whether they begin with the text: those that do with a character that
+// lower-cases into ASCII still count, those whose bytes begin with it but
+// whose characters do not (a combining mark joins the text's last letter)
+// do not.
+TEST_F(CommandSearchResults, LaterTitlesThatBeginWithTheTextCountOnceOtherRanksAreFull) {
+  for (int s = 0; s < 2; ++s) {
+    const std::string n = std::to_string(s);
+    std::vector<Node> today;
+    for (int i = 0; i < 8; ++i) {
+      const std::string m = n + "-" + std::to_string(i);
+      today.push_back(tab("word" + m, "https://w" + m + ".example/", "My garden kelp e " + m));
+      today.push_back(tab("in" + m, "https://i" + m + ".example/", "Sugarkelpe " + m));
+    }
+    today.push_back(tab("plain" + n, "https://p.example/" + n, "Garden kelp " + n));
+    today.push_back(tab("decomposed" + n, "https://d.example/" + n, "Garde\u0301n kelp e " + n));
+    today.push_back(tab("joined" + n, "https://j.example/" + n, "Kelp\u0301 garden e " + n));
+    today.push_back(tab("accent" + n, "https://a.example/" + n, "E\u0301t\u00E9 garden kelp " + n));
+    today.push_back(tab("kelvin" + n, "https://k.example/" + n, "\u212Aelp garden " + n));
+    today.push_back(tab("dotted" + n, "https://t.example/" + n, "Kel\u0130p garden " + n));
+    today.push_back(tab("hostword" + n, "https://garden.example/" + n, "A garden kelp e " + n));
+    today.push_back(tab("hostinside" + n, "https://www.garden.example/" + n, "Sugarkelpe " + n));
+    today.push_back(tab("host" + n, "https://gardenkelpe.example/" + n, "Shed " + n));
+    layout.spaces.push_back(space("Extra" + n, {}, std::move(today)));
+  }
+  for (const std::string text : {"gar", "kel", "e", "kelp", "garden"}) {
+    for (const int current : {1, 2, 3}) {
+      const auto all = briefs(rows(text, current, 100));
+      for (std::size_t limit = 1; limit <= 12; ++limit) {
+        const auto few = briefs(rows(text, current, limit));
+        const std::vector<std::string> first(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(limit, all.size())));
+        EXPECT_EQ(few, first) << text << " / Space " << current << " / limit " << limit;
+      }
+    }
+  }
+}
+
 TEST_F(CommandSearchResults, EmptyTextGivesTheCurrentSpacesTodayTabsOnly) {
   const std::vector<std::string> workToday = {"tab:work-plan", "tab:work-note1", "tab:work-note2", "tab:work-mail"};
   EXPECT_EQ(briefs(rows("")), workToday);
