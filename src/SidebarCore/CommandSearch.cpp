@@ -409,48 +409,59 @@ bool isPlain(std::string_view s) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(s.data());
   const auto length = static_cast<int32_t>(s.size());
   const auto& twoBytes = twoBytePlain();
-  for (int32_t i = 0; i < length;) {
-    if (bytes[i] < 0x80) {
+  const auto continues = [&](int32_t at) { return at < length && (bytes[at] & 0xC0) == 0x80; };
+  for (int32_t i = 0;;) {
+    // Most of a title is ASCII: passed over sixteen bytes at a time, the
+    // tail in a block that ends at the text's end.
 #if defined(__SSE2__)
-      // Most of a title is ASCII: passed over sixteen bytes at a time.
-      while (i + 16 <= length) {
-        const auto high = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i))));
-        if (high != 0) {
-          i += __builtin_ctz(high);
-          break;
-        }
-        i += 16;
+    const auto high = [&](int32_t at) {
+      return static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at))));
+    };
+    while (i + 16 <= length) {
+      const unsigned found = high(i);
+      if (found != 0) {
+        i += __builtin_ctz(found);
+        break;
       }
-      if (i >= length || bytes[i] >= 0x80) continue;
+      i += 16;
+    }
+    if (i + 16 > length) {
+      if (length >= 16) {
+        const unsigned found = high(length - 16) >> (16 - (length - i));
+        i = found != 0 ? i + __builtin_ctz(found) : length;
+      } else {
+        while (i < length && bytes[i] < 0x80) ++i;
+      }
+    }
+#else
+    while (i < length && bytes[i] < 0x80) ++i;
 #endif
-      ++i;
-      continue;
+    if (i >= length) return true;
+    // A run of code points outside ASCII.
+    while (i < length && bytes[i] >= 0x80) {
+      // Two bytes: the table (C0 and C1 begin no well-formed sequence).
+      if (bytes[i] >= 0xC2 && bytes[i] <= 0xDF && continues(i + 1)) {
+        const unsigned c = (static_cast<unsigned>(bytes[i] & 0x1F) << 6) | (bytes[i + 1] & 0x3FU);
+        if ((twoBytes[c / 64] >> (c % 64) & 1U) == 0) return false;
+        i += 2;
+        continue;
+      }
+      // Three-byte code points that are plain, known without asking ICU
+      // (they are symbols, punctuation or letters that no composition
+      // touches): the dashes and quotes U+2010 to U+2027, and U+3400 to
+      // U+A5FF, the CJK ideographs and Yi.
+      if (continues(i + 1) && continues(i + 2) &&
+          ((bytes[i] == 0xE2 && bytes[i + 1] == 0x80 && bytes[i + 2] >= 0x90 && bytes[i + 2] <= 0xA7) ||
+           (bytes[i] == 0xE3 && bytes[i + 1] >= 0x90) || (bytes[i] >= 0xE4 && bytes[i] <= 0xE9) ||
+           (bytes[i] == 0xEA && bytes[i + 1] <= 0x97))) {
+        i += 3;
+        continue;
+      }
+      UChar32 c = 0;
+      U8_NEXT(bytes, i, length, c);
+      if (c < 0 || !isPlainCodePoint(c)) return false;
     }
-    const auto continues = [&](int32_t at) { return at < length && (bytes[at] & 0xC0) == 0x80; };
-    // Two bytes: the table (C0 and C1 begin no well-formed sequence).
-    if (bytes[i] >= 0xC2 && bytes[i] <= 0xDF && continues(i + 1)) {
-      const unsigned c = (static_cast<unsigned>(bytes[i] & 0x1F) << 6) | (bytes[i + 1] & 0x3FU);
-      if ((twoBytes[c / 64] >> (c % 64) & 1U) == 0) return false;
-      i += 2;
-      continue;
-    }
-    // Three-byte code points that are plain, known without asking ICU (they
-    // are symbols, punctuation or letters that no composition touches): the
-    // dashes and quotes U+2010 to U+2027, and U+3400 to U+A5FF, the CJK
-    // ideographs and Yi.
-    if (continues(i + 1) && continues(i + 2) &&
-        ((bytes[i] == 0xE2 && bytes[i + 1] == 0x80 && bytes[i + 2] >= 0x90 && bytes[i + 2] <= 0xA7) ||
-         (bytes[i] == 0xE3 && bytes[i + 1] >= 0x90) || (bytes[i] >= 0xE4 && bytes[i] <= 0xE9) ||
-         (bytes[i] == 0xEA && bytes[i + 1] <= 0x97))) {
-      i += 3;
-      continue;
-    }
-    UChar32 c = 0;
-    U8_NEXT(bytes, i, length, c);
-    if (c < 0 || !isPlainCodePoint(c)) return false;
   }
-  return true;
 }
 
 // Whether the code point that ends right before `offset` in plain text s is
