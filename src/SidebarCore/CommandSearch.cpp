@@ -531,7 +531,8 @@ class Matcher {
         asciiPart_(folded_ ? q_ : plain_ ? longestAsciiRun(q_) : std::string()),
         part_(asciiPart_.empty() ? std::nullopt : std::optional<Needle>(std::in_place, asciiPart_)),
         wordLike_(isAllLettersOrNumbers(q_)),
-        hostPossible_(composesToAscii(q_)) {}
+        // A host ends before the first "/", "?" or "#" of its address.
+        hostPossible_(composesToAscii(q_) && q_.find_first_of("/?#") == std::string::npos) {}
 
   // 0 to 3, lower is better; nothing when the node does not match. With
   // `wantWord` false a score of 1, with `wantHost` false one of 2, with
@@ -633,6 +634,13 @@ class Matcher {
   // nothing and may be answered as none.
   Match hostMatch(const std::optional<std::string>& url, bool titleInside) {
     if (!url || !hostPossible_) return Match::none;
+    // A host is a part of its address: where q could count anywhere in the
+    // host, one pass over the whole address without finding q answers, at
+    // less cost than finding the host first.
+    // (A one-letter q is in nearly every address.)
+    if (folded_ && !titleInside && q_.size() > 1 && findFolded(*url, *part_) == std::string_view::npos) {
+      return Match::none;
+    }
     const Match guess = hostMatchIn(hostByDelimiters(*url), !titleInside);
     if (guess == Match::none) return Match::none;
     const std::optional<std::string> host = base::Url::hostOf(*url);
@@ -665,7 +673,7 @@ class Matcher {
   std::optional<Needle> part_;
   // Every code point of q is a letter or number, so a word can begin with q.
   bool wordLike_;
-  // Some host could contain q.
+  // Some host could contain q: q composes to ASCII and holds no "/", "?" or "#".
   bool hostPossible_;
   // Scratch space, reused for every node of one query.
   std::string title_;

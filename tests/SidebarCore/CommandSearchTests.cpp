@@ -340,7 +340,7 @@ TEST(CommandSearchScore, AgreesWithThePlainRuleOverMixedTitlesAndTexts) {
       "cafe", "e\u0301", "é", "kel", "K", "i", "İ", "stan", "日本", "σίσ", "ς", "2024", "port", "re:", ":",
       "bücher", "[::1]", "::1", "8080", "tmp", "ample", "example:8080", "ß", "SS", "über", "ber", "den",
       "한국", "\u00AD", "ǆ", "garten", "e\u0308", "👩", "½", "-garden", "müller", "ké", ";é", "é garden",
-      "ca\u0301"};
+      "ca\u0301", "garden.example/", "example/", "?q", "#garden"};
   for (const auto& title : titles) {
     for (const auto& url : urls) {
       const Node node = tab("t", url, title);
