@@ -214,9 +214,8 @@ Bytes scanFolded(std::string_view s, const Needle& needle, Visit&& visit, After 
   for (std::size_t i = 0; i < n; ++i) {
     seen.nonAscii |= bytes[i] >= 0x80;
     seen.special |= (bytes[i] == 0xC4 || bytes[i] == 0xE2) && i + 1 < n && (bytes[i + 1] == 0xB0 || bytes[i + 1] == 0x84);
-    if (searching && (bytes[i] | needle.mask_) == needle.first_ && !(wordStartsOnly && i > 0 && isAsciiLetterOrDigit(s[i - 1]))) {
-      candidate(i);
-    }
+    const bool insideWord = wordStartsOnly && i > 0 && isAsciiLetterOrDigit(s[i - 1]);
+    if (searching && (bytes[i] | needle.mask_) == needle.first_ && !insideWord) candidate(i);
   }
   return seen;
 #endif

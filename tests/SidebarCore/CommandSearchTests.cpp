@@ -204,7 +204,8 @@ TEST_F(CommandSearchResults, LaterTitlesThatBeginWithTheTextCountOnceOtherRanksA
       const auto all = briefs(rows(text, current, 100));
       for (std::size_t limit = 1; limit <= 12; ++limit) {
         const auto few = briefs(rows(text, current, limit));
-        const std::vector<std::string> first(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(limit, all.size())));
+        const auto end = all.begin() + static_cast<std::ptrdiff_t>(std::min(limit, all.size()));
+        const std::vector<std::string> first(all.begin(), end);
         EXPECT_EQ(few, first) << text << " / Space " << current << " / limit " << limit;
       }
     }
