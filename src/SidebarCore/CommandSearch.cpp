@@ -759,6 +759,17 @@ bool forEachTabFetchingAhead(std::span<const Node> nodes, Fn&& fn) {
       const Node& ahead = nodes[i + prefetchAhead];
       __builtin_prefetch(ahead.title.data());
       if (ahead.url) __builtin_prefetch(ahead.url->data());
+      // A folder's or split's tabs live apart: their nodes first, their
+      // text once those have come (half the distance on).
+      if (!ahead.children.empty()) __builtin_prefetch(ahead.children.data());
+    }
+    if (i + prefetchAhead / 2 < nodes.size()) {
+      const Node& ahead = nodes[i + prefetchAhead / 2];
+      if (!ahead.children.empty()) {
+        const Node& first = ahead.children.front();
+        __builtin_prefetch(first.title.data());
+        if (first.url) __builtin_prefetch(first.url->data());
+      }
     }
     const Node& node = nodes[i];
     if (!(node.isTab() ? fn(node) : forEachTabFetchingAhead(node.children, fn))) return false;
