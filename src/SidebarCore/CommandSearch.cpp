@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -81,27 +82,80 @@ inline unsigned specialPairs(__m128i a) {
 }
 #endif
 
+#if defined(__SSE2__)
+// The places in a block whose byte before is an ASCII letter or digit; the
+// byte before the block's first place is `before`.
+inline unsigned asciiLetterOrDigitBefore(__m128i a, unsigned char before) {
+  const __m128i previous = _mm_or_si128(_mm_slli_si128(a, 1), _mm_cvtsi32_si128(before));
+  // Unsigned "below": x is at most `top` where min(x, top) is x.
+  const auto atMost = [](__m128i x, char top) { return _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(top)), x); };
+  const __m128i letter = atMost(_mm_sub_epi8(_mm_or_si128(previous, _mm_set1_epi8(0x20)), _mm_set1_epi8('a')), 25);
+  const __m128i digit = atMost(_mm_sub_epi8(previous, _mm_set1_epi8('0')), 9);
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(letter, digit)));
+}
+#endif
+
+// Which places after the first are handed on.
+enum class After {
+  all,
+  // Only places that can begin a word: the byte before is no ASCII letter or
+  // digit (a byte outside ASCII before still counts, the caller decides).
+  wordStarts,
+};
+
+// A text to find, lower-case ASCII and not empty, with what every scan for
+// it needs worked out once (for a query, not for every title).
+class Needle {
+ public:
+  explicit Needle(std::string_view q)
+      : q_(q),
+        first_(static_cast<unsigned char>(q[0])),
+        // For a letter, OR-ing 0x20 folds its capital onto it and nothing else.
+        mask_(first_ >= 'a' && first_ <= 'z' ? 0x20 : 0) {
+#if defined(__SSE2__)
+    const auto second = static_cast<unsigned char>(q.size() > 1 ? q[1] : q[0]);
+    firstWanted_ = _mm_set1_epi8(static_cast<char>(first_));
+    firstFold_ = _mm_set1_epi8(static_cast<char>(mask_));
+    secondWanted_ = _mm_set1_epi8(static_cast<char>(second));
+    secondFold_ = _mm_set1_epi8(static_cast<char>(second >= 'a' && second <= 'z' ? 0x20 : 0));
+#endif
+  }
+
+  std::string_view q_;
+  unsigned char first_;
+  unsigned char mask_;
+#if defined(__SSE2__)
+  __m128i firstWanted_;
+  __m128i firstFold_;
+  __m128i secondWanted_;
+  __m128i secondFold_;
+#endif
+};
+
 // Calls `visit(at)` for every place, in order, where s holds q, ASCII letters
 // of s compared without case, found in place (no lowered copy of s), until
-// `visit` returns true; q is non-empty lower-case ASCII. Bytes outside ASCII
-// never match, as in a copy of s with its ASCII letters lowered. Returns what
-// it saw of the whole of s, so that a caller needs no second pass over it.
+// `visit` returns true. Bytes outside ASCII never match, as in a copy of s
+// with its ASCII letters lowered. With `After::wordStarts`, places after the
+// first one visited are left out where the byte before is an ASCII letter or
+// digit. Returns what it saw of the whole of s, so that a caller needs no
+// second pass over it.
 template <class Visit>
-Bytes scanFolded(std::string_view s, std::string_view q, Visit&& visit) {
+Bytes scanFolded(std::string_view s, const Needle& needle, Visit&& visit, After after = After::all) {
   const std::size_t n = s.size();
   const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
-  const auto first = static_cast<unsigned char>(q[0]);
-  // For a letter, OR-ing 0x20 folds its capital onto it and nothing else.
-  const unsigned char mask = first >= 'a' && first <= 'z' ? 0x20 : 0;
+  const std::string_view q = needle.q_;
   const std::string_view rest = q.substr(1);
   bool searching = q.size() <= n;
   const std::size_t last = searching ? n - q.size() : 0;
+  // Set once a place was visited, when only word starts are wanted after it.
+  bool wordStartsOnly = false;
   // A place whose first byte matches: checked whole, handed on.
   const auto candidate = [&](std::size_t at) {
     if (at > last) {
       searching = false;
-    } else if (equalFoldedAt(s, at + 1, rest) && visit(at)) {
-      searching = false;
+    } else if (equalFoldedAt(s, at + 1, rest)) {
+      if (visit(at)) searching = false;
+      wordStartsOnly = after == After::wordStarts;
     }
   };
 #if defined(__SSE2__)
@@ -109,12 +163,6 @@ Bytes scanFolded(std::string_view s, std::string_view q, Visit&& visit) {
   // keeps false candidates rare: it is compared at the next place in the
   // same block (the block's last place is let through and checked whole).
   const bool two = q.size() > 1;
-  const auto second = static_cast<unsigned char>(two ? q[1] : q[0]);
-  const unsigned char secondMask = second >= 'a' && second <= 'z' ? 0x20 : 0;
-  const __m128i firstWanted = _mm_set1_epi8(static_cast<char>(first));
-  const __m128i firstFold = _mm_set1_epi8(static_cast<char>(mask));
-  const __m128i secondWanted = _mm_set1_epi8(static_cast<char>(second));
-  const __m128i secondFold = _mm_set1_epi8(static_cast<char>(secondMask));
   __m128i all = _mm_setzero_si128();
   unsigned special = 0;
   // The 16 bytes at `data` are s's from `start` on; `valid` marks the places
@@ -124,13 +172,25 @@ Bytes scanFolded(std::string_view s, std::string_view q, Visit&& visit) {
     all = _mm_or_si128(all, a);
     if (_mm_movemask_epi8(a) != 0) special |= specialPairs(a) & valid;
     if (!searching) return;
-    auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(a, firstFold), firstWanted))) & valid;
+    auto bits = static_cast<unsigned>(
+                    _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(a, needle.firstFold_), needle.firstWanted_))) &
+                valid;
     if (two && bits != 0) {
-      const auto seconds =
-          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(a, secondFold), secondWanted)));
+      const auto seconds = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(a, needle.secondFold_), needle.secondWanted_)));
       bits &= (seconds >> 1) | 0x8000U;
     }
-    for (; bits != 0 && searching; bits &= bits - 1) candidate(start + static_cast<std::size_t>(__builtin_ctz(bits)));
+    if (bits == 0) return;
+    // Inside words a one-letter q meets a candidate at nearly every other
+    // place; once word starts are all that is wanted, they are picked here.
+    const auto wordStarts = [&] { return ~asciiLetterOrDigitBefore(a, start > 0 ? bytes[start - 1] : 0); };
+    if (wordStartsOnly) bits &= wordStarts();
+    while (bits != 0 && searching) {
+      const bool before = wordStartsOnly;
+      candidate(start + static_cast<std::size_t>(__builtin_ctz(bits)));
+      bits &= bits - 1;
+      if (wordStartsOnly && !before) bits &= wordStarts();
+    }
   };
   if (n < 16) {
     // Short texts through a padded copy, so no load reads past s.
@@ -154,16 +214,17 @@ Bytes scanFolded(std::string_view s, std::string_view q, Visit&& visit) {
   for (std::size_t i = 0; i < n; ++i) {
     seen.nonAscii |= bytes[i] >= 0x80;
     seen.special |= (bytes[i] == 0xC4 || bytes[i] == 0xE2) && i + 1 < n && (bytes[i + 1] == 0xB0 || bytes[i + 1] == 0x84);
-    if (searching && (bytes[i] | mask) == first) candidate(i);
+    const bool insideWord = wordStartsOnly && i > 0 && isAsciiLetterOrDigit(s[i - 1]);
+    if (searching && (bytes[i] | needle.mask_) == needle.first_ && !insideWord) candidate(i);
   }
   return seen;
 #endif
 }
 
-// The first place where s holds q, as scanFolded finds it.
-std::size_t findFolded(std::string_view s, std::string_view q) {
+// The first place where s holds the needle, as scanFolded finds it.
+std::size_t findFolded(std::string_view s, const Needle& needle) {
   std::size_t found = std::string_view::npos;
-  scanFolded(s, q, [&](std::size_t at) {
+  scanFolded(s, needle, [&](std::size_t at) {
     found = at;
     return true;
   });
@@ -172,6 +233,19 @@ std::size_t findFolded(std::string_view s, std::string_view q) {
 
 bool startsWithFolded(std::string_view s, std::string_view q) {
   return q.size() <= s.size() && equalFoldedAt(s, 0, q);
+}
+
+// Whether s begins with "www.", its letters compared without case: four
+// bytes at once.
+bool startsWithWww(std::string_view s) {
+  if (s.size() < 4) return false;
+  std::uint32_t four = 0;
+  std::memcpy(&four, s.data(), 4);
+  std::uint32_t www = 0;
+  std::memcpy(&www, "www.", 4);
+  // The letters' 0x20 bits set (only "W" and "w" give "w"); the dot as is.
+  const std::uint32_t fold = std::endian::native == std::endian::little ? 0x00202020U : 0x20202000U;
+  return (four | fold) == www;
 }
 
 // The only characters outside ASCII whose lower case holds ASCII letters:
@@ -212,8 +286,16 @@ bool composesToAscii(std::string_view s) {
 // for one that does not it means nothing, so a match in it must be confirmed
 // by parsing.
 std::string_view hostByDelimiters(std::string_view url) {
-  // The scheme is short; a loop here costs less than a call to find.
+  // The scheme is short: its ":" is nearly always among the first sixteen
+  // bytes; a loop here costs less than a call to find.
   std::size_t colon = 0;
+#if defined(__SSE2__)
+  if (url.size() >= 16) {
+    const auto colons = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(url.data())), _mm_set1_epi8(':'))));
+    colon = colons != 0 ? static_cast<std::size_t>(__builtin_ctz(colons)) : 16;
+  }
+#endif
   while (colon < url.size() && url[colon] != ':') ++colon;
   if (colon == url.size() || url.substr(colon + 1, 2) != "//") return {};
   // One pass over the authority: where it ends, where its first "@" is, and
@@ -286,6 +368,29 @@ bool isLetterOrNumber(UChar32 c) {
   return u_hasBinaryProperty(c, UCHAR_ALPHABETIC) || u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) != U_NT_NONE;
 }
 
+// Whether the code point is plain on its own: a character of its own that
+// stays as it is under composition and lower-casing (see isPlain).
+bool isPlainCodePoint(UChar32 c) {
+  if (c == 0x130 || c == 0x212A) return false;
+  if (u_getCombiningClass(c) != 0 || u_getIntPropertyValue(c, UCHAR_NFC_QUICK_CHECK) != UNORM_YES) return false;
+  const auto kind = u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK);
+  return kind == U_GCB_OTHER || kind == U_GCB_CONTROL;
+}
+
+// isPlainCodePoint for every two-byte code point, U+0080 to U+07FF (Latin,
+// Greek, Cyrillic, Armenian, Hebrew, Arabic and more), bit c: asked of the
+// Unicode data once, not for every character of every title.
+const std::array<std::uint64_t, 32>& twoBytePlain() {
+  static const std::array<std::uint64_t, 32> table = [] {
+    std::array<std::uint64_t, 32> bits{};
+    for (UChar32 c = 0x80; c < 0x800; ++c) {
+      if (isPlainCodePoint(c)) bits[static_cast<std::size_t>(c) / 64] |= std::uint64_t{1} << (c % 64);
+    }
+    return bits;
+  }();
+  return table;
+}
+
 // Whether s is plain text: well-formed UTF-8 in which every code point is a
 // character of its own and stays as it is under composition: no combining
 // marks, joiners, Hangul jamo, regional indicators, prepended marks or other
@@ -302,34 +407,60 @@ bool isPlain(std::string_view s) {
   if (s.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) return false;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(s.data());
   const auto length = static_cast<int32_t>(s.size());
-  for (int32_t i = 0; i < length;) {
-    if (bytes[i] < 0x80) {
-      ++i;
-      continue;
+  const auto& twoBytes = twoBytePlain();
+  const auto continues = [&](int32_t at) { return at < length && (bytes[at] & 0xC0) == 0x80; };
+  for (int32_t i = 0;;) {
+    // Most of a title is ASCII: passed over sixteen bytes at a time, the
+    // tail in a block that ends at the text's end.
+#if defined(__SSE2__)
+    const auto high = [&](int32_t at) {
+      return static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at))));
+    };
+    while (i + 16 <= length) {
+      const unsigned found = high(i);
+      if (found != 0) {
+        i += __builtin_ctz(found);
+        break;
+      }
+      i += 16;
     }
-    // Code points that are plain, known without asking ICU (they are letters,
-    // digits, symbols, punctuation or controls that no composition touches):
-    // U+0080 to U+00FF, the dashes and quotes U+2010 to U+2027, and the CJK
-    // ideographs U+5000 to U+9FFF.
-    const auto continues = [&](int32_t at) { return at < length && (bytes[at] & 0xC0) == 0x80; };
-    if ((bytes[i] == 0xC2 || bytes[i] == 0xC3) && continues(i + 1)) {
-      i += 2;
-      continue;
+    if (i + 16 > length) {
+      if (length >= 16) {
+        const unsigned found = high(length - 16) >> (16 - (length - i));
+        i = found != 0 ? i + __builtin_ctz(found) : length;
+      } else {
+        while (i < length && bytes[i] < 0x80) ++i;
+      }
     }
-    if (continues(i + 1) && continues(i + 2) &&
-        ((bytes[i] == 0xE2 && bytes[i + 1] == 0x80 && bytes[i + 2] >= 0x90 && bytes[i + 2] <= 0xA7) ||
-         (bytes[i] >= 0xE5 && bytes[i] <= 0xE9))) {
-      i += 3;
-      continue;
+#else
+    while (i < length && bytes[i] < 0x80) ++i;
+#endif
+    if (i >= length) return true;
+    // A run of code points outside ASCII.
+    while (i < length && bytes[i] >= 0x80) {
+      // Two bytes: the table (C0 and C1 begin no well-formed sequence).
+      if (bytes[i] >= 0xC2 && bytes[i] <= 0xDF && continues(i + 1)) {
+        const unsigned c = (static_cast<unsigned>(bytes[i] & 0x1F) << 6) | (bytes[i + 1] & 0x3FU);
+        if ((twoBytes[c / 64] >> (c % 64) & 1U) == 0) return false;
+        i += 2;
+        continue;
+      }
+      // Three-byte code points that are plain, known without asking ICU
+      // (they are symbols, punctuation or letters that no composition
+      // touches): the dashes and quotes U+2010 to U+2027, and U+3400 to
+      // U+A5FF, the CJK ideographs and Yi.
+      if (continues(i + 1) && continues(i + 2) &&
+          ((bytes[i] == 0xE2 && bytes[i + 1] == 0x80 && bytes[i + 2] >= 0x90 && bytes[i + 2] <= 0xA7) ||
+           (bytes[i] == 0xE3 && bytes[i + 1] >= 0x90) || (bytes[i] >= 0xE4 && bytes[i] <= 0xE9) ||
+           (bytes[i] == 0xEA && bytes[i + 1] <= 0x97))) {
+        i += 3;
+        continue;
+      }
+      UChar32 c = 0;
+      U8_NEXT(bytes, i, length, c);
+      if (c < 0 || !isPlainCodePoint(c)) return false;
     }
-    UChar32 c = 0;
-    U8_NEXT(bytes, i, length, c);
-    if (c < 0 || c == 0x130 || c == 0x212A) return false;
-    if (u_getCombiningClass(c) != 0 || u_getIntPropertyValue(c, UCHAR_NFC_QUICK_CHECK) != UNORM_YES) return false;
-    const auto kind = u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK);
-    if (kind != U_GCB_OTHER && kind != U_GCB_CONTROL) return false;
   }
-  return true;
 }
 
 // Whether the code point that ends right before `offset` in plain text s is
@@ -397,14 +528,23 @@ class Matcher {
         folded_(isAscii(q_) && q_.find_first_of(";`") == std::string::npos),
         plain_(isPlain(q_)),
         asciiPart_(folded_ ? q_ : plain_ ? longestAsciiRun(q_) : std::string()),
+        part_(asciiPart_.empty() ? std::nullopt : std::optional<Needle>(std::in_place, asciiPart_)),
         wordLike_(isAllLettersOrNumbers(q_)),
-        hostPossible_(composesToAscii(q_)) {}
+        // A host ends before the first "/", "?" or "#" of its address.
+        hostPossible_(composesToAscii(q_) && q_.find_first_of("/?#") == std::string::npos) {}
 
   // 0 to 3, lower is better; nothing when the node does not match. With
-  // `wantHost` false a score of 2, with `wantInside` false one of 3, would be
-  // dropped anyway: such a score may come back as nothing, so that the host
-  // is read (and the URL parsed) only where it could still count.
-  std::optional<int> score(const Node& node, bool wantHost = true, bool wantInside = true) {
+  // `wantWord` false a score of 1, with `wantHost` false one of 2, with
+  // `wantInside` false one of 3, would be dropped anyway: such a score may
+  // come back as nothing, so that the host is read (and the URL parsed), and
+  // a title looked through, only where it could still count.
+  std::optional<int> score(const Node& node, bool wantWord = true, bool wantHost = true, bool wantInside = true) {
+    if (!wantWord && !wantHost && !wantInside && folded_) {
+      // Only a title that begins with q can still count: most titles are
+      // answered by their first place alone.
+      const Begins begins = titleBegins(node.title);
+      if (begins != Begins::unsure) return begins == Begins::yes ? std::optional<int>(0) : std::nullopt;
+    }
     const Match title = titleMatch(node.title);
     if (title == Match::prefix) return 0;
     if (title == Match::word) return 1;
@@ -416,16 +556,33 @@ class Matcher {
   }
 
  private:
+  enum class Begins { no, yes, unsure };
+
+  // Whether the title begins with q, for a folded q, from its bytes alone:
+  // with q not at its first place nor İ or the Kelvin sign in it, no
+  // lower-casing or composing makes it begin with q (see titleMatch);
+  // unsure where the whole rule has to decide.
+  Begins titleBegins(std::string_view title) const {
+    bool first = false;
+    const Bytes seen = scanFolded(title, *part_, [&](std::size_t place) {
+      first = place == 0;
+      return true;
+    });
+    if (seen.special) return Begins::unsure;
+    if (!first) return Begins::no;
+    return seen.nonAscii ? Begins::unsure : Begins::yes;
+  }
+
   // Most titles are answered in place: a title without the ASCII part of q
   // is passed over in one pass, and a plain one is matched against an ASCII
   // q in place. Only the rest are lower-cased into scratch.
   Match titleMatch(std::string_view title) {
-    if (!asciiPart_.empty()) {
+    if (part_) {
       // One pass finds the first place of the ASCII part and, for a folded q
       // that can begin a word, the first place where it does.
       std::size_t at = std::string_view::npos;
       Match folded = Match::none;
-      const Bytes seen = scanFolded(title, asciiPart_, [&](std::size_t place) {
+      const Bytes seen = scanFolded(title, *part_, [&](std::size_t place) {
         if (at == std::string_view::npos) {
           at = place;
           folded = place == 0 ? Match::prefix : Match::inside;
@@ -434,7 +591,7 @@ class Matcher {
         if (isLetterOrNumberBefore(title, place)) return false;
         folded = Match::word;
         return true;
-      });
+      }, After::wordStarts);
       if (at == std::string_view::npos && (!seen.nonAscii || !seen.special || !lowersIntoAscii(title))) {
         return Match::none;
       }
@@ -476,22 +633,31 @@ class Matcher {
   // nothing and may be answered as none.
   Match hostMatch(const std::optional<std::string>& url, bool titleInside) {
     if (!url || !hostPossible_) return Match::none;
-    const Match guess = hostMatchIn(hostByDelimiters(*url));
-    if (guess == Match::none || (guess == Match::inside && titleInside)) return Match::none;
+    // A host is a part of its address: where q could count anywhere in the
+    // host, one pass over the whole address without finding q answers, at
+    // less cost than finding the host first.
+    // (A one-letter q is in nearly every address.)
+    if (folded_ && !titleInside && q_.size() > 1 && findFolded(*url, *part_) == std::string_view::npos) {
+      return Match::none;
+    }
+    const Match guess = hostMatchIn(hostByDelimiters(*url), !titleInside);
+    if (guess == Match::none) return Match::none;
     const std::optional<std::string> host = base::Url::hostOf(*url);
     if (!host) return Match::none;
-    return hostMatchIn(*host);  // a URL that parses is ASCII
+    return hostMatchIn(*host, !titleInside);  // a URL that parses is ASCII
   }
 
   // `h` as it stands in the URL; its ASCII letters count in lower case.
-  Match hostMatchIn(std::string_view h) {
+  // Without `wantInside`, a host that only contains q is answered as none.
+  Match hostMatchIn(std::string_view h, bool wantInside) {
     if (folded_) {
-      if (startsWithFolded(h, q_) || startsWithFolded(h, wwwQ_)) return Match::prefix;
-      return findFolded(h, q_) != std::string_view::npos ? Match::inside : Match::none;
+      if (startsWithFolded(h, q_) || (startsWithWww(h) && startsWithFolded(h.substr(4), q_))) return Match::prefix;
+      if (!wantInside) return Match::none;
+      return findFolded(h, *part_) != std::string_view::npos ? Match::inside : Match::none;  // q is the ASCII part
     }
     lowerAsciiInto(h, host_);
     if (base::hasPrefix(host_, q_) || base::hasPrefix(host_, wwwQ_)) return Match::prefix;
-    return base::contains(host_, q_) ? Match::inside : Match::none;
+    return wantInside && base::contains(host_, q_) ? Match::inside : Match::none;
   }
 
   std::string q_;
@@ -503,9 +669,10 @@ class Matcher {
   // without case: q itself when folded, else, when q is plain (so composed),
   // its longest run of ASCII; empty when there is none.
   std::string asciiPart_;
+  std::optional<Needle> part_;
   // Every code point of q is a letter or number, so a word can begin with q.
   bool wordLike_;
-  // Some host could contain q.
+  // Some host could contain q: q composes to ASCII and holds no "/", "?" or "#".
   bool hostPossible_;
   // Scratch space, reused for every node of one query.
   std::string title_;
@@ -531,16 +698,23 @@ struct Candidate {
 //
 // Kept as it goes, in little memory: each rank holds only its first `limit`
 // matches of distinct keys. That loses nothing: a match that comes after
-// `limit` others of distinct keys in its own rank follows at least `limit`
-// distinct keys in the whole order, so it would be cut anyway.
+// `limit` others of distinct keys in its own rank, or in any rank before its
+// own, follows at least `limit` distinct keys in the whole order, so it would
+// be cut anyway.
 class Ranking {
  public:
   explicit Ranking(std::size_t limit) : limit_(limit) {}
 
-  // Whether a match of this score would be dropped: its rank holds `limit`.
-  bool full(int score, bool current) const { return (full_ >> (score * 2 + (current ? 0 : 1)) & 1U) != 0; }
-  // Whether every match of the current Space, or of the others, would be.
-  bool allFull(bool current) const { return (full_ & (current ? 0x55U : 0xAAU)) == (current ? 0x55U : 0xAAU); }
+  // The worst score a match of the current Space, or of another, could
+  // still be kept with: below the first rank that holds `limit`. -1 when
+  // none could.
+  int worstKept(bool current) const {
+    const int firstFull = full_ == 0 ? 8 : __builtin_ctz(full_);
+    const int other = current ? 0 : 1;
+    return firstFull <= other ? -1 : std::min(3, (firstFull - 1 - other) / 2);
+  }
+  // Whether no later match could be kept at all.
+  bool done() const { return (full_ & 1U) != 0; }
 
   void add(const Candidate& match) {
     auto& rank = ranks_[match.rank()];
@@ -568,6 +742,40 @@ class Ranking {
   std::array<std::vector<Candidate>, 8> ranks_;  // scores 0 to 3, current Space or not
   unsigned full_ = 0;                            // bit r: rank r holds `limit`
 };
+
+// How many nodes ahead of the one being scored the walk asks for a node's
+// title and address. A layout of thousands of tabs does not stay in the
+// nearer caches, and scoring one node is a long chain of dependent steps:
+// without the hint each title and address would be waited for in turn.
+constexpr std::size_t prefetchAhead = 8;
+
+// The tabs of `nodes` handed to `fn` in the order of tree::forEachTab, with
+// the text of nodes a little ahead fetched early, until `fn` answers false;
+// answers whether it never did.
+template <class Fn>
+bool forEachTabFetchingAhead(std::span<const Node> nodes, Fn&& fn) {
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    if (i + prefetchAhead < nodes.size()) {
+      const Node& ahead = nodes[i + prefetchAhead];
+      __builtin_prefetch(ahead.title.data());
+      if (ahead.url) __builtin_prefetch(ahead.url->data());
+      // A folder's or split's tabs live apart: their nodes first, their
+      // text once those have come (half the distance on).
+      if (!ahead.children.empty()) __builtin_prefetch(ahead.children.data());
+    }
+    if (i + prefetchAhead / 2 < nodes.size()) {
+      const Node& ahead = nodes[i + prefetchAhead / 2];
+      if (!ahead.children.empty()) {
+        const Node& first = ahead.children.front();
+        __builtin_prefetch(first.title.data());
+        if (first.url) __builtin_prefetch(first.url->data());
+      }
+    }
+    const Node& node = nodes[i];
+    if (!(node.isTab() ? fn(node) : forEachTabFetchingAhead(node.children, fn))) return false;
+  }
+  return true;
+}
 
 CommandResult tabRow(const Node& node, std::optional<std::string> space) {
   return {CommandResult::Kind::tab(node.id, std::move(space)), node.title, node.url.value_or("")};
@@ -684,7 +892,7 @@ bool lowercasedContains(std::string_view text, std::string_view loweredQuery) {
     // everything else to text outside ASCII: an ASCII query meets the lower
     // case of a text where it meets the text with its ASCII letters lowered.
     bool found = false;
-    const Bytes seen = scanFolded(text, loweredQuery, [&](std::size_t) { return found = true; });
+    const Bytes seen = scanFolded(text, Needle(loweredQuery), [&](std::size_t) { return found = true; });
     if (found) return true;
     if (!seen.nonAscii || !seen.special || !lowersIntoAscii(text)) return false;
   }
@@ -708,21 +916,28 @@ std::vector<CommandResult> results(std::string_view text, const ArcLayout& layou
   // pinned and Today tabs.
   Matcher matcher(std::move(q));
   Ranking ranking(limit);
+  // Answers whether the walk goes on.
   const auto consider = [&](const Node& node, int space) {
     const bool current = space >= 0 && space == spaceIndex;
-    // Once a rank holds `limit` matches, more of it are dropped: the parts
-    // of a node that could only give such a score are not looked at.
-    if (ranking.allFull(current)) return;
-    const bool wantHost = !ranking.full(2, current);
-    const bool wantInside = !ranking.full(3, current);
-    if (const auto score = matcher.score(node, wantHost, wantInside)) ranking.add({&node, space, current, *score});
+    // Once a rank holds `limit` matches, the matches of it and of every
+    // later rank are dropped: the parts of a node that could only give such
+    // a score are not looked at, and once the first rank is full the walk
+    // ends.
+    const int worst = ranking.worstKept(current);
+    if (worst >= 0) {
+      if (const auto score = matcher.score(node, worst >= 1, worst >= 2, worst >= 3)) {
+        ranking.add({&node, space, current, *score});
+      }
+    }
+    return !ranking.done();
   };
-  for (const Node& favorite : favorites) consider(favorite, -1);
-  for (std::size_t i = 0; i < layout.spaces.size(); ++i) {
+  bool more = true;
+  for (std::size_t f = 0; f < favorites.size() && more; ++f) more = consider(favorites[f], -1);
+  for (std::size_t i = 0; i < layout.spaces.size() && more; ++i) {
     const Space& space = layout.spaces[i];
     const int index = static_cast<int>(i);
-    tree::forEachTab(space.pinned, [&](const Node& tab) { consider(tab, index); });
-    tree::forEachTab(space.today, [&](const Node& tab) { consider(tab, index); });
+    const auto tab = [&](const Node& node) { return consider(node, index); };
+    more = forEachTabFetchingAhead(space.pinned, tab) && forEachTabFetchingAhead(space.today, tab);
   }
   const std::vector<Candidate> kept = ranking.best();
 

@@ -174,6 +174,44 @@ TEST_F(CommandSearchResults, ASmallLimitKeepsTheFirstRowsOfALargeOne) {
   }
 }
 
+// Once the ranks of word matches are full, later titles are only looked at
+// for whether they begin with the text: those that do with a character that
+// lower-cases into ASCII still count, those whose bytes begin with it but
+// whose characters do not (a combining mark joins the text's last letter)
+// do not.
+TEST_F(CommandSearchResults, LaterTitlesThatBeginWithTheTextCountOnceOtherRanksAreFull) {
+  for (int s = 0; s < 2; ++s) {
+    const std::string n = std::to_string(s);
+    std::vector<Node> today;
+    for (int i = 0; i < 8; ++i) {
+      const std::string m = n + "-" + std::to_string(i);
+      today.push_back(tab("word" + m, "https://w" + m + ".example/", "My garden kelp e " + m));
+      today.push_back(tab("in" + m, "https://i" + m + ".example/", "Sugarkelpe " + m));
+    }
+    today.push_back(tab("plain" + n, "https://p.example/" + n, "Garden kelp " + n));
+    today.push_back(tab("decomposed" + n, "https://d.example/" + n, "Garde\u0301n kelp e " + n));
+    today.push_back(tab("joined" + n, "https://j.example/" + n, "Kelp\u0301 garden e " + n));
+    today.push_back(tab("accent" + n, "https://a.example/" + n, "E\u0301t\u00E9 garden kelp " + n));
+    today.push_back(tab("kelvin" + n, "https://k.example/" + n, "\u212Aelp garden " + n));
+    today.push_back(tab("dotted" + n, "https://t.example/" + n, "Kel\u0130p garden " + n));
+    today.push_back(tab("hostword" + n, "https://garden.example/" + n, "A garden kelp e " + n));
+    today.push_back(tab("hostinside" + n, "https://www.garden.example/" + n, "Sugarkelpe " + n));
+    today.push_back(tab("host" + n, "https://gardenkelpe.example/" + n, "Shed " + n));
+    layout.spaces.push_back(space("Extra" + n, {}, std::move(today)));
+  }
+  for (const std::string text : {"gar", "kel", "e", "kelp", "garden"}) {
+    for (const int current : {1, 2, 3}) {
+      const auto all = briefs(rows(text, current, 100));
+      for (std::size_t limit = 1; limit <= 12; ++limit) {
+        const auto few = briefs(rows(text, current, limit));
+        const auto end = all.begin() + static_cast<std::ptrdiff_t>(std::min(limit, all.size()));
+        const std::vector<std::string> first(all.begin(), end);
+        EXPECT_EQ(few, first) << text << " / Space " << current << " / limit " << limit;
+      }
+    }
+  }
+}
+
 TEST_F(CommandSearchResults, EmptyTextGivesTheCurrentSpacesTodayTabsOnly) {
   const std::vector<std::string> workToday = {"tab:work-plan", "tab:work-note1", "tab:work-note2", "tab:work-mail"};
   EXPECT_EQ(briefs(rows("")), workToday);
@@ -296,13 +334,14 @@ TEST(CommandSearchScore, AgreesWithThePlainRuleOverMixedTitlesAndTexts) {
       "https://www.garden example/", "https://www.garden.example:99999/", "mailto:garden@example.com",
       "garden.example", "https://%67arden.example/",
       "https://user:pw@a-very-long-subdomain.garden.example:8443/garden?q=garden#garden",
-      "https://user@garden@www.example/", "https://www.example.garden/"};
+      "https://user@garden@www.example/", "https://www.example.garden/", "chrome-extension://garden.example/x",
+      "a-very-long-scheme://www.garden.example/", "https://wWw.garden.example/", "https://ww.garden.example/"};
   const std::vector<std::string> texts = {
       "g",  "gar", "GARDEN", "garden notes", "www.gar", "notes", "\r", "a;", ";b", "`", "x;y", "café",
       "cafe", "e\u0301", "é", "kel", "K", "i", "İ", "stan", "日本", "σίσ", "ς", "2024", "port", "re:", ":",
       "bücher", "[::1]", "::1", "8080", "tmp", "ample", "example:8080", "ß", "SS", "über", "ber", "den",
       "한국", "\u00AD", "ǆ", "garten", "e\u0308", "👩", "½", "-garden", "müller", "ké", ";é", "é garden",
-      "ca\u0301"};
+      "ca\u0301", "garden.example/", "example/", "?q", "#garden"};
   for (const auto& title : titles) {
     for (const auto& url : urls) {
       const Node node = tab("t", url, title);
@@ -310,6 +349,64 @@ TEST(CommandSearchScore, AgreesWithThePlainRuleOverMixedTitlesAndTexts) {
         EXPECT_EQ(CommandSearch::score(node, text), plainScore(node, text))
             << title << " / " << url.value_or("-") << " / " << text;
       }
+    }
+  }
+}
+
+// A text found at many places inside words and only later at a word's
+// start: the start must still be found, wherever it falls among the 16-byte
+// blocks a title is read in, and whatever stands before it.
+TEST(CommandSearchScore, FindsALaterWordStartAmongManyMatchesInsideWords) {
+  const std::vector<std::string> titles = {
+      "Weekly Report Meeting Notes \u2013 Ελλάδα eé 2024",
+      "xexxxxxxxxxxxxx exxxxxxxxxxxxxxx",       // at a block's first place, after the last of the block before
+      "xexxxxxxxxxxxxx\u00A0exxxxxxxxxxxxxx",  // after a no-break space across two blocks
+      "xexxxxxxxxxxxxxxexxxxxxxxxxxxxxx e",     // inside a word at a block's first place, a word at the end
+      "xeeeeeeeeeeeeeeeeee-e",   // in the last block, which overlaps the one before
+      "xeeeeeeeeeeeeeeeeee9e",   // a digit before: inside a word
+      "xeeeeeeeeeeeeeeeeeeée",   // a letter outside ASCII before: inside a word
+      "xeeeeeeeeeeeeeeeeee\u2013e",  // a dash outside ASCII before: a word
+      "xeeeeeeeeeeeeeeeeee日e",   // an ideograph before: inside a word
+      "xeeeeeeeeeeeeeeeeee\u0301e",  // a combining mark before: not plain
+      "ÉtéEtéeté été ete",
+      "Release Review Recipe Kernel Sheet_e",  // "_" separates words
+      "Meetings meet mee[e@e`e{e/e:e",
+      "eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee",
+      "ReEeEeEeEeEeEeEeEeEeEeEeEeEeEeEeEe Ee",
+  };
+  const std::vector<std::string> texts = {"e", "E", "ee", "é", "9e", "ete", "x"};
+  for (const auto& title : titles) {
+    for (const auto& text : texts) {
+      const Node node = tab("t", std::nullopt, title);
+      EXPECT_EQ(CommandSearch::score(node, text), plainScore(node, text)) << title << " / " << text;
+    }
+  }
+}
+
+// Plain text is known without asking the Unicode data for every character of
+// the two-byte scripts and for the common ideographs; a character that joins
+// its neighbour (a combining mark after, a prepended mark before) must still
+// keep a one-letter text from matching across it.
+TEST(CommandSearchScore, AgreesWithThePlainRuleNextToEveryTwoByteCharacterAndEveryIdeograph) {
+  const auto utf8 = [](char32_t c) {
+    std::string out;
+    if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+    } else {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    }
+    out += static_cast<char>(0x80 | (c & 0x3F));
+    return out;
+  };
+  std::vector<char32_t> characters;
+  for (char32_t c = 0x80; c < 0x800; ++c) characters.push_back(c);
+  for (char32_t c = 0x2000; c < 0x2030; ++c) characters.push_back(c);
+  for (char32_t c = 0x3000; c < 0xA700; ++c) characters.push_back(c);
+  for (const char32_t c : characters) {
+    for (const std::string& title : {"e" + utf8(c) + " x", "x " + utf8(c) + "e"}) {
+      const Node node = tab("t", std::nullopt, title);
+      EXPECT_EQ(CommandSearch::score(node, "e"), plainScore(node, "e")) << "U+" << std::hex << static_cast<unsigned>(c);
     }
   }
 }
