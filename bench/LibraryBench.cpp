@@ -1,21 +1,32 @@
 // The Library over an archive of 10,000 entries at 1180 × 900, with the real
 // text engine. Goals: opening on the Archived Tabs section to its first
-// painted frame under 30 ms; a keystroke in the archive's search field (the
-// whole archive filtered and grouped again, the rows in view built and
-// painted) under 5 ms.
+// painted frame under 30 ms; a keystroke in the archive's search field under
+// 5 ms, measured as the application handles it: the key delivered to the
+// Library's window on the in-memory window system, the loop turned until
+// the window has rebuilt (the whole archive filtered and grouped again, the
+// rows in view built), painted and presented its frame.
 
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Base/Defaults.hpp"
 #include "Base/Key.hpp"
+#include "Base/RunLoop.hpp"
+#include "Platform/FakeWindow.hpp"
+#include "Platform/FakeWindowSystem.hpp"
 #include "Quorvel/Library/ArchiveList.hpp"
 #include "Quorvel/Library/LibraryScreen.hpp"
+#include "Quorvel/Library/LibrarySection.hpp"
+#include "Quorvel/Library/LibraryWindow.hpp"
 #include "Quorvel/Library/ListParts.hpp"
+#include "Quorvel/Windows/WindowContext.hpp"
 #include "SidebarCore/SidebarData.hpp"
 #include "SidebarCore/SidebarState.hpp"
 #include "UI/Bitmap.hpp"
@@ -29,14 +40,14 @@ constexpr int kEntries = 10000;
 constexpr int kWidth = 1180;
 constexpr int kHeight = 900;
 
-std::unique_ptr<sidebar::SidebarState> archiveState() {
+std::shared_ptr<sidebar::SidebarState> archiveState() {
   sidebar::ArcLayout layout;
   sidebar::Space space;
   space.id = "S";
   space.title = "Work";
   space.profile = "Default";
   layout.spaces.push_back(space);
-  auto state = std::make_unique<sidebar::SidebarState>(std::make_shared<sidebar::SidebarData>(std::move(layout)));
+  auto state = std::make_shared<sidebar::SidebarState>(std::make_shared<sidebar::SidebarData>(std::move(layout)));
   std::vector<sidebar::Closed> archive;
   archive.reserve(kEntries);
   const base::Date now = base::SystemClock().now();
@@ -53,14 +64,6 @@ std::unique_ptr<sidebar::SidebarState> archiveState() {
   return state;
 }
 
-void paintFrame(ui::Host& host, ui::Bitmap& target) {
-  cairo_t* cr = cairo_create(target.surface());
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_paint(cr);
-  host.paint(cr);
-  cairo_destroy(cr);
-}
-
 const ui::Node* firstOfKind(const ui::Node& node, std::string_view kind) {
   if (node.kind() == kind) return &node;
   for (const auto& child : node.children()) {
@@ -69,6 +72,54 @@ const ui::Node* firstOfKind(const ui::Node& node, std::string_view kind) {
   return nullptr;
 }
 
+// The application's windows on the in-memory window system, with user
+// defaults of their own that remember the Archived Tabs section. Its
+// windows present a frame by copying the whole surface, about what an X
+// server's copy of it costs.
+struct Desktop {
+  Desktop() {
+    char pattern[] = "/tmp/library-bench-XXXXXX";
+    folder = ::mkdtemp(pattern);
+    defaults = std::make_unique<base::Defaults>("dev.drennick.quorvel", folder);
+    app::LibrarySectionPreference(defaults.get()).setSection(app::LibrarySection::archive);
+    context.defaults = defaults.get();
+  }
+  ~Desktop() {
+    defaults.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+
+  // Opens the Library over the whole 1180 × 900 and turns the loop until
+  // its first frame is presented.
+  void show(app::LibraryWindow& library) {
+    library.show(state, base::Rect{0, 0, kWidth, kHeight}, [&library] { library.hide(); });
+    loop.runPending();
+  }
+
+  std::filesystem::path folder;
+  std::unique_ptr<base::Defaults> defaults;
+  base::ManualRunLoop loop;
+  platform::FakeWindowSystem system;
+  ui::PangoTextEngine text;
+  app::WindowContext context{system, loop, text};
+  std::shared_ptr<sidebar::SidebarState> state = archiveState();
+};
+
+// Paints the tree onto a window-sized surface as the window host does:
+// cleared, then drawn.
+void paintFrame(ui::Host& host, ui::Bitmap& target) {
+  cairo_t* cr = cairo_create(target.surface());
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  host.paint(cr);
+  cairo_destroy(cr);
+}
+
+// The Library's views made afresh, built, laid out and painted: its first
+// frame once its window is there (making a window and its surface is the
+// window system's part).
 void OpenOnTheArchive(benchmark::State& bench) {
   ui::PangoTextEngine text;
   auto state = archiveState();
@@ -84,15 +135,53 @@ void OpenOnTheArchive(benchmark::State& bench) {
 }
 BENCHMARK(OpenOnTheArchive)->Unit(benchmark::kMillisecond);
 
-void keystrokes(benchmark::State& bench, bool paint) {
+void KeystrokeInTheArchiveFilter(benchmark::State& bench) {
+  Desktop desktop;
+  app::LibraryWindow library(desktop.context, app::Headless::no);
+  desktop.show(library);
+  platform::Window& window = library.panel()->window();
+  ui::Host& host = library.panel()->host().host();
+  const ui::Node* field = firstOfKind(host.layout(), "textfield");
+  if (!field) {
+    bench.SkipWithError("no search field");
+    return;
+  }
+  const base::Point at = field->frame().center();
+  desktop.system.send(window, base::PointerEvent{.kind = base::PointerEvent::Kind::down, .location = at,
+                                                 .button = base::MouseButton::left});
+  desktop.system.send(window, base::PointerEvent{.kind = base::PointerEvent::Kind::up, .location = at,
+                                                 .button = base::MouseButton::left});
+  desktop.loop.runPending();
+  auto& presented = static_cast<platform::FakeWindow&>(window);
+  const int before = presented.presentCount();
+  bool typed = false;
+  for (auto _ : bench) {
+    // One key each turn: "7" (a third of the archive matches), then
+    // Backspace (all of it).
+    const base::KeyEvent key = typed ? base::KeyEvent{.key = base::Key::backspace}
+                                     : base::KeyEvent{.key = base::Key::digit7, .text = "7"};
+    desktop.system.send(window, key);
+    desktop.system.send(window, base::KeyEvent{.kind = base::KeyEvent::Kind::up, .key = key.key});
+    desktop.loop.runPending();
+    typed = !typed;
+  }
+  if (presented.presentCount() - before != static_cast<int>(bench.iterations())) {
+    bench.SkipWithError("a keystroke did not present one frame");
+  }
+  bench.counters["bodies"] = host.lastBodies();
+  bench.SetLabel("goal <5ms");
+}
+BENCHMARK(KeystrokeInTheArchiveFilter)->Unit(benchmark::kMillisecond);
+
+// The same keystroke on the Library's views alone, built and laid out
+// without painting: what the views' build and layout take.
+void KeystrokeLaidOutOnly(benchmark::State& bench) {
   ui::PangoTextEngine text;
   auto state = archiveState();
   app::LibrarySectionPreference section(nullptr);
   section.setSection(app::LibrarySection::archive);
   ui::Host host(nullptr, text, app::LibraryScreen{.state = state.get(), .close = [] {}, .section = &section},
                 {kWidth, kHeight});
-  ui::Bitmap target(kWidth, kHeight);
-  paintFrame(host, target);
   const ui::Node* field = firstOfKind(host.layout(), "textfield");
   if (!field) {
     bench.SkipWithError("no search field");
@@ -103,27 +192,13 @@ void keystrokes(benchmark::State& bench, bool paint) {
   host.handle(ui::PointerEvent{.kind = ui::PointerEvent::Kind::up, .location = at, .button = ui::MouseButton::left});
   bool typed = false;
   for (auto _ : bench) {
-    // One key each turn: "7" (a few hundred matches), then Backspace (all).
-    if (!typed) {
-      host.insertText("7");
-    } else {
-      host.handle(ui::KeyEvent{.kind = ui::KeyEvent::Kind::down, .key = base::Key::backspace});
-    }
+    host.handle(typed ? ui::KeyEvent{.key = base::Key::backspace} : ui::KeyEvent{.key = base::Key::digit7, .text = "7"});
     typed = !typed;
-    if (paint) {
-      paintFrame(host, target);
-    } else {
-      (void)host.layout();
-    }
+    (void)host.layout();
   }
   bench.counters["bodies"] = host.lastBodies();
-  if (paint) bench.SetLabel("goal <5ms");
 }
-void KeystrokeInTheArchiveFilter(benchmark::State& bench) { keystrokes(bench, true); }
-// The same without painting: what the views' build and layout take.
-void KeystrokeLaidOutOnly(benchmark::State& bench) { keystrokes(bench, false); }
 BENCHMARK(KeystrokeLaidOutOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(KeystrokeInTheArchiveFilter)->Unit(benchmark::kMillisecond);
 
 // The part of a keystroke that is the archive's own: filtering and
 // grouping the whole archive.

@@ -272,6 +272,7 @@ class LazyVStackNode final : public Node {
   void arrange(const Rect& visible) override {
     const double width = frame_.width();
     forgetOtherWidths(width);
+    keepEarlierItems();
     const std::size_t n = count();
     placed_.clear();
     top_ = frame_.y();
@@ -343,10 +344,13 @@ class LazyVStackNode final : public Node {
     if (learnt_) forgetSizes();  // measured again, the stack answers with what it learnt
     learnt_ = false;
     children_.clear();
+    childItems_.clear();
     for (auto& [index, nodes] : built_) {
+      childItems_.emplace_back(index, nodes.size());
       for (NodePtr& node : nodes) children_.push_back(std::move(node));
     }
     built_.clear();
+    earlier_.clear();
   }
 
  private:
@@ -419,14 +423,36 @@ class LazyVStackNode final : public Node {
     return View();
   }
 
+  // A scroll view places its content again while the lazy heights settle:
+  // the items built for the last placement (they are the children now) are
+  // placed again rather than built anew, so each is built once per build.
+  void keepEarlierItems() {
+    earlier_.clear();
+    std::size_t total = 0;
+    for (const auto& [index, n] : childItems_) total += n;
+    if (total != children_.size()) return;  // changed since: build afresh
+    std::size_t at = 0;
+    for (const auto& [index, n] : childItems_) {
+      std::vector<NodePtr>& nodes = earlier_[index];
+      for (std::size_t k = 0; k < n; ++k) nodes.push_back(std::move(children_[at++]));
+    }
+    children_.clear();
+    childItems_.clear();
+  }
+
   // The item's nodes, built and measured now if they were not yet; remembers
   // the item's height.
   std::vector<NodePtr>& build(std::size_t i) {
     auto [slot, fresh] = built_.try_emplace(i);
     if (fresh) {
       std::vector<NodePtr> nodes;
-      builder_.resolve(viewOf(i), scope_.child(names_->paths[i]), nodes);
-      ++builtCount_;
+      if (auto kept = earlier_.find(i); kept != earlier_.end()) {
+        nodes = std::move(kept->second);
+        earlier_.erase(kept);
+      } else {
+        builder_.resolve(viewOf(i), scope_.child(names_->paths[i]), nodes);
+        ++builtCount_;
+      }
       double height = nodes.empty() ? -1 : 0;
       for (std::size_t k = 0; k < nodes.size(); ++k) {
         if (k > 0) height += spacing_;
@@ -468,6 +494,8 @@ class LazyVStackNode final : public Node {
   std::shared_ptr<const ItemNames> names_;
   std::shared_ptr<detail::StateSlot> memory_;
   std::map<std::size_t, std::vector<NodePtr>> built_;  // few: the items in view
+  std::map<std::size_t, std::vector<NodePtr>> earlier_;  // built for the last placement, not yet placed again
+  std::vector<std::pair<std::size_t, std::size_t>> childItems_;  // the children's items: index, number of nodes
   std::optional<double> estimate_;
   int builtCount_ = 0;
   bool learnt_ = false;  // an item's height became known or changed while placing

@@ -88,6 +88,38 @@ struct SizedList {
   }
 };
 
+// Rows as components of their own, so that a build counts each row built.
+struct TallRow {
+  std::string id;
+  double height;
+  View body(Ctx&) const { return View(Color::black()).frame({.height = height}).id(id); }
+};
+
+struct TallRows {
+  std::vector<std::pair<std::string, double>> rows;
+  View body(Ctx&) const {
+    return ScrollView(LazyVStack(0, {ForEach(rows, [](const auto& r) { return r.first; },
+                                             [](const auto& r) { return TallRow{r.first, r.second}; })}));
+  }
+};
+
+TEST(LazyStack, BuildsEachRowOnceWhileTheScrollViewPlacesItAgainAsHeightsBecomeKnown) {
+  // The first row sets the estimate; those after it prove taller, so the
+  // content's height changes while it is placed and it is placed again.
+  std::vector<std::pair<std::string, double>> rows{{"row0", 10}};
+  for (int i = 1; i < 20; ++i) rows.emplace_back("row" + std::to_string(i), 100);
+  TestHost host(TallRows{rows}, {257, 400});
+  EXPECT_EQ(host.frameOfId("row4"), Rect(0, 310, 257, 100));
+  EXPECT_EQ(host.findId("row5"), nullptr);
+  EXPECT_EQ(host.host().lastBodies(), 1 + 5);  // the list and the five rows in view, each once
+
+  // Each row taller again: the same rows, placed again from their old heights.
+  for (auto& row : rows) row.second += 5;
+  host.host().setRoot(TallRows{rows});
+  EXPECT_EQ(host.frameOfId("row4"), Rect(0, 15 + 3 * 105, 257, 105));
+  EXPECT_EQ(host.host().lastBodies(), 1 + 5);
+}
+
 TEST(LazyStack, RemembersMeasuredHeightsWhenARowIsInsertedAtTheFront) {
   std::vector<std::pair<std::string, double>> rows;
   for (int i = 0; i < 20; ++i) rows.emplace_back("row" + std::to_string(i), i < 10 ? 40 : 100);

@@ -1,6 +1,7 @@
 #include "Quorvel/Library/ArchiveList.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -141,28 +142,16 @@ View ArchiveList::body(ui::Ctx& ctx) const {
   for (std::size_t i : shown) dated.emplace_back(i, archive[i].closedAt);
   const DayTitles titles(ctx.environment<ClockKey>()->now(), ctx.environment<DayCalendarKey>());
   using Groups = DayGroup<std::size_t>;
-  const std::vector<Groups> groups = Groups::groups(dated, titles);
-  const std::vector<std::string> keys = Groups::keys(groups);
+  auto groups = std::make_shared<const std::vector<Groups>>(Groups::groups(dated, titles));
+  std::vector<std::string> keys = Groups::keys(*groups);
+  for (std::string& key : keys) key.insert(0, "day:");
 
-  struct Item {
-    std::string key;
-    std::optional<std::string> header;
-    std::size_t index = 0;
-  };
-  std::vector<Item> items;
-  items.reserve(shown.size() + groups.size());
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    items.push_back(Item{"day:" + keys[g], groups[g].title, 0});
-    for (std::size_t i : groups[g].items) items.push_back(Item{"entry:" + std::to_string(i), std::nullopt, i});
-  }
   const std::optional<std::size_t> current = selected.get();
-  View content = ui::ForEach(items, [](const Item& item) { return item.key; }, [s, selected, current, restore](const Item& item) {
-    if (item.header) return View(DayHeader{*item.header});
+  auto row = [s, selected, current, restore](std::size_t i) {
     // Rows of a lazy list are built later as they scroll into view: the
     // archive may have shrunk by then.
-    if (item.index >= s->archive().size()) return ui::EmptyView();
-    const sidebar::Node& tab = s->archive()[item.index].tab;
-    const std::size_t i = item.index;
+    if (i >= s->archive().size()) return ui::EmptyView();
+    const sidebar::Node& tab = s->archive()[i].tab;
     return View(ListRow{
                     .selected = current == i,
                     .title = plainText(rowTitle(tab)),
@@ -172,7 +161,24 @@ View ArchiveList::body(ui::Ctx& ctx) const {
         .onTap([selected, i] { selected.set(i); })
         .onTap(2, [restore, i] { restore(i); })
         .accessibilityLabel("Entry " + std::to_string(i));
-  });
+  };
+  // One item per day, its header over a lazy stack of its rows: a keystroke
+  // then names the days again, not every entry of the archive, and only the
+  // days in view name their rows. The rows stand as in one list of headers
+  // and rows, `rowSpacing` apart.
+  std::vector<std::size_t> order(groups->size());
+  for (std::size_t g = 0; g < order.size(); ++g) order[g] = g;
+  View content = ui::ForEach(
+      order, [keys = std::move(keys)](std::size_t g) { return keys[g]; },
+      [groups, row](std::size_t g) {
+        const Groups& group = (*groups)[g];
+        return ui::VStack(ui::HorizontalAlignment::leading, ListColumn::rowSpacing,
+                          {
+                              DayHeader{group.title},
+                              ui::LazyVStack(ui::HorizontalAlignment::leading, ListColumn::rowSpacing,
+                                             {ui::ForEach(group.items, [](std::size_t i) { return i; }, row)}),
+                          });
+      });
 
   const bool empty = shown.empty();
   return ui::HStack(0, {

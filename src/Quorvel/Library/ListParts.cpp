@@ -108,7 +108,7 @@ DayTitles::DayTitles(base::Date now, const DayCalendar& calendar) : impl_(std::m
 
 DayTitles::~DayTitles() = default;
 
-std::string DayTitles::titleOf(std::optional<base::Date> date) const {
+std::string_view DayTitles::titleViewOf(std::optional<base::Date> date) const {
   if (!date || !impl_->ok) return "Earlier";
   const UDate moment = date->unix() * 1000.0;
   if (!(moment >= impl_->dayStart && moment < impl_->dayEnd)) impl_->learnDay(moment);

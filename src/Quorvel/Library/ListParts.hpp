@@ -41,7 +41,9 @@ class DayTitles {
   DayTitles(const DayTitles&) = delete;
   DayTitles& operator=(const DayTitles&) = delete;
 
-  std::string titleOf(std::optional<base::Date> date) const;
+  std::string titleOf(std::optional<base::Date> date) const { return std::string(titleViewOf(date)); }
+  // The same without a copy: valid until the next call.
+  std::string_view titleViewOf(std::optional<base::Date> date) const;
 
  private:
   struct Impl;
@@ -61,11 +63,11 @@ struct DayGroup {
                                       const DayTitles& titles) {
     std::vector<DayGroup> out;
     for (const auto& [item, date] : items) {
-      std::string title = titles.titleOf(date);
+      const std::string_view title = titles.titleViewOf(date);
       if (!out.empty() && out.back().title == title) {
         out.back().items.push_back(item);
       } else {
-        out.push_back(DayGroup{std::move(title), {item}});
+        out.push_back(DayGroup{std::string(title), {item}});
       }
     }
     return out;
