@@ -2,7 +2,8 @@
 // of 10,000, where the frame must cost no more for the rows off screen),
 // with the real text engine. Goals: build, layout and paint under 4 ms with
 // only the rows in view built; a redraw after one row's title changes under
-// 1 ms. `rowsBuilt` counts the rows whose title was laid out.
+// 1 ms. `rowsBuilt` counts the rows whose title was laid out, `bodies` the
+// component bodies that ran for the frame.
 
 #include <benchmark/benchmark.h>
 
@@ -55,17 +56,23 @@ int rowsBuilt(const ui::Node& node) {
   return count;
 }
 
+// A window's first frame: a new host each time, so that nothing of an
+// earlier build is kept (the text engine's shaped text is, as in the
+// application, where every window shares one engine).
 void WholeSidebar(benchmark::State& bench) {
   ui::PangoTextEngine text;
   auto state = bigState(static_cast<int>(bench.range(0)));
-  ui::Host host(nullptr, text, app::SidebarView{state.get()}, {257, 900});
   ui::Bitmap target(257, 900);
+  int bodies = 0;
+  int built = 0;
   for (auto _ : bench) {
-    host.setRoot(app::SidebarView{state.get()});  // a whole new tree each time
+    ui::Host host(nullptr, text, app::SidebarView{state.get()}, {257, 900});
     paintFrame(host, target);
+    bodies = host.lastBodies();
+    built = rowsBuilt(host.layout());
   }
-  bench.counters["bodies"] = host.lastBodies();
-  bench.counters["rowsBuilt"] = rowsBuilt(host.layout());
+  bench.counters["bodies"] = bodies;
+  bench.counters["rowsBuilt"] = built;
   bench.SetLabel("goal <1.5ms floor <4ms");
 }
 BENCHMARK(WholeSidebar)->Arg(500)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -109,10 +109,22 @@ class Builder {
   int bodies() const { return bodies_; }
   void countBody() { ++bodies_; }
 
+  // Whether parts of the tree shown before may be kept in this build: not
+  // while anything animates, since an animation starts from the tree shown
+  // before, whole. Set by the host.
+  void setKeepsEarlier(bool keeps) { keepsEarlier_ = keeps; }
+  bool keepsEarlier() const { return keepsEarlier_ && animatedScopes_.empty(); }
+  // Runs when something a kept part read changes after this build: the
+  // host builds again.
+  void setOnStale(std::function<void()> onStale) { onStale_ = std::move(onStale); }
+  const std::function<void()>& onStale() const { return onStale_; }
+
  private:
   StateStore& states_;
   TextEngine& text_;
   int bodies_ = 0;
+  bool keepsEarlier_ = false;
+  std::function<void()> onStale_;
   std::string focusedPath_;
   bool keyWindow_ = true;
   Animator* animator_ = nullptr;

@@ -44,6 +44,16 @@ class Environment {
   // The colour of dividers in this colour scheme.
   Color separator() const;
 
+  // The same values: the built-in ones compared, the application's own
+  // taken as the same only when they are the very values set before (they
+  // need not be comparable). A modifier that sets them keeps what it made
+  // while what it is given stays the same, so a rebuild finds them equal.
+  bool operator==(const Environment& other) const {
+    return font == other.font && foreground == other.foreground && colorScheme == other.colorScheme &&
+           enabled == other.enabled && lineLimit == other.lineLimit && truncation == other.truncation &&
+           textAlignment == other.textAlignment && lineSpacing == other.lineSpacing && custom_ == other.custom_;
+  }
+
   template <class Key>
   const typename Key::Value& get() const {
     if (custom_) {

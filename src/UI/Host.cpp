@@ -98,6 +98,10 @@ void Host::build() {
   Builder builder(states_, text_);
   builder.setFocus(interaction_->focusedField(), keyWindow_);
   builder.setAnimator(animator_.get());
+  builder.setKeepsEarlier(before && !transaction && !layoutAnimation_->active());
+  builder.setOnStale([this, alive = weak_.weak()] {
+    if (alive) invalidate();
+  });
   const BuildScope scope{"", std::make_shared<const Environment>(), std::nullopt};
   root_ = builder.resolveOne(view_, scope);
   const base::Rect window{0, 0, size_.width, size_.height};

@@ -5,9 +5,13 @@
 #include <limits>
 #include <map>
 #include <ostream>
+#include <set>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
+#include "Base/Observed.hpp"
 #include "UI/Build.hpp"
 #include "UI/ForEach.hpp"
 #include "UI/Internal.hpp"
@@ -181,6 +185,52 @@ class HeightTree {
   std::vector<Totals> nodes_ = std::vector<Totals>(1);  // 1-based
 };
 
+class LazyVStackNode;
+
+// What an item built by a stack needs for its build to be kept by the next
+// build: whether any observed field it read has changed since, the view
+// state it read and the versions it had, and the tasks its views asked for
+// (kept with it, so that the host does not take them for gone).
+struct ItemWatch {
+  std::shared_ptr<bool> stale = std::make_shared<bool>(false);
+  base::Subscription reads;
+  std::vector<std::pair<std::shared_ptr<detail::StateSlot>, std::uint64_t>> states;
+  std::vector<TaskRequest> tasks;
+
+  bool current() const {
+    if (*stale) return false;
+    for (const auto& [slot, version] : states) {
+      if (!slot->live || slot->version != version) return false;
+    }
+    return true;
+  }
+};
+
+// One item as a stack built it: its place below the stack, the view it was
+// built from, its nodes (the stack's children), and, when its build may be
+// kept, what tells whether it still holds.
+struct BuiltItem {
+  std::string path;
+  std::shared_ptr<const ViewNode> source;
+  std::vector<Node*> nodes;
+  std::shared_ptr<ItemWatch> watch;  // null: built again each time
+};
+
+// Whether a built tree may stand in a later build as it is: none of its
+// nodes builds more while placed or keeps the builder (lazy stacks, scroll
+// views, size reports), nor is a text field (focus and caret come from the
+// build).
+bool keepable(const Node& node) {
+  const std::string_view kind = node.kind();
+  if (kind == "lazyvstack" || kind == "scroll" || kind == "sizereport" || node.asTextField() || node.isGhost()) {
+    return false;
+  }
+  for (const NodePtr& child : node.children()) {
+    if (!keepable(*child)) return false;
+  }
+  return true;
+}
+
 // What a lazy stack remembers between builds: the names of its items, the
 // heights they last had at the last width it was given, by position, so that
 // a rebuild over the same items reuses them as they are and one over other
@@ -190,6 +240,9 @@ struct LazyMemory {
   std::shared_ptr<const ItemNames> names = std::make_shared<ItemNames>();
   std::vector<double> heights;  // kUnknown: never measured; < 0: the item stands for nothing
   HeightTree tree;
+  // The stack of the tree shown now, whose built items a new build may
+  // take over; it clears this when it goes.
+  LazyVStackNode* shown = nullptr;
 
   void follow(const std::vector<View>& children) {
     if (sameItems(*names, children)) return;
@@ -234,6 +287,9 @@ class LazyVStackNode final : public Node {
         sources_(std::move(sources)),
         names_(std::move(names)),
         memory_(std::move(memory)) {}
+  ~LazyVStackNode() override {
+    if (memory().shown == this) memory().shown = nullptr;
+  }
 
   std::string_view kind() const override { return "lazyvstack"; }
   void describe(std::ostream& out) const override {
@@ -321,7 +377,10 @@ class LazyVStackNode final : public Node {
       }
       const double top = topOf(i);
       std::vector<NodePtr>& nodes = build(i);
-      builtNow.push_back(i);
+      // A kept item's views were not asked for their state in this build:
+      // like an item not built, its state is retained.
+      const bool kept = keptNow_.contains(i);
+      if (!kept) builtNow.push_back(i);
       double height = -1;
       if (!nodes.empty()) {
         double y = top;
@@ -330,7 +389,9 @@ class LazyVStackNode final : public Node {
           const Proposal offer{width, std::nullopt};
           const Size size = nodes[k]->sizeThatFits(offer);
           const double x = alignedOffset(Size{width, size.height}, size, Alignment{alignment_, VerticalAlignment::top}).x;
-          nodes[k]->place(Rect{Point{frame_.x() + x, y}, size}, offer, visible);
+          const Rect frame{Point{frame_.x() + x, y}, size};
+          // A kept item where it stood needs no placing again.
+          if (!kept || nodes[k]->frame() != frame) nodes[k]->place(frame, offer, visible);
           y += size.height;
         }
         height = y - top;
@@ -343,6 +404,8 @@ class LazyVStackNode final : public Node {
     retainUnbuilt(builtNow);
     if (learnt_) forgetSizes();  // measured again, the stack answers with what it learnt
     learnt_ = false;
+    // Items built by an earlier placing and not this one go now.
+    std::erase_if(items_, [&](const auto& entry) { return !built_.contains(entry.first); });
     children_.clear();
     childItems_.clear();
     for (auto& [index, nodes] : built_) {
@@ -351,6 +414,8 @@ class LazyVStackNode final : public Node {
     }
     built_.clear();
     earlier_.clear();
+    std::erase_if(keptNow_, [&](std::size_t index) { return !items_.contains(index); });
+    memory().shown = this;
   }
 
  private:
@@ -447,11 +512,21 @@ class LazyVStackNode final : public Node {
     if (fresh) {
       std::vector<NodePtr> nodes;
       if (auto kept = earlier_.find(i); kept != earlier_.end()) {
+        // Placed again in the same build: its nodes, and what it was (kept
+        // or built, and what tells whether it still holds), stay as they are.
         nodes = std::move(kept->second);
         earlier_.erase(kept);
       } else {
-        builder_.resolve(viewOf(i), scope_.child(names_->paths[i]), nodes);
-        ++builtCount_;
+        const View view = viewOf(i);
+        BuiltItem item{names_->paths[i], view.node(), {}, nullptr};
+        if (takeEarlier(item, nodes)) {
+          keptNow_.insert(i);
+        } else {
+          buildAnew(view, item, nodes);
+          ++builtCount_;
+        }
+        for (const NodePtr& node : nodes) item.nodes.push_back(node.get());
+        items_[i] = std::move(item);
       }
       double height = nodes.empty() ? -1 : 0;
       for (std::size_t k = 0; k < nodes.size(); ++k) {
@@ -463,6 +538,68 @@ class LazyVStackNode final : public Node {
       slot->second = std::move(nodes);
     }
     return slot->second;
+  }
+
+  // Takes the nodes the stack shown before built for the same item, when
+  // they still stand for what this build would make: the same view in the
+  // same environment at the same width, with nothing it read changed since.
+  bool takeEarlier(BuiltItem& item, std::vector<NodePtr>& nodes) {
+    if (!builder_.keepsEarlier() || !item.source) return false;
+    LazyVStackNode* earlier = memory().shown;
+    // The stack itself, when placed again in the same build, keeps its own.
+    if (!earlier || earlier->frame_.width() != memory().width) return false;
+    if (!(earlier->scope_.env() == scope_.env()) || earlier->keyWindow_ != builder_.keyWindow()) return false;
+    auto was = std::find_if(earlier->items_.begin(), earlier->items_.end(),
+                            [&](const auto& entry) { return entry.second.path == item.path; });
+    if (was == earlier->items_.end()) return false;
+    BuiltItem& before = was->second;
+    if (!before.watch || !before.watch->current() || !before.source || !before.source->sameAs(*item.source)) {
+      return false;
+    }
+    // Its nodes are where it left them, unless an animation moved them.
+    const auto there = [&](const Node* node) {
+      return std::ranges::any_of(earlier->children_, [node](const NodePtr& child) { return child.get() == node; });
+    };
+    if (!std::ranges::all_of(before.nodes, there)) return false;
+    for (Node* node : before.nodes) nodes.push_back(earlier->takeChild(node));
+    for (const TaskRequest& task : before.watch->tasks) builder_.tasks().push_back(task);
+    item.watch = std::move(before.watch);
+    earlier->items_.erase(was);
+    return true;
+  }
+
+  // Builds the item, watching what it reads so that a later build may keep
+  // it.
+  void buildAnew(const View& view, BuiltItem& item, std::vector<NodePtr>& nodes) {
+    const std::size_t tasksBefore = builder_.tasks().size();
+    const std::size_t callsBefore = builder_.afterBuildCalls().size();
+    const std::size_t scopesBefore = builder_.animatedScopes().size();
+    auto watch = std::make_shared<ItemWatch>();
+    std::vector<std::shared_ptr<detail::StateSlot>> slots;
+    {
+      base::ObservationScope reads;
+      {
+        StateStore::Recording recording(builder_.states(), slots);
+        builder_.resolve(view, scope_.child(item.path), nodes);
+      }
+      watch->reads = reads.subscribe([stale = watch->stale, onStale = builder_.onStale()] {
+        *stale = true;
+        if (onStale) onStale();
+      });
+    }
+    // Calls after the build and animations belong to the build that saw
+    // them: an item that makes them is built each time.
+    if (builder_.afterBuildCalls().size() != callsBefore || builder_.animatedScopes().size() != scopesBefore) return;
+    for (const NodePtr& node : nodes) {
+      if (!keepable(*node)) return;
+    }
+    for (auto& slot : slots) {
+      const std::uint64_t version = slot->version;
+      watch->states.emplace_back(std::move(slot), version);
+    }
+    const auto& tasks = builder_.tasks();
+    watch->tasks.assign(tasks.begin() + static_cast<std::ptrdiff_t>(tasksBefore), tasks.end());
+    item.watch = std::move(watch);
   }
 
   // The item's height as last measured, else the estimate.
@@ -496,6 +633,9 @@ class LazyVStackNode final : public Node {
   std::map<std::size_t, std::vector<NodePtr>> built_;  // few: the items in view
   std::map<std::size_t, std::vector<NodePtr>> earlier_;  // built for the last placement, not yet placed again
   std::vector<std::pair<std::size_t, std::size_t>> childItems_;  // the children's items: index, number of nodes
+  std::set<std::size_t> keptNow_;           // items placed now whose nodes the build before made
+  std::map<std::size_t, BuiltItem> items_;  // the items placed, for the next build
+  bool keyWindow_ = builder_.keyWindow();
   std::optional<double> estimate_;
   int builtCount_ = 0;
   bool learnt_ = false;  // an item's height became known or changed while placing

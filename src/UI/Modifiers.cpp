@@ -586,15 +586,24 @@ class EnvironmentModifier final : public ViewNode {
  public:
   EnvironmentModifier(View content, std::function<void(Environment&)> change)
       : content_(std::move(content)), change_(std::move(change)) {}
+  // The change depends on nothing but what it is given: the environment
+  // made last time serves again for the same one, and stays the very same
+  // value for what compares environments (a lazy stack keeping its rows).
   void resolve(Builder& builder, const BuildScope& scope, std::vector<NodePtr>& out) const override {
-    Environment environment = scope.env();
-    change_(environment);
-    builder.resolve(content_, scope.with(std::move(environment)), out);
+    if (!given_ || !(*given_ == scope.env())) {
+      Environment environment = scope.env();
+      change_(environment);
+      given_ = scope.environment;
+      made_ = std::make_shared<const Environment>(std::move(environment));
+    }
+    builder.resolve(content_, BuildScope{scope.path, made_, scope.stackAxis}, out);
   }
 
  private:
   View content_;
   std::function<void(Environment&)> change_;
+  mutable std::shared_ptr<const Environment> given_;
+  mutable std::shared_ptr<const Environment> made_;
 };
 
 class IdModifier final : public ViewNode {

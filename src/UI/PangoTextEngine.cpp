@@ -2,6 +2,7 @@
 
 #include <pango/pangocairo.h>
 
+#include <charconv>
 #include <cmath>
 #include <list>
 #include <string>
@@ -21,23 +22,37 @@ using LayoutPtr = std::unique_ptr<PangoLayout, LayoutDeleter>;
 // Only text kept on one line is cut in the middle.
 bool middleCut(const TextRequest& r) { return r.lineLimit == 1 && r.truncation == Truncation::middle; }
 
+// Numbers in their shortest exact form: the key is made for every text
+// measured or drawn, and formatting through the C library cost more than
+// the lookup.
+template <class Number>
+void appendNumber(std::string& key, Number value) {
+  char digits[32];
+  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+  key.append(digits, error == std::errc() ? end : digits);
+}
+
 std::string cacheKey(const TextRequest& r, std::optional<double> width) {
   std::string key;
   key.reserve(r.text.size() + r.font.family.size() + 40);
   key += r.font.family;
   key += '\x1f';
-  key += std::to_string(r.font.size);
+  appendNumber(key, r.font.size);
   key += '\x1f';
-  key += std::to_string(static_cast<int>(r.font.weight));
+  appendNumber(key, static_cast<int>(r.font.weight));
   key += '\x1f';
-  key += width ? std::to_string(*width) : std::string("-");
+  if (width) {
+    appendNumber(key, *width);
+  } else {
+    key += '-';
+  }
   key += '\x1f';
-  key += std::to_string(r.lineLimit);
+  appendNumber(key, r.lineLimit);
   key += '\x1f';
   key += middleCut(r) ? 'm' : 't';
   key += static_cast<char>('0' + static_cast<int>(r.alignment));
   key += '\x1f';
-  key += std::to_string(r.lineSpacing);
+  appendNumber(key, r.lineSpacing);
   key += '\x1f';
   key += r.text;
   return key;

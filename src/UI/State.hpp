@@ -9,6 +9,7 @@
 
 #include <any>
 #include <concepts>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -21,6 +22,9 @@ struct StateSlot {
   std::any value;
   std::weak_ptr<const std::function<void()>> changed;  // the host's redraw request
   bool live = true;
+  // Counts the changes of the value, so that a build kept from before can
+  // tell whether the state it read is still what it was.
+  std::uint64_t version = 0;
 };
 }  // namespace detail
 
@@ -48,6 +52,7 @@ class State {
       if (get() == value) return;
     }
     *std::any_cast<T>(&slot_->value) = std::move(value);
+    ++slot_->version;
     if (!slot_->live) return;
     if (auto changed = slot_->changed.lock(); changed && *changed) (*changed)();
   }

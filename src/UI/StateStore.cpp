@@ -28,6 +28,7 @@ std::shared_ptr<detail::StateSlot> StateStore::slot(const std::string& path, std
     it->second->changed = std::weak_ptr<const std::function<void()>>(
         std::shared_ptr<const std::function<void()>>(onChange_, onChange_.get()));
   }
+  if (recording_) recording_->push_back(it->second);
   return it->second;
 }
 

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "UI/State.hpp"
@@ -38,6 +39,22 @@ class StateStore {
   // The slot `name` of the view at `path` of type `type`; its value is empty
   // when new. Marks the view seen.
   std::shared_ptr<detail::StateSlot> slot(const std::string& path, std::string_view type, std::string_view name);
+  // While a Recording is alive, every slot asked for is also appended to
+  // its list: what a part of the tree read, for keeping that part's build
+  // while none of it changes. Recordings nest; the innermost one records.
+  class Recording {
+   public:
+    Recording(StateStore& store, std::vector<std::shared_ptr<detail::StateSlot>>& into)
+        : store_(store), outer_(std::exchange(store.recording_, &into)) {}
+    ~Recording() { store_.recording_ = outer_; }
+    Recording(const Recording&) = delete;
+    Recording& operator=(const Recording&) = delete;
+
+   private:
+    StateStore& store_;
+    std::vector<std::shared_ptr<detail::StateSlot>>* outer_;
+  };
+
   // Keeps the state of everything at and under `path` through this pass.
   void retain(std::string path);
   // The paths strictly below `path` of views that hold state and were not yet
@@ -65,6 +82,7 @@ class StateStore {
   std::unordered_set<std::string> retained_;
   std::uint64_t pass_ = 0;
   std::shared_ptr<std::function<void()>> onChange_;
+  std::vector<std::shared_ptr<detail::StateSlot>>* recording_ = nullptr;
 };
 
 }  // namespace ui

@@ -60,13 +60,22 @@ class TextNode final : public Node {
     // Text that fits on its lines is drawn unbroken, as it was measured when
     // its ideal size was asked for; narrower text is broken as it was measured.
     TextRequest shown = request(std::nullopt);
-    if (engine_.measure(shown).size.width > frame_.width()) shown.width = frame_.width();
+    if (naturalWidth() > frame_.width()) shown.width = frame_.width();
     paint_.setSource(context.cr, frame_);
     engine_.draw(context.cr, shown, frame_.origin);
   }
   bool drawsAt(base::Point point) const override { return frame_.contains(point); }
 
  private:
+  // The width of the text unbroken, as measured while laid out when it was
+  // asked for then.
+  double naturalWidth() const {
+    for (const Measured& known : measured_) {
+      if (known.valid && !known.width) return known.size.width;
+    }
+    return engine_.measure(request(std::nullopt)).size.width;
+  }
+
   TextRequest request(std::optional<double> width) const {
     return TextRequest{text_, font_, width, lineLimit_, truncation_, alignment_, lineSpacing_};
   }

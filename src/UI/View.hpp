@@ -16,7 +16,11 @@
 //
 // A component is any struct with `View body(Ctx&) const`; it converts to a
 // View, and its body runs each time the host builds, with view-local state
-// and the environment in the Ctx.
+// and the environment in the Ctx. A body depends only on the component's
+// fields, the environment, the observed model fields and the view state it
+// reads: a component whose type has `==` standing as an item of a lazy stack
+// is not built again while all of these stay the same (its earlier build is
+// kept, measured and placed as it was).
 
 #include <any>
 #include <concepts>
@@ -54,6 +58,10 @@ class ViewNode {
   // Appends the nodes this view stands for: none for an empty view, several
   // for a fragment.
   virtual void resolve(Builder& builder, const BuildScope& scope, std::vector<NodePtr>& out) const = 0;
+  // Whether `other` stands for the same views as this one, given the same
+  // environment, model and view state: the very same description, or a
+  // component of a type with `==` whose value equals this one's.
+  virtual bool sameAs(const ViewNode& other) const { return this == &other; }
 };
 
 template <class C>
@@ -150,6 +158,7 @@ class View {
   View multilineTextAlignment(TextAlignment alignment) const;
   View lineSpacing(double points) const;
   View disabled(bool disabled = true) const;
+  // `change` depends on nothing but the environment it is given.
   View transformEnvironment(std::function<void(Environment&)> change) const;
   template <class Key>
   View environment(typename Key::Value value) const {
@@ -282,6 +291,15 @@ class ComponentNode final : public ViewNode {
   explicit ComponentNode(C component) : component_(std::move(component)) {}
   void resolve(Builder& builder, const BuildScope& scope, std::vector<NodePtr>& out) const override {
     resolveComponent(builder, scope, typeid(C), &component_, &ComponentNode::run, out);
+  }
+  bool sameAs(const ViewNode& other) const override {
+    if (this == &other) return true;
+    if constexpr (std::equality_comparable<C>) {
+      const auto* same = dynamic_cast<const ComponentNode*>(&other);
+      return same && same->component_ == component_;
+    } else {
+      return false;
+    }
   }
 
  private:

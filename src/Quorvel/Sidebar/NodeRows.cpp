@@ -32,7 +32,7 @@ View NodeRows::body(ui::Ctx& ctx) const {
   switch (node.kind) {
     case sidebar::Node::Kind::tab: {
       View row = View(Row{.id = id,
-                          .title = s->titleOf(node),
+                          .title = title ? *title : s->titleOf(node),
                           .depth = depth,
                           .bold = false,
                           .closable = true,
