@@ -25,6 +25,7 @@
 namespace {
 
 using sidebar::Node;
+using sidebar::NodeList;
 using sidebar::Space;
 
 const std::vector<std::string> words = {
@@ -66,7 +67,7 @@ sidebar::ArcLayout makeLayout(int tabs) {
     layout.spaces.push_back(Space{.id = "S" + std::to_string(s), .title = "Space " + std::to_string(s),
                                   .profile = "Default"});
   }
-  std::vector<Node> favorites;
+  NodeList favorites;
   for (int i = 0; i < 40; ++i) favorites.push_back(makeTab(random, -1 - i));
   layout.favoritesByProfile["Default"] = favorites;
   for (int i = 0; i < tabs; ++i) {

@@ -18,6 +18,7 @@ namespace {
 
 using sidebar::ArcLayout;
 using sidebar::Node;
+using sidebar::NodeList;
 using sidebar::SidebarData;
 using sidebar::SidebarState;
 using sidebar::Space;
@@ -75,7 +76,7 @@ ArcLayout largeLayout() {
   return layout;
 }
 
-int countNodes(const std::vector<Node>& nodes) {
+int countNodes(const NodeList& nodes) {
   int n = 0;
   for (const auto& node : nodes) n += 1 + countNodes(node.children);
   return n;
@@ -127,7 +128,7 @@ BENCHMARK(encodeLayoutPretty)->Unit(benchmark::kMillisecond);
 // Every tab id of the layout, favorites included, in a fixed random order.
 std::vector<std::string> shuffledTabIds() {
   std::vector<std::string> ids;
-  auto collect = [&](const std::vector<Node>& nodes) {
+  auto collect = [&](const NodeList& nodes) {
     for (const auto& tab : sidebar::CommandSearch::flat(nodes)) ids.push_back(tab.id);
   };
   for (const auto& [profile, favorites] : sharedLayout().favoritesByProfile) collect(favorites);

@@ -247,7 +247,7 @@ ArcLayout Parser::layout() {
   return layout;
 }
 
-std::vector<std::pair<std::string, std::vector<Node>>> Parser::favorites() {
+std::vector<std::pair<std::string, NodeList>> Parser::favorites() {
   const JsonValue* list = nullptr;
   if (container_ != nullptr && container_->member("topAppsContainerIDs")) {
     list = keepMember(*container_, "topAppsContainerIDs");
@@ -274,7 +274,7 @@ std::vector<std::pair<std::string, std::vector<Node>>> Parser::favorites() {
   // stand are read, so a replaced pair takes no items away from them.
   std::unordered_map<std::string, std::size_t> last;
   for (std::size_t i = 0; i < pairs.size(); ++i) last[pairs[i].first] = i;
-  std::vector<std::pair<std::string, std::vector<Node>>> out;
+  std::vector<std::pair<std::string, NodeList>> out;
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     if (last[pairs[i].first] != i) continue;
     out.emplace_back(pairs[i].first, listOf(pairs[i].second));
@@ -315,7 +315,7 @@ Space Parser::space(const JsonValue& record) {
   return space;
 }
 
-std::vector<Node> Parser::listOf(std::string_view holderID) {
+NodeList Parser::listOf(std::string_view holderID) {
   // A holder opened once (or already placed as a node) is not opened again.
   if (!taken_.insert(holderID).second) return {};
   const auto holder = itemsByID_.find(holderID);
@@ -324,7 +324,7 @@ std::vector<Node> Parser::listOf(std::string_view holderID) {
   return children(holderID, order ? &*order : nullptr, 1);
 }
 
-std::vector<Node> Parser::children(std::string_view parentID, const JsonValue* order,
+NodeList Parser::children(std::string_view parentID, const JsonValue* order,
                                    int level) {
   if (level > maxNesting) return {};
   const auto group = childrenByParent_.find(parentID);
@@ -346,7 +346,7 @@ std::vector<Node> Parser::children(std::string_view parentID, const JsonValue* o
                      [&](const Item* a, const Item* b) { return rankOf(a) < rankOf(b); });
   }
 
-  std::vector<Node> nodes;
+  NodeList nodes;
   for (const Item* candidate : candidates) {
     if (taken_.contains(candidate->id)) continue;
     if (std::optional<Node> node = this->node(*candidate, level)) nodes.push_back(std::move(*node));

@@ -56,13 +56,13 @@ class Parser {
   std::vector<const base::JsonValue*> records(const base::JsonValue& object,
                                               std::string_view key);
 
-  std::vector<std::pair<std::string, std::vector<Node>>> favorites();
+  std::vector<std::pair<std::string, NodeList>> favorites();
   Space space(const base::JsonValue& record);
   // The nodes of the item that holds a Space's or profile's list.
-  std::vector<Node> listOf(std::string_view holderID);
+  NodeList listOf(std::string_view holderID);
   // The children of a parent at `level`, ordered by `order` (the parent's
   // "childrenIds"), unlisted ones after the listed in file order.
-  std::vector<Node> children(std::string_view parentID, const base::JsonValue* order,
+  NodeList children(std::string_view parentID, const base::JsonValue* order,
                              int level);
   // The item as a node, or nothing when it is none (or already taken).
   std::optional<Node> node(const Item& item, int level);

@@ -8,7 +8,7 @@ namespace sidebar {
 
 namespace {
 
-void appendFlat(std::span<const Node> nodes, std::vector<Node>& out) {
+void appendFlat(std::span<const Node> nodes, NodeList& out) {
   for (const Node& node : nodes) {
     out.push_back(node);
     appendFlat(node.children, out);
@@ -26,8 +26,8 @@ int count(std::span<const Node> nodes, Node::Kind kind) {
 
 }  // namespace
 
-std::vector<Node> ArcImportPlan::flat(std::span<const Node> nodes) {
-  std::vector<Node> out;
+NodeList ArcImportPlan::flat(std::span<const Node> nodes) {
+  NodeList out;
   appendFlat(nodes, out);
   return out;
 }

@@ -83,7 +83,7 @@ class ArcImportPlan {
   ArcLayout result() const;
 
   // Every node of the list in pre-order, whatever its kind.
-  static std::vector<Node> flat(std::span<const Node> nodes);
+  static NodeList flat(std::span<const Node> nodes);
   // The number of tabs in `flat(nodes)`.
   static int tabs(std::span<const Node> nodes);
 

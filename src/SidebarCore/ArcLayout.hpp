@@ -26,7 +26,7 @@ namespace sidebar {
 
 struct ArcLayout {
   // Keyed by the profile's key.
-  std::map<std::string, std::vector<Node>> favoritesByProfile;
+  std::map<std::string, NodeList> favoritesByProfile;
   std::vector<Space> spaces;
   std::vector<RoutingRule> rules;
   // Absent in a layout that never stored any (not the same as empty).

@@ -14,7 +14,7 @@ TodayBefore TodayBefore::of(std::span<const Node> list, std::string_view tabId) 
 
 base::Status readJson(const base::JsonValue& json, Closed& entry) {
   std::optional<std::size_t> position;
-  std::optional<std::vector<Node>> wholeList;
+  std::optional<NodeList> wholeList;
   base::Status status = json.fields()
                             .read("tab", entry.tab)
                             .read("spaceIndex", entry.spaceIndex)

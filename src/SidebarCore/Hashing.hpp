@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "SidebarCore/FrontVector.hpp"
+
 namespace sidebar::hashing {
 
 inline void combine(std::size_t& seed, std::size_t value) {
@@ -23,6 +25,8 @@ template <class T>
 void add(std::size_t& seed, const std::optional<T>& value);
 template <class T>
 void add(std::size_t& seed, const std::vector<T>& values);
+template <class T>
+void add(std::size_t& seed, const FrontVector<T>& values);
 
 template <class T>
 void add(std::size_t& seed, const T& value) {
@@ -44,6 +48,13 @@ void add(std::size_t& seed, const std::optional<T>& value) {
 
 template <class T>
 void add(std::size_t& seed, const std::vector<T>& values) {
+  combine(seed, values.size());
+  for (const auto& value : values) add(seed, value);
+}
+
+// A list hashes as a vector with the same elements does.
+template <class T>
+void add(std::size_t& seed, const FrontVector<T>& values) {
   combine(seed, values.size());
   for (const auto& value : values) add(seed, value);
 }

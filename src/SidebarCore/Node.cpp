@@ -69,6 +69,25 @@ void writeNodeFields(Writer& writer, const Node& node) {
 
 }  // namespace
 
+base::Status readJson(const base::JsonValue& json, NodeList& nodes) {
+  nodes.clear();
+  if (json.isArray()) nodes.reserve(json.size());
+  return json.forEachElement(
+      [&nodes](const base::JsonValue& element) { return readJson(element, nodes.emplace_back()); });
+}
+
+nlohmann::json writeJson(const NodeList& nodes) {
+  nlohmann::json array = nlohmann::json::array();
+  for (const Node& node : nodes) array.push_back(writeJson(node));
+  return array;
+}
+
+void writeJson(base::JsonStream& out, const NodeList& nodes) {
+  out.beginArray();
+  for (const Node& node : nodes) writeJson(out, node);
+  out.endArray();
+}
+
 nlohmann::json writeJson(const Node& node) {
   base::JsonFieldWriter writer;
   writeNodeFields(writer, node);

@@ -13,6 +13,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "Base/Result.hpp"
+#include "SidebarCore/FrontVector.hpp"
 
 namespace base {
 class JsonStream;
@@ -20,6 +21,12 @@ class JsonValue;
 }  // namespace base
 
 namespace sidebar {
+
+struct Node;
+// Every list of nodes: a folder's items, a split's panes, a Space's pinned and
+// Today lists, a favorites list. Contiguous like a vector (spans over it
+// work), and a node inserted at the top costs the same at any length.
+using NodeList = FrontVector<Node>;
 
 struct Node {
   enum class Kind { tab, folder, split };
@@ -32,7 +39,7 @@ struct Node {
   // A tab's address; absent for folders and splits and for a tab without one.
   std::optional<std::string> url;
   // A folder's items, or a split's tabs in pane order; empty for a tab.
-  std::vector<Node> children;
+  NodeList children;
 
   bool operator==(const Node&) const = default;
 
@@ -55,6 +62,10 @@ void writeJson(base::JsonStream& out, Node::Kind kind);
 base::Status readJson(const base::JsonValue& json, Node& node);
 nlohmann::json writeJson(const Node& node);
 void writeJson(base::JsonStream& out, const Node& node);
+// A list: a JSON array of nodes, as a vector of them reads and writes.
+base::Status readJson(const base::JsonValue& json, NodeList& nodes);
+nlohmann::json writeJson(const NodeList& nodes);
+void writeJson(base::JsonStream& out, const NodeList& nodes);
 
 }  // namespace sidebar
 

@@ -6,7 +6,7 @@ namespace sidebar {
 
 namespace {
 
-void collectIds(const std::vector<Node>& nodes, std::vector<std::string>& ids, std::size_t& count) {
+void collectIds(const NodeList& nodes, std::vector<std::string>& ids, std::size_t& count) {
   for (const auto& node : nodes) {
     if (count < ids.size()) {
       ids[count].assign(node.id);  // reuses the string's storage
@@ -40,7 +40,7 @@ NodeIndex::Anchor& NodeIndex::anchor(int space, List which) {
 // A split's direct children count for `splitHolding` when the split is
 // reached, before anything inside it: the order of a depth-first search for
 // the split. Favorites never count as Space places or splits.
-void NodeIndex::add(const std::vector<Node>& nodes, int space, List list, Anchor* anchor) {
+void NodeIndex::add(const NodeList& nodes, int space, List list, Anchor* anchor) {
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     const Node& node = nodes[i];
     const Where where = anchor ? topWhere(*anchor, i) : Where{.node = &node};
@@ -76,6 +76,14 @@ const Node* NodeIndex::find(std::string_view id) const {
   return found ? at(found->place) : nullptr;
 }
 
+NodeIndex::Found NodeIndex::locate(std::string_view id) const {
+  const Entry* found = entry(id);
+  if (!found) return {};
+  return Found{.node = at(found->place),
+               .space = found->space < 0 ? std::nullopt : std::optional<int>(found->space),
+               .today = found->today < 0 ? std::nullopt : std::optional<int>(found->today)};
+}
+
 std::optional<int> NodeIndex::spaceContaining(std::string_view id) const {
   const Entry* found = entry(id);
   if (!found || found->space < 0) return std::nullopt;
@@ -93,7 +101,7 @@ const Node* NodeIndex::splitHolding(std::string_view id) const {
   return found ? at(found->split) : nullptr;
 }
 
-bool NodeIndex::beginRelist(const std::vector<Node>& list) {
+bool NodeIndex::beginRelist(const NodeList& list) {
   if (!unique_) return false;
   std::size_t count = 0;
   collectIds(list, before_, count);
@@ -104,7 +112,7 @@ bool NodeIndex::beginRelist(const std::vector<Node>& list) {
 // With every id in one place, an entry of this list belongs to this list
 // alone: it is refreshed where the node stands now, made for a new node, and
 // dropped when its node left the list.
-bool NodeIndex::endRelist(int space, List which, const std::vector<Node>& list) {
+bool NodeIndex::endRelist(int space, List which, const NodeList& list) {
   ++stamp_;
   Anchor& top = anchor(space, which);
   top.top.clear();
@@ -118,7 +126,7 @@ bool NodeIndex::endRelist(int space, List which, const std::vector<Node>& list) 
   return true;
 }
 
-bool NodeIndex::refresh(const std::vector<Node>& nodes, int space, List list, Where split, Anchor* anchor) {
+bool NodeIndex::refresh(const NodeList& nodes, int space, List list, Where split, Anchor* anchor) {
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     const Node& node = nodes[i];
     auto [place, added] = entries_.try_emplace(node.id);
@@ -179,7 +187,7 @@ bool NodeIndex::shift(Anchor& list, std::size_t i, std::int64_t by) {
 // stayed at the place may have lost a child, so its children are pointed
 // again. Of the nodes on either side of the place, those on the shorter
 // side take new labels; a node that comes in at the top moves no label.
-bool NodeIndex::patch(int space, List which, const std::vector<Node>& list, const Place& place) {
+bool NodeIndex::patch(int space, List which, const NodeList& list, const Place& place) {
   if (!unique_) return false;
   Anchor& top = anchor(space, which);
   const std::size_t size = top.top.size();

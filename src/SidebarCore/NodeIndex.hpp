@@ -38,6 +38,14 @@ class NodeIndex {
   std::optional<int> todayHolder(std::string_view id) const;
   // The first split, in Space order, that holds the id as a direct child.
   const Node* splitHolding(std::string_view id) const;
+  // The answers of `find`, `spaceContaining` and `todayHolder` in one
+  // look-up, for the paths that ask all of them for each browser report.
+  struct Found {
+    const Node* node = nullptr;
+    std::optional<int> space;
+    std::optional<int> today;
+  };
+  Found locate(std::string_view id) const;
   // Whether no id stands in two places of the layout.
   bool unique() const { return unique_; }
 
@@ -46,8 +54,8 @@ class NodeIndex {
   // change, `endRelist` brings the index up to date with the list as it is
   // after it. Either returns false when the index cannot be patched (an id
   // stands in two places); the index must then be dropped.
-  bool beginRelist(const std::vector<Node>& list);
-  bool endRelist(int space, List which, const std::vector<Node>& list);
+  bool beginRelist(const NodeList& list);
+  bool endRelist(int space, List which, const NodeList& list);
 
   // Patching after a change of one Space list at one top-level place only:
   // a node inserted there, a node taken out from there, or a tab taken out
@@ -60,7 +68,7 @@ class NodeIndex {
     std::size_t at = 0;
     std::vector<std::string> gone;
   };
-  bool patch(int space, List which, const std::vector<Node>& list, const Place& place);
+  bool patch(int space, List which, const NodeList& list, const Place& place);
 
  private:
   struct Entry;
@@ -71,7 +79,7 @@ class NodeIndex {
   // Resolving through the list itself also keeps labels right when the
   // list's storage moves.
   struct Anchor {
-    const std::vector<Node>* list = nullptr;
+    const NodeList* list = nullptr;
     std::int64_t base = 0;
     // The top-level entries from the bottom of the list up, so that the
     // top, where nodes come in, is the end.
@@ -109,8 +117,8 @@ class NodeIndex {
     return Where{.anchor = &anchor, .label = anchor.base + static_cast<std::int64_t>(i)};
   }
   const Entry* entry(std::string_view id) const;
-  void add(const std::vector<Node>& nodes, int space, List list, Anchor* anchor);
-  bool refresh(const std::vector<Node>& nodes, int space, List list, Where split, Anchor* anchor);
+  void add(const NodeList& nodes, int space, List list, Anchor* anchor);
+  bool refresh(const NodeList& nodes, int space, List list, Where split, Anchor* anchor);
   // Entries for nodes whose ids the index does not hold yet; false when one
   // holds an id already.
   bool addNew(std::span<const Node> nodes, int space, List which, Where split, Anchor* anchor,

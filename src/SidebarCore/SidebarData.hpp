@@ -72,7 +72,7 @@ class SidebarData {
   auto editSpaceList(int space, NodeIndex::List which, Fn&& fn) {
     return editAndReport(layout_, [&](ArcLayout& layout) {
       Space& target = layout.spaces.at(static_cast<std::size_t>(space));
-      std::vector<Node>& list = which == NodeIndex::List::today ? target.today : target.pinned;
+      NodeList& list = which == NodeIndex::List::today ? target.today : target.pinned;
       RelistIndex relist{index_, space, which, list};
       return fn(list);
     });
@@ -87,7 +87,7 @@ class SidebarData {
   void editSpaceListAt(int space, NodeIndex::List which, Fn&& fn) {
     editAndReport(layout_, [&](ArcLayout& layout) {
       Space& target = layout.spaces.at(static_cast<std::size_t>(space));
-      std::vector<Node>& list = which == NodeIndex::List::today ? target.today : target.pinned;
+      NodeList& list = which == NodeIndex::List::today ? target.today : target.pinned;
       ForgetIndexUnless patched{index_};
       NodeIndex::Place place = fn(list);
       patched.keep = index_ && index_->patch(space, which, list, place);
@@ -102,11 +102,17 @@ class SidebarData {
   bool editNodeFields(std::string_view id, Fn&& fn) {
     const Node* found = index().find(id);
     if (!found) return false;
+    editFoundNodeFields(*found, std::forward<Fn>(fn));
+    return true;
+  }
+  // The same for a node that `index()` found since the last write of the
+  // layout, without looking it up again.
+  template <class Fn>
+  void editFoundNodeFields(const Node& found, Fn&& fn) {
     editAndReport(layout_, [&](ArcLayout&) {
-      Node& node = const_cast<Node&>(*found);  // the layout is ours and being edited
+      Node& node = const_cast<Node&>(found);  // the layout is ours and being edited
       fn(node);
     });
-    return true;
   }
 
   // Where each id stands in the current layout, rebuilt on the first use
@@ -186,7 +192,7 @@ class SidebarData {
   };
   // Patches the index for one list around a change of it, or drops it.
   struct RelistIndex {
-    RelistIndex(std::optional<NodeIndex>& index, int space, NodeIndex::List which, const std::vector<Node>& list)
+    RelistIndex(std::optional<NodeIndex>& index, int space, NodeIndex::List which, const NodeList& list)
         : index(index), space(space), which(which), list(list) {
       if (index && !index->beginRelist(list)) index.reset();
     }
@@ -196,7 +202,7 @@ class SidebarData {
     std::optional<NodeIndex>& index;
     int space;
     NodeIndex::List which;
-    const std::vector<Node>& list;
+    const NodeList& list;
   };
 
   base::Observed<ArcLayout> layout_;

@@ -95,8 +95,8 @@ std::vector<int> SidebarState::visibleSpaces() const {
   return indices;
 }
 
-const std::vector<Node>& SidebarState::favorites() const {
-  static const std::vector<Node> none;
+const NodeList& SidebarState::favorites() const {
+  static const NodeList none;
   const auto& byProfile = layout().favoritesByProfile;
   auto entry = byProfile.find(currentProfile());
   return entry == byProfile.end() ? none : entry->second;

@@ -202,7 +202,7 @@ class SidebarState {
   // Indices, in layout order, of the Spaces of the current profile.
   std::vector<int> visibleSpaces() const;
   // The current profile's favorites; empty when it has none.
-  const std::vector<Node>& favorites() const;
+  const NodeList& favorites() const;
   // A copy of the first node with the id: all favorites lists, then each
   // Space's pinned and today lists, depth first.
   std::optional<Node> find(std::string_view id) const;
@@ -225,15 +225,15 @@ class SidebarState {
 
   // Takes a tab out (never a folder or split); a split left empty goes, one
   // left with a single tab stays a split.
-  static std::optional<Node> remove(std::string_view id, std::vector<Node>& list);
+  static std::optional<Node> remove(std::string_view id, NodeList& list);
   // Takes out a node of any kind; a split left with one tab is replaced by
   // it, one left empty goes.
-  static std::optional<Node> removeAny(std::string_view id, std::vector<Node>& list);
+  static std::optional<Node> removeAny(std::string_view id, NodeList& list);
   // Appends `node` to the folder with the id, at any depth.
-  static bool append(Node node, std::string_view folderId, std::vector<Node>& list);
+  static bool append(Node node, std::string_view folderId, NodeList& list);
   // Puts `node` before (offset 0) or after (offset 1) the target, or beside
   // the whole split that holds it; folders are entered, splits never.
-  static bool insert(Node node, std::string_view target, int offset, std::vector<Node>& list);
+  static bool insert(Node node, std::string_view target, int offset, NodeList& list);
 
   // --- Split views (SidebarStateSplits.cpp) ---
 
@@ -297,7 +297,7 @@ class SidebarState {
   // walk of a list stops at the node, and every node passed before it has its
   // children walked the same way.
   template <class Change>
-  static void update(std::string_view id, std::vector<Node>& list, Change&& change) {
+  static void update(std::string_view id, NodeList& list, Change&& change) {
     for (auto& node : list) {
       if (node.id == id) {
         change(node);

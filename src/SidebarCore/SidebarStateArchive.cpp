@@ -45,7 +45,7 @@ void SidebarState::archiveStale(double olderThan, base::Date now) {
 void SidebarState::archiveBelow(const std::string& tabId) {
   std::optional<int> holder = todayHolder(tabId);
   if (!holder) return;
-  const std::vector<Node> today = layout().spaces[static_cast<std::size_t>(*holder)].today;
+  const NodeList today = layout().spaces[static_cast<std::size_t>(*holder)].today;
   auto found = std::ranges::find_if(
       today, [&](const Node& node) { return node.id == tabId || tree::contains(node.children, tabId); });
   if (found == today.end()) return;
@@ -57,7 +57,7 @@ void SidebarState::archiveBelow(const std::string& tabId) {
 void SidebarState::clearToday() {
   const Space* current = space();
   if (!current) return;
-  const std::vector<Node> today = current->today;
+  const NodeList today = current->today;
   for (const auto& node : today) {
     for (const auto& id : tabIdsOf(node)) closeTab(id, ClosedBy::sidebar);
   }
@@ -78,7 +78,7 @@ void SidebarState::restore(std::size_t index) {
   // put in a second time.
   if (!lookUp(entry.tab.id)) {
     std::size_t position = entry.todayBefore ? entry.todayBefore->position : 0;
-    data_->editSpaceListAt(target, NodeIndex::List::today, [&](std::vector<Node>& today) {
+    data_->editSpaceListAt(target, NodeIndex::List::today, [&](NodeList& today) {
       position = std::min(position, today.size());
       today.insert(today.begin() + static_cast<std::ptrdiff_t>(position), entry.tab);
       return NodeIndex::Place{.at = position};

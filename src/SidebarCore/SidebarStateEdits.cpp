@@ -29,10 +29,10 @@ Node folderNode(std::string title) {
 
 // Replaces the first folder with the id by its children, in place: the
 // list's own nodes first, then each node's subtree in order.
-bool dissolve(std::vector<Node>& list, std::string_view folderId) {
+bool dissolve(NodeList& list, std::string_view folderId) {
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (list[i].id == folderId && list[i].isFolder()) {
-      std::vector<Node> children = std::move(list[i].children);
+      NodeList children = std::move(list[i].children);
       auto at = list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
       list.insert(at, std::make_move_iterator(children.begin()), std::make_move_iterator(children.end()));
       return true;
@@ -43,7 +43,7 @@ bool dissolve(std::vector<Node>& list, std::string_view folderId) {
 
 // Puts `copy` right after the first node with the id: the list's own nodes
 // first, then each node's subtree in order (folders and splits alike).
-bool placeAfter(std::vector<Node>& list, std::string_view id, const Node& copy) {
+bool placeAfter(NodeList& list, std::string_view id, const Node& copy) {
   for (std::size_t i = 0; i < list.size(); ++i) {
     if (list[i].id == id) {
       list.insert(list.begin() + static_cast<std::ptrdiff_t>(i + 1), copy);
@@ -101,8 +101,8 @@ void SidebarState::rename(const std::string& idArgument, std::string_view title)
     });
   }
   for (int i = 0; i < static_cast<int>(layout().spaces.size()); ++i) {
-    data_->editSpaceList(i, List::pinned, [&](std::vector<Node>& list) { update(id, list, retitle); });
-    data_->editSpaceList(i, List::today, [&](std::vector<Node>& list) { update(id, list, retitle); });
+    data_->editSpaceList(i, List::pinned, [&](NodeList& list) { update(id, list, retitle); });
+    data_->editSpaceList(i, List::today, [&](NodeList& list) { update(id, list, retitle); });
   }
   if (liveInfo().contains(id)) {
     data_->editLiveInfo([&](std::map<std::string, LiveInfo>& info) { info[id].title = trimmed; });
@@ -116,7 +116,7 @@ std::optional<std::string> SidebarState::newFolder(const std::string& title) {
   Node folder = folderNode(title);
   std::string id = folder.id;
   data_->editSpaceList(spaceIndex(), List::pinned,
-                       [&](std::vector<Node>& pinned) { pinned.push_back(std::move(folder)); });
+                       [&](NodeList& pinned) { pinned.push_back(std::move(folder)); });
   return id;
 }
 
@@ -126,7 +126,7 @@ std::string SidebarState::newNestedFolder(const std::string& folderIdArgument) {
   const std::string id = folder.id;
   for (int i = 0; i < static_cast<int>(layout().spaces.size()); ++i) {
     bool placed = data_->editSpaceList(
-        i, List::pinned, [&](std::vector<Node>& pinned) { return append(folder, folderId, pinned); });
+        i, List::pinned, [&](NodeList& pinned) { return append(folder, folderId, pinned); });
     if (placed) break;
   }
   // The parent shows its new child, whether or not it was found.
@@ -137,10 +137,10 @@ std::string SidebarState::newNestedFolder(const std::string& folderIdArgument) {
 void SidebarState::deleteFolder(const std::string& folderIdArgument) {
   const std::string folderId = folderIdArgument;
   for (int i = 0; i < static_cast<int>(layout().spaces.size()); ++i) {
-    if (data_->editSpaceList(i, List::pinned, [&](std::vector<Node>& list) { return dissolve(list, folderId); })) {
+    if (data_->editSpaceList(i, List::pinned, [&](NodeList& list) { return dissolve(list, folderId); })) {
       return;
     }
-    if (data_->editSpaceList(i, List::today, [&](std::vector<Node>& list) { return dissolve(list, folderId); })) {
+    if (data_->editSpaceList(i, List::today, [&](NodeList& list) { return dissolve(list, folderId); })) {
       return;
     }
   }
@@ -182,10 +182,10 @@ void SidebarState::duplicate(const std::string& idArgument) {
   if (!original || isFavorite(id, layout())) return;
   const Node copy = copyWithNewIds(*original, liveInfo());
   for (int i = 0; i < static_cast<int>(layout().spaces.size()); ++i) {
-    if (data_->editSpaceList(i, List::pinned, [&](std::vector<Node>& list) { return placeAfter(list, id, copy); })) {
+    if (data_->editSpaceList(i, List::pinned, [&](NodeList& list) { return placeAfter(list, id, copy); })) {
       return;
     }
-    if (data_->editSpaceList(i, List::today, [&](std::vector<Node>& list) { return placeAfter(list, id, copy); })) {
+    if (data_->editSpaceList(i, List::today, [&](NodeList& list) { return placeAfter(list, id, copy); })) {
       return;
     }
   }
@@ -199,7 +199,7 @@ void SidebarState::replacePinnedURL(const std::string& tabIdArgument) {
   auto readdress = [&](Node& node) { node.url = url; };
 
   for (int i = 0; i < static_cast<int>(layout().spaces.size()); ++i) {
-    data_->editSpaceList(i, List::pinned, [&](std::vector<Node>& list) { update(tabId, list, readdress); });
+    data_->editSpaceList(i, List::pinned, [&](NodeList& list) { update(tabId, list, readdress); });
   }
   std::vector<std::string> profiles;
   for (const auto& [profile, favorites] : layout().favoritesByProfile) profiles.push_back(profile);
@@ -227,7 +227,7 @@ void SidebarState::removeFavorite(const std::string& idArgument) {
   }
   if (!taken) return;
   data_->editSpaceList(spaceIndex(), List::today,
-                       [&](std::vector<Node>& today) { today.insert(today.begin(), std::move(*taken)); });
+                       [&](NodeList& today) { today.insert(today.begin(), std::move(*taken)); });
 }
 
 // --- Drag and drop ---

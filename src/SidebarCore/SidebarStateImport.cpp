@@ -14,7 +14,7 @@ namespace sidebar {
 
 namespace {
 
-void collectIDs(const std::vector<Node>& nodes, std::unordered_set<std::string>& ids) {
+void collectIDs(const NodeList& nodes, std::unordered_set<std::string>& ids) {
   for (const Node& node : nodes) {
     ids.insert(node.id);
     collectIDs(node.children, ids);
@@ -34,8 +34,8 @@ std::unordered_set<std::string> nodeIDs(const ArcLayout& layout) {
 
 // The incoming nodes whose ids are not taken yet, each id claimed as it is
 // taken. A split view left without panes goes; a folder may stay empty.
-std::vector<Node> unseen(const std::vector<Node>& nodes, std::unordered_set<std::string>& ids) {
-  std::vector<Node> out;
+NodeList unseen(const NodeList& nodes, std::unordered_set<std::string>& ids) {
+  NodeList out;
   for (const Node& node : nodes) {
     if (!ids.insert(node.id).second) continue;
     Node kept{.id = node.id, .kind = node.kind, .title = node.title, .url = node.url};
@@ -76,12 +76,12 @@ int SidebarState::importArc(const ArcLayout& arc) {
 
   for (const auto& entry : arc.favoritesByProfile) {
     const std::string& profile = entry.first;
-    const std::vector<Node>& favorites = entry.second;
+    const NodeList& favorites = entry.second;
     const auto& current = layout().favoritesByProfile;
     if (const auto own = current.find(profile); own != current.end() && !own->second.empty()) {
       continue;
     }
-    std::vector<Node> fresh = unseen(favorites, ids);
+    NodeList fresh = unseen(favorites, ids);
     data().editLayout(
         [&](ArcLayout& layout) { layout.favoritesByProfile[profile] = std::move(fresh); });
   }

@@ -7,7 +7,7 @@
 
 namespace sidebar {
 
-std::optional<Node> SidebarState::remove(std::string_view id, std::vector<Node>& list) {
+std::optional<Node> SidebarState::remove(std::string_view id, NodeList& list) {
   for (auto it = list.begin(); it != list.end(); ++it) {
     if (it->id == id && it->isTab()) {
       Node tab = std::move(*it);
@@ -22,7 +22,7 @@ std::optional<Node> SidebarState::remove(std::string_view id, std::vector<Node>&
   return std::nullopt;
 }
 
-std::optional<Node> SidebarState::removeAny(std::string_view id, std::vector<Node>& list) {
+std::optional<Node> SidebarState::removeAny(std::string_view id, NodeList& list) {
   for (auto it = list.begin(); it != list.end(); ++it) {
     if (it->id == id) {
       Node node = std::move(*it);
@@ -47,7 +47,7 @@ namespace {
 // The placing walks take the node by reference and move from it only once
 // its place is found, so a search copies nothing.
 
-bool appendInto(Node& node, std::string_view folderId, std::vector<Node>& list) {
+bool appendInto(Node& node, std::string_view folderId, NodeList& list) {
   for (auto& candidate : list) {
     if (candidate.id == folderId && candidate.isFolder()) {
       candidate.children.push_back(std::move(node));
@@ -69,7 +69,7 @@ bool holdsTarget(const Node& candidate, std::string_view target) {
   return false;
 }
 
-bool insertNear(Node& node, std::string_view target, int offset, std::vector<Node>& list) {
+bool insertNear(Node& node, std::string_view target, int offset, NodeList& list) {
   for (std::size_t p = 0; p < list.size(); ++p) {
     if (holdsTarget(list[p], target)) {
       std::size_t at = p + (offset > 0 ? 1 : 0);
@@ -85,11 +85,11 @@ bool insertNear(Node& node, std::string_view target, int offset, std::vector<Nod
 
 }  // namespace
 
-bool SidebarState::append(Node node, std::string_view folderId, std::vector<Node>& list) {
+bool SidebarState::append(Node node, std::string_view folderId, NodeList& list) {
   return appendInto(node, folderId, list);
 }
 
-bool SidebarState::insert(Node node, std::string_view target, int offset, std::vector<Node>& list) {
+bool SidebarState::insert(Node node, std::string_view target, int offset, NodeList& list) {
   return insertNear(node, target, offset, list);
 }
 

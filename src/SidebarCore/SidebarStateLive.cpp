@@ -23,7 +23,7 @@ Node tabNode(std::string id, std::string title, std::optional<std::string> url) 
 
 // Whether closing the tab takes something out of the list: a tab with the id
 // among the list's own nodes or inside its splits (folders are not entered).
-bool closingFinds(const std::vector<Node>& list, std::string_view id) {
+bool closingFinds(const NodeList& list, std::string_view id) {
   return std::ranges::any_of(list, [&](const Node& node) {
     if (node.isTab()) return node.id == id;
     return node.isSplit() && closingFinds(node.children, id);
@@ -40,7 +40,7 @@ void collectSubtreeIds(const Node& node, std::vector<std::string>& ids) {
 // nodes with the id goes; splits are entered until the tab is found, and a
 // split left empty goes (one left with a single tab stays a split); folders
 // are not entered.
-std::optional<Node> takeClosing(std::vector<Node>& list, std::string_view id) {
+std::optional<Node> takeClosing(NodeList& list, std::string_view id) {
   std::optional<Node> removed;
   auto kept = list.begin();
   for (auto it = list.begin(); it != list.end(); ++it) {
@@ -59,7 +59,7 @@ std::optional<Node> takeClosing(std::vector<Node>& list, std::string_view id) {
   return removed;
 }
 
-bool within(const std::vector<Node>& list, const Node* node) {
+bool within(const NodeList& list, const Node* node) {
   return !list.empty() && node >= list.data() && node < list.data() + list.size();
 }
 
@@ -67,7 +67,7 @@ bool within(const std::vector<Node>& list, const Node* node) {
 // list's own nodes, or a tab of a split among them. Absent when the index
 // cannot say (ids in two places, a split inside a split) or closing finds
 // nothing there; the caller then walks the list.
-std::optional<NodeIndex::Place> closingPlace(const NodeIndex& index, const std::vector<Node>& list,
+std::optional<NodeIndex::Place> closingPlace(const NodeIndex& index, const NodeList& list,
                                              std::string_view id) {
   if (!index.unique()) return std::nullopt;
   const Node* tab = index.find(id);
@@ -86,7 +86,7 @@ std::optional<NodeIndex::Place> closingPlace(const NodeIndex& index, const std::
 }
 
 // Takes the tab out of the place closingPlace found, as takeClosing would.
-std::optional<Node> takeClosingAt(std::vector<Node>& list, const NodeIndex::Place& place, std::string_view id) {
+std::optional<Node> takeClosingAt(NodeList& list, const NodeIndex::Place& place, std::string_view id) {
   auto at = list.begin() + static_cast<std::ptrdiff_t>(place.at);
   if (at->isTab()) {
     Node removed = std::move(*at);
@@ -103,11 +103,16 @@ std::optional<Node> takeClosingAt(std::vector<Node>& list, const NodeIndex::Plac
 
 // Runs `change` on the Today node with the id, as `update` walks the Space's
 // today list. With every id in one place that node is the one the index
-// finds, and no walk is needed.
+// finds (`held`, when the caller has it already), and no walk is needed.
 template <class Change>
-void updateInToday(SidebarData& data, int holder, const std::string& id, Change&& change) {
+void updateInToday(SidebarData& data, int holder, const std::string& id, Change&& change,
+                   const Node* held = nullptr) {
   if (data.index().unique()) {
-    data.editNodeFields(id, change);
+    if (held) {
+      data.editFoundNodeFields(*held, change);
+    } else {
+      data.editNodeFields(id, change);
+    }
     return;
   }
   data.editLayout([&](ArcLayout& layout) {
@@ -116,7 +121,7 @@ void updateInToday(SidebarData& data, int holder, const std::string& id, Change&
 }
 
 void insertAtTop(SidebarData& data, int space, Node node) {
-  data.editSpaceListAt(space, NodeIndex::List::today, [&](std::vector<Node>& today) {
+  data.editSpaceListAt(space, NodeIndex::List::today, [&](NodeList& today) {
     today.insert(today.begin(), std::move(node));
     return NodeIndex::Place{.at = 0};
   });
@@ -163,9 +168,12 @@ void SidebarState::applyUpdated(const BridgeEvent::Updated& event) {
   if (!live().contains(key)) return;
 
   // A live page the sidebar does not hold yet joins the current Space.
-  if (!lookUp(key) && space()) {
+  // One look-up answers where the page is for the whole report.
+  NodeIndex::Found held = data_->index().locate(key);
+  if (!held.node && space()) {
     std::string title = event.title ? *event.title : event.url ? *event.url : std::string(reportedTabTitle);
     insertAtTop(*data_, spaceIndex(), tabNode(key, std::move(title), event.url));
+    held = data_->index().locate(key);
   }
 
   // What the browser reports; an empty title keeps the one reported before.
@@ -178,20 +186,25 @@ void SidebarState::applyUpdated(const BridgeEvent::Updated& event) {
       event.title && !event.title->empty() ? event.title : previous ? previous->title : none;
   if (!previous || previous->url != url || previous->title != title) {
     LiveInfo info{.url = url, .title = title};
-    data_->editLiveInfo([&](std::map<std::string, LiveInfo>& map) { map[key] = std::move(info); });
+    // The entry found above is the hint, so the write costs no second search.
+    data_->editLiveInfo(
+        [&](std::map<std::string, LiveInfo>& map) { map.insert_or_assign(entry, key, std::move(info)); });
   }
 
   // A Today tab follows its page; pinned tabs and favorites keep what they
   // store.
   // An update that changes nothing writes nothing: it would only schedule
   // a save, and a browser repeats its reports many times a second.
-  const Node* held = lookUp(key);
-  const bool differs = !held || (event.url && held->url != event.url) || (title && held->title != *title);
-  if (auto holder = todayHolder(key); holder && differs) {
-    updateInToday(*data_, *holder, key, [&](Node& node) {
-      if (event.url) node.url = event.url;
-      if (title) node.title = *title;
-    });
+  const Node* node = held.node;
+  const bool differs = !node || (event.url && node->url != event.url) || (title && node->title != *title);
+  if (held.today && differs) {
+    updateInToday(
+        *data_, *held.today, key,
+        [&](Node& changed) {
+          if (event.url) changed.url = event.url;
+          if (title) changed.title = *title;
+        },
+        node);
   }
 }
 
@@ -199,10 +212,11 @@ void SidebarState::applyFocused(const BridgeEvent::Focused& event) {
   // A page the sidebar does not hold leaves no selection and no saved stamp
   // behind.
   const std::string& key = event.key.text();
-  if (!lookUp(key)) return;
+  const NodeIndex::Found held = data_->index().locate(key);
+  if (!held.node) return;
   setOurWindowFocused(true);
   data_->lastActive()[key] = data_->clock().now();
-  if (auto index = spaceIndexContaining(key)) setSpaceIndex(*index);
+  if (held.space) setSpaceIndex(*held.space);
   setSelectedTab(key);
 }
 
@@ -255,7 +269,7 @@ void SidebarState::closeTab(const std::string& tabIdArgument, ClosedBy by) {
     if (auto place = closingPlace(data_->index(), today, tabId)) {
       // With every id in one place the index says where the tab is, and no
       // walk of the list is needed.
-      data_->editSpaceListAt(*holder, NodeIndex::List::today, [&](std::vector<Node>& list) {
+      data_->editSpaceListAt(*holder, NodeIndex::List::today, [&](NodeList& list) {
         removed = takeClosingAt(list, *place, tabId);
         return *place;
       });
@@ -266,7 +280,7 @@ void SidebarState::closeTab(const std::string& tabIdArgument, ClosedBy by) {
       // that holds it.
       before = TodayBefore::of(today, tabId);
       data_->editSpaceList(*holder, NodeIndex::List::today,
-                           [&](std::vector<Node>& list) { removed = takeClosing(list, tabId); });
+                           [&](NodeList& list) { removed = takeClosing(list, tabId); });
     }
     data_->editArchive([&](std::vector<Closed>& archive) {
       archive.push_back(Closed{.tab = std::move(*removed), .spaceIndex = *holder,
@@ -305,7 +319,7 @@ std::optional<int> SidebarState::todayHolder(std::string_view id) const { return
 std::vector<std::string> SidebarState::liveInOrder() const {
   std::vector<std::string> ids;
   const auto& liveIds = live();
-  auto collect = [&](const std::vector<Node>& list) {
+  auto collect = [&](const NodeList& list) {
     tree::forEachTab(list, [&](const Node& tab) {
       if (liveIds.contains(tab.id)) ids.push_back(tab.id);
     });

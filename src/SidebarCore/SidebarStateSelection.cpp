@@ -46,7 +46,7 @@ void SidebarState::navigate(NavAction action) {
 
 std::vector<const Node*> SidebarState::currentTabs() const {
   std::vector<const Node*> tabs;
-  auto collect = [&](const std::vector<Node>& list) {
+  auto collect = [&](const NodeList& list) {
     tree::forEachTab(list, [&](const Node& tab) { tabs.push_back(&tab); });
   };
   collect(favorites());

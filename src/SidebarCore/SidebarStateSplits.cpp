@@ -17,7 +17,7 @@ constexpr std::size_t maxSplitTabs = 4;
 
 // Puts `joining` beside the anchor: into the split that holds the anchor, at
 // the given end, or together with the anchor into a new split in its place.
-bool join(std::vector<Node>& list, const std::string& anchor, Node& joining, SidebarState::JoinAt at) {
+bool join(NodeList& list, const std::string& anchor, Node& joining, SidebarState::JoinAt at) {
   bool atStart = at == SidebarState::JoinAt::start;
   for (auto& node : list) {
     bool holdsAnchor = false;
@@ -47,7 +47,7 @@ bool join(std::vector<Node>& list, const std::string& anchor, Node& joining, Sid
 
 // Takes the tab out of the split that directly holds it and puts it right
 // after that split; a split left with one tab becomes that tab.
-bool takeOutOfSplit(std::vector<Node>& list, const std::string& tabId) {
+bool takeOutOfSplit(NodeList& list, const std::string& tabId) {
   for (std::size_t i = 0; i < list.size(); ++i) {
     Node& node = list[i];
     if (node.isSplit()) {
@@ -71,7 +71,9 @@ bool takeOutOfSplit(std::vector<Node>& list, const std::string& tabId) {
 }  // namespace
 
 std::optional<std::vector<Node>> SidebarState::splitPeers(std::string_view tabId) const {
-  if (const Node* split = data_->index().splitHolding(tabId)) return split->children;
+  if (const Node* split = data_->index().splitHolding(tabId)) {
+    return std::vector<Node>(split->children.begin(), split->children.end());
+  }
   return std::nullopt;
 }
 

@@ -32,9 +32,9 @@ struct Space {
   bool dark = false;
   // The key of the browser profile the Space belongs to.
   std::string profile;
-  std::vector<Node> pinned;
+  NodeList pinned;
   // New tabs enter at the top; its tabs age into the archive.
-  std::vector<Node> today;
+  NodeList today;
 
   bool operator==(const Space&) const = default;
 };

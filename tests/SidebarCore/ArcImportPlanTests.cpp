@@ -78,7 +78,7 @@ TEST(ArcImportPlan, CountsTabsAndFoldersAtAnyDepth) {
   EXPECT_FALSE(plan.nothingNew());
   EXPECT_TRUE(ArcImportPlan(arcLayout(), existing({"a", "b", "c"}), {}).nothingNew());
 
-  const std::vector<Node> nodes = {folder("f", {split("s", {tab("x")})}), tab("y")};
+  const NodeList nodes = {folder("f", {split("s", {tab("x")})}), tab("y")};
   std::vector<std::string> order;
   for (const Node& node : ArcImportPlan::flat(nodes)) order.push_back(node.id);
   EXPECT_EQ(order, (std::vector<std::string>{"f", "s", "x", "y"}));
@@ -149,7 +149,7 @@ TEST(ArcImportPlan, TheResultHoldsTheSelectedSpacesInTheirTargetsWithTheirRules)
 
   // Q goes to B and R to A (position 3 falls back to the first target).
   EXPECT_EQ(result.favoritesByProfile,
-            (std::map<std::string, std::vector<Node>>{
+            (std::map<std::string, NodeList>{
                 {"A", arcLayout().favoritesByProfile.at("R")},
                 {"B", arcLayout().favoritesByProfile.at("Q")}}));
   // The rule of the left-out Space "b" is dropped; the one naming none stays.
@@ -163,11 +163,11 @@ TEST(ArcImportPlan, OfTwoArcProfilesSharingATargetTheFirstKeepsItsFavorites) {
   ArcImportPlan plan(arc, existing(), {"A"});
   // P (empty), Q and R all go to A; Q comes before R among the Arc profiles.
   EXPECT_EQ(plan.result().favoritesByProfile,
-            (std::map<std::string, std::vector<Node>>{{"A", arc.favoritesByProfile.at("Q")}}));
+            (std::map<std::string, NodeList>{{"A", arc.favoritesByProfile.at("Q")}}));
 
   plan.setArcProfileTarget("Q", "B");
   EXPECT_EQ(plan.result().favoritesByProfile,
-            (std::map<std::string, std::vector<Node>>{{"A", arc.favoritesByProfile.at("R")},
+            (std::map<std::string, NodeList>{{"A", arc.favoritesByProfile.at("R")},
                                                       {"B", arc.favoritesByProfile.at("Q")}}));
 }
 

@@ -120,14 +120,14 @@ TEST(ArcImport, TheStateIsFoundInTheSyncStateOrAtTheRoot) {
   EXPECT_EQ(shape(sync.spaces[0].pinned), "t1");
   EXPECT_EQ(shape(sync.spaces[0].today), "t2");
   EXPECT_EQ(sync.favoritesByProfile,
-            (std::map<std::string, std::vector<Node>>{
+            (std::map<std::string, NodeList>{
                 {"Default", {tab("f1", "https://fav.example.com/", "Fav")}}}));
 
   const ArcLayout root = loaded("root-level");
   ASSERT_EQ(root.spaces.size(), 1u);
   EXPECT_EQ(root.spaces[0].profile, "Default");
   EXPECT_EQ(root.spaces[0].pinned,
-            std::vector<Node>{tab("t1", "https://root.example.com/", "Root tab")});
+            NodeList{tab("t1", "https://root.example.com/", "Root tab")});
   EXPECT_EQ(shape(root.favoritesByProfile.at("Default")), "f1");
   EXPECT_TRUE(root.rules.empty());
 }
@@ -198,7 +198,7 @@ TEST(ArcImport, ItemsThatShareIdsAtEveryLevelDoNotMultiply) {
   EXPECT_EQ(shape(layout.spaces[0].pinned), expected);
 }
 
-int depth(const std::vector<Node>& nodes) {
+int depth(const NodeList& nodes) {
   int deepest = 0;
   for (const Node& node : nodes) deepest = std::max(deepest, 1 + depth(node.children));
   return deepest;
@@ -207,7 +207,7 @@ int depth(const std::vector<Node>& nodes) {
 TEST(ArcImport, NestingIsCutAtTheLimitAndWhatLiesAboveIsKept) {
   const ArcLayout layout = loaded("deep");
   ASSERT_EQ(layout.spaces.size(), 1u);
-  const std::vector<Node>& pinned = layout.spaces[0].pinned;
+  const NodeList& pinned = layout.spaces[0].pinned;
   EXPECT_EQ(depth(pinned), ArcImport::maxNesting);
   EXPECT_EQ(pinned[0].title, "Level 1");
 
@@ -236,9 +236,9 @@ TEST(ArcImport, AnItemReachedInTwoPlacesStaysWhereItIsReachedFirst) {
       R"("container":{"value":{"topAppsContainerIDs":[{"default":true},"fav"]}}})";
   const ArcLayout layout = parsed(sidebar);
   EXPECT_EQ(layout.favoritesByProfile.at("Default"),
-            std::vector<Node>{tab("x", std::nullopt, "In favorites")});
+            NodeList{tab("x", std::nullopt, "In favorites")});
   ASSERT_EQ(layout.spaces.size(), 1u);
-  EXPECT_EQ(layout.spaces[0].pinned, std::vector<Node>{tab("y", std::nullopt, "Pinned copy")});
+  EXPECT_EQ(layout.spaces[0].pinned, NodeList{tab("y", std::nullopt, "Pinned copy")});
   EXPECT_TRUE(layout.spaces[0].today.empty());
 }
 
@@ -303,7 +303,7 @@ TEST(ArcImport, ValuesOfTheWrongTypeTakeTheirFallback) {
   EXPECT_FALSE(space.icon.has_value());
   EXPECT_FALSE(space.color.has_value());
   // "childrenIds" with a number in it orders nothing: file order.
-  EXPECT_EQ(space.pinned, (std::vector<Node>{tab("a", std::nullopt, "Saved"),
+  EXPECT_EQ(space.pinned, (NodeList{tab("a", std::nullopt, "Saved"),
                                              folder("b", {}, "Folder"), tab("d")}));
   // An empty holder id opens the items without a parent (a parent that is
   // not a string counts as none).

@@ -151,7 +151,7 @@ TEST_F(CommandSearchResults, QueriesGiveTheRankedRows) {
 // score better (a host that begins with it, a word, a title), in both Spaces.
 TEST_F(CommandSearchResults, ASmallLimitKeepsTheFirstRowsOfALargeOne) {
   for (int s = 0; s < 2; ++s) {
-    std::vector<Node> today;
+    NodeList today;
     for (int i = 0; i < 12; ++i) {
       const std::string n = std::to_string(s) + "-" + std::to_string(i);
       today.push_back(tab("in" + n, "https://www.sugarcane" + n + ".example/", "Sugar " + n));

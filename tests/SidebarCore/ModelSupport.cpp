@@ -10,27 +10,27 @@ Node tab(std::string id, std::optional<std::string> url, std::string title) {
   return Node{.id = std::move(id), .kind = Node::Kind::tab, .title = std::move(title), .url = std::move(url)};
 }
 
-Node folder(std::string id, std::vector<Node> children, std::string title) {
+Node folder(std::string id, NodeList children, std::string title) {
   return Node{.id = std::move(id), .kind = Node::Kind::folder, .title = std::move(title),
               .children = std::move(children)};
 }
 
-Node split(std::string id, std::vector<Node> children) {
+Node split(std::string id, NodeList children) {
   return Node{.id = std::move(id), .kind = Node::Kind::split, .children = std::move(children)};
 }
 
-Space space(std::string id, std::vector<Node> pinned, std::vector<Node> today, std::string profile) {
+Space space(std::string id, NodeList pinned, NodeList today, std::string profile) {
   return Space{.id = id, .title = id, .profile = std::move(profile), .pinned = std::move(pinned),
                .today = std::move(today)};
 }
 
-std::vector<std::string> ids(const std::vector<Node>& nodes) {
+std::vector<std::string> ids(std::span<const Node> nodes) {
   std::vector<std::string> result;
   for (const auto& node : nodes) result.push_back(node.id);
   return result;
 }
 
-std::string shape(const std::vector<Node>& nodes) {
+std::string shape(std::span<const Node> nodes) {
   std::string text;
   for (const auto& node : nodes) {
     if (!text.empty()) text += ", ";

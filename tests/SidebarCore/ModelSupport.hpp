@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,16 +20,18 @@
 namespace sidebar::testing {
 
 Node tab(std::string id, std::optional<std::string> url = std::nullopt, std::string title = "");
-Node folder(std::string id, std::vector<Node> children = {}, std::string title = "");
-Node split(std::string id, std::vector<Node> children);
-Space space(std::string id, std::vector<Node> pinned = {}, std::vector<Node> today = {},
+Node folder(std::string id, NodeList children = {}, std::string title = "");
+Node split(std::string id, NodeList children);
+Space space(std::string id, NodeList pinned = {}, NodeList today = {},
             std::string profile = "Default");
 
 // The ids of the nodes, in order.
-std::vector<std::string> ids(const std::vector<Node>& nodes);
+std::vector<std::string> ids(std::span<const Node> nodes);
+inline std::vector<std::string> ids(const NodeList& nodes) { return ids(std::span<const Node>(nodes)); }
 // The tree as compact text, for readable comparisons:
 // "a, F[b, S[c, d]]" for tab a, then folder F holding b and split S of c and d.
-std::string shape(const std::vector<Node>& nodes);
+std::string shape(std::span<const Node> nodes);
+inline std::string shape(const NodeList& nodes) { return shape(std::span<const Node>(nodes)); }
 
 // The text of tests/SidebarCore/fixtures/<name>.
 std::string fixture(const std::string& name);

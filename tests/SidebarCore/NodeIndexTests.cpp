@@ -16,7 +16,7 @@ using namespace sidebar::testing;
 namespace {
 
 // The searches the index stands in for, written as plain walks.
-const Node* walkFind(const std::vector<Node>& nodes, const std::string& id) {
+const Node* walkFind(const NodeList& nodes, const std::string& id) {
   for (const auto& node : nodes) {
     if (node.id == id) return &node;
     if (const Node* found = walkFind(node.children, id)) return found;
@@ -24,7 +24,7 @@ const Node* walkFind(const std::vector<Node>& nodes, const std::string& id) {
   return nullptr;
 }
 
-const Node* walkSplit(const std::vector<Node>& nodes, const std::string& id) {
+const Node* walkSplit(const NodeList& nodes, const std::string& id) {
   for (const auto& node : nodes) {
     if (node.isSplit()) {
       for (const auto& child : node.children) {
@@ -48,8 +48,8 @@ Node randomNode(std::mt19937& random, int depth) {
   return node;
 }
 
-std::vector<Node> randomList(std::mt19937& random) {
-  std::vector<Node> list;
+NodeList randomList(std::mt19937& random) {
+  NodeList list;
   for (unsigned i = random() % 4; i > 0; --i) list.push_back(randomNode(random, 0));
   return list;
 }
@@ -92,7 +92,7 @@ TEST(NodeIndex, GivesTheSameAnswersAsAFullSearchEvenWithRepeatedIds) {
 // One random change of a list in place: a node taken out (at the top or
 // inside another), a new or repeated node put in, a node moved, or a split
 // made around a node.
-void changeList(std::mt19937& random, std::vector<Node>& list, int& fresh, bool repeatIds) {
+void changeList(std::mt19937& random, NodeList& list, int& fresh, bool repeatIds) {
   auto newNode = [&] {
     Node node = randomNode(random, 1);
     if (!repeatIds) {
@@ -110,7 +110,7 @@ void changeList(std::mt19937& random, std::vector<Node>& list, int& fresh, bool 
     case 2:
       if (list.size() > 1) {
         Node node = std::move(list[static_cast<std::size_t>(at(list.size()))]);
-        std::erase_if(list, [](const Node& n) { return n.id.empty(); });
+        erase_if(list, [](const Node& n) { return n.id.empty(); });
         list.insert(list.begin() + at(list.size() + 1), std::move(node));
       }
       break;
@@ -138,8 +138,8 @@ TEST(NodeIndex, PatchedAfterChangesOfOneListItAnswersAsAFreshIndex) {
     ArcLayout layout;
     layout.favoritesByProfile["A"] = {tab("fav")};
     for (int s = 0; s < 3; ++s) {
-      std::vector<Node> pinned;
-      std::vector<Node> today;
+      NodeList pinned;
+      NodeList today;
       for (int i = 0; i < 6; ++i) {
         pinned.push_back(tab("p" + std::to_string(s) + "-" + std::to_string(i)));
         today.push_back(split("t" + std::to_string(s) + "-" + std::to_string(i), {tab("c" + std::to_string(s * 10 + i))}));
@@ -151,7 +151,7 @@ TEST(NodeIndex, PatchedAfterChangesOfOneListItAnswersAsAFreshIndex) {
       (void)data.index();  // built, so that the change patches it
       int s = static_cast<int>(random() % 3);
       auto which = random() % 2 ? NodeIndex::List::today : NodeIndex::List::pinned;
-      data.editSpaceList(s, which, [&](std::vector<Node>& list) { changeList(random, list, fresh, repeatIds); });
+      data.editSpaceList(s, which, [&](NodeList& list) { changeList(random, list, fresh, repeatIds); });
 
       NodeIndex expected(data.layout());
       const NodeIndex& patched = data.index();
@@ -181,7 +181,7 @@ void subtreeIds(const Node& node, std::vector<std::string>& ids) {
 }
 
 // One change at one place of the list, reported as the model reports it.
-NodeIndex::Place changeAtPlace(std::mt19937& random, std::vector<Node>& list, int& fresh) {
+NodeIndex::Place changeAtPlace(std::mt19937& random, NodeList& list, int& fresh) {
   NodeIndex::Place place;
   auto at = [&](std::size_t size) { return size == 0 ? 0 : random() % size; };
   switch (random() % 4) {
@@ -229,8 +229,8 @@ TEST(NodeIndex, PatchedAtOnePlaceItAnswersAsAFreshIndex) {
   ArcLayout layout;
   layout.favoritesByProfile["A"] = {tab("fav")};
   for (int s = 0; s < 3; ++s) {
-    std::vector<Node> pinned;
-    std::vector<Node> today;
+    NodeList pinned;
+    NodeList today;
     for (int i = 0; i < 6; ++i) {
       std::string n = std::to_string(s) + "-" + std::to_string(i);
       pinned.push_back(tab("p" + n));
@@ -243,11 +243,11 @@ TEST(NodeIndex, PatchedAtOnePlaceItAnswersAsAFreshIndex) {
     (void)data.index();
     int s = static_cast<int>(random() % 3);
     auto which = random() % 2 ? NodeIndex::List::today : NodeIndex::List::pinned;
-    data.editSpaceListAt(s, which, [&](std::vector<Node>& list) { return changeAtPlace(random, list, fresh); });
+    data.editSpaceListAt(s, which, [&](NodeList& list) { return changeAtPlace(random, list, fresh); });
     // Keeps the ids unique for the next round.
     if (!data.index().unique()) {
-      data.editSpaceList(s, which, [](std::vector<Node>& list) {
-        std::erase_if(list, [](const Node& node) { return node.id == "fav"; });
+      data.editSpaceList(s, which, [](NodeList& list) {
+        erase_if(list, [](const Node& node) { return node.id == "fav"; });
       });
     }
 
@@ -301,7 +301,7 @@ TEST(NodeIndex, PatchedAtEitherEndOfALongListItAnswersAsAFreshIndex) {
   };
   ArcLayout layout{.spaces = {space("S", {tab("pinned")}, {tab("first")}), space("T", {}, {tab("other")})}};
   NodeIndex index(layout);
-  std::vector<Node>& today = layout.spaces[0].today;
+  NodeList& today = layout.spaces[0].today;
   int fresh = 0;
   auto newNode = [&] {
     std::string n = std::to_string(fresh++);

@@ -115,6 +115,24 @@ TEST(NodeJson, RoundTripsEveryKindWithItsSubtree) {
   EXPECT_EQ(*back, node);
 }
 
+// A list of nodes is saved exactly as the vector of nodes it replaced, so
+// files written before and after read both ways; a list that took nodes at
+// its top (and so has room before its first node) writes the same.
+TEST(NodeJson, AListReadsAndWritesAsAVectorOfTheSameNodes) {
+  const std::vector<Node> nodes = {tab("1", "https://a.example/", "A"), folder("F", {tab("2")}), split("S", {tab("3")})};
+  NodeList list = {nodes[1], nodes[2]};
+  list.insert(list.begin(), nodes[0]);
+  const std::string asVector = compactJson(nodes);
+  EXPECT_EQ(compactJson(list), asVector);
+  EXPECT_EQ(base::encodeJson(list).value(), base::encodeJson(nodes).value());
+  auto asList = base::decodeJson<NodeList>(asVector);
+  ASSERT_TRUE(asList) << asList.message();
+  EXPECT_EQ(*asList, list);
+  auto back = base::decodeJson<std::vector<Node>>(compactJson(list));
+  ASSERT_TRUE(back) << back.message();
+  EXPECT_EQ(*back, nodes);
+}
+
 struct BadNode {
   const char* text;
   const char* error;

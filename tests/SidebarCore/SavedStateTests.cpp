@@ -240,8 +240,8 @@ class StateMaker {
     return made;
   }
 
-  std::vector<Node> nodes(int depth) {
-    std::vector<Node> made;
+  NodeList nodes(int depth) {
+    NodeList made;
     for (int i = count(3); i > 0; --i) made.push_back(node(depth));
     return made;
   }

@@ -220,7 +220,7 @@ TEST_F(ArchiveTest, RestoreFromAnEntrySavedWithTheWholeListUsesItsPlaceInIt) {
 // Clearing a long list once wrote the list again into every entry.
 TEST(ArchiveSize, ClearingALongTodayListSavesEachEntryWithoutTheOthers) {
   ArcLayout layout;
-  std::vector<Node> today;
+  NodeList today;
   for (int i = 0; i < 300; ++i) today.push_back(tab("t" + std::to_string(i)));
   layout.spaces = {space("A", {}, today)};
   auto data = std::make_shared<SidebarData>(layout);

@@ -76,7 +76,7 @@ TEST(SidebarStateImport, FavoritesFillOnlyProfilesWithoutAny) {
   Fixture f;
   f.state.importArc(arcLayout());
   EXPECT_EQ(f.state.layout().favoritesByProfile,
-            (std::map<std::string, std::vector<Node>>{{"Default", {tab("own-fav")}},
+            (std::map<std::string, NodeList>{{"Default", {tab("own-fav")}},
                                                       {"Work", {tab("work-fav")}},
                                                       {"Other", {tab("other-fav")}}}));
 }

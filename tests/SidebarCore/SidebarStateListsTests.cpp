@@ -13,7 +13,7 @@ namespace {
 
 // One list used by every case below: a tab, a split of two, a split of one,
 // and a folder holding a tab, a split of three and a nested folder.
-std::vector<Node> sampleList() {
+NodeList sampleList() {
   return {
       tab("a"),
       split("S2", {tab("b"), tab("c")}),
@@ -108,9 +108,9 @@ TEST(SidebarStateInsert, PutsTheNodeBesideItsTargetButNeverInsideASplit) {
 TEST(SidebarStateInsert, DoesNotLookInsideATabsOwnChildren) {
   Node odd = tab("t");
   odd.children = {tab("inner")};
-  std::vector<Node> list = {odd};
+  NodeList list = {odd};
   EXPECT_FALSE(SidebarState::insert(tab("n"), "inner", 0, list));
-  EXPECT_EQ(list, std::vector<Node>{odd});
+  EXPECT_EQ(list, NodeList{odd});
 }
 
 }  // namespace

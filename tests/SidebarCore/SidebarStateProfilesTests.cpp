@@ -216,8 +216,8 @@ TEST_F(ProfilesTest, MovingASpaceClosesItsLiveTabsKeepsThemAndMakesItCurrent) {
                            space("B", {folder("F", {tab("pf")}), tab("p")}, {split("S", {tab("s1"), tab("s2")})})}});
   data->setLive({"s2", "pf", "other"});
   data->setLiveInfo({{"pf", LiveInfo{.url = "https://pf.example/"}}, {"other", LiveInfo{}}});
-  const std::vector<Node> pinned = state->layout().spaces[1].pinned;
-  const std::vector<Node> today = state->layout().spaces[1].today;
+  const NodeList pinned = state->layout().spaces[1].pinned;
+  const NodeList today = state->layout().spaces[1].today;
   changes = 0;
 
   state->setSpaceProfile(1, "Work");

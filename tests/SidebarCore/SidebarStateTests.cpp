@@ -181,7 +181,7 @@ TEST(SidebarStateQueries, FindSearchesFavoritesThenBothListsOfEverySpaceAtAnyDep
   }
   EXPECT_EQ(state.find("nowhere"), std::nullopt);
   // The whole subtree comes along.
-  EXPECT_EQ(shape(std::vector<Node>{*state.find("F0")}), "F0[t0, SP0[t1, t2]]");
+  EXPECT_EQ(shape(NodeList{*state.find("F0")}), "F0[t0, SP0[t1, t2]]");
 }
 
 TEST(SidebarStateQueries, TitleOfPrefersANonEmptyReportedTitle) {

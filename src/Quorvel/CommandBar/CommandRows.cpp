@@ -13,7 +13,7 @@ const std::vector<sidebar::CommandResult>& CommandRows::rows(const std::string& 
   // even when they come from the last search.
   base::ObservationScope scope;
   const sidebar::ArcLayout& layout = state.layout();
-  const std::vector<sidebar::Node>& favorites = state.favorites();
+  const sidebar::NodeList& favorites = state.favorites();
   const int spaceIndex = state.spaceIndex();
   const auto pages = state.currentProfile() == sidebar::SidebarState::safariProfile ? CommandSearch::BrowserPages::off
                                                                                     : CommandSearch::BrowserPages::on;

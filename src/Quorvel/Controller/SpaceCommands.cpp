@@ -131,7 +131,7 @@ ui::Menu SpaceCommands::menu() const {
       MenuItem::divider(),
   };
   if (s) {
-    const std::vector<sidebar::Node>& favorites = s->favorites();
+    const sidebar::NodeList& favorites = s->favorites();
     for (int n = 1; n <= 9 && n <= static_cast<int>(favorites.size()); ++n) {
       tabs.push_back(onState(favorites[static_cast<std::size_t>(n - 1)].title, s,
                              [n](SidebarState& t) { t.selectFavorite(n); })

@@ -12,6 +12,7 @@
 namespace app {
 
 using sidebar::Node;
+using sidebar::NodeList;
 using ui::View;
 
 namespace {
@@ -61,7 +62,7 @@ struct GeometryAction {
 // built takes its own copy of its node, and its title as the state gives it:
 // read here, the live titles are the list's to watch, and a row whose node
 // and title stay the same is kept as it was built.
-View rowsOf(const std::vector<Node>& nodes, sidebar::SidebarState* state, const Theme& theme) {
+View rowsOf(const NodeList& nodes, sidebar::SidebarState* state, const Theme& theme) {
   std::vector<const Node*> refs;
   refs.reserve(nodes.size());
   for (const Node& n : nodes) refs.push_back(&n);
@@ -89,9 +90,9 @@ View SpaceList::body(ui::Ctx& ctx) const {
   sidebar::SidebarState* s = state;
 
   const sidebar::Space* space = s->spaceAt(index);
-  static const std::vector<Node> none;
-  const std::vector<Node>& pinned = space ? space->pinned : none;
-  const std::vector<Node>& today = space ? space->today : none;
+  static const NodeList none;
+  const NodeList& pinned = space ? space->pinned : none;
+  const NodeList& today = space ? space->today : none;
 
   const View newTab = View(Row{.id = newTabId,
                                .title = "New Tab",

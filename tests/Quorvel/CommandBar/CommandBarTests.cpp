@@ -21,6 +21,7 @@
 
 using app::CommandBar;
 using sidebar::Node;
+using sidebar::NodeList;
 using OpenIn = sidebar::SidebarState::OpenIn;
 using platform::Key;
 
@@ -76,7 +77,7 @@ struct Fixture {
   std::shared_ptr<sidebar::SidebarState> state;
   std::optional<base::Rect> area = base::Rect{0, 0, 1000, 1000};
   std::unique_ptr<CommandBar> bar;
-  std::vector<Node> activated;
+  NodeList activated;
 };
 
 }  // namespace

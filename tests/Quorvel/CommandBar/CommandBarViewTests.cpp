@@ -29,6 +29,7 @@ using app::CommandBarView;
 using app::CommandRows;
 using app::ResultRow;
 using sidebar::Node;
+using sidebar::NodeList;
 using ui::Key;
 
 namespace {
@@ -141,7 +142,7 @@ struct Fixture {
   CommandBarModel model;
   CommandRows rows;
   std::unique_ptr<ui::TestHost> host;
-  std::vector<Node> activated;
+  NodeList activated;
   std::vector<std::string> went;
   std::vector<double> heights;
   int done = 0;

@@ -10,6 +10,7 @@ namespace {
 
 using base::Rect;
 using sidebar::Node;
+using sidebar::NodeList;
 using testsupport::AppHarness;
 using testsupport::stateWithSpaces;
 
@@ -22,7 +23,7 @@ Node split(std::vector<std::string> ids) {
 
 class AppFramesTest : public ::testing::Test {
  protected:
-  app::AppDelegate& launchWith(std::vector<Node> today) {
+  app::AppDelegate& launchWith(NodeList today) {
     auto state = stateWithSpaces({{"Work", "Default"}});
     state.layout.spaces[0].today = std::move(today);
     harness.writeSaved(state);

@@ -20,6 +20,7 @@ using base::Point;
 using base::Rect;
 using sidebar::BridgeCommand;
 using sidebar::Node;
+using sidebar::NodeList;
 using testsupport::AppHarness;
 using testsupport::stateWithSpaces;
 
@@ -34,7 +35,7 @@ Node group(const std::string& id, Node::Kind kind, std::vector<std::string> ids)
 Node split(std::vector<std::string> ids) { return group("S", Node::Kind::split, std::move(ids)); }
 
 struct Given {
-  std::vector<Node> today;
+  NodeList today;
   std::optional<std::string> selected = "A";
   std::set<std::string> live = {"A"};
 };

@@ -18,13 +18,14 @@ namespace {
 using app::SpaceColumn;
 using app::SpacesColumns;
 using sidebar::Node;
+using sidebar::NodeList;
 using sidebar::Space;
 
 Node tab(const std::string& id) {
   return Node{.id = id, .kind = Node::Kind::tab, .title = id + " page", .url = "https://example.com/" + id};
 }
 
-Space spaceOf(const std::string& id, const std::string& profile, std::vector<Node> pinned, std::vector<Node> today) {
+Space spaceOf(const std::string& id, const std::string& profile, NodeList pinned, NodeList today) {
   Space space = viewsupport::space(id, id, profile);
   space.pinned = std::move(pinned);
   space.today = std::move(today);

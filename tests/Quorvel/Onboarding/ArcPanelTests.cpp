@@ -24,6 +24,7 @@ using ArcChoice = OnboardingModel::ArcChoice;
 using sidebar::ArcImportPlan;
 using sidebar::ArcLayout;
 using sidebar::Node;
+using sidebar::NodeList;
 using sidebar::Space;
 namespace fs = std::filesystem;
 
@@ -39,10 +40,10 @@ std::optional<fs::path> samples() {
 }
 
 Node tab(std::string id) { return Node{.id = std::move(id), .title = "Tab", .url = "https://example.com/"}; }
-Node folderNode(std::string id, std::vector<Node> children) {
+Node folderNode(std::string id, NodeList children) {
   return Node{.id = std::move(id), .kind = Node::Kind::folder, .title = "Folder", .children = std::move(children)};
 }
-Space arcSpace(std::string id, std::string title, std::vector<Node> pinned = {}, std::vector<Node> today = {}) {
+Space arcSpace(std::string id, std::string title, NodeList pinned = {}, NodeList today = {}) {
   return Space{.id = std::move(id), .title = std::move(title), .profile = "Arc", .pinned = std::move(pinned),
                .today = std::move(today)};
 }

@@ -19,9 +19,10 @@ namespace app {
 namespace {
 
 using sidebar::Node;
+using sidebar::NodeList;
 
 // Every tab of a node list, folders opened, in order.
-void collectTabs(const std::vector<Node>& nodes, std::vector<const Node*>& out) {
+void collectTabs(const NodeList& nodes, std::vector<const Node*>& out) {
   for (const Node& node : nodes) {
     if (node.isTab()) out.push_back(&node);
     collectTabs(node.children, out);
@@ -38,7 +39,7 @@ std::vector<const Node*> allTabs(const sidebar::ArcLayout& layout) {
   return tabs;
 }
 
-std::vector<std::string> titles(const std::vector<Node>& nodes) {
+std::vector<std::string> titles(const NodeList& nodes) {
   std::vector<std::string> out;
   for (const Node& node : nodes) out.push_back(node.title);
   return out;

@@ -29,20 +29,21 @@
 #include "Quorvel/Sidebar/MenuText.hpp"
 
 using sidebar::Node;
+using sidebar::NodeList;
 
 namespace {
 
 Node tab(std::string id, std::optional<std::string> url = std::nullopt) {
   return Node{id, Node::Kind::tab, "Title " + id, std::move(url), {}};
 }
-Node folder(std::string id, std::string title, std::vector<Node> children) {
+Node folder(std::string id, std::string title, NodeList children) {
   return Node{std::move(id), Node::Kind::folder, std::move(title), std::nullopt, std::move(children)};
 }
-Node split(std::string id, std::vector<Node> panes) {
+Node split(std::string id, NodeList panes) {
   return Node{std::move(id), Node::Kind::split, "", std::nullopt, std::move(panes)};
 }
 
-std::vector<std::string> ids(const std::vector<Node>& nodes) {
+std::vector<std::string> ids(std::span<const Node> nodes) {
   std::vector<std::string> out;
   for (const Node& n : nodes) out.push_back(n.id);
   return out;

@@ -30,6 +30,7 @@ using app::FavoritesGrid;
 using base::Point;
 using base::Rect;
 using sidebar::Node;
+using sidebar::NodeList;
 using sidebar::SidebarState;
 using ui::Color;
 
@@ -38,12 +39,12 @@ namespace {
 Node tab(std::string id, std::string title = "") {
   return Node{std::move(id), Node::Kind::tab, std::move(title), "https://example.org/", {}};
 }
-Node folder(std::string id, std::vector<Node> children) {
+Node folder(std::string id, NodeList children) {
   return Node{std::move(id), Node::Kind::folder, "", std::nullopt, std::move(children)};
 }
 
 // The ids of a list, blank-separated.
-std::string ids(const std::vector<Node>& nodes) {
+std::string ids(const NodeList& nodes) {
   std::ostringstream out;
   for (std::size_t i = 0; i < nodes.size(); ++i) out << (i ? " " : "") << nodes[i].id;
   return out.str();
@@ -55,7 +56,7 @@ std::unique_ptr<SidebarState> sidebarState(const std::vector<std::string>& favor
   sidebar::Space home = viewsupport::space("home", "Home");
   home.today = {tab("T1"), tab("T2"), folder("F", {tab("G")})};
   auto state = viewsupport::stateWith({home});
-  std::vector<Node> favs;
+  NodeList favs;
   for (const std::string& id : favorites) favs.push_back(tab(id, "Title of " + id));
   sidebar::ArcLayout layout = state->layout();
   layout.favoritesByProfile["Default"] = favs;

@@ -19,6 +19,7 @@
 using base::Point;
 using base::Rect;
 using sidebar::Node;
+using sidebar::NodeList;
 using ui::Color;
 
 namespace {
@@ -26,10 +27,10 @@ namespace {
 Node tab(std::string id, std::string title) {
   return Node{std::move(id), Node::Kind::tab, std::move(title), "https://example.org/", {}};
 }
-Node folder(std::string id, std::string title, std::vector<Node> children) {
+Node folder(std::string id, std::string title, NodeList children) {
   return Node{std::move(id), Node::Kind::folder, std::move(title), std::nullopt, std::move(children)};
 }
-Node split(std::string id, std::vector<Node> panes) {
+Node split(std::string id, NodeList panes) {
   return Node{std::move(id), Node::Kind::split, "", std::nullopt, std::move(panes)};
 }
 
@@ -118,7 +119,7 @@ struct Fixture {
     EXPECT_FALSE(found.empty()) << id;
     return found.empty() ? Rect{} : found.front()->frame();
   }
-  const std::vector<Node>& today() { return state->layout().spaces[0].today; }
+  const NodeList& today() { return state->layout().spaces[0].today; }
 };
 
 }  // namespace

@@ -23,16 +23,17 @@ using app::RowDropZones;
 using base::Point;
 using base::Rect;
 using sidebar::Node;
+using sidebar::NodeList;
 using sidebar::SidebarState;
 using Zone = RowDropZones::Zone;
 
 namespace {
 
 Node tab(std::string id) { return Node{.id = std::move(id), .kind = Node::Kind::tab, .title = "", .url = {}, .children = {}}; }
-Node folder(std::string id, std::vector<Node> children) {
+Node folder(std::string id, NodeList children) {
   return Node{.id = std::move(id), .kind = Node::Kind::folder, .title = "", .url = {}, .children = std::move(children)};
 }
-Node split(std::string id, std::vector<Node> children) {
+Node split(std::string id, NodeList children) {
   return Node{.id = std::move(id), .kind = Node::Kind::split, .title = "", .url = {}, .children = std::move(children)};
 }
 
@@ -47,7 +48,7 @@ std::unique_ptr<SidebarState> sidebarState() {
 
 // A list in short: tabs by id, folders as F[...], splits as (...) without
 // their ids (a merge makes a new one).
-std::string describe(const std::vector<Node>& nodes) {
+std::string describe(const NodeList& nodes) {
   std::ostringstream out;
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     const Node& n = nodes[i];

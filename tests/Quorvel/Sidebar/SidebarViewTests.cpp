@@ -23,6 +23,7 @@ using app::SidebarView;
 using app::Theme;
 using app::RecentFiles::File;
 using sidebar::Node;
+using sidebar::NodeList;
 using viewsupport::space;
 using viewsupport::stateWith;
 
@@ -44,7 +45,7 @@ Node tab(std::string id, std::string title) {
   return n;
 }
 
-Node folder(std::string id, std::string title, std::vector<Node> children) {
+Node folder(std::string id, std::string title, NodeList children) {
   Node n;
   n.id = std::move(id);
   n.kind = Node::Kind::folder;
@@ -53,7 +54,7 @@ Node folder(std::string id, std::string title, std::vector<Node> children) {
   return n;
 }
 
-Node split(std::string id, std::vector<Node> tabs) {
+Node split(std::string id, NodeList tabs) {
   Node n;
   n.id = std::move(id);
   n.kind = Node::Kind::split;

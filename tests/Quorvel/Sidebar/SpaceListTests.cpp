@@ -26,6 +26,7 @@ using app::SpaceList;
 using base::Point;
 using base::Rect;
 using sidebar::Node;
+using sidebar::NodeList;
 using ui::Color;
 
 namespace {
@@ -34,20 +35,20 @@ Node tab(std::string id, std::string title = "") {
   if (title.empty()) title = "Title " + id;
   return Node{std::move(id), Node::Kind::tab, std::move(title), "https://example.org/", {}};
 }
-Node folder(std::string id, std::string title, std::vector<Node> children) {
+Node folder(std::string id, std::string title, NodeList children) {
   return Node{std::move(id), Node::Kind::folder, std::move(title), std::nullopt, std::move(children)};
 }
-Node split(std::string id, std::vector<Node> panes) {
+Node split(std::string id, NodeList panes) {
   return Node{std::move(id), Node::Kind::split, "", std::nullopt, std::move(panes)};
 }
 
-std::vector<Node> tabs(const std::string& prefix, int count) {
-  std::vector<Node> out;
+NodeList tabs(const std::string& prefix, int count) {
+  NodeList out;
   for (int i = 0; i < count; ++i) out.push_back(tab(prefix + std::to_string(i)));
   return out;
 }
 
-std::string ids(const std::vector<Node>& nodes) {
+std::string ids(const NodeList& nodes) {
   std::ostringstream out;
   for (std::size_t i = 0; i < nodes.size(); ++i) out << (i ? " " : "") << nodes[i].id;
   return out.str();
@@ -367,7 +368,7 @@ TEST_F(SpaceListTest, IdsDroppedOnTheDividerGoToTheTopOfTodayAsOneUndoStep) {
     w.settle();
     EXPECT_EQ(taken, c.taken) << c.what;
     EXPECT_EQ(s->dragging(), std::nullopt) << c.what;
-    const std::vector<Node>& today = s->layout().spaces[0].today;
+    const NodeList& today = s->layout().spaces[0].today;
     EXPECT_EQ(ids({today.begin(), today.begin() + 4}), c.today) << c.what;
     EXPECT_EQ(s->data().layoutUndo().size(), c.steps) << c.what;
 
