@@ -1,7 +1,10 @@
 #include "Quorvel/Onboarding/DemoKit.hpp"
 
+#include <cstdint>
+#include <string>
 #include <utility>
 
+#include "Quorvel/Onboarding/DemoPictures.hpp"
 #include "Quorvel/Onboarding/OnboardingLook.hpp"
 #include "Quorvel/Sidebar/SidebarView.hpp"
 
@@ -108,11 +111,19 @@ View keyCap(const std::string& key, double p) {
 
 }  // namespace
 
+std::string stateName(const sidebar::SidebarState& state) {
+  return std::to_string(reinterpret_cast<std::uintptr_t>(&state));
+}
+
 View SidebarLayer(sidebar::SidebarState& state, double height, double scale, base::Size slot) {
-  return View(MiniSidebar{.state = &state, .height = height})
-      .scaleEffect(scale, ui::UnitPoint::topLeading())
-      .frame(slot.width, slot.height, ui::Alignment::topLeading())
-      .clipShape(ui::RoundedRectangle(10));
+  // The demo states never change while shown, so the layer is a still.
+  return Still("sidebar layer " + stateName(state) + " " + std::to_string(height) + " " + std::to_string(scale) +
+                   " " + std::to_string(slot.width) + " " + std::to_string(slot.height),
+               slot, 0,
+               View(MiniSidebar{.state = &state, .height = height})
+                   .scaleEffect(scale, ui::UnitPoint::topLeading())
+                   .frame(slot.width, slot.height, ui::Alignment::topLeading())
+                   .clipShape(ui::RoundedRectangle(10)));
 }
 
 View Keys::body(ui::Ctx&) const {

@@ -41,8 +41,11 @@ struct DemoPage {
 
 // The demonstrations' sidebar layer: a mini sidebar shrunk by `scale` about
 // its top-left corner into a slot of `slot`, clipped and rounded like a
-// window.
+// window; shown from a picture (DemoPictures.hpp).
 ui::View SidebarLayer(sidebar::SidebarState& state, double height, double scale, base::Size slot);
+
+// A name for `state` in the names of pictures: the same state, the same name.
+std::string stateName(const sidebar::SidebarState& state);
 
 // A row of key caps; `press` 0 is up, 1 fully down (lighter, outlined, lower,
 // on a shorter shadow).

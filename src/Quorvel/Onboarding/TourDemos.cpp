@@ -6,6 +6,7 @@
 
 #include "Quorvel/CommandBar/ResultRow.hpp"
 #include "Quorvel/Onboarding/DemoKit.hpp"
+#include "Quorvel/Onboarding/DemoPictures.hpp"
 #include "Quorvel/Onboarding/OnboardingLook.hpp"
 #include "Quorvel/Windows/ViewEnvironment.hpp"
 
@@ -91,9 +92,12 @@ View page(const DemoPageShown& shown, double width, double height) {
   return View(DemoPage{.title = shown.title, .accent = shown.accent}).frame(width, height);
 }
 
-// A mini sidebar at `height`, shrunk to 0.7 about its top-left corner.
+// A mini sidebar at `height`, shrunk to 0.7 about its top-left corner; a
+// still, as the demo states never change while shown.
 View shrunkSidebar(sidebar::SidebarState& state, double height) {
-  return View(MiniSidebar{.state = &state, .height = height}).scaleEffect(0.7, ui::UnitPoint::topLeading());
+  return Still("shrunk sidebar " + stateName(state) + " " + std::to_string(height),
+               {MiniSidebar::width, height}, 0,
+               View(MiniSidebar{.state = &state, .height = height}).scaleEffect(0.7, ui::UnitPoint::topLeading()));
 }
 
 // The sidebar layer of these demonstrations: shrunk to 0.7, in 180 by 330.

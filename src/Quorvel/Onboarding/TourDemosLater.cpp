@@ -6,6 +6,7 @@
 #include "Quorvel/Common/FaviconCache.hpp"
 #include "Quorvel/Library/SpacesColumns.hpp"
 #include "Quorvel/Onboarding/DemoKit.hpp"
+#include "Quorvel/Onboarding/DemoPictures.hpp"
 #include "Quorvel/Onboarding/OnboardingLook.hpp"
 
 namespace app {
@@ -212,10 +213,14 @@ View RouteCard::body(ui::Ctx&) const {
 }
 
 View LibraryDemo::draw(const LibraryScene& scene) {
-  View columns = View(SpacesColumns{.state = &DemoStates::work()}).frame(816, 500).scaleEffect(0.68, UnitPoint::center())
-                     .frame(700, 344)
-                     .colorScheme(ui::ColorScheme::dark)
-                     .foreground(Color::white())
+  // The columns never change: a still under the dimming and the blur.
+  View columns = Still("library columns " + stateName(DemoStates::work()), {700, 344}, 0,
+                       View(SpacesColumns{.state = &DemoStates::work()})
+                           .frame(816, 500)
+                           .scaleEffect(0.68, UnitPoint::center())
+                           .frame(700, 344)
+                           .colorScheme(ui::ColorScheme::dark)
+                           .foreground(Color::white()))
                      .allowsHitTesting(false)
                      .opacity(scene.columnsOpacity());
   if (scene.columnsBlur() > 0) columns = columns.blur(scene.columnsBlur());
