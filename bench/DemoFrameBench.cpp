@@ -11,8 +11,10 @@
 #include <cairo.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "Quorvel/Onboarding/DemoKit.hpp"
+#include "Quorvel/Onboarding/DemoPictures.hpp"
 #include "Quorvel/Onboarding/OnboardingLook.hpp"
 #include "Quorvel/Onboarding/TourDemos.hpp"
 #include "Quorvel/Onboarding/TourDemosLater.hpp"
@@ -26,7 +28,13 @@ template <class Demo>
 void DemoFrame(benchmark::State& bench) {
   ui::PangoTextEngine text;
   const base::Size stage = app::onboardingStageSize;
-  auto at = [](double t) { return ui::View(app::DemoFrame(Demo{})).environment<app::DemoTimeKey>(t); };
+  // The pictures of still layers, kept as the welcome window keeps them.
+  auto pictures = std::make_shared<app::DemoPictures>();
+  auto at = [&pictures](double t) {
+    return ui::View(app::DemoFrame(Demo{}))
+        .environment<app::DemoTimeKey>(t)
+        .environment<app::DemoPicturesKey>(pictures);
+  };
   ui::Host host(nullptr, text, at(0), stage);
   ui::Bitmap target(static_cast<int>(stage.width), static_cast<int>(stage.height));
   auto paint = [&] {

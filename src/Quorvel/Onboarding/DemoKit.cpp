@@ -91,6 +91,18 @@ View DemoPage::body(ui::Ctx&) const {
       .shadow(Color::black().opacity(0.35), 12, 0, 4);
 }
 
+View StillPage(const DemoPage& page, base::Size size) {
+  // The page's shadow reaches three deviations (6 points each) past it,
+  // moved 4 points down.
+  constexpr double shadowReach = 3 * 6 + 4 + 2;
+  std::string name = "page " + page.title + " " + std::to_string(page.accent.red) + " " +
+                     std::to_string(page.accent.green) + " " + std::to_string(page.accent.blue) + " " +
+                     std::to_string(page.accent.alpha) + " " + std::to_string(size.width) + " " +
+                     std::to_string(size.height);
+  for (const std::string& tab : page.tabStrip) name += "\x1f" + tab;
+  return Still(std::move(name), size, shadowReach, View(page).frame(size.width, size.height));
+}
+
 namespace {
 
 View keyCap(const std::string& key, double p) {

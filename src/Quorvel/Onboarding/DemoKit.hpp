@@ -39,6 +39,12 @@ struct DemoPage {
   ui::View body(ui::Ctx& ctx) const;
 };
 
+// A mock page of `size` that stays as it is while shown (it may move or
+// fade): a still, named by what it shows (DemoPictures.hpp). A page that
+// grows or shrinks is a plain DemoPage framed to its size, so that no
+// picture is drawn for each of its passing sizes.
+ui::View StillPage(const DemoPage& page, base::Size size);
+
 // The demonstrations' sidebar layer: a mini sidebar shrunk by `scale` about
 // its top-left corner into a slot of `slot`, clipped and rounded like a
 // window; shown from a picture (DemoPictures.hpp).

@@ -6,7 +6,6 @@
 #include "Quorvel/Onboarding/BrowsersPanel.hpp"
 #include "Quorvel/Onboarding/ChromePanel.hpp"
 #include "Quorvel/Onboarding/DemoClock.hpp"
-#include "Quorvel/Onboarding/DemoPictures.hpp"
 #include "Quorvel/Onboarding/DonePanel.hpp"
 #include "Quorvel/Onboarding/OnboardingLook.hpp"
 #include "Quorvel/Onboarding/PreferencesPanel.hpp"
@@ -62,17 +61,13 @@ StagePage stagePage(OnboardingPage page, const std::shared_ptr<OnboardingModel>&
 
 }  // namespace
 
-View OnboardingStage::body(ui::Ctx& ctx) const {
+View OnboardingStage::body(ui::Ctx&) const {
   StagePage stage = stagePage(model->flow().page, model);
   // Over a clear layer: the frame keeps the stage's size whatever the
   // content (an empty content would leave nothing to frame).
   View content = ui::ZStack({ui::Color::clear(), std::move(stage.content)});
   // The demonstrations animate only while the window is key and on screen.
   content = content.environment<DemoVisibleKey>(model->visible());
-  // The demonstrations' pictures stay while the window does: a page shown
-  // again draws none anew.
-  content = content.environment<DemoPicturesKey>(
-      *ctx.state<std::shared_ptr<DemoPictures>>("pictures", std::make_shared<DemoPictures>()));
   return stage.frame == StageFrame::setup ? SetupFrame(std::move(content)) : DemoFrame(std::move(content));
 }
 

@@ -88,7 +88,15 @@ using ui::View;
 constexpr double canvasWidth = 740;
 constexpr double canvasHeight = 360;
 
+// A page that keeps its size.
 View page(const DemoPageShown& shown, double width, double height) {
+  return StillPage(DemoPage{.title = shown.title, .accent = shown.accent}, {width, height});
+}
+
+// A page whose width changes while the sidebar leaves or comes back: a still
+// only at its two resting widths.
+View resizingPage(const DemoPageShown& shown, double width, double height) {
+  if (width == 700 - slot || width == 700) return page(shown, width, height);
   return View(DemoPage{.title = shown.title, .accent = shown.accent}).frame(width, height);
 }
 
@@ -184,7 +192,7 @@ View SidebarDemo::at(double t) {
   const double hand = scene.handOpacity;
   return ui::ZStack(Alignment::topLeading(),
                     {
-                        page(scene.page, scene.pageWidth, 310).offset(scene.pageX, 25),
+                        resizingPage(scene.page, scene.pageWidth, 310).offset(scene.pageX, 25),
                         ui::ZStack(Alignment::topLeading(),
                                    {
                                        shrunkSidebar(DemoStates::work(), 470).offset(scene.workX, 0),

@@ -48,9 +48,9 @@ View canvas(std::vector<Layer> layers) {
       .frame(onboardingStageSize.width, onboardingStageSize.height, Alignment::topLeading());
 }
 
+// A page that keeps its size.
 View page(std::string title, Color accent, std::vector<std::string> tabStrip, base::Size size) {
-  return View(DemoPage{.title = std::move(title), .accent = accent, .tabStrip = std::move(tabStrip)})
-      .frame(size.width, size.height);
+  return StillPage(DemoPage{.title = std::move(title), .accent = accent, .tabStrip = std::move(tabStrip)}, size);
 }
 
 }  // namespace
@@ -280,10 +280,16 @@ View PauseDemo::draw(const PauseScene& scene) {
                    .padding(ui::Edges::horizontal, 10)
                    .frame({.height = 26})
                    .background(ui::Capsule().fill(Color::black().opacity(0.7)));
+  // The page is a still at its two resting widths; it widens or narrows in
+  // between.
+  DemoPage shown{.title = "Product Roadmap",
+                 .accent = blue,
+                 .tabStrip = scene.tabStrip ? stripTitles() : std::vector<std::string>{}};
+  const bool resting = scene.paused == 0 || scene.paused == 1;
+  View pageView = resting ? StillPage(shown, scene.page.size)
+                          : View(std::move(shown)).frame(scene.page.size.width, scene.page.size.height);
   return canvas({
-      {page("Product Roadmap", blue, scene.tabStrip ? stripTitles() : std::vector<std::string>{},
-            scene.page.size),
-       scene.page.origin},
+      {std::move(pageView), scene.page.origin},
       {SidebarLayer(DemoStates::work(), 470, 0.7, {sidebarSlot - 6, 330}), scene.sidebar, scene.sidebarOpacity},
       {View(Keys{.keys = {"⌃", "⌥", "⌘", "S"}, .press = scene.keyPress}), {380, 160}, scene.keysOpacity},
       {std::move(badge), {470, 292}, scene.badgeOpacity},
