@@ -127,11 +127,11 @@ std::string stateName(const sidebar::SidebarState& state) {
   return std::to_string(reinterpret_cast<std::uintptr_t>(&state));
 }
 
-View SidebarLayer(sidebar::SidebarState& state, double height, double scale, base::Size slot) {
+View SidebarLayer(sidebar::SidebarState& state, double height, double scale, base::Size slot, double opacity) {
   // The demo states never change while shown, so the layer is a still.
   return Still("sidebar layer " + stateName(state) + " " + std::to_string(height) + " " + std::to_string(scale) +
                    " " + std::to_string(slot.width) + " " + std::to_string(slot.height),
-               slot, 0,
+               slot, 0, opacity,
                View(MiniSidebar{.state = &state, .height = height})
                    .scaleEffect(scale, ui::UnitPoint::topLeading())
                    .frame(slot.width, slot.height, ui::Alignment::topLeading())

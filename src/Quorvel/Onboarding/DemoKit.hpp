@@ -47,8 +47,9 @@ ui::View StillPage(const DemoPage& page, base::Size size);
 
 // The demonstrations' sidebar layer: a mini sidebar shrunk by `scale` about
 // its top-left corner into a slot of `slot`, clipped and rounded like a
-// window; shown from a picture (DemoPictures.hpp).
-ui::View SidebarLayer(sidebar::SidebarState& state, double height, double scale, base::Size slot);
+// window, at `opacity`; shown from a picture (DemoPictures.hpp).
+ui::View SidebarLayer(sidebar::SidebarState& state, double height, double scale, base::Size slot,
+                      double opacity = 1);
 
 // A name for `state` in the names of pictures: the same state, the same name.
 std::string stateName(const sidebar::SidebarState& state);

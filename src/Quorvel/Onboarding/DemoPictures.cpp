@@ -87,12 +87,13 @@ DemoPictures::Picture drawPicture(const ui::View& content, const ui::Environment
 class StillNode final : public ui::Node {
  public:
   StillNode(std::string path, std::shared_ptr<DemoPictures> pictures, std::string name, base::Size size,
-            double margin, ui::View content, std::shared_ptr<const ui::Environment> environment)
+            double margin, double opacity, ui::View content, std::shared_ptr<const ui::Environment> environment)
       : Node(std::move(path)),
         pictures_(std::move(pictures)),
         name_(std::move(name)),
         size_(size),
         margin_(margin),
+        opacity_(opacity),
         content_(std::move(content)),
         environment_(std::move(environment)) {
     setAllowsHitTesting(false);
@@ -106,12 +107,13 @@ class StillNode final : public ui::Node {
     cairo_t* cr = context.cr;
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
+    if (opacity_ <= 0) return;
     // Turned, mirrored or stretched one way: drawn as it is.
     if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || m.yy != m.xx || !std::isfinite(m.xx)) {
       drawContent(context);
       return;
     }
-    const DemoPictures::Key key{name_, m.xx, &context.text, environment_->colorScheme};
+    const DemoPictures::Key key{name_, size_, m.xx, &context.text, environment_->colorScheme};
     const base::Point origin{m.xx * frame_.x() + m.x0, m.yy * frame_.y() + m.y0};
     const DemoPictures::Picture* picture = pictures_->find(key, origin);
     if (!picture) {
@@ -128,7 +130,11 @@ class StillNode final : public ui::Node {
     cairo_clip(cr);
     // (The surface's device offset puts its first column at `left`.)
     cairo_set_source_surface(cr, picture->surface.get(), dx, dy);
-    cairo_paint(cr);
+    if (opacity_ < 1) {
+      cairo_paint_with_alpha(cr, opacity_);
+    } else {
+      cairo_paint(cr);
+    }
     cairo_restore(cr);
   }
 
@@ -139,7 +145,12 @@ class StillNode final : public ui::Node {
                   size_);
     cairo_save(context.cr);
     cairo_translate(context.cr, frame_.x(), frame_.y());
+    if (opacity_ < 1) cairo_push_group(context.cr);
     host.paint(context.cr);
+    if (opacity_ < 1) {
+      cairo_pop_group_to_source(context.cr);
+      cairo_paint_with_alpha(context.cr, opacity_);
+    }
     cairo_restore(context.cr);
   }
 
@@ -147,35 +158,44 @@ class StillNode final : public ui::Node {
   std::string name_;
   base::Size size_;
   double margin_;
+  double opacity_;
   ui::View content_;
   std::shared_ptr<const ui::Environment> environment_;
 };
 
 class StillView final : public ui::ViewNode {
  public:
-  StillView(std::string name, base::Size size, double margin, ui::View content)
-      : name_(std::move(name)), size_(size), margin_(margin), content_(std::move(content)) {}
+  StillView(std::string name, base::Size size, double margin, double opacity, ui::View content)
+      : name_(std::move(name)), size_(size), margin_(margin), opacity_(opacity), content_(std::move(content)) {}
 
   void resolve(ui::Builder& builder, const ui::BuildScope& scope, std::vector<ui::NodePtr>& out) const override {
     const std::shared_ptr<DemoPictures>& pictures = scope.env().get<DemoPicturesKey>();
     if (!pictures) {
-      builder.resolve(content_, scope, out);
+      builder.resolve(opacity_ < 1 ? content_.opacity(opacity_) : content_, scope, out);
       return;
     }
-    out.push_back(builder.make<StillNode>(scope, pictures, name_, size_, margin_, content_, scope.environment));
+    out.push_back(
+        builder.make<StillNode>(scope, pictures, name_, size_, margin_, opacity_, content_, scope.environment));
   }
 
  private:
   std::string name_;
   base::Size size_;
   double margin_;
+  double opacity_;
   ui::View content_;
 };
 
 }  // namespace
 
 ui::View Still(std::string name, base::Size size, double margin, ui::View content) {
-  return ui::View(std::make_shared<StillView>(std::move(name), size, std::max(0.0, margin), std::move(content)));
+  return Still(std::move(name), size, margin, 1, std::move(content));
+}
+
+ui::View Still(std::string name, base::Size size, double margin, double opacity, ui::View content) {
+  return ui::View(std::make_shared<StillView>(std::move(name), size, std::max(0.0, margin),
+                                              std::isnan(opacity) ? 0 : std::clamp(opacity, 0.0, 1.0),
+                                              std::move(content)));
 }
 
 }  // namespace app

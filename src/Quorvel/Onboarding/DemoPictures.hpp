@@ -1,21 +1,24 @@
 #pragma once
 
-// Pictures of the demonstrations' still layers. A mock page or a sidebar
-// built on a demo state looks the same in every frame; only where it stands
-// and how opaque it is change. Building, laying out and painting such a
-// layer again 60 times a second was most of a frame's cost, so the layer is
-// drawn once into a picture and the picture is shown from then on.
+// Pictures of the onboarding window's still layers. A mock page or a
+// sidebar built on a demo state looks the same in every frame; only where it
+// stands and how opaque it is change. Building, laying out and painting such
+// a layer again 60 times a second was most of a frame's cost, so the layer
+// is drawn once into a picture and the picture is shown from then on.
 //
-//   Still("sidebar work", {180, 330}, 0, SidebarLayerContent(...))
+//   Still("page Product Roadmap 514 310", {514, 310}, 24, DemoPage{...})
 //
-// A picture is drawn at the device scale it is shown at and placed on whole
-// device pixels: where the layer stands on whole pixels (every resting
-// frame) it shows exactly what drawing the content there shows. While a
-// layer glides it moves in whole pixels, as text always does. Drawn
-// stretched or turned, the picture is drawn in again at that scale.
+// A picture is drawn where the layer stands, with the window's own matrix
+// and device pixels, so that a layer at rest shows exactly what drawing its
+// content there shows (text lands on the same pixels; only the rounding of
+// compositing the layer at once, and the soft edge of a clip around it, may
+// differ by a shade). A gliding layer shows the picture it had, moved by
+// whole device pixels, as text always moves; once it rests where no picture
+// was drawn, one is drawn there. Turned or stretched one way, the content is
+// drawn as it is.
 //
 // The pictures live in a DemoPictures under DemoPicturesKey: the welcome
-// window's stage keeps one for its lifetime, so a page shown again finds its
+// window keeps one for its lifetime, so a page shown again finds its
 // pictures; a demonstration clock without one makes its own. Main thread
 // only, like all drawing.
 
@@ -53,10 +56,12 @@ class DemoPictures {
     base::Point origin;  // the layer's top left corner, in device pixels
   };
 
-  // What decides a picture: the caller's key (what the content shows), the
-  // device scale, the text engine and the colour scheme it was drawn with.
+  // What decides a picture: the caller's name (what the content shows), the
+  // layer's size, the device scale, and the text engine and the colour
+  // scheme it was drawn with.
   struct Key {
     std::string name;
+    base::Size size;
     double scale = 1;
     const ui::TextEngine* text = nullptr;
     ui::ColorScheme scheme = ui::ColorScheme::light;
@@ -95,5 +100,8 @@ struct DemoPicturesKey {
 // must draw the same. Without a DemoPictures in the environment the content
 // is drawn anew in every frame. Takes no input.
 ui::View Still(std::string name, base::Size size, double margin, ui::View content);
+// The same shown at `opacity`: the picture itself is laid on faded, so a
+// layer that fades costs no layer of its own.
+ui::View Still(std::string name, base::Size size, double margin, double opacity, ui::View content);
 
 }  // namespace app

@@ -109,8 +109,8 @@ View shrunkSidebar(sidebar::SidebarState& state, double height) {
 }
 
 // The sidebar layer of these demonstrations: shrunk to 0.7, in 180 by 330.
-View sidebarLayer(sidebar::SidebarState& state, double height) {
-  return SidebarLayer(state, height, 0.7, {180, 330});
+View sidebarLayer(sidebar::SidebarState& state, double height, double opacity = 1) {
+  return SidebarLayer(state, height, 0.7, {180, 330}, opacity);
 }
 
 View keys(std::vector<std::string> caps, const KeysShown& shown) {
@@ -174,9 +174,7 @@ View WelcomeDemo::at(double t) {
   return ui::ZStack(Alignment::leading(),
                     {
                         page(DemoPageShown::roadmap(), 470, 300).offset(236, 0),
-                        sidebarLayer(DemoStates::work(), 480)
-                            .offset(scene.sidebarX, 0)
-                            .opacity(scene.sidebarOpacity),
+                        sidebarLayer(DemoStates::work(), 480, scene.sidebarOpacity).offset(scene.sidebarX, 0),
                         ApplicationIcon(112, Color::black().opacity(0.35), 14, 6)
                             .scaleEffect(scene.iconScale)
                             .offset(568, 84),

@@ -213,16 +213,19 @@ View RouteCard::body(ui::Ctx&) const {
 }
 
 View LibraryDemo::draw(const LibraryScene& scene) {
-  // The columns never change: a still under the dimming and the blur.
-  View columns = Still("library columns " + stateName(DemoStates::work()), {700, 344}, 0,
+  // The columns never change: a still under the dimming and the blur. Its
+  // frame is just what the shrunk columns cover (816 × 500 at 0.68), so the
+  // blur works on no more than that; they stand where they always stood, in
+  // the middle.
+  constexpr base::Size shrunk{556, 340};
+  View columns = Still("library columns " + stateName(DemoStates::work()), shrunk, 0, scene.columnsOpacity(),
                        View(SpacesColumns{.state = &DemoStates::work()})
                            .frame(816, 500)
                            .scaleEffect(0.68, UnitPoint::center())
-                           .frame(700, 344)
+                           .frame(shrunk.width, shrunk.height)
                            .colorScheme(ui::ColorScheme::dark)
                            .foreground(Color::white()))
-                     .allowsHitTesting(false)
-                     .opacity(scene.columnsOpacity());
+                     .allowsHitTesting(false);
   if (scene.columnsBlur() > 0) columns = columns.blur(scene.columnsBlur());
   std::vector<View> layers{std::move(columns)};
   if (scene.card > 0) {
@@ -290,7 +293,9 @@ View PauseDemo::draw(const PauseScene& scene) {
                           : View(std::move(shown)).frame(scene.page.size.width, scene.page.size.height);
   return canvas({
       {std::move(pageView), scene.page.origin},
-      {SidebarLayer(DemoStates::work(), 470, 0.7, {sidebarSlot - 6, 330}), scene.sidebar, scene.sidebarOpacity},
+      // The layer fades itself: its picture is laid on faded.
+      {SidebarLayer(DemoStates::work(), 470, 0.7, {sidebarSlot - 6, 330}, scene.sidebarOpacity), scene.sidebar,
+       scene.sidebarOpacity > 0 ? 1.0 : 0.0},
       {View(Keys{.keys = {"⌃", "⌥", "⌘", "S"}, .press = scene.keyPress}), {380, 160}, scene.keysOpacity},
       {std::move(badge), {470, 292}, scene.badgeOpacity},
   });

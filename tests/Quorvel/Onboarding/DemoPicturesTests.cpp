@@ -36,9 +36,10 @@ View card() {
 constexpr base::Size cardSize{140, 90};
 constexpr double cardMargin = 16;
 
-// The card at `x`, `y` on a dark canvas, from a picture or drawn as it is.
-View canvas(double x, double y, bool fromPicture) {
-  View layer = fromPicture ? Still("card", cardSize, cardMargin, card()) : card();
+// The card at `x`, `y` on a dark canvas at `opacity`, from a picture or
+// drawn as it is.
+View canvas(double x, double y, bool fromPicture, double opacity = 1) {
+  View layer = fromPicture ? Still("card", cardSize, cardMargin, opacity, card()) : card().opacity(opacity);
   return ui::ZStack(ui::Alignment::topLeading(), {Color::rgb(0.1, 0.11, 0.15), layer.offset(x, y)})
       .frame(320, 200);
 }
@@ -63,12 +64,12 @@ class DemoPicturesTest : public ::testing::Test {
   std::shared_ptr<DemoPictures> pictures = std::make_shared<DemoPictures>();
   ui::TestHost host{View(), {320, 200}};
 
-  ui::Bitmap show(double x, double y) {
-    host.host().setRoot(canvas(x, y, true).environment<DemoPicturesKey>(pictures));
+  ui::Bitmap show(double x, double y, double opacity = 1) {
+    host.host().setRoot(canvas(x, y, true, opacity).environment<DemoPicturesKey>(pictures));
     return host.render();
   }
-  static ui::Bitmap drawnAnew(double x, double y) {
-    ui::TestHost direct(canvas(x, y, false), {320, 200});
+  static ui::Bitmap drawnAnew(double x, double y, double opacity = 1) {
+    ui::TestHost direct(canvas(x, y, false, opacity), {320, 200});
     return direct.render();
   }
 };
@@ -78,6 +79,13 @@ TEST_F(DemoPicturesTest, AStillLayerOnWholePixelsShowsWhatDrawingItShows) {
   for (const base::Point at : places) {
     EXPECT_EQ(differing(show(at.x, at.y), drawnAnew(at.x, at.y)), 0) << at.x << ", " << at.y;
   }
+}
+
+TEST_F(DemoPicturesTest, AFadingStillShowsWhatTheFadedContentShowsFromOnePicture) {
+  for (double opacity : {1.0, 0.75, 0.3, 0.0}) {
+    EXPECT_EQ(differing(show(20, 30, opacity), drawnAnew(20, 30, opacity)), 0) << opacity;
+  }
+  EXPECT_EQ(pictures->drawn(), 1u);
 }
 
 TEST_F(DemoPicturesTest, ALayerIsDrawnOnceWhileItStaysAndOnceMoreWhereItComesToRest) {
