@@ -68,7 +68,8 @@ DemoPictures::Picture drawPicture(const ui::View& content, const ui::Environment
   const base::Point laidOut{std::max(0.0, frame.x()), std::max(0.0, frame.y())};
   const base::Size window{laidOut.x + frame.width(), laidOut.y + frame.height()};
   ui::Host host(nullptr, text,
-                content.offset(laidOut.x, laidOut.y)
+                content.frame(frame.width(), frame.height())
+                    .offset(laidOut.x, laidOut.y)
                     .frame(window.width, window.height, ui::Alignment::topLeading())
                     .transformEnvironment([environment](ui::Environment& e) { e = environment; }),
                 window);
@@ -141,7 +142,7 @@ class StillNode final : public ui::Node {
  private:
   void drawContent(ui::PaintContext& context) const {
     ui::Host host(nullptr, context.text,
-                  content_.transformEnvironment([environment = *environment_](ui::Environment& e) { e = environment; }),
+                  content_.frame(size_.width, size_.height).transformEnvironment([environment = *environment_](ui::Environment& e) { e = environment; }),
                   size_);
     cairo_save(context.cr);
     cairo_translate(context.cr, frame_.x(), frame_.y());

@@ -81,6 +81,19 @@ TEST_F(DemoPicturesTest, AStillLayerOnWholePixelsShowsWhatDrawingItShows) {
   }
 }
 
+TEST_F(DemoPicturesTest, ContentThatFillsWhatItIsOfferedFillsTheLayerWhereverItStands) {
+  auto at = [](double x, double y, View layer) {
+    return ui::ZStack(ui::Alignment::topLeading(), {Color::black(), layer.offset(x, y)}).frame(320, 200);
+  };
+  for (const base::Point place : {base::Point{0, 0}, base::Point{50, 40}}) {
+    View fill = ui::RoundedRectangle(8).fill(Color::rgb(0.3, 0.5, 0.9));
+    host.host().setRoot(at(place.x, place.y, Still("fill", {100, 60}, 0, fill).frame(100, 60))
+                            .environment<DemoPicturesKey>(std::make_shared<DemoPictures>()));
+    ui::TestHost direct(at(place.x, place.y, fill.frame(100, 60)), {320, 200});
+    EXPECT_EQ(differing(host.render(), direct.render()), 0) << place.x << ", " << place.y;
+  }
+}
+
 TEST_F(DemoPicturesTest, AFadingStillShowsWhatTheFadedContentShowsFromOnePicture) {
   for (double opacity : {1.0, 0.75, 0.3, 0.0}) {
     EXPECT_EQ(differing(show(20, 30, opacity), drawnAnew(20, 30, opacity)), 0) << opacity;
