@@ -1,8 +1,10 @@
 // One frame of an onboarding demonstration at the stage size (740 × 360),
 // built from its demo time, laid out and painted in software with the real
 // text engine: what the clock asks for up to 60 times a second. The demo
-// time moves by 1/60 second per frame through the whole loop. Goal: a frame
-// well under 8 ms, half of a frame at 60 Hz, so the window stays smooth.
+// time moves by 1/60 second per frame through the whole loop. The pictures
+// of still layers are kept from frame to frame, as the welcome window keeps
+// them. Goal: a frame under 4 ms, so the window stays smooth on a busy
+// machine.
 //
 // A demonstration adds one line below: BENCHMARK_TEMPLATE(DemoFrame, ItsView).
 
@@ -11,8 +13,10 @@
 #include <cairo.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "Quorvel/Onboarding/DemoKit.hpp"
+#include "Quorvel/Onboarding/DemoPictures.hpp"
 #include "Quorvel/Onboarding/OnboardingLook.hpp"
 #include "Quorvel/Onboarding/TourDemos.hpp"
 #include "Quorvel/Onboarding/TourDemosLater.hpp"
@@ -26,7 +30,13 @@ template <class Demo>
 void DemoFrame(benchmark::State& bench) {
   ui::PangoTextEngine text;
   const base::Size stage = app::onboardingStageSize;
-  auto at = [](double t) { return ui::View(app::DemoFrame(Demo{})).environment<app::DemoTimeKey>(t); };
+  // The pictures of still layers, kept as the welcome window keeps them.
+  auto pictures = std::make_shared<app::DemoPictures>();
+  auto at = [&pictures](double t) {
+    return ui::View(app::DemoFrame(Demo{}))
+        .environment<app::DemoTimeKey>(t)
+        .environment<app::DemoPicturesKey>(pictures);
+  };
   ui::Host host(nullptr, text, at(0), stage);
   ui::Bitmap target(static_cast<int>(stage.width), static_cast<int>(stage.height));
   auto paint = [&] {

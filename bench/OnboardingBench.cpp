@@ -1,12 +1,17 @@
 // The welcome window's content at 820 × 690 with the real text engine: the
 // first frame after a change of page (the build, the layout and the
 // software paint of both the page coming in and the one fading out).
-// Goal: under 16 ms, one frame at 60 Hz.
+// Goal: under 16 ms, one frame at 60 Hz. The window keeps the pictures of
+// its still layers (DemoPictures.hpp): going back and forth between two
+// pages, as the first benchmark does, finds them drawn; the second shows a
+// page for the first time.
 
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -60,5 +65,48 @@ void PageChangeFirstFrame(benchmark::State& bench) {
   bench.SetLabel("goal <16ms");
 }
 BENCHMARK(PageChangeFirstFrame)->Unit(benchmark::kMillisecond);
+
+// The same change on a window that has never shown the page it goes to: a
+// new window each time, so that the pictures of the new page's still layers
+// (the sidebars, the mock pages) are drawn now. The page comes in fully
+// clear, so its pictures are drawn in the second frame: the time is that of
+// the slower of the first two frames. The window's backdrop and the page it
+// opens on are drawn before the clock starts.
+// A new window on the sidebar tour page goes to the next page: the slower
+// of the first two frames after the change, in seconds.
+double firstVisit(base::Defaults& defaults, ui::TextEngine& text, ui::Bitmap& target) {
+  using Clock = std::chrono::steady_clock;
+  const sidebar::Onboarding::Mac mac{.hasChrome = true, .hasArc = true};
+  auto model = std::make_shared<app::OnboardingModel>(
+      sidebar::Onboarding(mac, sidebar::OnboardingPage::tourSidebar), true,
+      std::vector<app::ChromeProfiles::Info>{{.folder = "Default", .name = "Chrome"}}, std::nullopt, defaults);
+  base::ManualRunLoop loop;
+  ui::Host host(&loop, text, app::OnboardingView{.model = model}, app::OnboardingView::size);
+  paintFrame(host, target);
+  const Clock::time_point start = Clock::now();
+  app::OnboardingView::move(*model, app::ReduceMotion::no, [](sidebar::Onboarding& flow) { flow.next(); });
+  paintFrame(host, target);
+  const Clock::time_point first = Clock::now();
+  loop.runPending();
+  loop.advance(1.0 / 60);
+  const Clock::time_point secondStart = Clock::now();
+  paintFrame(host, target);
+  const Clock::time_point second = Clock::now();
+  return std::max(std::chrono::duration<double>(first - start).count(),
+                  std::chrono::duration<double>(second - secondStart).count());
+}
+
+void PageChangeFirstVisitSlowerOfTwoFrames(benchmark::State& bench) {
+  base::Defaults defaults("dev.drennick.quorvel", std::filesystem::temp_directory_path() / "onboarding-bench-none");
+  ui::PangoTextEngine text;
+  ui::Bitmap target(static_cast<int>(app::OnboardingView::size.width),
+                    static_cast<int>(app::OnboardingView::size.height));
+  // The demo states, their icons and the fonts are made once per process, on
+  // first use: by a window before the measured ones.
+  firstVisit(defaults, text, target);
+  for (auto _ : bench) bench.SetIterationTime(firstVisit(defaults, text, target));
+  bench.SetLabel("goal <16ms");
+}
+BENCHMARK(PageChangeFirstVisitSlowerOfTwoFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Platform/DesktopServices.hpp"
+#include "Quorvel/Onboarding/DemoPictures.hpp"
 
 namespace app {
 
@@ -97,6 +98,8 @@ struct ClockMemo {
   double start = 0;
   bool visible = true;
   std::uint64_t frame = 0;
+  // The pictures of still layers, when no one above keeps them.
+  std::shared_ptr<DemoPictures> pictures;
 };
 
 }  // namespace
@@ -128,6 +131,10 @@ ui::View DemoClock::body(ui::Ctx& ctx) const {
   if (timing.fadingFrom) layers.push_back(draw(*timing.fadingFrom).opacity(1 - timing.fade));
   layers.push_back(draw(timing.time).opacity(timing.fade).id("still-" + std::to_string(timing.still)));
   ui::View shown = ui::ZStack(std::move(layers));
+  if (!ctx.environment<DemoPicturesKey>()) {
+    if (!memo->pictures) memo->pictures = std::make_shared<DemoPictures>();
+    shown = shown.environment<DemoPicturesKey>(memo->pictures);
+  }
   if (!timing.nextFrameIn) return shown;
 
   // The next frame: a task whose identity changes with every frame, so each

@@ -1,7 +1,10 @@
 #include "Quorvel/Onboarding/DemoKit.hpp"
 
+#include <cstdint>
+#include <string>
 #include <utility>
 
+#include "Quorvel/Onboarding/DemoPictures.hpp"
 #include "Quorvel/Onboarding/OnboardingLook.hpp"
 #include "Quorvel/Sidebar/SidebarView.hpp"
 
@@ -88,6 +91,18 @@ View DemoPage::body(ui::Ctx&) const {
       .shadow(Color::black().opacity(0.35), 12, 0, 4);
 }
 
+View StillPage(const DemoPage& page, base::Size size) {
+  // The page's shadow reaches three deviations (6 points each) past it,
+  // moved 4 points down.
+  constexpr double shadowReach = 3 * 6 + 4 + 2;
+  std::string name = "page " + page.title + " " + std::to_string(page.accent.red) + " " +
+                     std::to_string(page.accent.green) + " " + std::to_string(page.accent.blue) + " " +
+                     std::to_string(page.accent.alpha) + " " + std::to_string(size.width) + " " +
+                     std::to_string(size.height);
+  for (const std::string& tab : page.tabStrip) name += "\x1f" + tab;
+  return Still(std::move(name), size, shadowReach, View(page).frame(size.width, size.height));
+}
+
 namespace {
 
 View keyCap(const std::string& key, double p) {
@@ -108,11 +123,19 @@ View keyCap(const std::string& key, double p) {
 
 }  // namespace
 
-View SidebarLayer(sidebar::SidebarState& state, double height, double scale, base::Size slot) {
-  return View(MiniSidebar{.state = &state, .height = height})
-      .scaleEffect(scale, ui::UnitPoint::topLeading())
-      .frame(slot.width, slot.height, ui::Alignment::topLeading())
-      .clipShape(ui::RoundedRectangle(10));
+std::string stateName(const sidebar::SidebarState& state) {
+  return std::to_string(reinterpret_cast<std::uintptr_t>(&state));
+}
+
+View SidebarLayer(sidebar::SidebarState& state, double height, double scale, base::Size slot, double opacity) {
+  // The demo states never change while shown, so the layer is a still.
+  return Still("sidebar layer " + stateName(state) + " " + std::to_string(height) + " " + std::to_string(scale) +
+                   " " + std::to_string(slot.width) + " " + std::to_string(slot.height),
+               slot, 0, opacity,
+               View(MiniSidebar{.state = &state, .height = height})
+                   .scaleEffect(scale, ui::UnitPoint::topLeading())
+                   .frame(slot.width, slot.height, ui::Alignment::topLeading())
+                   .clipShape(ui::RoundedRectangle(10)));
 }
 
 View Keys::body(ui::Ctx&) const {

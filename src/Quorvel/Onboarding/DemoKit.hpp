@@ -39,10 +39,20 @@ struct DemoPage {
   ui::View body(ui::Ctx& ctx) const;
 };
 
+// A mock page of `size` that stays as it is while shown (it may move or
+// fade): a still, named by what it shows (DemoPictures.hpp). A page that
+// grows or shrinks is a plain DemoPage framed to its size, so that no
+// picture is drawn for each of its passing sizes.
+ui::View StillPage(const DemoPage& page, base::Size size);
+
 // The demonstrations' sidebar layer: a mini sidebar shrunk by `scale` about
 // its top-left corner into a slot of `slot`, clipped and rounded like a
-// window.
-ui::View SidebarLayer(sidebar::SidebarState& state, double height, double scale, base::Size slot);
+// window, at `opacity`; shown from a picture (DemoPictures.hpp).
+ui::View SidebarLayer(sidebar::SidebarState& state, double height, double scale, base::Size slot,
+                      double opacity = 1);
+
+// A name for `state` in the names of pictures: the same state, the same name.
+std::string stateName(const sidebar::SidebarState& state);
 
 // A row of key caps; `press` 0 is up, 1 fully down (lighter, outlined, lower,
 // on a shorter shadow).

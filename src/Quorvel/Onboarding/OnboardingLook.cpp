@@ -1,6 +1,10 @@
 #include "Quorvel/Onboarding/OnboardingLook.hpp"
 
 #include <cmath>
+#include <string>
+#include <string_view>
+
+#include "Quorvel/Onboarding/DemoPictures.hpp"
 
 namespace app {
 
@@ -15,14 +19,20 @@ constexpr double frameRadius = 22;
 ui::ShapeView frameShape() { return ui::RoundedRectangle(frameRadius, ui::CornerStyle::continuous); }
 
 // The border and the shadow both frames share, around a frame of the stage
-// whose backing is `backing`. The shadow is cast by the backing shape alone:
-// the same as the whole frame's while the content stays inside it, and one
-// shape the shadow cache keeps while the content changes every frame. Nor
-// does it cut off what a setup page draws past the frame.
-View framed(View content, ui::Paint backing) {
+// whose backing is `backing` (named `name` among the pictures). The shadow
+// is cast by the backing shape alone: the same as the whole frame's while
+// the content stays inside it, and one shape that never changes while the
+// content changes every frame. Nor does it cut off what a setup page draws
+// past the frame. Backing, shadow and border are stills.
+View framed(View content, ui::Paint backing, std::string_view name) {
+  // The shadow's blur reaches three deviations (12 points each) past the
+  // shape, moved 10 points down.
+  constexpr double shadowReach = 3 * 12 + 10 + 2;
   return content.frame(onboardingStageSize.width, onboardingStageSize.height)
-      .background(frameShape().fill(std::move(backing)).shadow(Color::black().opacity(0.45), 24, 0, 10))
-      .overlay(frameShape().strokeBorder(Welcome::line, {.lineWidth = 1}));
+      .background(Still("stage backing " + std::string(name), onboardingStageSize, shadowReach,
+                        frameShape().fill(std::move(backing)).shadow(Color::black().opacity(0.45), 24, 0, 10)))
+      .overlay(Still("stage border", onboardingStageSize, 1,
+                     frameShape().strokeBorder(Welcome::line, {.lineWidth = 1})));
 }
 
 // A glow from `color` at `opacity` at `center` fading out to nothing at
@@ -102,9 +112,9 @@ View DemoFrame(View content) {
   return framed(ui::ZStack({Color::clear(), std::move(content)})
                     .frame(onboardingStageSize.width, onboardingStageSize.height)
                     .clipShape(frameShape()),
-                backing);
+                backing, "demo");
 }
 
-View SetupFrame(View content) { return framed(std::move(content), Welcome::panel); }
+View SetupFrame(View content) { return framed(std::move(content), Welcome::panel, "setup"); }
 
 }  // namespace app

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Quorvel/Onboarding/OnboardingLook.hpp"
+#include "Quorvel/Onboarding/DemoPictures.hpp"
 #include "Quorvel/Onboarding/OnboardingStage.hpp"
 #include "Quorvel/Onboarding/PageDots.hpp"
 
@@ -214,7 +215,7 @@ View withPageTransition(View group, ReduceMotion reduceMotion, bool forward) {
 
 }  // namespace
 
-View OnboardingView::body(ui::Ctx&) const {
+View OnboardingView::body(ui::Ctx& ctx) const {
   const std::shared_ptr<OnboardingModel> m = model;
   const ReduceMotion motion = reduceMotion;
   const OnboardingPage page = m->flow().page;
@@ -240,14 +241,18 @@ View OnboardingView::body(ui::Ctx&) const {
                           .frame({.height = 36})
                           .padding(ui::Edges::bottom, 12);
 
+  // The pictures of still layers stay while the window does: a page shown
+  // again draws none of its own anew, and the backdrop is drawn once.
+  const auto pictures = *ctx.state<std::shared_ptr<DemoPictures>>("pictures", std::make_shared<DemoPictures>());
   return ui::ZStack({
-                        WelcomeBackground(),
+                        Still("welcome backdrop", size, 0, WelcomeBackground()),
                         ui::VStack(ui::HorizontalAlignment::center, 0,
                                    {std::move(group), ui::Spacer(12), std::move(primary), std::move(secondaryRow)}),
                     })
       .foreground(ui::Color::white())
       .frame(size.width, size.height)
       .colorScheme(ui::ColorScheme::dark)
+      .environment<DemoPicturesKey>(pictures)
       .onKey([m, motion](const ui::KeyEvent& event) { return press(*m, motion, event); });
 }
 

@@ -6,6 +6,7 @@
 
 #include "Quorvel/CommandBar/ResultRow.hpp"
 #include "Quorvel/Onboarding/DemoKit.hpp"
+#include "Quorvel/Onboarding/DemoPictures.hpp"
 #include "Quorvel/Onboarding/OnboardingLook.hpp"
 #include "Quorvel/Windows/ViewEnvironment.hpp"
 
@@ -87,18 +88,29 @@ using ui::View;
 constexpr double canvasWidth = 740;
 constexpr double canvasHeight = 360;
 
+// A page that keeps its size.
 View page(const DemoPageShown& shown, double width, double height) {
+  return StillPage(DemoPage{.title = shown.title, .accent = shown.accent}, {width, height});
+}
+
+// A page whose width changes while the sidebar leaves or comes back: a still
+// only at its two resting widths.
+View resizingPage(const DemoPageShown& shown, double width, double height) {
+  if (width == 700 - slot || width == 700) return page(shown, width, height);
   return View(DemoPage{.title = shown.title, .accent = shown.accent}).frame(width, height);
 }
 
-// A mini sidebar at `height`, shrunk to 0.7 about its top-left corner.
+// A mini sidebar at `height`, shrunk to 0.7 about its top-left corner; a
+// still, as the demo states never change while shown.
 View shrunkSidebar(sidebar::SidebarState& state, double height) {
-  return View(MiniSidebar{.state = &state, .height = height}).scaleEffect(0.7, ui::UnitPoint::topLeading());
+  return Still("shrunk sidebar " + stateName(state) + " " + std::to_string(height),
+               {MiniSidebar::width, height}, 0,
+               View(MiniSidebar{.state = &state, .height = height}).scaleEffect(0.7, ui::UnitPoint::topLeading()));
 }
 
 // The sidebar layer of these demonstrations: shrunk to 0.7, in 180 by 330.
-View sidebarLayer(sidebar::SidebarState& state, double height) {
-  return SidebarLayer(state, height, 0.7, {180, 330});
+View sidebarLayer(sidebar::SidebarState& state, double height, double opacity = 1) {
+  return SidebarLayer(state, height, 0.7, {180, 330}, opacity);
 }
 
 View keys(std::vector<std::string> caps, const KeysShown& shown) {
@@ -162,9 +174,7 @@ View WelcomeDemo::at(double t) {
   return ui::ZStack(Alignment::leading(),
                     {
                         page(DemoPageShown::roadmap(), 470, 300).offset(236, 0),
-                        sidebarLayer(DemoStates::work(), 480)
-                            .offset(scene.sidebarX, 0)
-                            .opacity(scene.sidebarOpacity),
+                        sidebarLayer(DemoStates::work(), 480, scene.sidebarOpacity).offset(scene.sidebarX, 0),
                         ApplicationIcon(112, Color::black().opacity(0.35), 14, 6)
                             .scaleEffect(scene.iconScale)
                             .offset(568, 84),
@@ -180,7 +190,7 @@ View SidebarDemo::at(double t) {
   const double hand = scene.handOpacity;
   return ui::ZStack(Alignment::topLeading(),
                     {
-                        page(scene.page, scene.pageWidth, 310).offset(scene.pageX, 25),
+                        resizingPage(scene.page, scene.pageWidth, 310).offset(scene.pageX, 25),
                         ui::ZStack(Alignment::topLeading(),
                                    {
                                        shrunkSidebar(DemoStates::work(), 470).offset(scene.workX, 0),

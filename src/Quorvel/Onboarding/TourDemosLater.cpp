@@ -6,6 +6,7 @@
 #include "Quorvel/Common/FaviconCache.hpp"
 #include "Quorvel/Library/SpacesColumns.hpp"
 #include "Quorvel/Onboarding/DemoKit.hpp"
+#include "Quorvel/Onboarding/DemoPictures.hpp"
 #include "Quorvel/Onboarding/OnboardingLook.hpp"
 
 namespace app {
@@ -47,9 +48,9 @@ View canvas(std::vector<Layer> layers) {
       .frame(onboardingStageSize.width, onboardingStageSize.height, Alignment::topLeading());
 }
 
+// A page that keeps its size.
 View page(std::string title, Color accent, std::vector<std::string> tabStrip, base::Size size) {
-  return View(DemoPage{.title = std::move(title), .accent = accent, .tabStrip = std::move(tabStrip)})
-      .frame(size.width, size.height);
+  return StillPage(DemoPage{.title = std::move(title), .accent = accent, .tabStrip = std::move(tabStrip)}, size);
 }
 
 }  // namespace
@@ -212,12 +213,19 @@ View RouteCard::body(ui::Ctx&) const {
 }
 
 View LibraryDemo::draw(const LibraryScene& scene) {
-  View columns = View(SpacesColumns{.state = &DemoStates::work()}).frame(816, 500).scaleEffect(0.68, UnitPoint::center())
-                     .frame(700, 344)
-                     .colorScheme(ui::ColorScheme::dark)
-                     .foreground(Color::white())
-                     .allowsHitTesting(false)
-                     .opacity(scene.columnsOpacity());
+  // The columns never change: a still under the dimming and the blur. Its
+  // frame is just what the shrunk columns cover (816 × 500 at 0.68), so the
+  // blur works on no more than that; they stand where they always stood, in
+  // the middle.
+  constexpr base::Size shrunk{556, 340};
+  View columns = Still("library columns " + stateName(DemoStates::work()), shrunk, 0, scene.columnsOpacity(),
+                       View(SpacesColumns{.state = &DemoStates::work()})
+                           .frame(816, 500)
+                           .scaleEffect(0.68, UnitPoint::center())
+                           .frame(shrunk.width, shrunk.height)
+                           .colorScheme(ui::ColorScheme::dark)
+                           .foreground(Color::white()))
+                     .allowsHitTesting(false);
   if (scene.columnsBlur() > 0) columns = columns.blur(scene.columnsBlur());
   std::vector<View> layers{std::move(columns)};
   if (scene.card > 0) {
@@ -275,11 +283,19 @@ View PauseDemo::draw(const PauseScene& scene) {
                    .padding(ui::Edges::horizontal, 10)
                    .frame({.height = 26})
                    .background(ui::Capsule().fill(Color::black().opacity(0.7)));
+  // The page is a still at its two resting widths; it widens or narrows in
+  // between.
+  DemoPage shown{.title = "Product Roadmap",
+                 .accent = blue,
+                 .tabStrip = scene.tabStrip ? stripTitles() : std::vector<std::string>{}};
+  const bool resting = scene.paused == 0 || scene.paused == 1;
+  View pageView = resting ? StillPage(shown, scene.page.size)
+                          : View(std::move(shown)).frame(scene.page.size.width, scene.page.size.height);
   return canvas({
-      {page("Product Roadmap", blue, scene.tabStrip ? stripTitles() : std::vector<std::string>{},
-            scene.page.size),
-       scene.page.origin},
-      {SidebarLayer(DemoStates::work(), 470, 0.7, {sidebarSlot - 6, 330}), scene.sidebar, scene.sidebarOpacity},
+      {std::move(pageView), scene.page.origin},
+      // The layer fades itself: its picture is laid on faded.
+      {SidebarLayer(DemoStates::work(), 470, 0.7, {sidebarSlot - 6, 330}, scene.sidebarOpacity), scene.sidebar,
+       scene.sidebarOpacity > 0 ? 1.0 : 0.0},
       {View(Keys{.keys = {"⌃", "⌥", "⌘", "S"}, .press = scene.keyPress}), {380, 160}, scene.keysOpacity},
       {std::move(badge), {470, 292}, scene.badgeOpacity},
   });

@@ -13,6 +13,7 @@
 
 #include "Base/RunLoop.hpp"
 #include "Quorvel/Onboarding/DemoKit.hpp"
+#include "Quorvel/Onboarding/DemoPictures.hpp"
 #include "Quorvel/Onboarding/OnboardingLook.hpp"
 #include "Quorvel/Windows/ViewEnvironment.hpp"
 #include "Quorvel/ViewSupport.hpp"
@@ -391,7 +392,9 @@ TEST(TourDemos, HiddenEachDemonstrationIsOneLabelledElementShowingItsLastStill) 
     const ui::Node* demo = host.findLabel(c.label);
     ASSERT_NE(demo, nullptr) << c.label;
     EXPECT_EQ(host.hit(demo->frame().center()), nullptr) << c.label << " takes the pointer";
-    ui::TestHost still(c.lastStill, onboardingStageSize);
+    // Drawn the way a clock draws it: still layers from pictures.
+    ui::TestHost still(c.lastStill.environment<DemoPicturesKey>(std::make_shared<DemoPictures>()),
+                       onboardingStageSize);
     EXPECT_EQ(differingPixels(host.render(), still.render()), 0) << c.label;
   }
 }
