@@ -182,7 +182,7 @@ TEST_F(CommandSearchResults, ASmallLimitKeepsTheFirstRowsOfALargeOne) {
 TEST_F(CommandSearchResults, LaterTitlesThatBeginWithTheTextCountOnceOtherRanksAreFull) {
   for (int s = 0; s < 2; ++s) {
     const std::string n = std::to_string(s);
-    std::vector<Node> today;
+    NodeList today;
     for (int i = 0; i < 8; ++i) {
       const std::string m = n + "-" + std::to_string(i);
       today.push_back(tab("word" + m, "https://w" + m + ".example/", "My garden kelp e " + m));
