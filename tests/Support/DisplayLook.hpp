@@ -37,7 +37,7 @@ inline std::ostream& operator<<(std::ostream& out, const WindowGeometry& g) {
 
 class DisplayLook {
  public:
-  DisplayLook() : display_(XOpenDisplay(nullptr)) {}
+  DisplayLook() : display_(XOpenDisplay(nullptr)) { toleratesGoneWindows(); }
   ~DisplayLook() {
     if (display_) XCloseDisplay(display_);
   }
@@ -190,6 +190,28 @@ class DisplayLook {
   }
 
  private:
+  // A window listed a moment ago can be gone by the next request (a frame
+  // the window manager destroys, a menu closing): every look here checks
+  // its request's result and answers "nothing" then. Xlib's default handler
+  // would end the test process instead, so the process gets one that lets
+  // such errors pass and hands any other to the handler it had.
+  static void toleratesGoneWindows() {
+    static const bool installed = [] {
+      previousHandler() = XSetErrorHandler([](Display* display, XErrorEvent* event) {
+        if (event->error_code == BadWindow || event->error_code == BadDrawable || event->error_code == BadMatch) {
+          return 0;
+        }
+        return previousHandler() ? previousHandler()(display, event) : 0;
+      });
+      return true;
+    }();
+    (void)installed;
+  }
+  static XErrorHandler& previousHandler() {
+    static XErrorHandler handler = nullptr;
+    return handler;
+  }
+
   static int shift(unsigned long mask) {
     int bits = 0;
     while (mask != 0 && (mask & 1UL) == 0) {
