@@ -13,6 +13,7 @@
 #include <cairo.h>
 
 #include <filesystem>
+#include <limits>
 #include <memory>
 
 #include "Quorvel/Onboarding/DemoKit.hpp"
@@ -26,8 +27,10 @@
 
 namespace {
 
+// Frames from demo time `from`, 1/60 second apart, starting again at `from`
+// on reaching `to`.
 template <class Demo>
-void DemoFrame(benchmark::State& bench) {
+void DemoFramesBetween(benchmark::State& bench, double from, double to) {
   ui::PangoTextEngine text;
   const base::Size stage = app::onboardingStageSize;
   // The pictures of still layers, kept as the welcome window keeps them.
@@ -46,12 +49,18 @@ void DemoFrame(benchmark::State& bench) {
   };
   // The demo states, their icons and the fonts are made once, on first use.
   paint();
-  double t = 0;
+  double t = from;
   for (auto _ : bench) {
     t += 1.0 / 60;
+    if (t >= to) t = from;
     host.setRoot(at(t));
     paint();
   }
+}
+
+template <class Demo>
+void DemoFrame(benchmark::State& bench) {
+  DemoFramesBetween<Demo>(bench, 0, std::numeric_limits<double>::infinity());
 }
 
 // The kit on its own: the real sidebar on a demo state, shown small beside a
@@ -112,6 +121,9 @@ BENCHMARK_TEMPLATE(DemoFrame, app::SidebarDemo)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(DemoFrame, app::CommandBarDemo)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(DemoFrame, app::PinsDemo)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(DemoFrame, app::LibraryDemo)->Unit(benchmark::kMillisecond);
+// Its slowest frames: the route card coming in while the columns blur.
+void LibraryDemoCardComingIn(benchmark::State& bench) { DemoFramesBetween<app::LibraryDemo>(bench, 4.2, 4.8); }
+BENCHMARK(LibraryDemoCardComingIn)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(DemoFrame, app::PauseDemo)->Unit(benchmark::kMillisecond);
 
 }  // namespace

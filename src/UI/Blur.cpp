@@ -5,16 +5,26 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ui::detail {
 
 namespace {
 
 thread_local std::uint64_t computedCount = 0;
+
+// Where a pixel's alpha lies among the four bytes of an ARGB32 pixel (a
+// native-endian word with alpha in its high byte).
+constexpr int kAlphaByte = std::endian::native == std::endian::little ? 3 : 0;
 
 std::vector<float> kernelFor(double sigma) {
   const int r = static_cast<int>(std::ceil(sigma * 3));
@@ -29,39 +39,94 @@ std::vector<float> kernelFor(double sigma) {
   return kernel;
 }
 
-// One pass along a line of `count` pixels, `step` values apart, in place:
-// the line is copied out first so that rows and columns share it. The
-// number of channels is fixed at compile time so the compiler can unroll
-// and vectorise the inner loop.
-template <int Channels>
-void convolveLine(float* values, int count, std::ptrdiff_t step, const std::vector<float>& kernel,
-                  std::vector<float>& line) {
+// Eight and four floats handled as one, read and written in place among
+// the floats of a row: unaligned, and allowed to alias them. Only ever
+// reached through references, so that no function passes one by value
+// (whose convention would differ between the two builds below).
+typedef float Floats8 __attribute__((vector_size(32), aligned(4), may_alias));
+typedef float Floats4 __attribute__((vector_size(16), aligned(4), may_alias));
+
+const Floats8& eight(const float* p) { return *reinterpret_cast<const Floats8*>(p); }
+Floats8& eight(float* p) { return *reinterpret_cast<Floats8*>(p); }
+const Floats4& four(const float* p) { return *reinterpret_cast<const Floats4*>(p); }
+Floats4& four(float* p) { return *reinterpret_cast<Floats4*>(p); }
+
+// One pass of the kernel along a run of `count` values: value j becomes
+// the weighted sum of the values `step` apart around it in `in`, which has
+// room for the kernel's reach on both sides (zeros past the image). The
+// kernel is symmetric, so each pair of sides shares one multiplication.
+// The same loop serves rows (step: the number of channels) and columns
+// (step: a row), 32 neighbouring values at a time, so that a column pass
+// reads whole rows rather than walking down one column. On x86-64 it is
+// built twice, for processors with eight-float vectors and fused
+// multiply-add and for any other, and the loader picks: the wider one
+// takes a blur that moves every frame from about 3.4 ms to 2.6 ms.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
+void convolveRun(const float* in, float* out, int count, std::ptrdiff_t step, const std::vector<float>& kernel) {
   const int r = static_cast<int>(kernel.size() / 2);
-  line.resize(static_cast<std::size_t>(count) * Channels);
-  for (int i = 0; i < count; ++i) {
-    for (int c = 0; c < Channels; ++c) line[static_cast<std::size_t>(i * Channels + c)] = values[i * step + c];
-  }
-  const float* weights = kernel.data() + r;
-  for (int i = 0; i < count; ++i) {
-    float acc[Channels] = {};
-    const int lo = std::max(-r, -i);
-    const int hi = std::min(r, count - 1 - i);
-    for (int k = lo; k <= hi; ++k) {
-      const float weight = weights[k];
-      const float* source = &line[static_cast<std::size_t>((i + k) * Channels)];
-      for (int c = 0; c < Channels; ++c) acc[c] += source[c] * weight;
+  const float* w = kernel.data() + r;
+  int j = 0;
+  for (; j + 32 <= count; j += 32) {
+    const float* c = in + j;
+    Floats8 a0 = eight(c) * w[0], a1 = eight(c + 8) * w[0], a2 = eight(c + 16) * w[0], a3 = eight(c + 24) * w[0];
+    for (int k = 1; k <= r; ++k) {
+      const float* lo = c - k * step;
+      const float* hi = c + k * step;
+      a0 += (eight(lo) + eight(hi)) * w[k];
+      a1 += (eight(lo + 8) + eight(hi + 8)) * w[k];
+      a2 += (eight(lo + 16) + eight(hi + 16)) * w[k];
+      a3 += (eight(lo + 24) + eight(hi + 24)) * w[k];
     }
-    for (int c = 0; c < Channels; ++c) values[i * step + c] = acc[c];
+    eight(out + j) = a0;
+    eight(out + j + 8) = a1;
+    eight(out + j + 16) = a2;
+    eight(out + j + 24) = a3;
+  }
+  for (; j + 4 <= count; j += 4) {
+    const float* c = in + j;
+    Floats4 a = four(c) * w[0];
+    for (int k = 1; k <= r; ++k) a += (four(c - k * step) + four(c + k * step)) * w[k];
+    four(out + j) = a;
+  }
+  for (; j < count; ++j) {
+    const float* c = in + j;
+    float a = c[0] * w[0];
+    for (int k = 1; k <= r; ++k) a += (c[-k * step] + c[k * step]) * w[k];
+    out[j] = a;
   }
 }
 
-template <int Channels>
-void blurPlanes(std::vector<float>& values, int width, int height, const std::vector<float>& kernel) {
-  std::vector<float> line;
-  const std::ptrdiff_t rowStep = static_cast<std::ptrdiff_t>(width) * Channels;
-  for (int y = 0; y < height; ++y) convolveLine<Channels>(values.data() + y * rowStep, width, Channels, kernel, line);
-  for (int x = 0; x < width; ++x) {
-    convolveLine<Channels>(values.data() + static_cast<std::ptrdiff_t>(x) * Channels, height, rowStep, kernel, line);
+// Blurs `height` rows of `width` pixels of `channels` values each:
+// `read(y, row)` puts row y's values in `row`, `write(y, row)` takes its
+// blurred values. Rows first, into a copy with the kernel's reach of zero
+// rows above and below, then columns from that copy, a row at a time.
+// Values past the image's edges count as 0; a deviation under 0.1 pixel
+// leaves the image as it is.
+template <class Read, class Write>
+void blurRows(int width, int height, int channels, double sigma, Read read, Write write) {
+  ++computedCount;
+  if (width <= 0 || height <= 0) return;
+  const std::vector<float> kernel = sigma < 0.1 ? std::vector<float>{1.0f} : kernelFor(sigma);
+  const int r = static_cast<int>(kernel.size() / 2);
+  const auto rowLength = static_cast<std::ptrdiff_t>(width) * channels;
+  const auto reach = static_cast<std::ptrdiff_t>(r) * channels;
+  std::vector<float> line(static_cast<std::size_t>(rowLength + 2 * reach));  // its ends stay 0
+  std::vector<float> out(static_cast<std::size_t>(rowLength));
+  // Every row of the image is written before it is read: only the rows
+  // past the edges need clearing.
+  const auto rows = std::make_unique_for_overwrite<float[]>(static_cast<std::size_t>(rowLength * (height + 2 * r)));
+  float* const firstRow = rows.get() + rowLength * r;
+  std::fill_n(rows.get(), rowLength * r, 0.0f);
+  std::fill_n(firstRow + rowLength * height, rowLength * r, 0.0f);
+  for (int y = 0; y < height; ++y) {
+    read(y, line.data() + reach);
+    convolveRun(line.data() + reach, firstRow + y * rowLength, static_cast<int>(rowLength), channels, kernel);
+  }
+  for (int y = 0; y < height; ++y) {
+    convolveRun(firstRow + y * rowLength, out.data(), static_cast<int>(rowLength), rowLength, kernel);
+    write(y, out.data());
   }
 }
 
@@ -71,20 +136,45 @@ std::uint32_t pixelAt(const unsigned char* data, int stride, int x, int y) {
   return v;
 }
 
-unsigned char toByte(float value) { return static_cast<unsigned char>(std::clamp(std::lround(value), 0L, 255L)); }
+// Rounded to the nearest byte; adding a half and cutting off is the same
+// as rounding for the values a blur gives (never negative but for float
+// error), and far cheaper than the library's rounding.
+int roundedByte(float value) { return static_cast<int>(std::min(std::max(value, 0.0f), 255.0f) + 0.5f); }
+unsigned char toByte(float value) { return static_cast<unsigned char>(roundedByte(value)); }
 
-}  // namespace
-
-void gaussianBlur(std::vector<float>& values, int width, int height, int channels, double sigma) {
-  ++computedCount;
-  if (sigma < 0.1 || width <= 0 || height <= 0) return;
-  const std::vector<float> kernel = kernelFor(sigma);
-  switch (channels) {
-    case 1: blurPlanes<1>(values, width, height, kernel); break;
-    case 4: blurPlanes<4>(values, width, height, kernel); break;
-    default: QV_CHECK(false && "blurs take one channel or four");
+// A row of `count` blurred premultiplied pixels, four values each, as
+// ARGB32 bytes. Premultiplied: rounding must not lift a colour above its
+// alpha.
+void toPixels(const float* row, unsigned char* out, int count) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128 zero = _mm_setzero_ps();
+  const __m128 top = _mm_set1_ps(255.0f);
+  const __m128 half = _mm_set1_ps(0.5f);
+  const auto rounded = [&](const float* p) {
+    return _mm_cvttps_epi32(_mm_add_ps(_mm_min_ps(_mm_max_ps(_mm_loadu_ps(p), zero), top), half));
+  };
+  // Each pixel's alpha copied into all four of its 16-bit lanes.
+  const auto alphas = [](__m128i v) {
+    constexpr int a = _MM_SHUFFLE(kAlphaByte, kAlphaByte, kAlphaByte, kAlphaByte);
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, a), a);
+  };
+  for (; x + 4 <= count; x += 4) {
+    const float* p = row + static_cast<std::ptrdiff_t>(x) * 4;
+    const __m128i first = _mm_packs_epi32(rounded(p), rounded(p + 4));  // two pixels, 16 bits a value
+    const __m128i second = _mm_packs_epi32(rounded(p + 8), rounded(p + 12));
+    const __m128i bytes = _mm_packus_epi16(_mm_min_epi16(first, alphas(first)), _mm_min_epi16(second, alphas(second)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + static_cast<std::ptrdiff_t>(x) * 4), bytes);
+  }
+#endif
+  for (; x < count; ++x) {
+    const float* p = row + static_cast<std::ptrdiff_t>(x) * 4;
+    const int a = roundedByte(p[kAlphaByte]);
+    for (int c = 0; c < 4; ++c) out[x * 4 + c] = static_cast<unsigned char>(std::min(roundedByte(p[c]), a));
   }
 }
+
+}  // namespace
 
 std::uint64_t blursComputed() { return computedCount; }
 
@@ -134,33 +224,33 @@ cairo_surface_t* BlurCache::compute(cairo_surface_t* content, double sigma) cons
   const int h = cairo_image_surface_get_height(content);
   const unsigned char* data = cairo_image_surface_get_data(content);
   const int stride = cairo_image_surface_get_stride(content);
-  const int channels = kind_ == Kind::alpha ? 1 : 4;
-  std::vector<float> values(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * channels);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const std::uint32_t v = pixelAt(data, stride, x, y);
-      float* out = &values[(static_cast<std::size_t>(y) * w + x) * channels];
-      for (int c = 0; c < channels; ++c) out[c] = static_cast<float>((v >> (24 - 8 * c)) & 0xFF);  // A, R, G, B
-    }
-  }
-  gaussianBlur(values, w, h, channels, sigma);
-
   cairo_surface_t* result = cairo_image_surface_create(kind_ == Kind::alpha ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_ARGB32, w, h);
-  unsigned char* out = cairo_image_surface_get_data(result);
+  cairo_surface_flush(result);
+  unsigned char* outData = cairo_image_surface_get_data(result);
   const int outStride = cairo_image_surface_get_stride(result);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const float* in = &values[(static_cast<std::size_t>(y) * w + x) * channels];
-      if (kind_ == Kind::alpha) {
-        out[y * outStride + x] = toByte(in[0]);
-        continue;
-      }
-      // Premultiplied: rounding must not lift a colour above its alpha.
-      const unsigned char a = toByte(in[0]);
-      std::uint32_t v = static_cast<std::uint32_t>(a) << 24;
-      for (int c = 1; c < 4; ++c) v |= static_cast<std::uint32_t>(std::min(toByte(in[c]), a)) << (24 - 8 * c);
-      std::memcpy(out + y * outStride + x * 4, &v, 4);
-    }
+  if (kind_ == Kind::alpha) {
+    blurRows(
+        w, h, 1, sigma,
+        [&](int y, float* row) {
+          const unsigned char* in = data + static_cast<std::ptrdiff_t>(y) * stride + kAlphaByte;
+          for (int x = 0; x < w; ++x) row[x] = in[x * 4];
+        },
+        [&](int y, const float* row) {
+          unsigned char* out = outData + static_cast<std::ptrdiff_t>(y) * outStride;
+          for (int x = 0; x < w; ++x) out[x] = toByte(row[x]);
+        });
+  } else {
+    // The channels stay in the order of the pixel's bytes: the blur treats
+    // them all alike.
+    blurRows(
+        w, h, 4, sigma,
+        [&](int y, float* row) {
+          const unsigned char* in = data + static_cast<std::ptrdiff_t>(y) * stride;
+          for (int i = 0; i < w * 4; ++i) row[i] = in[i];
+        },
+        [&](int y, const float* row) {
+          toPixels(row, outData + static_cast<std::ptrdiff_t>(y) * outStride, w);
+        });
   }
   cairo_surface_mark_dirty(result);
   return result;
@@ -313,18 +403,20 @@ const OutlineShadows::Blurred& OutlineShadows::shortened(const Key& key) {
   const unsigned char* data = cairo_image_surface_get_data(outline);
   const int stride = cairo_image_surface_get_stride(outline);
   const auto w = static_cast<std::size_t>(key.width);
-  const auto h = static_cast<std::size_t>(key.height);
-  std::vector<float> values(w * h);
-  for (std::size_t y = 0; y < h; ++y) {
-    for (std::size_t x = 0; x < w; ++x) values[y * w + x] = data[y * static_cast<std::size_t>(stride) + x];
-  }
-  cairo_surface_destroy(outline);
-  gaussianBlur(values, key.width, key.height, 1, key.sigma);
-
   if (blurred_.size() >= kBlurredKept) blurred_.pop_back();
-  blurred_.insert(blurred_.begin(), Blurred{key, std::vector<unsigned char>(w * h)});
+  blurred_.insert(blurred_.begin(), Blurred{key, std::vector<unsigned char>(w * static_cast<std::size_t>(key.height))});
   std::vector<unsigned char>& alpha = blurred_.front().alpha;
-  for (std::size_t i = 0; i < alpha.size(); ++i) alpha[i] = toByte(values[i]);
+  blurRows(
+      key.width, key.height, 1, key.sigma,
+      [&](int y, float* row) {
+        const unsigned char* in = data + static_cast<std::ptrdiff_t>(y) * stride;
+        for (std::size_t x = 0; x < w; ++x) row[x] = in[x];
+      },
+      [&](int y, const float* row) {
+        unsigned char* out = alpha.data() + static_cast<std::size_t>(y) * w;
+        for (std::size_t x = 0; x < w; ++x) out[x] = toByte(row[x]);
+      });
+  cairo_surface_destroy(outline);
   return blurred_.front();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// The one Gaussian blur of the UI layer, shared by shadows (the blurred
-// alpha of a view's shape) and blurred views (all four channels), and the
+// The Gaussian blur of the UI layer, shared by shadows (the blurred alpha
+// of a view's shape) and blurred views (all four channels), through the
 // caches that keep its results between frames. Not for view code.
 
 #include <cstddef>
@@ -14,12 +14,6 @@
 typedef struct _cairo_surface cairo_surface_t;
 
 namespace ui::detail {
-
-// Blurs an image of `width` × `height` pixels of `channels` (1 or 4)
-// interleaved values each, in place, with a Gaussian of deviation `sigma` (pixels), one
-// direction after the other. Values past the image's edges count as 0; a
-// deviation under 0.1 pixel leaves the image as it is.
-void gaussianBlur(std::vector<float>& values, int width, int height, int channels, double sigma);
 
 // How many blurs have been computed (not taken from a cache) on this thread.
 std::uint64_t blursComputed();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ModelSupport.hpp"
@@ -223,6 +224,27 @@ NodeIndex::Place changeAtPlace(std::mt19937& random, NodeList& list, int& fresh)
   return place;
 }
 
+// Every id of the layout's Spaces, one it does not hold and any `more`,
+// answered alike by both.
+void expectSameAnswers(const NodeIndex& patched, const ArcLayout& layout, const std::string& when,
+                       std::vector<std::string> more = {}) {
+  NodeIndex expected(layout);
+  std::vector<std::string> ids = std::move(more);
+  ids.push_back("zzz");
+  for (const auto& sp : layout.spaces) {
+    for (const auto* list : {&sp.pinned, &sp.today}) {
+      for (const auto& node : *list) subtreeIds(node, ids);
+    }
+  }
+  for (const auto& id : ids) {
+    ASSERT_EQ(patched.find(id), expected.find(id)) << when << " " << id;
+    ASSERT_EQ(patched.spaceContaining(id), expected.spaceContaining(id)) << when << " " << id;
+    ASSERT_EQ(patched.todayHolder(id), expected.todayHolder(id)) << when << " " << id;
+    ASSERT_EQ(patched.splitHolding(id), expected.splitHolding(id)) << when << " " << id;
+  }
+  ASSERT_EQ(patched.unique(), expected.unique()) << when;
+}
+
 TEST(NodeIndex, PatchedAtOnePlaceItAnswersAsAFreshIndex) {
   std::mt19937 random(9);
   int fresh = 0;
@@ -251,38 +273,8 @@ TEST(NodeIndex, PatchedAtOnePlaceItAnswersAsAFreshIndex) {
       });
     }
 
-    NodeIndex expected(data.layout());
-    const NodeIndex& patched = data.index();
-    std::vector<std::string> ids = {"fav", "zzz"};
-    for (const auto& sp : data.layout().spaces) {
-      for (const auto* list : {&sp.pinned, &sp.today}) {
-        for (const auto& node : *list) subtreeIds(node, ids);
-      }
-    }
-    for (const auto& id : ids) {
-      ASSERT_EQ(patched.find(id), expected.find(id)) << round << " " << id;
-      ASSERT_EQ(patched.spaceContaining(id), expected.spaceContaining(id)) << round << " " << id;
-      ASSERT_EQ(patched.todayHolder(id), expected.todayHolder(id)) << round << " " << id;
-      ASSERT_EQ(patched.splitHolding(id), expected.splitHolding(id)) << round << " " << id;
-    }
-    ASSERT_EQ(patched.unique(), expected.unique()) << round;
-  }
-}
-
-// Every id of the layout, and one it does not hold, answered alike by both.
-void expectSameAnswers(const NodeIndex& patched, const ArcLayout& layout, const std::string& when) {
-  NodeIndex expected(layout);
-  std::vector<std::string> ids = {"zzz"};
-  for (const auto& sp : layout.spaces) {
-    for (const auto* list : {&sp.pinned, &sp.today}) {
-      for (const auto& node : *list) subtreeIds(node, ids);
-    }
-  }
-  for (const auto& id : ids) {
-    ASSERT_EQ(patched.find(id), expected.find(id)) << when << " " << id;
-    ASSERT_EQ(patched.spaceContaining(id), expected.spaceContaining(id)) << when << " " << id;
-    ASSERT_EQ(patched.todayHolder(id), expected.todayHolder(id)) << when << " " << id;
-    ASSERT_EQ(patched.splitHolding(id), expected.splitHolding(id)) << when << " " << id;
+    expectSameAnswers(data.index(), data.layout(), "round " + std::to_string(round), {"fav"});
+    if (HasFatalFailure()) return;
   }
 }
 

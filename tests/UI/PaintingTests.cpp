@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -202,6 +207,106 @@ TEST(Painting, ABlurSpreadsADotEvenlyAndKeepsItsEnergy) {
   EXPECT_TRUE(near(aside, kRed.opacity(aside.alpha), 8.0 / 255)) << aside;
   // What spread keeps the dot's 255, within the rounding of each pixel it reached.
   EXPECT_NEAR(totalAlpha(b), 255, 0.5 * touchedPixels(b));
+}
+
+namespace {
+
+// The blur as defined, in double precision: a normalised Gaussian of
+// deviation `sigma` cut at 3 deviations, across and then down, with nothing
+// past the edges. `planes` holds one plane of `w` × `h` values per channel.
+std::vector<std::vector<double>> referenceBlur(std::vector<std::vector<double>> planes, int w, int h, double sigma) {
+  if (sigma < 0.1) return planes;
+  const int r = static_cast<int>(std::ceil(sigma * 3));
+  std::vector<double> kernel;
+  double sum = 0;
+  for (int i = -r; i <= r; ++i) sum += kernel.emplace_back(std::exp(-(i * i) / (2 * sigma * sigma)));
+  for (double& k : kernel) k /= sum;
+  for (auto& plane : planes) {
+    for (int pass = 0; pass < 2; ++pass) {
+      std::vector<double> out(plane.size());
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+          double acc = 0;
+          for (int k = -r; k <= r; ++k) {
+            const int sx = pass == 0 ? x + k : x;
+            const int sy = pass == 0 ? y : y + k;
+            if (sx >= 0 && sx < w && sy >= 0 && sy < h) acc += kernel[k + r] * plane[sy * w + sx];
+          }
+          out[y * w + x] = acc;
+        }
+      }
+      plane = std::move(out);
+    }
+  }
+  return planes;
+}
+
+}  // namespace
+
+// The fast blur against the definition, for widths that leave every kind of
+// remainder after its wide steps, both kinds of result (all four channels,
+// or the alpha alone for shadows) and deviations from none to several
+// pixels: within one level of the exact value, and no colour above its alpha.
+TEST(Painting, ABlurMatchesTheGaussianItStandsFor) {
+  const struct {
+    int width, height;
+    double sigma;
+  } cases[] = {{1, 1, 2}, {3, 9, 0.8}, {8, 8, 0}, {37, 11, 3}, {45, 30, 1.5}, {70, 23, 4.5}, {33, 40, 0.3}};
+  std::uint32_t seed = 12345;
+  auto random = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 24; };
+  for (const auto& c : cases) {
+    cairo_surface_t* content = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, c.width, c.height);
+    cairo_surface_flush(content);
+    unsigned char* data = cairo_image_surface_get_data(content);
+    const int stride = cairo_image_surface_get_stride(content);
+    std::vector<std::vector<double>> planes(4, std::vector<double>(static_cast<std::size_t>(c.width * c.height)));
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        // Premultiplied, with whole stretches clear or opaque as drawings have.
+        const std::uint32_t a = (x / 4 + y / 3) % 3 == 0 ? 0 : ((x + y) % 5 == 0 ? random() : 255);
+        std::uint32_t pixel = a << 24;
+        planes[0][y * c.width + x] = a;
+        for (int ch = 1; ch < 4; ++ch) {
+          const std::uint32_t v = a == 0 ? 0 : random() % (a + 1);
+          pixel |= v << (24 - 8 * ch);
+          planes[ch][y * c.width + x] = v;
+        }
+        std::memcpy(data + y * stride + x * 4, &pixel, 4);
+      }
+    }
+    cairo_surface_mark_dirty(content);
+    const auto expected = referenceBlur(planes, c.width, c.height, c.sigma);
+    const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height) + " sigma " + std::to_string(c.sigma);
+
+    detail::BlurCache colour(detail::BlurCache::Kind::color, 0);
+    cairo_surface_t* blurred = colour.blurred(content, c.sigma);
+    const unsigned char* out = cairo_image_surface_get_data(blurred);
+    const int outStride = cairo_image_surface_get_stride(blurred);
+    detail::BlurCache alpha(detail::BlurCache::Kind::alpha, 0);
+    cairo_surface_t* mask = alpha.blurred(content, c.sigma);
+    const unsigned char* maskData = cairo_image_surface_get_data(mask);
+    const int maskStride = cairo_image_surface_get_stride(mask);
+    double worst = 0;
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, out + y * outStride + x * 4, 4);
+        const std::uint32_t a = pixel >> 24;
+        for (int ch = 0; ch < 4; ++ch) {
+          const std::uint32_t v = (pixel >> (24 - 8 * ch)) & 0xFF;
+          if (ch > 0) {
+            ASSERT_LE(v, a) << name << " at " << x << "," << y;
+          }
+          worst = std::max(worst, std::abs(v - expected[ch][y * c.width + x]));
+        }
+        worst = std::max(worst, std::abs(maskData[y * maskStride + x] - expected[0][y * c.width + x]));
+      }
+    }
+    EXPECT_LE(worst, 1.0) << name;
+    cairo_surface_destroy(mask);
+    cairo_surface_destroy(blurred);
+    cairo_surface_destroy(content);
+  }
 }
 
 TEST(Painting, ABlurOfContentThatDidNotChangeIsNotComputedAgain) {
