@@ -22,8 +22,12 @@ Host::Host(base::RunLoop* loop, TextEngine& text, View root, base::Size size)
       size_(size) {
   states_.setOnChange([this] { invalidate(); });
   frames_ = animator_->frame().connect([this] {
-    if (!layoutAnimation_->active() || !root_) return;
-    layoutAnimation_->apply(animator_->now());
+    if (!root_) return;
+    if (layoutAnimation_->active()) {
+      layoutAnimation_->apply(animator_->now());
+    } else if (!unshown_) {
+      return;  // the last look of every animation is painted
+    }
     redrawn_.emit();
   });
   repaints_ = animator_->repaint().connect([this] { redrawn_.emit(); });
@@ -70,7 +74,12 @@ const Node& Host::layout() {
   if (needsLayout()) {
     build();
   } else if (layoutAnimation_->active()) {
+    // A pointer event lays out between frames, and on a busy machine that
+    // can be past an animation's end: the tree then shows its last look,
+    // which no paint has shown yet, and the next frame must paint it even
+    // though nothing animates any more.
     layoutAnimation_->apply(animator_->now());
+    unshown_ = true;
   }
   return *root_;
 }

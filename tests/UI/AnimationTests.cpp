@@ -96,6 +96,14 @@ struct Panel {
   }
 };
 
+std::vector<Color> pixelsOf(const Bitmap& b) {
+  std::vector<Color> out;
+  for (int y = 0; y < b.height(); ++y) {
+    for (int x = 0; x < b.width(); ++x) out.push_back(b.pixel(x, y));
+  }
+  return out;
+}
+
 struct Fixture {
   base::ManualRunLoop loop;
   Model model;
@@ -124,6 +132,28 @@ TEST(LayoutAnimation, AFrameMovesAlongTheCurveSampledAtFixedTimes) {
   EXPECT_TRUE(done);  // at the frame where it logically ended
   f.step(0.05);
   EXPECT_EQ(f.loop.pendingTimers(), 0);  // frames stop
+}
+
+// On a busy machine the next frame can come after the animation's end, and
+// a pointer event can lay the window out before it: that ends the animation
+// outside a paint, and the late frame must still paint its last look.
+TEST(LayoutAnimation, AnAnimationEndedByALayoutBetweenFramesIsStillPainted) {
+  Fixture f;
+  std::vector<Color> painted;
+  const base::Subscription window = f.host.host().redrawn().connect([&] { painted = pixelsOf(f.host.render()); });
+  withAnimation(Animation::easeOut(0.2), [&] { f.model.setMore(true); });
+  f.loop.runPending();  // the build, painted at the animation's start
+  const Rect bar = f.host.frameOfId("bar");
+  const auto barPixel = [&] {
+    return painted.at(static_cast<std::size_t>(bar.midY()) * 100 + static_cast<std::size_t>(bar.midX()));
+  };
+  ASSERT_FALSE(painted.empty());
+  EXPECT_GT(barPixel().red, 0.9);  // still clear: white shows
+
+  f.loop.manualClock().advance(0.3);  // no frame came in time
+  (void)f.host.host().layout();       // a pointer event lays the window out
+  f.loop.runPending();                // the late frame
+  EXPECT_LT(barPixel().red, 0.01) << "the bar's last look, black, was painted";
 }
 
 TEST(LayoutAnimation, AnEnteringViewFadesInAndALeavingOneStaysAsAGhostUntilItHasFaded) {
@@ -314,17 +344,6 @@ TEST(LayoutAnimation, WithReducedMotionChangesLandAtOnceAndCompletionsRunAtOnce)
   EXPECT_TRUE(nothing);
 }
 
-namespace {
-
-std::vector<Color> pixelsOf(const Bitmap& b) {
-  std::vector<Color> out;
-  for (int y = 0; y < b.height(); ++y) {
-    for (int x = 0; x < b.width(); ++x) out.push_back(b.pixel(x, y));
-  }
-  return out;
-}
-
-}  // namespace
 
 // The window paints whenever its host says it was redrawn; the spinner
 // turns a step at a time on virtual time while it is painted, and asks for
