@@ -132,6 +132,32 @@ void changeList(std::mt19937& random, NodeList& list, int& fresh, bool repeatIds
   }
 }
 
+void subtreeIds(const Node& node, std::vector<std::string>& ids) {
+  ids.push_back(node.id);
+  for (const auto& child : node.children) subtreeIds(child, ids);
+}
+
+// Every id of the layout's Spaces, one it does not hold and any `more`,
+// answered alike by both.
+void expectSameAnswers(const NodeIndex& patched, const ArcLayout& layout, const std::string& when,
+                       std::vector<std::string> more = {}) {
+  NodeIndex expected(layout);
+  std::vector<std::string> ids = std::move(more);
+  ids.push_back("zzz");
+  for (const auto& sp : layout.spaces) {
+    for (const auto* list : {&sp.pinned, &sp.today}) {
+      for (const auto& node : *list) subtreeIds(node, ids);
+    }
+  }
+  for (const auto& id : ids) {
+    ASSERT_EQ(patched.find(id), expected.find(id)) << when << " " << id;
+    ASSERT_EQ(patched.spaceContaining(id), expected.spaceContaining(id)) << when << " " << id;
+    ASSERT_EQ(patched.todayHolder(id), expected.todayHolder(id)) << when << " " << id;
+    ASSERT_EQ(patched.splitHolding(id), expected.splitHolding(id)) << when << " " << id;
+  }
+  ASSERT_EQ(patched.unique(), expected.unique()) << when;
+}
+
 TEST(NodeIndex, PatchedAfterChangesOfOneListItAnswersAsAFreshIndex) {
   for (bool repeatIds : {false, true}) {
     std::mt19937 random(repeatIds ? 7 : 8);
@@ -154,32 +180,12 @@ TEST(NodeIndex, PatchedAfterChangesOfOneListItAnswersAsAFreshIndex) {
       auto which = random() % 2 ? NodeIndex::List::today : NodeIndex::List::pinned;
       data.editSpaceList(s, which, [&](NodeList& list) { changeList(random, list, fresh, repeatIds); });
 
-      NodeIndex expected(data.layout());
-      const NodeIndex& patched = data.index();
-      std::vector<std::string> ids = {"fav", "zzz"};
-      for (const auto& sp : data.layout().spaces) {
-        for (const auto* list : {&sp.pinned, &sp.today}) {
-          for (const auto& node : *list) {
-            ids.push_back(node.id);
-            for (const auto& child : node.children) ids.push_back(child.id);
-          }
-        }
-      }
-      for (const auto& id : ids) {
-        ASSERT_EQ(patched.find(id), expected.find(id)) << round << " " << id;
-        ASSERT_EQ(patched.spaceContaining(id), expected.spaceContaining(id)) << round << " " << id;
-        ASSERT_EQ(patched.todayHolder(id), expected.todayHolder(id)) << round << " " << id;
-        ASSERT_EQ(patched.splitHolding(id), expected.splitHolding(id)) << round << " " << id;
-      }
-      ASSERT_EQ(patched.unique(), expected.unique()) << round;
+      expectSameAnswers(data.index(), data.layout(), "round " + std::to_string(round), {"fav"});
+      if (HasFatalFailure()) return;
     }
   }
 }
 
-void subtreeIds(const Node& node, std::vector<std::string>& ids) {
-  ids.push_back(node.id);
-  for (const auto& child : node.children) subtreeIds(child, ids);
-}
 
 // One change at one place of the list, reported as the model reports it.
 NodeIndex::Place changeAtPlace(std::mt19937& random, NodeList& list, int& fresh) {
@@ -222,27 +228,6 @@ NodeIndex::Place changeAtPlace(std::mt19937& random, NodeList& list, int& fresh)
     }
   }
   return place;
-}
-
-// Every id of the layout's Spaces, one it does not hold and any `more`,
-// answered alike by both.
-void expectSameAnswers(const NodeIndex& patched, const ArcLayout& layout, const std::string& when,
-                       std::vector<std::string> more = {}) {
-  NodeIndex expected(layout);
-  std::vector<std::string> ids = std::move(more);
-  ids.push_back("zzz");
-  for (const auto& sp : layout.spaces) {
-    for (const auto* list : {&sp.pinned, &sp.today}) {
-      for (const auto& node : *list) subtreeIds(node, ids);
-    }
-  }
-  for (const auto& id : ids) {
-    ASSERT_EQ(patched.find(id), expected.find(id)) << when << " " << id;
-    ASSERT_EQ(patched.spaceContaining(id), expected.spaceContaining(id)) << when << " " << id;
-    ASSERT_EQ(patched.todayHolder(id), expected.todayHolder(id)) << when << " " << id;
-    ASSERT_EQ(patched.splitHolding(id), expected.splitHolding(id)) << when << " " << id;
-  }
-  ASSERT_EQ(patched.unique(), expected.unique()) << when;
 }
 
 TEST(NodeIndex, PatchedAtOnePlaceItAnswersAsAFreshIndex) {
