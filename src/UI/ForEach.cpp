@@ -1,6 +1,7 @@
 #include "UI/ForEach.hpp"
 
-#include <unordered_map>
+#include <functional>
+#include <string_view>
 
 #include "UI/Build.hpp"
 
@@ -49,16 +50,58 @@ View If(bool condition, View then, View otherwise) {
 
 namespace detail {
 
-std::vector<std::string> ForEachItems::elements() const {
+namespace {
+
+// The number of times each element has been seen, in one flat table with
+// open addressing over the elements themselves: a list of ten thousand
+// items costs no allocation per item, and mostly one probe each.
+class ElementCounts {
+ public:
+  ElementCounts(const std::vector<std::string>& elements, std::size_t expected) : elements_(elements) {
+    std::size_t size = 16;
+    while (size < expected * 2) size *= 2;
+    slots_.resize(size);
+  }
+
+  // One more time `element` (not yet in the list) was seen: how many times
+  // now, and if it was the first, it is to go at `index` of the list.
+  int add(std::string_view element, std::size_t index) {
+    const std::size_t hash = std::hash<std::string_view>{}(element);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots_[i];
+      if (slot.count == 0) {
+        slot = Slot{hash, index, 1};
+        return 1;
+      }
+      if (slot.hash == hash && elements_[slot.index] == element) return ++slot.count;
+    }
+  }
+
+ private:
+  struct Slot {
+    std::size_t hash = 0;
+    std::size_t index = 0;
+    int count = 0;
+  };
+  const std::vector<std::string>& elements_;
+  std::vector<Slot> slots_;
+};
+
+}  // namespace
+
+std::vector<std::string> ForEachItems::elements(std::vector<std::string>* keys) const {
   const std::size_t n = count();
   std::vector<std::string> result;
   result.reserve(n);
-  std::unordered_map<std::string, int> seen;
-  seen.reserve(n);
+  if (keys) keys->reserve(keys->size() + n);
+  ElementCounts seen(result, n);
   for (std::size_t i = 0; i < n; ++i) {
-    std::string element = idElement(key(i));
-    const int repeat = seen[element]++;
-    if (repeat > 0) element += "~" + std::to_string(repeat + 1);
+    std::string itemKey = key(i);
+    std::string element = idElement(itemKey);
+    if (keys) keys->push_back(std::move(itemKey));
+    // The first of a key keeps its element as it is; later ones get a number.
+    if (const int times = seen.add(element, result.size()); times > 1) element += "~" + std::to_string(times);
     result.push_back(std::move(element));
   }
   return result;

@@ -37,8 +37,9 @@ class ForEachItems : public ViewNode {
   virtual std::size_t count() const = 0;
   virtual std::string key(std::size_t index) const = 0;
   virtual View view(std::size_t index) const = 0;
-  // The path element of every item, repeated keys made distinct.
-  std::vector<std::string> elements() const;
+  // The path element of every item, repeated keys made distinct; each
+  // item's key is added to `keys` when given.
+  std::vector<std::string> elements(std::vector<std::string>* keys = nullptr) const;
   void resolve(Builder& builder, const BuildScope& scope, std::vector<NodePtr>& out) const override;
 };
 

@@ -87,10 +87,14 @@ std::shared_ptr<const ItemNames> namesOf(const std::vector<View>& children) {
     if (const auto* each = dynamic_cast<const detail::ForEachItems*>(source.get())) {
       child.each = true;
       child.count = each->count();
-      std::vector<std::string> elements = each->elements();
-      for (std::size_t i = 0; i < elements.size(); ++i) {
-        names->keys.push_back(each->key(i));
-        names->paths.push_back(std::to_string(c) + "/" + elements[i]);
+      const std::vector<std::string> elements = each->elements(&names->keys);
+      const std::string prefix = std::to_string(c) + "/";
+      names->paths.reserve(names->paths.size() + elements.size());
+      for (const std::string& element : elements) {
+        std::string& path = names->paths.emplace_back();
+        path.reserve(prefix.size() + element.size());
+        path += prefix;
+        path += element;
       }
     } else if (source) {
       child.count = 1;

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "UI/FixedTextEngine.hpp"
@@ -78,6 +79,29 @@ TEST(ViewState, FollowsForEachKeysWhenTheDataIsReordered) {
   EXPECT_EQ(f.count("a"), 1);
   EXPECT_EQ(f.count("b"), 2);
   EXPECT_EQ(f.count("c"), 3);
+}
+
+// Items whose keys repeat, or read alike once put in a path ('/' and '%'),
+// each keep their own state, in a plain stack and in a lazy one.
+TEST(ViewState, ItemsWithTheSameKeyKeepStatesOfTheirOwn) {
+  using Item = std::pair<std::string, std::string>;  // key, name
+  const std::vector<Item> items = {{"a", "a1"}, {"b", "b"}, {"a", "a2"}, {"a", "a3"}, {"x/y", "slash"}, {"x%2Fy", "escaped"}};
+  for (bool lazy : {false, true}) {
+    Fixture f;
+    const auto rows = [&] {
+      View each = ForEach(items, [](const Item& i) { return i.first; },
+                          [probe = &f.probe](const Item& i) { return Counter{i.second, probe}; });
+      return lazy ? LazyVStack(0, {each}) : VStack(0, {each});
+    };
+    f.show(rows());
+    ASSERT_EQ(f.probe.size(), items.size()) << lazy;
+    int value = 0;
+    for (const Item& item : items) f.probe.at(item.second).set(++value);
+    f.show(rows());
+    f.show(rows());
+    value = 0;
+    for (const Item& item : items) EXPECT_EQ(f.count(item.second), ++value) << item.second << (lazy ? " lazy" : "");
+  }
 }
 
 TEST(ViewState, FollowsExplicitIdsWhenSiblingsAreReordered) {
