@@ -36,6 +36,8 @@ class ForEachItems : public ViewNode {
  public:
   virtual std::size_t count() const = 0;
   virtual std::string key(std::size_t index) const = 0;
+  // Whether item `index` has `key`, without making a copy of a string key.
+  virtual bool hasKey(std::size_t index, std::string_view key) const = 0;
   virtual View view(std::size_t index) const = 0;
   // The path element of every item, repeated keys made distinct; each
   // item's key is added to `keys` when given.
@@ -60,6 +62,14 @@ class ForEachOver final : public ForEachItems {
       : items_(std::move(items)), key_(std::move(key)), build_(std::move(build)) {}
   std::size_t count() const override { return items_.size(); }
   std::string key(std::size_t index) const override { return keyString(key_(items_[index])); }
+  bool hasKey(std::size_t index, std::string_view key) const override {
+    decltype(auto) own = key_(items_[index]);
+    if constexpr (std::is_convertible_v<const decltype(own)&, std::string_view>) {
+      return std::string_view(own) == key;
+    } else {
+      return keyString(own) == key;
+    }
+  }
   View view(std::size_t index) const override { return View(build_(items_[index])); }
 
  private:

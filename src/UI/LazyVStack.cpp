@@ -70,7 +70,7 @@ bool sameItems(const ItemNames& names, const std::vector<View>& children) {
     if (each) {
       if (!was.each || was.count != each->count()) return false;
       for (std::size_t i = 0; i < was.count; ++i) {
-        if (each->key(i) != names.keys[was.first + i]) return false;
+        if (!each->hasKey(i, names.keys[was.first + i])) return false;
       }
     } else if (was.each || was.count != 1 || names.keys[was.first] != detail::declaredId(children[c])) {
       return false;
