@@ -1,5 +1,7 @@
 // The preferences reader on any file: whatever the file holds, reading the
-// domain and every typed read of every key neither crashes nor throws.
+// domain, every typed read of every key and writing the domain back neither
+// crash nor throw. Inputs up to a few hundred kilobytes (scripts/test sets
+// -max_len), so deep nesting and long texts are reached.
 
 #include <unistd.h>
 
@@ -29,7 +31,13 @@ const std::filesystem::path& configFolder() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto file = configFolder() / "Drennick" / (std::string(domain) + ".json");
+  const auto folder = configFolder() / "Drennick";
+  const auto file = folder / (std::string(domain) + ".json");
+  // An unreadable file of the last input was set aside: only one file at a time.
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+    if (entry.path() != file) std::filesystem::remove(entry.path(), ignored);
+  }
   {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -37,6 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   base::Defaults defaults(domain, configFolder());
   auto all = defaults.persistentDomain(domain);
   if (!all) return 0;
+  // Writing everything read back out: the text is written recursively.
+  defaults.set("fuzz", size);
   for (const auto& [key, value] : all->items()) {
     (void)defaults.value(key);
     (void)defaults.boolValue(key);

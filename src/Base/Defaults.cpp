@@ -4,22 +4,27 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
+#include <mutex>
 #include <utility>
 
 #include "Base/Check.hpp"
 #include "Base/Errno.hpp"
 #include "Base/Files.hpp"
+#include "Base/FilesQueue.hpp"
 #include "Base/Log.hpp"
+#include "Base/RunLoop.hpp"
 
 namespace base {
 
 namespace {
 
-// Far more than preferences ever hold; a larger file is not ours.
-constexpr std::size_t maxFileBytes = 16 * 1024 * 1024;
+constexpr std::size_t maxFileBytes = Defaults::maxFileBytes;
 
 bool isValidDomain(std::string_view name) {
   return !name.empty() && name != "." && name != ".." &&
@@ -79,23 +84,72 @@ bool sameValue(const nlohmann::json& a, const nlohmann::json& b) {
   return a.type() == b.type() && a == b;
 }
 
-// The domain's values from its file: an empty object when there is no file;
-// nothing (after one log line) when the file cannot be read or is not a JSON
-// object.
-std::optional<nlohmann::json> readDomain(const std::filesystem::path& file) {
+// Whether JSON text opens more than `limit` arrays and objects inside one
+// another, looked at before parsing: the parser would take any depth, but
+// writing the values back recurses once per level. Brackets inside strings
+// do not count.
+bool textNestedDeeperThan(std::string_view text, std::size_t limit) {
+  std::size_t depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
+
+// The same for a value, without recursing.
+bool nestedDeeperThan(const nlohmann::json& value, std::size_t limit) {
+  std::vector<std::pair<const nlohmann::json*, std::size_t>> stack{{&value, 0}};
+  while (!stack.empty()) {
+    auto [at, depth] = stack.back();
+    stack.pop_back();
+    if (!at->is_structured()) continue;
+    if (depth + 1 > limit) return true;
+    for (const auto& element : *at) stack.emplace_back(&element, depth + 1);
+  }
+  return false;
+}
+
+// What reading a domain's file found.
+struct Read {
+  std::optional<nlohmann::json> values;  // none when the file cannot be used
+  bool present = false;                  // something stands at the path
+  std::string why;                       // why it cannot be used
+};
+
+// The domain's values from its file: an empty object when there is no file.
+Read readDomain(const std::filesystem::path& file) {
   auto text = readFileIfPresent(file, maxFileBytes);
   if (!text) {
-    logLine("preferences unreadable, using none: " + text.message());
-    return std::nullopt;
+    std::error_code error;
+    const bool present = std::filesystem::symlink_status(file, error).type() !=
+                         std::filesystem::file_type::not_found;
+    return Read{std::nullopt, present, text.message()};
   }
-  if (!text.value()) return nlohmann::json::object();
+  if (!text.value()) return Read{nlohmann::json::object(), false, {}};
+  if (textNestedDeeperThan(*text.value(), Defaults::maxDepth)) {
+    return Read{std::nullopt, true,
+                file.string() + " is nested more than " + std::to_string(Defaults::maxDepth) +
+                    " levels deep"};
+  }
   auto parsed = nlohmann::json::parse(*text.value(), nullptr, /*allow_exceptions=*/false);
   if (parsed.is_discarded() || !parsed.is_object()) {
-    logLine("preferences unreadable, using none: " + file.string() + " is not a JSON object");
-    return std::nullopt;
+    return Read{std::nullopt, true, file.string() + " is not a JSON object"};
   }
-  return parsed;
+  return Read{std::move(parsed), true, {}};
 }
+
+std::string secondsNow() { return std::to_string(static_cast<long long>(std::time(nullptr))); }
 
 }  // namespace
 
@@ -103,9 +157,72 @@ Defaults::Defaults(std::string domain, std::optional<std::filesystem::path> conf
     : domain_(std::move(domain)),
       folder_(configFolder.value_or(defaultConfigFolder()) / "Drennick") {
   QV_CHECK(isValidDomain(domain_));
-  // A file we cannot read leaves us empty; it stays on disk untouched until
-  // the first change replaces it.
-  if (auto values = readDomain(file())) values_ = std::move(*values);
+  Read read = readDomain(file());
+  if (read.values) {
+    values_ = std::move(*read.values);
+  } else if (read.present) {
+    setAsideDamaged(read.why);
+  } else {
+    logLine("preferences unreadable, using none: " + read.why);
+  }
+}
+
+Defaults::~Defaults() { flush(); }
+
+// A file we cannot read leaves us empty. What it holds may be all the user
+// set, so it is kept under another name before any change could replace it.
+void Defaults::setAsideDamaged(const std::string& why) {
+  const std::filesystem::path damaged = file();
+  const std::string stem = damaged.string() + ".damaged-" + secondsNow();
+  std::string aside = stem;
+  for (int n = 2;; ++n) {
+    struct stat info {};
+    if (::lstat(aside.c_str(), &info) != 0 && errno == ENOENT) break;
+    if (n > 100) {
+      aside.clear();
+      break;
+    }
+    aside = stem + "-" + std::to_string(n);
+  }
+  if (!aside.empty() && ::rename(damaged.c_str(), aside.c_str()) == 0) {
+    logLine("preferences unreadable, using none: " + why + "; kept as " + aside);
+    tell("Your preferences could not be read",
+         "The defaults are used. The old file was kept as " + aside + ".");
+    return;
+  }
+  const std::string reason = aside.empty() ? std::string("no free name") : errnoText(errno);
+  writingRefused_ = true;
+  logLine("preferences unreadable, using none: " + why + "; cannot keep it aside (" + reason +
+          "), so changes are not saved");
+  tell("Your preferences could not be read",
+       "The defaults are used, and changes are not saved so that " + damaged.string() +
+           " stays as it is.");
+}
+
+void Defaults::tell(const std::string& title, const std::string& body) {
+  if (tell_) {
+    tell_(title, body);
+  } else {
+    untold_.emplace_back(title, body);
+  }
+}
+
+struct Defaults::Pending {
+  std::mutex lock;
+  std::optional<std::string> text;  // the newest text not yet written
+};
+
+void Defaults::attach(RunLoop& loop, Tell tell) {
+  QV_CHECK(loop_ == nullptr);
+  loop_ = &loop;
+  tell_ = std::move(tell);
+  pending_ = std::make_shared<Pending>();
+  queue_ = std::make_unique<FilesQueue>();
+  for (auto& [title, body] : std::exchange(untold_, {})) this->tell(title, body);
+}
+
+void Defaults::flush() {
+  if (queue_) queue_->flush();
 }
 
 std::filesystem::path Defaults::defaultConfigFolder() {
@@ -197,6 +314,11 @@ std::optional<std::string> Defaults::bytesOf(const nlohmann::json& value) {
 
 void Defaults::set(std::string_view key, nlohmann::json value) {
   if (value.is_null()) return remove(key);
+  if (nestedDeeperThan(value, maxDepth - 1)) {
+    logLine("preference " + std::string(key) + " not set: nested more than " +
+            std::to_string(maxDepth) + " levels deep");
+    return;
+  }
   auto it = values_.find(key);
   if (it != values_.end() && sameValue(*it, value)) return;
   values_[std::string(key)] = std::move(value);
@@ -227,7 +349,9 @@ std::optional<nlohmann::json> Defaults::persistentDomain(std::string_view name) 
   auto path = fileFor(name);
   std::error_code error;
   if (!std::filesystem::exists(path, error)) return std::nullopt;
-  return readDomain(path);
+  Read read = readDomain(path);
+  if (!read.values) logLine("preferences unreadable: " + read.why);
+  return std::move(read.values);
 }
 
 Status Defaults::removePersistentDomain(std::string_view name) {
@@ -249,13 +373,58 @@ void Defaults::changed(const std::string& key) {
   if (it != observers_.end()) it->second->emit();
 }
 
+namespace {
+Status writeDomain(const std::filesystem::path& folder, const std::filesystem::path& file,
+                   const std::string& text) {
+  Status status = makeOwnerFolder(folder);
+  if (status) status = atomicWrite(file, text, 0600);
+  return status;
+}
+}  // namespace
+
 void Defaults::save() {
-  // Invalid UTF-8 in a string is written replaced rather than failing the save.
+  if (writingRefused_) return;
+  // Invalid UTF-8 in a string is written replaced rather than failing the
+  // save. The depth is bounded (maxDepth), and so is the recursion here.
   std::string text = values_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
   text += '\n';
-  Status written = makeOwnerFolder(folder_);
-  if (written) written = atomicWrite(file(), text, 0600);
-  if (!written) logLine("cannot save preferences " + domain_ + ": " + written.message());
+  if (!queue_) return written(writeDomain(folder_, file(), text));
+  {
+    std::lock_guard guard(pending_->lock);
+    const bool queued = pending_->text.has_value();
+    pending_->text = std::move(text);
+    if (queued) return;
+  }
+  queue_->post([pending = pending_, folder = folder_, file = file(), loop = loop_,
+                alive = std::weak_ptr<int>(alive_), this] {
+    std::string newest;
+    {
+      std::lock_guard guard(pending->lock);
+      if (!pending->text) return;
+      newest = std::move(*pending->text);
+      pending->text.reset();
+    }
+    Status status = writeDomain(folder, file, newest);
+    loop->post([alive, status = std::move(status), this] {
+      if (!alive.expired()) written(status);
+    });
+  });
+}
+
+void Defaults::written(const Status& status) {
+  if (status) {
+    if (failure_) logLine("preferences " + domain_ + " are saved again");
+    failure_.reset();
+    failureTold_ = false;
+    return;
+  }
+  if (failure_ == status.message()) return;
+  failure_ = status.message();
+  logLine("cannot save preferences " + domain_ + ": " + status.message());
+  if (!failureTold_) {
+    failureTold_ = true;
+    tell("Your settings are not being saved", "Saving the preferences failed: " + status.message());
+  }
 }
 
 }  // namespace base

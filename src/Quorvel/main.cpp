@@ -72,6 +72,12 @@ int main() {
     text = std::make_unique<ui::PangoTextEngine>();
   }
   base::Defaults defaults(preferenceDomain);
+  // The preferences are written off the main thread from here on; the
+  // object outlives the loop's run and waits for the last write.
+  defaults.attach(loop, [testing = environment.testing](const std::string& title, const std::string& body) {
+    // Test runs never reach the desktop; the log has the same news.
+    if (!testing) platform::DesktopServices::notify(title, body);
+  });
   // Headless panels are never seen, so the desktop's setting is not asked.
   const bool reduceMotion = !environment.headless && platform::DesktopServices::reduceMotion();
   std::unique_ptr<app::ScriptRunner> scripts = app::ScriptRunner::system();

@@ -1,7 +1,9 @@
 #include "Base/Defaults.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "Base/Log.hpp"
+#include "Base/RunLoop.hpp"
 #include "Support/TempFolder.hpp"
 
 namespace {
@@ -149,36 +152,152 @@ TEST(Defaults, AValueOfAnotherTypeReadsAsAbsent) {
   EXPECT_EQ(d.dataValue("data"), "\x01\x02");
 }
 
-TEST(Defaults, ACorruptFileReadsAsEmptyAndIsReplacedOnlyByTheFirstChange) {
-  for (const char* corrupt : {"{\"paused\": tru", "[1, 2]", "", "\"text\""}) {
+// The files of the Drennick folder whose names begin with `prefix`.
+std::vector<std::filesystem::path> filesStartingWith(const std::filesystem::path& folder,
+                                                     const std::string& prefix) {
+  std::vector<std::filesystem::path> found;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().filename().string().starts_with(prefix)) found.push_back(entry.path());
+  }
+  return found;
+}
+
+// What the user is told, in order.
+struct Told {
+  std::vector<std::string> titles;
+  base::Defaults::Tell tell() {
+    return [this](const std::string& title, const std::string& body) { titles.push_back(title + ": " + body); };
+  }
+};
+
+TEST(Defaults, AnUnreadableFileIsKeptAsideBeforeTheFirstChangeAndTheUserIsToldOnce) {
+  const std::string deep = "{\"a\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  const std::string oversize = "{\"a\":\"" + std::string(base::Defaults::maxFileBytes, 'x') + "\"}";
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"trailing comma", R"({"searchEngine": "DuckDuckGo", "archiveAfterHours": 12,})"},
+      {"cut off", "{\"paused\": tru"},
+      {"array", "[1, 2]"},
+      {"empty", ""},
+      {"garbage", std::string("\x89PNG\r\n\x1a\n\0\0", 10)},
+      {"nested 100,000 levels", deep},
+      {"over the size limit", oversize},
+  };
+  for (const auto& c : cases) {
     TempFolder config;
-    auto file = config / "Drennick" / "dev.drennick.quorvel.json";
-    put(file, corrupt);
+    auto folder = config / "Drennick";
+    auto file = folder / "dev.drennick.quorvel.json";
+    put(file, c.text);
     LogLines log;
+    base::ManualRunLoop loop;
+    Told told;
 
     base::Defaults defaults(domain, config.path());
-    ASSERT_EQ(log.lines.size(), 1u) << corrupt;
-    EXPECT_THAT(log.lines[0], HasSubstr("Sidebar: "));
-    EXPECT_THAT(log.lines[0], HasSubstr(file.string()));
-    EXPECT_FALSE(defaults.contains("paused"));
-    defaults.remove("paused");
-    EXPECT_EQ(contentOf(file), corrupt) << "kept until the first change";
+    EXPECT_FALSE(defaults.contains("a")) << c.name;
+    auto aside = filesStartingWith(folder, "dev.drennick.quorvel.json.damaged-");
+    ASSERT_EQ(aside.size(), 1u) << c.name;
+    EXPECT_TRUE(contentOf(aside[0]) == c.text) << c.name << ": kept as it was";
+    ASSERT_EQ(log.lines.size(), 1u) << c.name;
+    EXPECT_THAT(log.lines[0], HasSubstr(aside[0].string()));
 
+    defaults.attach(loop, told.tell());
     defaults.set("paused", false);
-    EXPECT_EQ(nlohmann::json::parse(contentOf(file)), (nlohmann::json{{"paused", false}}));
-    EXPECT_EQ(log.lines.size(), 1u);
+    defaults.set("paused", true);
+    defaults.flush();
+    loop.runPending();
+    EXPECT_EQ(nlohmann::json::parse(contentOf(file)), (nlohmann::json{{"paused", true}})) << c.name;
+    EXPECT_TRUE(contentOf(aside[0]) == c.text) << c.name << ": never overwritten";
+    ASSERT_EQ(told.titles.size(), 1u) << c.name;
+    EXPECT_THAT(told.titles[0], HasSubstr("Your preferences could not be read"));
+    EXPECT_THAT(told.titles[0], HasSubstr(aside[0].string()));
   }
 }
 
-TEST(Defaults, AFailedSaveIsLoggedAndTheValueStaysInEffect) {
+TEST(Defaults, AFifoInPlaceOfTheFileIsKeptAsideWithoutBlocking) {
+  TempFolder config;
+  auto folder = config / "Drennick";
+  std::filesystem::create_directories(folder);
+  auto file = folder / "dev.drennick.quorvel.json";
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  LogLines log;
+
+  base::Defaults defaults(domain, config.path());
+  defaults.set("paused", true);
+  auto aside = filesStartingWith(folder, "dev.drennick.quorvel.json.damaged-");
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_TRUE(std::filesystem::is_fifo(aside[0]));
+  EXPECT_EQ(nlohmann::json::parse(contentOf(file)), (nlohmann::json{{"paused", true}}));
+}
+
+TEST(Defaults, AValueNestedBeyondTheLimitIsRefusedAndTheFileStaysWritable) {
+  TempFolder config;
+  LogLines log;
+  base::Defaults defaults(domain, config.path());
+  nlohmann::json deep = 1;
+  for (std::size_t i = 0; i < 100000; ++i) deep = nlohmann::json::array({std::move(deep)});
+  defaults.set("deep", std::move(deep));
+  EXPECT_FALSE(defaults.contains("deep"));
+  EXPECT_THAT(log.lines, Contains(HasSubstr("preference deep not set")));
+
+  nlohmann::json allowed = 1;
+  for (std::size_t i = 0; i + 1 < base::Defaults::maxDepth; ++i) allowed = nlohmann::json::array({allowed});
+  defaults.set("allowed", allowed);
+  base::Defaults again(domain, config.path());
+  EXPECT_EQ(again.value("allowed"), allowed) << "what is written reads back";
+}
+
+TEST(Defaults, AFailingWriteIsLoggedOncePerCauseAndToldOnceUntilWritingWorksAgain) {
   TempFolder config;
   put(config / "Drennick", "a file where the folder should be");
   LogLines log;
+  base::ManualRunLoop loop;
+  Told told;
   base::Defaults defaults(domain, config.path());
-  defaults.set("paused", true);
-  EXPECT_EQ(defaults.boolValue("paused"), true);
-  EXPECT_THAT(log.lines, Contains(AllOf(HasSubstr("cannot save preferences dev.drennick.quorvel"),
-                                        HasSubstr("ENOTDIR"))));
+  defaults.attach(loop, told.tell());
+  for (int i = 0; i < 3; ++i) {
+    defaults.set("archiveAfterHours", i);
+    defaults.flush();
+    loop.runPending();
+  }
+  EXPECT_EQ(defaults.intValue("archiveAfterHours"), 2) << "in effect for this run";
+  auto failures = [&] {
+    return std::count_if(log.lines.begin(), log.lines.end(), [](const std::string& line) {
+      return line.find("cannot save preferences dev.drennick.quorvel") != std::string::npos;
+    });
+  };
+  EXPECT_EQ(failures(), 1);
+  EXPECT_THAT(log.lines, Contains(HasSubstr("ENOTDIR")));
+  ASSERT_EQ(told.titles.size(), 1u);
+  EXPECT_THAT(told.titles[0], HasSubstr("Your settings are not being saved"));
+
+  std::filesystem::remove(config / "Drennick");
+  defaults.set("archiveAfterHours", 24);
+  defaults.flush();
+  loop.runPending();
+  EXPECT_THAT(log.lines, Contains(HasSubstr("are saved again")));
+  std::filesystem::remove_all(config / "Drennick");
+  put(config / "Drennick", "in the way again");
+  defaults.set("archiveAfterHours", 25);
+  defaults.flush();
+  loop.runPending();
+  EXPECT_EQ(failures(), 2);
+  EXPECT_EQ(told.titles.size(), 2u) << "told again after saving had worked";
+}
+
+TEST(Defaults, AttachedWritesHappenOffTheCallersThreadNewestLastAndQuittingFlushes) {
+  TempFolder config;
+  auto file = config / "Drennick" / "dev.drennick.quorvel.json";
+  base::ManualRunLoop loop;
+  {
+    base::Defaults defaults(domain, config.path());
+    defaults.attach(loop, {});
+    for (int i = 0; i <= 50; ++i) defaults.set("archiveAfterHours", i);
+  }
+  EXPECT_EQ(nlohmann::json::parse(contentOf(file)), (nlohmann::json{{"archiveAfterHours", 50}}));
+  loop.runPending();  // outcomes told after the object is gone are dropped
 }
 
 TEST(Defaults, ObserversRunOnceForEachRealChangeOfTheirKey) {
