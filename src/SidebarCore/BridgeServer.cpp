@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -222,14 +223,41 @@ void BridgeServer::reapFinishedReaders() {
   });
 }
 
+namespace {
+
+// Waits until `fd` has bytes (or is shut down) before `deadline`; false when
+// the deadline passes first.
+bool readableBefore(int fd, std::chrono::steady_clock::time_point deadline) {
+  while (true) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd entry{fd, POLLIN, 0};
+    int ready = ::poll(&entry, 1, static_cast<int>(std::min<std::int64_t>(left.count() + 1, 60'000)));
+    if (ready > 0) return true;
+    if (ready < 0 && errno != EINTR) return true;  // the read says what went wrong
+  }
+}
+
+}  // namespace
+
 void BridgeServer::readLoop(const std::shared_ptr<Connection>& connection) {
   FrameReader frames;
   bool open = true;
+  auto lastBytes = std::chrono::steady_clock::now();
   while (open) {
+    if (frames.holdsPartFrame() &&
+        !readableBefore(connection->fd, lastBytes + std::chrono::milliseconds(partFrameTimeout))) {
+      if (!stalledLogged_.exchange(true)) {
+        base::logLine("browser bridge closed a connection that sent part of a frame and nothing more for " +
+                      std::to_string(partFrameTimeout) + " ms (later ones are not logged)");
+      }
+      break;
+    }
     auto room = frames.space();
     ssize_t n = ::recv(connection->fd, room.data(), room.size(), 0);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
+    lastBytes = std::chrono::steady_clock::now();
     frames.commit(static_cast<std::size_t>(n));
     std::string_view body;
     FrameReader::Next next;
@@ -400,6 +428,12 @@ void BridgeServer::stop() {
     [[maybe_unused]] ssize_t ignored = ::write(wake_, &one, sizeof one);
     acceptor_.join();
   }
+  // The listener goes before any connection: a host whose connection ends
+  // reconnects at once, and must be refused rather than queued on a
+  // listener that nobody accepts from any more (its hello would be lost).
+  ::unlink(path_.c_str());
+  if (listener_ >= 0) ::close(listener_);
+  listener_ = -1;
   {
     std::lock_guard guard(lock_);
     // Under the lock: a reader closes its descriptor only after it has
@@ -412,11 +446,8 @@ void BridgeServer::stop() {
   budget_->wakeAll();
   for (const auto& reader : readers_) reader->reader.join();
   readers_.clear();
-  if (listener_ >= 0) ::close(listener_);
-  listener_ = -1;
   if (wake_ >= 0) ::close(wake_);
   wake_ = -1;
-  ::unlink(path_.c_str());
 }
 
 std::set<std::string> BridgeServer::connectedProfiles() const {

@@ -34,6 +34,11 @@
 // A write that cannot even start because we are out of descriptors is our
 // own trouble, not the host's: the host stays connected and the write counts
 // as not delivered.
+//
+// A connection that has sent part of a frame and then nothing for
+// partFrameTimeout is closed (a host writes a frame in one go), so peers that
+// stall mid-frame cannot hold the connection slots for ever. A connection
+// idle between frames is kept however long it stays quiet.
 
 #include <sys/types.h>
 
@@ -80,6 +85,8 @@ class BridgeServer {
   // The bytes of all connections' events waiting in the loop's queue, at
   // most (a single frame is let through whenever nothing else waits).
   static constexpr std::size_t maxBufferedBytes = 64u << 20;
+  // How long a connection may stay silent in the middle of a frame.
+  static constexpr int partFrameTimeoutMs = 10'000;
 
   BridgeServer(base::RunLoop& loop, std::string path, EventHandler onEvent);
   ~BridgeServer();
@@ -90,6 +97,9 @@ class BridgeServer {
   // removed because it ended, failed or sent a frame that was too long. Read
   // on the run loop's thread only, so it may be set at any time there.
   DropHandler onDrop;
+
+  // partFrameTimeoutMs, unless a test wants a shorter wait; set before start().
+  int partFrameTimeout = partFrameTimeoutMs;
 
   const std::string& path() const { return path_; }
 
@@ -113,7 +123,9 @@ class BridgeServer {
   bool sendText(std::string_view json, const std::optional<std::string>& profile);
   bool broadcastText(std::string_view json);
 
-  // Closes every connection and the socket and removes the socket file;
+  // Closes the socket and removes the socket file first, so a host that
+  // reconnects as its connection closes finds no server (and retries later)
+  // instead of a listener about to vanish; then closes every connection and
   // joins every thread. onDrop is not called for the connections closed
   // here. Safe to call more than once.
   void stop();
@@ -167,6 +179,7 @@ class BridgeServer {
   // Each of these is logged once until things are well again.
   bool refusingLogged_ = false;  // the accepting thread's
   std::atomic<bool> descriptorsShortLogged_{false};
+  std::atomic<bool> stalledLogged_{false};
 };
 
 }  // namespace sidebar

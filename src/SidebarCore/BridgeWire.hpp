@@ -25,10 +25,14 @@ struct Incoming {
   // The "profile" of a hello when it is a lower-case UUID.
   std::optional<ProfileIdentity> helloProfile;
   // What the peer sent that could not be used: a page key (the event is then
-  // none), or a hello's "profile" string (the hello itself stands).
+  // none), a hello's "profile" string (the hello itself stands), or the
+  // whole frame when it is no JSON (invalid UTF-8, say), with the reason.
   std::optional<RefusedInput> refused;
 };
 
+// A lone UTF-16 surrogate escaped in a string ("\ud800" with no partner),
+// which JavaScript's JSON.stringify writes for a page title that holds one,
+// is read as U+FFFD, so such a title costs one character, not the event.
 Incoming decode(std::string_view body);
 
 // The 4-byte native-order length of `json`, then `json`.

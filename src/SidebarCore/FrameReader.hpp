@@ -42,6 +42,9 @@ class FrameReader {
   // until space() is called again.
   Next next(std::string_view& body);
 
+  // Whether bytes of a frame not yet whole are held: the peer owes the rest.
+  bool holdsPartFrame() const { return end_ > begin_; }
+
  private:
   std::uint32_t maxBody_;
   std::unique_ptr<char[]> data_;

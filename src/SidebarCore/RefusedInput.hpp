@@ -1,8 +1,9 @@
 #pragma once
 
 // Browser input that cannot be used: a page key that may not stand as one
-// (PageKey) or a profile identity that is no lower-case UUID
-// (ProfileIdentity). Whoever reads browser input (the socket server, the
+// (PageKey), a profile identity that is no lower-case UUID
+// (ProfileIdentity), or a whole frame that is no JSON text (the text is then
+// the reader's reason). Whoever reads browser input (the socket server, the
 // Safari driver) ignores such input and tells its RefusedInputLog, which logs
 // the first refusal of each kind, quoting the peer's text with its control
 // characters escaped. A peer can send bad input by the thousand; one line per
@@ -15,7 +16,7 @@
 namespace sidebar {
 
 struct RefusedInput {
-  enum class Kind : unsigned { pageKey = 1u << 0, profileIdentity = 1u << 1 };
+  enum class Kind : unsigned { pageKey = 1u << 0, profileIdentity = 1u << 1, frame = 1u << 2 };
   Kind kind;
   std::string text;  // as the peer sent it
   bool operator==(const RefusedInput&) const = default;

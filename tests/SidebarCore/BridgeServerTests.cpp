@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <future>
@@ -203,7 +204,8 @@ TEST_F(BridgeServerTest, DeliversEventsWithTheIdentityTheConnectionsHelloBound) 
   ASSERT_TRUE(peer->send(live("k1")));
   ASSERT_TRUE(peer->send(hello(profileB)));
   ASSERT_TRUE(eventsReach(3));
-  EXPECT_EQ(events[1].profile, profileA);
+  EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const Delivered& d) { return d.profile == profileA; }), 2)
+      << "the idle host's hello still binds its connection";
   EXPECT_EQ(events[2].profile, profileB) << "a later valid hello rebinds";
   EXPECT_EQ(server->connectedProfiles(), std::set<std::string>{profileB});
 
@@ -402,6 +404,99 @@ TEST_F(BridgeServerTest, StopClosesEveryConnectionWithoutCallingOnDrop) {
   EXPECT_TRUE(drops.empty());
   EXPECT_TRUE(server->connectedProfiles().empty());
   EXPECT_FALSE(server->broadcastText(R"({"type":"ping"})"));
+}
+
+TEST_F(BridgeServerTest, StopRemovesTheListenerBeforeClosingConnectionsSoAReconnectIsRefused) {
+  // Many connections, so that closing them all takes a while.
+  std::vector<std::unique_ptr<Peer>> others;
+  while (others.size() + 1 < BridgeServer::maxConnections) others.push_back(peerSaying(live("k")));
+  auto a = peerSaying(hello(profileA));
+  std::thread stopping([&] { server->stop(); });
+  EXPECT_TRUE(a->closedByServer());
+  // What a host does the moment its connection ends: connect again. It
+  // must find no listener, or its hello would wait in a backlog nobody reads.
+  Peer again(folder.file("bridge.sock"));
+  EXPECT_FALSE(again.connected());
+  stopping.join();
+}
+
+TEST_F(BridgeServerTest, ClosesConnectionsStalledMidFrameAndKeepsIdleOnes) {
+  std::mutex logged;
+  std::vector<std::string> lines;
+  base::ScopedLogCapture capture([&](std::string_view line) {
+    std::lock_guard guard(logged);
+    lines.emplace_back(line);
+  });
+  server.reset();
+  server = makeServer(folder.file("bridge.sock"));
+  server->partFrameTimeout = 100;  // instead of 10 s
+  ASSERT_TRUE(server->start().ok());
+
+  auto idle = peerSaying(hello(profileA));
+  Peer silent(server->path());
+  ASSERT_TRUE(silent.connected());
+  // Every slot taken by peers that announce a frame and send half of it.
+  const std::string half = lengthOnly(40) + R"({"type":"live",)";
+  std::vector<std::unique_ptr<Peer>> stalled;
+  while (stalled.size() + 2 < BridgeServer::maxConnections) {
+    stalled.push_back(std::make_unique<Peer>(server->path()));
+    ASSERT_TRUE(stalled.back()->sendRaw(stalled.size() % 2 ? half : lengthOnly(40)));
+  }
+  for (const auto& peer : stalled) EXPECT_TRUE(peer->closedByServer());
+  ASSERT_TRUE(pumpUntil([&] { return drops.size() == stalled.size(); }));
+
+  // The quiet ones, idle between frames for longer than the limit, stay.
+  ASSERT_TRUE(idle->send(live("still-here")));
+  ASSERT_TRUE(silent.send(live("me-too")));
+  ASSERT_TRUE(eventsReach(3));
+  EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const Delivered& d) { return d.profile == profileA; }), 2)
+      << "the idle host's hello still binds its connection";
+  auto host = peerSaying(hello(profileB));
+  EXPECT_EQ(events.back().profile, profileB) << "a real host gets a slot again";
+  EXPECT_EQ(drops.size(), stalled.size());
+  std::lock_guard guard(logged);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& line) { return line.find("part of a frame") != std::string::npos; }),
+            1);
+}
+
+TEST_F(BridgeServerTest, ALoneSurrogateCostsOneCharacterAndAnUnreadableFrameIsLoggedOnce) {
+  std::mutex logged;
+  std::vector<std::string> lines;
+  base::ScopedLogCapture capture([&](std::string_view line) {
+    std::lock_guard guard(logged);
+    lines.emplace_back(line);
+  });
+  auto peer = peerSaying(live("k"));
+  struct Case {
+    std::string sent;      // inside the title's quotes
+    std::string received;  // the title delivered
+  };
+  const Case cases[] = {
+      {R"(a\ud800b)", "a\xEF\xBF\xBD" "b"},
+      {R"(\udc00)", "\xEF\xBF\xBD"},
+      {R"(x\ud83d)", "x\xEF\xBF\xBD"},
+      {R"(\ud83d\ude00 \ud83d\ud83d\ude00)", "\xF0\x9F\x98\x80 \xEF\xBF\xBD\xF0\x9F\x98\x80"},
+      {R"(\\ud800 \ud800\\)", "\\ud800 \xEF\xBF\xBD\\"},
+  };
+  for (const Case& c : cases) {
+    std::size_t before = events.size();
+    ASSERT_TRUE(peer->send(R"({"type":"updated","key":"k","title":")" + c.sent + "\"}"));
+    ASSERT_TRUE(eventsReach(before + 1)) << c.sent;
+    const auto* updated = events.back().event.as<BridgeEvent::Updated>();
+    ASSERT_NE(updated, nullptr) << c.sent;
+    EXPECT_EQ(updated->title, c.received) << c.sent;
+  }
+  for (const char* unreadable : {"{\"type\":\"live\",\"key\":\"k\xff\"}", "{\"type\":\"live\",\"key\":\"\xc3\"}"}) {
+    ASSERT_TRUE(peer->send(unreadable));
+  }
+  auto after = events.size();
+  ASSERT_TRUE(peer->send(live("after")));
+  ASSERT_TRUE(eventsReach(after + 1));
+  EXPECT_EQ(events.size(), after + 1);
+  std::lock_guard guard(logged);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("ignored browser frames that cannot be read"), std::string::npos) << lines[0];
 }
 
 TEST_F(BridgeServerTest, DeliversNothingOnceTheServerIsGone) {
