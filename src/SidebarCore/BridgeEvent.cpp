@@ -17,6 +17,18 @@ struct Reader {
 
   std::optional<std::string> text(std::string_view name) const { return json.get<std::string>(name); }
 
+  // A title or address, cut to maxTextBytes at a character boundary.
+  std::optional<std::string> capped(std::string_view name) const {
+    std::optional<std::string> value = text(name);
+    if (value && value->size() > BridgeEvent::maxTextBytes) {
+      std::size_t end = BridgeEvent::maxTextBytes;
+      // Back over the continuation bytes (10xxxxxx) of a character cut in two.
+      while (end > 0 && (static_cast<unsigned char>((*value)[end]) & 0xC0) == 0x80) --end;
+      value->resize(end);
+    }
+    return value;
+  }
+
   // The member `name` as a page key; none when absent, not a string, or
   // unusable (which is remembered).
   std::optional<PageKey> key(std::string_view name) {
@@ -61,7 +73,7 @@ std::optional<BridgeEvent> live(Reader& in) {
 
 std::optional<BridgeEvent> updated(Reader& in) {
   return keyed(in, [&](PageKey key) {
-    return BridgeEvent::Updated{std::move(key), in.text("url"), in.text("title"),
+    return BridgeEvent::Updated{std::move(key), in.capped("url"), in.capped("title"),
                                 in.json.get<bool>("loading").value_or(false)};
   });
 }
@@ -107,7 +119,7 @@ std::optional<BridgeEvent> adopted(Reader& in) {
   std::optional<PageKey> opener;
   if (!in.optionalKey("openerKey", opener)) return std::nullopt;
   return keyed(in, [&](PageKey key) {
-    return BridgeEvent::Adopted{std::move(key), std::move(opener), in.text("url"), in.text("title")};
+    return BridgeEvent::Adopted{std::move(key), std::move(opener), in.capped("url"), in.capped("title")};
   });
 }
 

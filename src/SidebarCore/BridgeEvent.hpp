@@ -26,6 +26,11 @@ class JsonValue;
 namespace sidebar {
 
 struct BridgeEvent {
+  // The longest title or address kept from a browser, in bytes: longer ones
+  // are cut at the last whole character within it, so one page cannot make
+  // the saved state grow without bound (a page sets its own title).
+  static constexpr std::size_t maxTextBytes = 64 * 1024;
+
   // A connection announces itself: the browser's name, then a blank and its
   // version when it gave one.
   struct Hello {

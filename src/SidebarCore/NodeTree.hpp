@@ -4,6 +4,9 @@
 // operations and queries share them; pointers they return point into the
 // list given and live only as long as it is left unchanged.
 
+#include <algorithm>
+#include <cstddef>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -36,6 +39,30 @@ inline const Node* find(std::span<const Node> nodes, std::string_view id) {
 
 inline bool contains(std::span<const Node> nodes, std::string_view id) {
   return find(nodes, id) != nullptr;
+}
+
+// Folders inside one another, at most: the deepest folder sits inside
+// maxFolderDepth - 1 others. Every change that nests deeper is refused, so
+// any layout the model holds stays well inside what the state file's reader
+// takes (each level is two levels of JSON, and the reader allows 512).
+inline constexpr std::size_t maxFolderDepth = 64;
+
+// The folders around the node with the id (0 for a node at the top of
+// `nodes`); none when it is not there.
+inline std::optional<std::size_t> foldersAround(std::span<const Node> nodes, std::string_view id) {
+  for (const auto& node : nodes) {
+    if (node.id == id) return 0;
+    if (auto inside = foldersAround(node.children, id)) return *inside + (node.isFolder() ? 1 : 0);
+  }
+  return std::nullopt;
+}
+
+// The folders of the deepest chain that starts at `node`, itself included:
+// 0 for a tab, 1 for a folder of tabs.
+inline std::size_t folderHeight(const Node& node) {
+  std::size_t below = 0;
+  for (const auto& child : node.children) below = std::max(below, folderHeight(child));
+  return below + (node.isFolder() ? 1 : 0);
 }
 
 }  // namespace sidebar::tree

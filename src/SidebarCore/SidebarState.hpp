@@ -371,7 +371,8 @@ class SidebarState {
   // absent without a current Space.
   std::optional<std::string> newFolder(const std::string& title);
   // A folder "New Folder" at the end of the pinned folder, which unfolds.
-  // Returns the new id, also when the folder was not found.
+  // Returns the new id, also when the folder was not found or is nested as
+  // deep as folders may be (tree::maxFolderDepth; logged).
   std::string newNestedFolder(const std::string& folderId);
   // Dissolves the folder: its children take its place.
   void deleteFolder(const std::string& folderId);
@@ -385,7 +386,9 @@ class SidebarState {
   // The favorite becomes the top tab of the current Space's Today list.
   void removeFavorite(const std::string& id);
   // Moves a tab or folder to the target; refused targets change nothing, and
-  // a target that vanished lands at the top of the current Space's Today.
+  // a target that vanished lands at the top of the current Space's Today. A
+  // move that would nest folders deeper than tree::maxFolderDepth is refused
+  // and logged.
   void move(const std::string& id, const Drop& target);
   // Notes the dragged item and tells the controller.
   void beginDrag(const std::string& id);
@@ -494,6 +497,10 @@ class SidebarState {
   void recordChromeFolders(const std::map<std::string, std::string>& folders);
 
  private:
+  // The folders around the node with the id in the Spaces' lists; 0 when
+  // it is at the top of a list or nowhere.
+  std::size_t foldersAround(const std::string& id) const;
+  void refusedTooDeep() const;
   // The one way a tab closes: clears `lastSplit`, the selection and the live
   // record, and archives a Today tab (or a live pinned tab or favorite,
   // which stays in place).

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "Base/Ids.hpp"
+#include "Base/Log.hpp"
 #include "Base/Text.hpp"
 #include "SidebarCore/NodeTree.hpp"
 #include "SidebarCore/SidebarState.hpp"
@@ -124,6 +125,10 @@ std::string SidebarState::newNestedFolder(const std::string& folderIdArgument) {
   const std::string folderId = folderIdArgument;
   Node folder = folderNode(std::string(newFolderTitle));
   const std::string id = folder.id;
+  if (foldersAround(folderId) + 2 > tree::maxFolderDepth) {
+    refusedTooDeep();
+    return id;
+  }
   for (int i = 0; i < static_cast<int>(layout().spaces.size()); ++i) {
     bool placed = data_->editSpaceList(
         i, List::pinned, [&](NodeList& pinned) { return append(folder, folderId, pinned); });
@@ -254,6 +259,11 @@ void SidebarState::move(const std::string& idArgument, const Drop& target) {
   }
   if (const auto* top = std::get_if<Drop::TodayTop>(&target.target); top && !spaceAt(top->space)) return;
   if (const auto* end = std::get_if<Drop::PinnedEnd>(&target.target); end && !spaceAt(end->space)) return;
+  if (near) {
+    // A target that cannot be found sends the node to the top of Today.
+    const std::size_t around = foldersAround(*near) + (std::holds_alternative<Drop::Into>(target.target) ? 1 : 0);
+    if (around + tree::folderHeight(*node) > tree::maxFolderDepth) return refusedTooDeep();
+  }
 
   // Taken out of copies: the favorites first, then each Space.
   auto favorites = layout().favoritesByProfile;
@@ -307,6 +317,18 @@ void SidebarState::move(const std::string& idArgument, const Drop& target) {
   if (unfold) data_->editCollapsed([&](std::set<std::string>& folded) { folded.erase(*near); });
   data_->editLayout([&](ArcLayout& layout) { layout.favoritesByProfile = std::move(favorites); });
   data_->editLayout([&](ArcLayout& layout) { layout.spaces = std::move(spaces); });
+}
+
+std::size_t SidebarState::foldersAround(const std::string& id) const {
+  for (const Space& space : layout().spaces) {
+    if (auto around = tree::foldersAround(space.pinned, id)) return *around;
+    if (auto around = tree::foldersAround(space.today, id)) return *around;
+  }
+  return 0;
+}
+
+void SidebarState::refusedTooDeep() const {
+  base::logLine("refused to nest folders more than " + std::to_string(tree::maxFolderDepth) + " levels deep");
 }
 
 void SidebarState::beginDrag(const std::string& id) {

@@ -86,6 +86,14 @@ base::Status Store::encode(const SavedState& state, std::string& box) {
     box.clear();
     return base::Status::failure("cannot encode the state: " + encoded.message());
   }
+  // A file the next start would refuse to read is never written: the last
+  // good one stays, and the failing save is told.
+  if (box.size() + tagBytes > maxFileBytes) {
+    const std::size_t bytes = box.size() + tagBytes;
+    box.clear();
+    return base::Status::failure("the state is too large to be read back: " + std::to_string(bytes) +
+                                 " bytes, more than " + std::to_string(maxFileBytes));
+  }
   return base::success();
 }
 

@@ -53,7 +53,8 @@ class Store {
   static constexpr int defaultKeepBackups = 14;
   static constexpr std::size_t nonceBytes = 12;
   static constexpr std::size_t tagBytes = 16;
-  // Far beyond any real state; a larger file is not ours and is not read.
+  // Far beyond any real state; a larger file is not ours and is not read,
+  // and a state that would make one is not written (encode() fails).
   static constexpr std::size_t maxFileBytes = std::size_t{512} * 1024 * 1024;
 
   // How a file is written: atomically with the given mode. Tests put a

@@ -6,6 +6,7 @@
 
 #include "Base/Ids.hpp"
 #include "ModelSupport.hpp"
+#include "SidebarCore/NodeTree.hpp"
 #include "SidebarCore/SidebarState.hpp"
 #include "StateSupport.hpp"
 
@@ -370,6 +371,42 @@ TEST_F(EditsTest, NewNestedFolderGoesIntoAPinnedFolderAndUnfoldsIt) {
   EXPECT_EQ(state->layout(), layout);
   EXPECT_TRUE(state->collapsed().empty());
   EXPECT_EQ(writes, 3 + 1);
+}
+
+TEST_F(EditsTest, FoldersNestNoDeeperThanTheLimitByNewFoldersOrDrops) {
+  // PF stands at the top of A's pinned list: the first level.
+  std::string deepest = "PF";
+  std::string second;  // the chain's second level, 63 folders high
+  for (std::size_t level = 2; level <= tree::maxFolderDepth; ++level) {
+    std::string made = state->newNestedFolder(deepest);
+    ASSERT_NE(node(made), nullptr) << "level " << level;
+    deepest = made;
+    if (level == 2) second = made;
+  }
+  ArcLayout full = state->layout();
+  EXPECT_EQ(node(state->newNestedFolder(deepest)), nullptr) << "one level more is refused";
+  EXPECT_EQ(state->layout(), full);
+
+  struct Case {
+    const char* what;
+    std::string id;
+    Drop target;
+    bool moves;
+  };
+  const Case cases[] = {
+      {"a folder into the deepest folder", "TF", Drop::into(deepest), false},
+      {"a tab into the deepest folder", "t1", Drop::into(deepest), true},
+      {"a folder beside a tab in the deepest folder", "TF", Drop::before("t1"), false},
+      {"the chain into a folder one level down", second, Drop::into("PG"), false},
+      {"the chain into a folder at the top of Today", second, Drop::into("TF"), true},
+      {"a folder beside the deepest folder", "PG", Drop::after(deepest), true},
+  };
+  for (const Case& c : cases) {
+    ArcLayout before = state->layout();
+    state->move(c.id, c.target);
+    EXPECT_EQ(state->layout() != before, c.moves) << c.what;
+  }
+  EXPECT_EQ(tree::foldersAround(state->layout().spaces[0].today, "t1"), tree::maxFolderDepth);
 }
 
 struct DissolveCase {

@@ -20,7 +20,9 @@
 #include "Base/Files.hpp"
 #include "Base/Log.hpp"
 #include "Base/Json.hpp"
+#include "SidebarCore/BridgeWire.hpp"
 #include "SidebarCore/FileKeys.hpp"
+#include "SidebarCore/NodeTree.hpp"
 #include "SidebarCore/KeychainKeys.hpp"
 #include "ModelSupport.hpp"
 #include "Support/MemorySecretStore.hpp"
@@ -175,6 +177,59 @@ TEST_F(StoreTest, SavesAndLoadsASavedStateWhole) {
   ASSERT_TRUE(loadedState->has_value());
   EXPECT_EQ(**loadedState, *state);
   EXPECT_EQ(contentOf(store.stateFile()).size(), 12 + base::encodeJson(*state)->size() + 16);
+}
+
+// The largest texts a browser can put into the model and the deepest
+// nesting the model allows, in the worst case for the file (every byte of a
+// title escaped), come back from the file exactly.
+TEST_F(StoreTest, AStateAtTheModelsLimitsReadsBackWhole) {
+  using sidebar::BridgeEvent;
+  // What the wire keeps of an overlong title and address: cut at the limit,
+  // never inside a character.
+  struct Texts {
+    std::optional<std::string> title, url;
+  };
+  auto updatedFromWire = [](const std::string& titleJson, const std::string& url) {
+    auto incoming = sidebar::BridgeWire::decode(R"({"type":"updated","key":"k","url":")" + url +
+                                                R"(","title":")" + titleJson + "\"}");
+    const auto* updated = incoming.event ? incoming.event->as<BridgeEvent::Updated>() : nullptr;
+    EXPECT_NE(updated, nullptr);
+    return updated ? Texts{updated->title, updated->url} : Texts{std::string(), std::string()};
+  };
+  std::string escaped;  // every character one that the file writes as \u00XX
+  while (escaped.size() < 6 * 2 * BridgeEvent::maxTextBytes) escaped += "\\u0001";
+  auto worst = updatedFromWire(escaped, "https://a.example/" + std::string(3 * BridgeEvent::maxTextBytes, 'a'));
+  ASSERT_EQ(worst.title->size(), BridgeEvent::maxTextBytes);
+  ASSERT_EQ(worst.url->size(), BridgeEvent::maxTextBytes);
+  std::string wide;  // three bytes a character, so the limit falls inside one
+  while (wide.size() < 2 * BridgeEvent::maxTextBytes) wide += "\u20ac";
+  auto cut = updatedFromWire(wide, "https://b.example/");
+  ASSERT_EQ(cut.title->size(), BridgeEvent::maxTextBytes / 3 * 3);
+  ASSERT_EQ(cut.title->find_first_not_of("\u20ac"), std::string::npos);
+
+  using sidebar::testing::folder;
+  using sidebar::testing::split;
+  using sidebar::testing::tab;
+  auto deepFolders = [&](const std::string& prefix) {
+    sidebar::Node inner = folder(prefix + "64", {tab(prefix + "t", *worst.url, *worst.title),
+                                                 split(prefix + "s", {tab(prefix + "s1", *cut.url, *cut.title),
+                                                                      tab(prefix + "s2", *worst.url, *worst.title)})});
+    for (std::size_t level = sidebar::tree::maxFolderDepth - 1; level >= 1; --level) {
+      inner = folder(prefix + std::to_string(level), {std::move(inner)}, *worst.title);
+    }
+    return inner;
+  };
+  sidebar::SavedState state;
+  state.layout.favoritesByProfile["Default"] = {tab("fav", *worst.url, *worst.title)};
+  state.layout.spaces.push_back(sidebar::testing::space("S", {deepFolders("p")}, {deepFolders("d")}));
+  state.archive.push_back(sidebar::Closed{tab("closed", *worst.url, *worst.title), 0, std::nullopt, std::nullopt});
+  state.collapsed = {"p1", "d64"};
+
+  ASSERT_TRUE(store.save(state, at(may10Noon)));
+  auto loadedState = store.load();
+  ASSERT_TRUE(loadedState) << loadedState.message();
+  ASSERT_TRUE(loadedState->has_value());
+  EXPECT_TRUE(**loadedState == state);
 }
 
 // The store seals in the memory of its last save: a smaller state after a
