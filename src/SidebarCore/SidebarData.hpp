@@ -13,6 +13,7 @@
 //
 // Main thread only, like the whole model.
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -162,10 +163,22 @@ class SidebarData {
 
   const base::Clock& clock() const { return *clock_; }
 
+  // How fast connecting browsers have added profiles: when a profile was made
+  // for an identity never seen before, oldest first, for the last hour at
+  // most, and whether a refusal has been logged since one was last made.
+  // Not saved.
+  struct NewProfilePace {
+    std::deque<base::Date> made;
+    bool refusalLogged = false;
+  };
+  NewProfilePace& newProfilePace() { return newProfilePace_; }
+
   // Runs after every write of the layout, the folded folders or the archive.
   std::function<void()> onChange;
 
  private:
+  NewProfilePace newProfilePace_;
+
   template <class T, class Fn>
   auto editAndReport(base::Observed<T>& field, Fn&& fn) {
     if constexpr (std::is_void_v<std::invoke_result_t<Fn, T&>>) {

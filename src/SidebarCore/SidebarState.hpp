@@ -466,16 +466,22 @@ class SidebarState {
   // Moves the Space to another profile: its live tabs are closed in the
   // browser (they stay in the Space) and it becomes current.
   void setSpaceProfile(int index, const std::string& key);
+  // Profiles made for identities never seen before, at most, in any hour:
+  // every hello may carry a new identity, and each such profile brings a
+  // Space that stays.
+  static constexpr std::size_t maxNewProfilesPerHour = 64;
+
   // The profile of a connecting extension instance, bound on first sight to
   // a Chrome profile without an identity, else to a new profile with a
-  // Space "Home". Never empty.
-  std::string chromeConnected(const std::string& identity);
+  // Space "Home". None, with a log line, when a new profile would pass
+  // maxNewProfilesPerHour.
+  std::optional<std::string> chromeConnected(const std::string& identity);
   // The same, knowing the Chrome folder the instance runs in and Chrome's
   // name for it: the profile that holds the identity, else the Chrome profile
-  // of that folder, else a new profile keyed by the folder. A profile still
-  // named like a generated Chrome name takes Chrome's name.
-  std::string chromeConnected(const std::string& identity, const std::optional<std::string>& folder,
-                              const std::optional<std::string>& name);
+  // of that folder, else a new profile keyed by the folder (paced as above).
+  // A profile still named like a generated Chrome name takes Chrome's name.
+  std::optional<std::string> chromeConnected(const std::string& identity, const std::optional<std::string>& folder,
+                                             const std::optional<std::string>& name);
   // Binds the identity to the profile; a profile that held it before gets
   // this profile's former identity, if any. An unknown key changes nothing.
   void linkChrome(const std::string& key, const std::string& identity);
@@ -501,6 +507,8 @@ class SidebarState {
   // it is at the top of a list or nowhere.
   std::size_t foldersAround(const std::string& id) const;
   void refusedTooDeep() const;
+  // Whether one more profile may be made for a new identity now; counts it.
+  bool mayMakeProfileForNewIdentity();
   // The one way a tab closes: clears `lastSplit`, the selection and the live
   // record, and archives a Today tab (or a live pinned tab or favorite,
   // which stays in place).

@@ -9,8 +9,12 @@
 #include <algorithm>
 #include <cctype>
 #include <set>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "Base/Ids.hpp"
+#include "Base/Log.hpp"
 #include "Base/Text.hpp"
 #include "SidebarCore/SidebarState.hpp"
 
@@ -64,12 +68,19 @@ std::vector<Profile> SidebarState::profiles() const {
   std::stable_partition(keys.begin(), keys.end(),
                         [](const std::string& key) { return key != safariProfile; });
 
+  // The stored records by key, looked up once per listed profile; the first
+  // record of a key counts, as a search from the front would find it.
+  std::unordered_map<std::string_view, const Profile*> records;
+  if (layout.profiles) {
+    records.reserve(layout.profiles->size());
+    for (const Profile& profile : *layout.profiles) records.try_emplace(profile.key, &profile);
+  }
   std::vector<Profile> listed;
   listed.reserve(keys.size());
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const std::string& key = keys[i];
-    if (const Profile* stored = layout.profiles ? withKey(*layout.profiles, key) : nullptr) {
-      listed.push_back(*stored);
+    if (auto stored = records.find(key); stored != records.end()) {
+      listed.push_back(*stored->second);
     } else if (key == safariProfile) {
       listed.push_back(Profile{.key = key, .name = "Safari", .browser = std::string(safariBrowser)});
     } else {
@@ -156,7 +167,23 @@ void SidebarState::addChromeProfile(Profile profile) {
   data_->editLayout([&](ArcLayout& layout) { layout.spaces.push_back(std::move(home)); });
 }
 
-std::string SidebarState::chromeConnected(const std::string& identity) {
+bool SidebarState::mayMakeProfileForNewIdentity() {
+  SidebarData::NewProfilePace& pace = data_->newProfilePace();
+  const base::Date now = data_->clock().now();
+  while (!pace.made.empty() && now.secondsSince(pace.made.front()) >= 3600) pace.made.pop_front();
+  if (pace.made.size() >= maxNewProfilesPerHour) {
+    if (!std::exchange(pace.refusalLogged, true)) {
+      base::logLine("browsers connected with more than " + std::to_string(maxNewProfilesPerHour) +
+                    " new profile identities within an hour; no profile is made for further ones until the hour has passed");
+    }
+    return false;
+  }
+  pace.made.push_back(now);
+  pace.refusalLogged = false;
+  return true;
+}
+
+std::optional<std::string> SidebarState::chromeConnected(const std::string& identity) {
   const std::vector<Profile> listed = profiles();
   if (const Profile* bound = holding(listed, identity)) return bound->key;
 
@@ -166,6 +193,7 @@ std::string SidebarState::chromeConnected(const std::string& identity) {
     return unbound->key;
   }
 
+  if (!mayMakeProfileForNewIdentity()) return std::nullopt;
   auto chromeCount = std::ranges::count_if(listed, isChrome);
   // A key already taken (its identity moved elsewhere) gets a suffix, so that
   // no two profiles ever share a key.
@@ -177,8 +205,9 @@ std::string SidebarState::chromeConnected(const std::string& identity) {
   return key;
 }
 
-std::string SidebarState::chromeConnected(const std::string& identity, const std::optional<std::string>& folder,
-                                          const std::optional<std::string>& name) {
+std::optional<std::string> SidebarState::chromeConnected(const std::string& identity,
+                                                         const std::optional<std::string>& folder,
+                                                         const std::optional<std::string>& name) {
   if (!folder || folder->empty()) return chromeConnected(identity);
 
   const std::vector<Profile> listed = profiles();
@@ -200,6 +229,7 @@ std::string SidebarState::chromeConnected(const std::string& identity, const std
     return key;
   }
 
+  if (!mayMakeProfileForNewIdentity()) return std::nullopt;
   std::string key = unusedProfileKey(withKey(listed, *folder) ? "chrome-" + identity : *folder);
   addChromeProfile(Profile{.key = key,
                            .name = name && !name->empty() ? *name : *folder,

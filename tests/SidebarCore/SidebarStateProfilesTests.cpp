@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "Base/Clock.hpp"
 #include "Base/Ids.hpp"
+#include "Base/Log.hpp"
 #include "ModelSupport.hpp"
 #include "SidebarCore/SidebarState.hpp"
 
@@ -266,6 +268,40 @@ TEST_F(ProfilesTest, AnIdentityFromAnotherFolderOnAFreshSidebarMakesItsOwnProfil
   EXPECT_EQ(state->layout().spaces[1].title, "Home");
   EXPECT_EQ(writes, 2);
   EXPECT_EQ(state->spaceIndex(), 0);
+}
+
+TEST(ProfilesPace, NewIdentitiesMakeAtMost64ProfilesAnHourAndKnownOnesAreAlwaysServed) {
+  auto clock = std::make_shared<base::ManualClock>();
+  Space home = space("home");
+  auto data = std::make_shared<SidebarData>(ArcLayout{.spaces = {home}}, clock);
+  SidebarState state(data, 0);
+  std::vector<std::string> lines;
+  base::ScopedLogCapture capture([&](std::string_view line) { lines.emplace_back(line); });
+
+  ASSERT_EQ(state.chromeConnected("first"), "Default") << "binding a placeholder makes nothing";
+  for (std::size_t i = 0; i < SidebarState::maxNewProfilesPerHour; ++i) {
+    // Half without a folder, half with one: both ways make profiles.
+    auto key = i % 2 ? state.chromeConnected("id-" + std::to_string(i))
+                     : state.chromeConnected("id-" + std::to_string(i), "Profile " + std::to_string(i), std::nullopt);
+    ASSERT_TRUE(key) << i;
+    clock->advance(30);
+  }
+  const std::size_t spaces = state.layout().spaces.size();
+  const std::size_t profiles = state.profiles().size();
+  EXPECT_EQ(state.chromeConnected("one-more"), std::nullopt);
+  EXPECT_EQ(state.chromeConnected("and-more", "Profile 99", "Name"), std::nullopt);
+  EXPECT_EQ(state.layout().spaces.size(), spaces);
+  EXPECT_EQ(state.profiles().size(), profiles);
+  EXPECT_EQ(lines.size(), 1u) << "one line however many are turned away";
+
+  EXPECT_EQ(state.chromeConnected("id-3"), "chrome-id-3") << "a known identity is no new profile";
+  EXPECT_EQ(state.chromeConnected("id-0", "Profile 0", std::nullopt), "Profile 0");
+
+  clock->advance(3600 - SidebarState::maxNewProfilesPerHour * 30 + 30);  // the first two made are an hour old
+  EXPECT_EQ(state.chromeConnected("one-more"), "chrome-one-more");
+  EXPECT_EQ(state.chromeConnected("and-more"), "chrome-and-more");
+  EXPECT_EQ(state.chromeConnected("too-many"), std::nullopt);
+  EXPECT_EQ(lines.size(), 2u);
 }
 
 TEST_F(ProfilesTest, ANewProfileWithoutChromesNameIsNamedAfterItsFolder) {
