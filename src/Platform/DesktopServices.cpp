@@ -2,13 +2,17 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gio/gio.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
 #include "Base/Clock.hpp"
+#include "Base/Errno.hpp"
 #include "Base/Files.hpp"
 #include "Base/Log.hpp"
 #include "Base/Spawn.hpp"
@@ -318,6 +322,12 @@ bool LoginItem::enabled() const {
 
 base::Status LoginItem::setEnabled(bool enabled) {
   std::error_code error;
+  // The entry is ours to write only in a real folder: through a link it
+  // would land wherever the link points.
+  if (std::filesystem::symlink_status(folder_, error).type() == std::filesystem::file_type::symlink) {
+    return base::Status::failure("cannot change " + file().string() + ": " + folder_.string() +
+                                 " is a symbolic link, which is not followed");
+  }
   if (!enabled) {
     std::filesystem::remove(file(), error);
     if (error) return base::Status::failure("cannot remove " + file().string() + ": " + error.message());
@@ -390,23 +400,71 @@ base::Error loadError(const std::filesystem::path& path, GError* error) {
 
 }  // namespace
 
+namespace {
+
+// An image file held open for decoding. The decoder is given the path of the
+// open descriptor, so it reads exactly the regular file checked here, never
+// whatever the name points at a moment later.
+class ImageFile {
+ public:
+  ImageFile(const ImageFile&) = delete;
+  ImageFile& operator=(const ImageFile&) = delete;
+  ~ImageFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  // Opens `path` if it is a regular file within the size limit and its
+  // header declares an image within the pixel limit.
+  static base::Result<std::unique_ptr<ImageFile>> open(const std::filesystem::path& path) {
+    auto fail = [&](const std::string& why) { return base::Error{"no image in " + path.string() + ": " + why}; };
+    // O_NONBLOCK: opening a FIFO for reading would wait for a writer.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return fail(base::errnoText(errno));
+    std::unique_ptr<ImageFile> file(new ImageFile(fd));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return fail(base::errnoText(errno));
+    if (!S_ISREG(info.st_mode)) return fail("not a regular file");
+    if (info.st_size > maxImageFileBytes) return fail("larger than " + std::to_string(maxImageFileBytes) + " bytes");
+    if (!gdk_pixbuf_get_file_info(file->path(), &file->width, &file->height)) return fail("not an image");
+    if (file->width <= 0 || file->height <= 0 ||
+        static_cast<std::int64_t>(file->width) * file->height > maxImagePixels) {
+      return fail("declares " + std::to_string(file->width) + "x" + std::to_string(file->height) +
+                  " pixels, more than " + std::to_string(maxImagePixels));
+    }
+    return file;
+  }
+
+  const char* path() const { return path_.c_str(); }
+  int width = 0;
+  int height = 0;
+
+ private:
+  explicit ImageFile(int fd) : fd_(fd), path_("/proc/self/fd/" + std::to_string(fd)) {}
+  int fd_;
+  std::string path_;
+};
+
+}  // namespace
+
 base::Result<ImageBuffer> thumbnail(const std::filesystem::path& path, int maxSize) {
   if (maxSize <= 0) return base::Error{"a thumbnail needs a size"};
+  auto file = ImageFile::open(path);
+  if (!file) return file.error();
   GError* error = nullptr;
-  GObjectPtr<GdkPixbuf> loaded(gdk_pixbuf_new_from_file_at_scale(path.c_str(), maxSize, maxSize, TRUE, &error));
+  GObjectPtr<GdkPixbuf> loaded(gdk_pixbuf_new_from_file_at_scale((*file)->path(), maxSize, maxSize, TRUE, &error));
   if (!loaded) return loadError(path, error);
   return bufferFrom(loaded.get());
 }
 
 base::Result<ImageBuffer> loadImage(const std::filesystem::path& path, int maxSize) {
   if (maxSize <= 0) return base::Error{"an image needs a size"};
-  int width = 0;
-  int height = 0;
-  if (!gdk_pixbuf_get_file_info(path.c_str(), &width, &height)) return loadError(path, nullptr);
+  auto file = ImageFile::open(path);
+  if (!file) return file.error();
+  const ImageFile& image = **file;
   GError* error = nullptr;
-  GObjectPtr<GdkPixbuf> loaded(width > maxSize || height > maxSize
-                                   ? gdk_pixbuf_new_from_file_at_scale(path.c_str(), maxSize, maxSize, TRUE, &error)
-                                   : gdk_pixbuf_new_from_file(path.c_str(), &error));
+  GObjectPtr<GdkPixbuf> loaded(image.width > maxSize || image.height > maxSize
+                                   ? gdk_pixbuf_new_from_file_at_scale(image.path(), maxSize, maxSize, TRUE, &error)
+                                   : gdk_pixbuf_new_from_file(image.path(), &error));
   if (!loaded) return loadError(path, error);
   return bufferFrom(loaded.get());
 }

@@ -8,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -69,6 +70,7 @@ class LoginItem {
 
   // Whether an entry of ours starts this executable and is not hidden.
   bool enabled() const;
+  // Fails, touching nothing, when the autostart folder is a symbolic link.
   base::Status setEnabled(bool enabled);
   std::filesystem::path file() const { return folder_ / "dev.drennick.quorvel.desktop"; }
 
@@ -97,6 +99,12 @@ bool isMovieType(const std::string& contentType);
 // enough for listing a whole folder. Safe on any thread (the type tables are
 // read under their own lock).
 std::string contentTypeForName(std::string_view fileName);
+// Images are read only from regular files of at most maxImageFileBytes
+// (opened without blocking: a FIFO or device named like an image fails at
+// once), and decoded only when their header declares at most maxImagePixels:
+// a small file may declare an image of gigabytes.
+inline constexpr std::int64_t maxImagePixels = 16 * 1024 * 1024;
+inline constexpr std::int64_t maxImageFileBytes = 256 * 1024 * 1024;
 // An image file scaled to fit `maxSize` (keeping its proportions), in the
 // window surface's pixel format. Fails for files that are not images.
 base::Result<ImageBuffer> thumbnail(const std::filesystem::path& path, int maxSize);

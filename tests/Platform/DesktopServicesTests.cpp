@@ -110,6 +110,22 @@ TEST(LoginItem, AnExecutableWithBlanksQuotesAndPercentSurvivesTheRoundTrip) {
   fs::remove_all(folder);
 }
 
+TEST(LoginItem, AnAutostartFolderThatIsALinkIsNeitherWrittenNorEmptiedThrough) {
+  fs::path folder = freshFolder();
+  fs::create_directories(folder / "elsewhere");
+  fs::create_directory_symlink(folder / "elsewhere", folder / "autostart");
+  LoginItem item(folder / "autostart", "/usr/bin/quorvel");
+  base::Status written = item.setEnabled(true);
+  ASSERT_FALSE(written.ok());
+  EXPECT_NE(written.message().find("symbolic link"), std::string::npos) << written.message();
+  EXPECT_TRUE(fs::is_empty(folder / "elsewhere"));
+
+  std::ofstream(folder / "elsewhere" / item.file().filename()) << LoginItem::entryText("/usr/bin/quorvel");
+  EXPECT_FALSE(item.setEnabled(false).ok());
+  EXPECT_TRUE(fs::exists(folder / "elsewhere" / item.file().filename()));
+  fs::remove_all(folder);
+}
+
 TEST(LoginItem, AnEntryForAnotherProgramOrHiddenDoesNotCount) {
   fs::path folder = freshFolder();
   LoginItem item(folder, "/usr/bin/quorvel");
@@ -165,6 +181,64 @@ TEST(Files, AnImageIsLoadedAtItsOwnSizeAndOnlyLargeOnesAreScaledDown) {
   EXPECT_EQ(smaller->height(), 2);
   EXPECT_FALSE(loadImage(folder / "not-an-image.png", 64).ok());
   EXPECT_FALSE(loadImage(folder / "missing.png", 64).ok());
+  fs::remove_all(folder);
+}
+
+// The CRC-32 of a PNG chunk's type and data.
+std::uint32_t pngCrc(const std::string& bytes) {
+  std::uint32_t crc = 0xffffffffu;
+  for (unsigned char byte : bytes) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+  }
+  return crc ^ 0xffffffffu;
+}
+
+std::string bigEndian(std::uint32_t value) {
+  return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+          static_cast<char>(value)};
+}
+
+TEST(Files, OnlyRegularFilesAreReadAndOnlyImagesWithinThePixelLimitAreDecoded) {
+  fs::path folder = freshFolder();
+  // A FIFO named like a picture: opening it for reading would wait for a
+  // writer for ever.
+  ASSERT_EQ(::mkfifo((folder / "pipe.png").c_str(), 0600), 0);
+  fs::create_directories(folder / "folder.png");
+  // A valid header declaring 20000 x 20000 pixels (1.6 GB decoded) and the
+  // start of the image data, a few bytes in all.
+  const std::string ihdr = "IHDR" + bigEndian(20000) + bigEndian(20000) + std::string("\x08\x06\x00\x00\x00", 5);
+  const std::string idat = "IDAT" + std::string("\x78\x9c", 2);
+  std::ofstream(folder / "huge.png", std::ios::binary)
+      << std::string("\x89PNG\r\n\x1a\n", 8) + bigEndian(13) + ihdr + bigEndian(pngCrc(ihdr)) + bigEndian(2) + idat +
+             bigEndian(pngCrc(idat));
+  GdkPixbuf* green = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 8, 8);
+  gdk_pixbuf_fill(green, 0x00ff00ff);
+  ASSERT_TRUE(gdk_pixbuf_save(green, (folder / "real.png").c_str(), "png", nullptr, nullptr));
+  g_object_unref(green);
+  fs::create_symlink(folder / "real.png", folder / "link.png");
+
+  struct Case {
+    const char* name;
+    const char* why;  // empty when the image loads
+  };
+  const Case cases[] = {
+      {"pipe.png", "not a regular file"},
+      {"folder.png", "not a regular file"},
+      {"huge.png", "declares 20000x20000 pixels"},
+      {"real.png", ""},
+      {"link.png", ""},
+  };
+  for (const Case& c : cases) {
+    for (const auto& loaded : {thumbnail(folder / c.name, 16), loadImage(folder / c.name, 16)}) {
+      if (*c.why == '\0') {
+        EXPECT_TRUE(loaded.ok()) << c.name << ": " << loaded.message();
+      } else {
+        ASSERT_FALSE(loaded.ok()) << c.name;
+        EXPECT_NE(loaded.message().find(c.why), std::string::npos) << c.name << ": " << loaded.message();
+      }
+    }
+  }
   fs::remove_all(folder);
 }
 

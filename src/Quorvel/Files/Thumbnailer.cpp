@@ -1,6 +1,6 @@
 #include "Quorvel/Files/Thumbnailer.hpp"
 
-#include <chrono>
+#include <thread>
 
 #include "Platform/DesktopServices.hpp"
 #include "Quorvel/Common/BitmapFromImage.hpp"
@@ -8,11 +8,13 @@
 namespace app {
 
 Thumbnailer::Thumbnailer(base::RunLoop& loop, Decoding decoding, Generator generate)
-    : loop_(loop), decoding_(decoding), generate_(std::move(generate)) {}
+    : loop_(loop), decoding_(decoding), generate_(std::move(generate)), outbox_(std::make_shared<Outbox>()) {
+  outbox_->loop = &loop_;
+}
 
 Thumbnailer::~Thumbnailer() {
-  alive_.reset();
-  for (std::future<void>& job : jobs_) job.wait();
+  std::lock_guard guard(outbox_->lock);
+  outbox_->loop = nullptr;
 }
 
 Thumbnailer::Image Thumbnailer::cached(const std::string& path) const {
@@ -26,18 +28,25 @@ void Thumbnailer::request(const std::string& path, int pixels) {
   inFlight_.insert(path);
   // The job owns copies of all it uses; the result finds this thumbnailer
   // again only while it lives.
-  auto job = [loop = &loop_, generate = generate_, path, pixels, alive = std::weak_ptr<Alive>(alive_), this] {
+  auto job = [outbox = outbox_, generate = generate_, path, pixels, this] {
     Image image = generate ? generate(path, pixels) : nullptr;
-    loop->post([alive, this, path, image = std::move(image)]() mutable {
-      if (alive.lock()) deliver(path, std::move(image));
+    std::lock_guard guard(outbox->lock);
+    if (!outbox->loop) return;
+    outbox->loop->post([outbox, this, path, image = std::move(image)]() mutable {
+      bool alive = false;
+      {
+        std::lock_guard guard(outbox->lock);
+        alive = outbox->loop != nullptr;
+      }
+      if (alive) deliver(path, std::move(image));
     });
   };
   if (decoding_ == Decoding::immediate) {
     job();
     return;
   }
-  std::erase_if(jobs_, [](std::future<void>& f) { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
-  jobs_.push_back(std::async(std::launch::async, std::move(job)));
+  // Detached: nothing ever waits for it.
+  std::thread(std::move(job)).detach();
 }
 
 void Thumbnailer::deliver(const std::string& path, Image image) {

@@ -8,13 +8,15 @@
 //
 // A request runs the decoding on a thread of its own (or at once, for tests)
 // and hands the result to the main thread through the run loop; only the
-// main thread touches the cache. Views read the cache through `cached`, which
+// main thread touches the cache. Nothing waits for a decoding thread: one
+// stuck in a read (a file on a stalled network share) holds up neither the
+// main thread nor quitting; its result is dropped if it ever comes. Views read the cache through `cached`, which
 // inside a view body makes the host redraw when a thumbnail arrives.
 
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -30,13 +32,14 @@ class Thumbnailer {
  public:
   using Image = std::shared_ptr<const ui::Bitmap>;  // null: none
   // Makes the thumbnail of a file at most `pixels` wide and high. Runs on the
-  // decoding thread: it must touch nothing of the main thread's.
+  // decoding thread, which may outlive the thumbnailer: it must own all it
+  // uses and touch nothing of the main thread's.
   using Generator = std::function<Image(const std::string& path, int pixels)>;
   enum class Decoding { background, immediate };
 
   explicit Thumbnailer(base::RunLoop& loop, Decoding decoding = Decoding::background,
                        Generator generate = decode);
-  // Waits for decodings still running; their results are dropped.
+  // Returns at once; the results of decodings still running are dropped.
   ~Thumbnailer();
   Thumbnailer(const Thumbnailer&) = delete;
   Thumbnailer& operator=(const Thumbnailer&) = delete;
@@ -52,7 +55,12 @@ class Thumbnailer {
   static Image decode(const std::string& path, int pixels);
 
  private:
-  struct Alive {};
+  // Where decoding threads hand their results: the loop, until the
+  // thumbnailer is gone.
+  struct Outbox {
+    std::mutex lock;
+    base::RunLoop* loop = nullptr;
+  };
   void deliver(const std::string& path, Image image);
 
   base::RunLoop& loop_;
@@ -60,10 +68,9 @@ class Thumbnailer {
   Generator generate_;
   std::unordered_map<std::string, Image> cache_;
   std::unordered_set<std::string> inFlight_;
-  std::vector<std::future<void>> jobs_;
   // Counts arrivals, so that views reading the cache redraw on each.
   base::Observed<std::uint64_t> arrivals_{0};
-  std::shared_ptr<Alive> alive_ = std::make_shared<Alive>();
+  std::shared_ptr<Outbox> outbox_;
 };
 
 // The thumbnailer views use; none: files show their icons.

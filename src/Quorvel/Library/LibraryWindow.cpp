@@ -1,6 +1,6 @@
 #include "Quorvel/Library/LibraryWindow.hpp"
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
+#include "Platform/DesktopServices.hpp"
 
 #include "Base/Log.hpp"
 #include "Quorvel/Library/LibraryEnvironment.hpp"
@@ -40,12 +40,10 @@ LibraryWindow::LibraryWindow(WindowContext& context, Headless headless)
       previews_(context.loop, Thumbnailer::Decoding::background, guardedDecode) {}
 
 Thumbnailer::Image LibraryWindow::guardedDecode(const std::string& path, int pixels) {
-  // The declared size is read from the file's header alone; an image that
-  // would need more memory than allowed is never handed to the decoder.
-  int width = 0;
-  int height = 0;
-  if (!gdk_pixbuf_get_file_info(path.c_str(), &width, &height)) return nullptr;
-  if (width <= 0 || height <= 0 || static_cast<std::int64_t>(width) * height > maxDecodedPixels) return nullptr;
+  // The platform opens regular files only, without blocking, and reads the
+  // declared size from the header first: an image that would need more
+  // memory than allowed is never handed to the decoder.
+  static_assert(platform::maxImagePixels <= maxDecodedPixels);
   return Thumbnailer::decode(path, pixels);
 }
 

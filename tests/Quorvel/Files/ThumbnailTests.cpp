@@ -64,36 +64,50 @@ TEST(Thumbnailer, AFileWithoutThumbnailLeavesNothingAndIsTriedAgainWhenAskedAgai
   }
 }
 
-TEST(Thumbnailer, DecodesOnAThreadOfItsOwnAndWaitsForItWhenDestroyed) {
+TEST(Thumbnailer, DecodesOnAThreadOfItsOwnAndNeverWaitsForOneThatIsStuck) {
   testsupport::TempFolder folder;
   viewsupport::writeSolidPng(folder / "a.png", kGreen, 20, 20);
+  viewsupport::writeSolidPng(folder / "b.png", kGreen, 20, 20);
   base::ManualRunLoop loop;
-  std::atomic<bool> release{false};
-  std::thread::id decoder;
-  {
-    Thumbnailer thumbnailer(loop, Thumbnailer::Decoding::background, [&](const std::string& path, int pixels) {
-      decoder = std::this_thread::get_id();
-      while (!release.load()) std::this_thread::yield();
-      return Thumbnailer::decode(path, pixels);
-    });
-    thumbnailer.request((folder / "a.png").string(), 40);
-    release = true;
-    // Watchdog: the decoding thread answers within a bound.
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (thumbnailer.cached((folder / "a.png").string()) == nullptr && std::chrono::steady_clock::now() < limit) {
-      loop.runPending();
-      std::this_thread::yield();
-    }
-    ASSERT_NE(thumbnailer.cached((folder / "a.png").string()), nullptr);
-    EXPECT_NE(decoder, std::this_thread::get_id());
-
-    // A decoding still running when the thumbnailer goes is waited for, and
-    // its result is dropped.
-    release = false;
-    viewsupport::writeSolidPng(folder / "b.png", kGreen, 20, 20);
-    thumbnailer.request((folder / "b.png").string(), 40);
-    release = true;
+  // Shared with the decoding threads, which may outlive this test's scope.
+  struct Gate {
+    std::atomic<bool> open{true};
+    std::atomic<int> finished{0};
+    std::atomic<std::thread::id> decoder;
+  };
+  auto gate = std::make_shared<Gate>();
+  auto thumbnailer = std::make_unique<Thumbnailer>(
+      loop, Thumbnailer::Decoding::background, [gate](const std::string& path, int pixels) {
+        gate->decoder = std::this_thread::get_id();
+        while (!gate->open.load()) std::this_thread::yield();
+        Thumbnailer::Image image = Thumbnailer::decode(path, pixels);
+        ++gate->finished;
+        return image;
+      });
+  thumbnailer->request((folder / "a.png").string(), 40);
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (thumbnailer->cached((folder / "a.png").string()) == nullptr && std::chrono::steady_clock::now() < limit) {
+    loop.runPending();
+    std::this_thread::yield();
   }
+  ASSERT_NE(thumbnailer->cached((folder / "a.png").string()), nullptr);
+  EXPECT_NE(gate->decoder.load(), std::this_thread::get_id());
+
+  // A decoding stuck in a read when the thumbnailer goes (quitting) is not
+  // waited for.
+  gate->open = false;
+  thumbnailer->request((folder / "b.png").string(), 40);
+  std::atomic<bool> destroyed{false};
+  std::thread quitting([&] {
+    thumbnailer.reset();
+    destroyed = true;
+  });
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!destroyed.load() && std::chrono::steady_clock::now() < bound) std::this_thread::yield();
+  EXPECT_TRUE(destroyed.load()) << "the thumbnailer waited for a stuck decoding";
+  gate->open = true;
+  quitting.join();
+  while (gate->finished.load() < 2 && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
   loop.runPending();  // the late result finds no thumbnailer and does nothing
 }
 
