@@ -15,7 +15,9 @@
 //
 // The application delegate says where the log lives and which clock dates
 // its lines for as long as it runs (`attach`); until then, and when the data
-// folder does not exist, `add` writes nothing. Main thread only.
+// folder does not exist, `add` writes nothing. Main thread only; the lines
+// are written in order on a thread of their own, so a slow disk never holds
+// up the main thread, and `detach` waits until they are all written.
 
 #include <cstdint>
 #include <filesystem>
@@ -35,7 +37,10 @@ inline constexpr std::uintmax_t sizeLimit = 200'000;
 
 // Lines go to `folder`, dated by `clock`, until detach().
 void attach(std::filesystem::path folder, std::shared_ptr<const base::Clock> clock);
+// Waits for the lines added so far, then writes no more.
 void detach();
+// Blocks until every line added so far is written.
+void flush();
 
 // Appends one line for `event`. The detail is written last, as given, with
 // control characters escaped (it may carry text a browser sent).

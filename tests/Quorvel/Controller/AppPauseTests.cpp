@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Quorvel/Controller/ConnectionLog.hpp"
 #include "Quorvel/AppSupport.hpp"
 
 namespace {
@@ -27,7 +28,10 @@ class AppPauseTest : public ::testing::Test {
     harness.writeSaved(stateWithSpaces({{"Work", "Default"}}, {"T1", "T2"}));
     return harness.launch();
   }
-  std::string connectionLog() const { return contentOf(harness.data() / "connections.log"); }
+  std::string connectionLog() const {
+    ConnectionLog::flush();
+    return contentOf(harness.data() / "connections.log");
+  }
 
   AppHarness harness;
 };

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -36,10 +38,12 @@ class ConnectionLogTest : public ::testing::Test {
 
 TEST_F(ConnectionLogTest, TheFirstEventMakesAnOwnerOnlyLogOfOneLine) {
   ConnectionLog::add("hello", "Default", "Profile 1", "Chrome 126.0");
+  ConnectionLog::flush();
   EXPECT_EQ(contentOf(log()), "2026-03-01T12:00:00Z hello profile=21b111cb folder=e7be810d Chrome 126.0\n");
   EXPECT_EQ(modeOf(log()), 0600);
   clock->advance(61.9);
   ConnectionLog::add("closed", "Default");
+  ConnectionLog::flush();
   EXPECT_EQ(contentOf(log()),
             "2026-03-01T12:00:00Z hello profile=21b111cb folder=e7be810d Chrome 126.0\n"
             "2026-03-01T12:01:01Z closed profile=21b111cb folder=-\n");
@@ -52,7 +56,9 @@ TEST_F(ConnectionLogTest, TheFolderIsOwnerOnlyBeforeTheFirstLineAndALinkThereIsN
   fs::create_symlink(elsewhere, log());
 
   ConnectionLog::add("hello", "Default");
+  ConnectionLog::flush();
   ConnectionLog::add("closed", "Default");
+  ConnectionLog::flush();
 
   EXPECT_EQ(modeOf(folder.path()), 0700);
   EXPECT_EQ(contentOf(elsewhere), "theirs\n");
@@ -92,26 +98,42 @@ TEST_F(ConnectionLogTest, TheLineThatPassesTheLimitEndsTheLogWhichReplacesTheOld
   // Lines of 100 bytes: the 2,001st carries the log past 200,000 bytes.
   const std::string detail(100 - std::string("2026-03-01T12:00:00Z e profile=- folder=- \n").size(), 'x');
   for (int i = 0; i < 2000; ++i) ConnectionLog::add("e", std::nullopt, std::nullopt, detail);
+  ConnectionLog::flush();
   ASSERT_EQ(fs::file_size(log()), 200'000u) << "at the limit, not past it";
   EXPECT_EQ(contentOf(old()), "older\n");
 
   ConnectionLog::add("last", std::nullopt, std::nullopt, "one");
+  ConnectionLog::flush();
   EXPECT_FALSE(fs::exists(log()));
   EXPECT_EQ(fs::file_size(old()), 200'000u + std::string("2026-03-01T12:00:00Z last profile=- folder=- one\n").size());
   EXPECT_TRUE(contentOf(old()).ends_with(" last profile=- folder=- one\n"));
 
   ConnectionLog::add("next");
+  ConnectionLog::flush();
   EXPECT_EQ(contentOf(log()), "2026-03-01T12:00:00Z next profile=- folder=-\n");
   EXPECT_EQ(modeOf(log()), 0600);
+}
+
+TEST_F(ConnectionLogTest, LinesAddedUpToTheDetachAreAllWrittenInOrder) {
+  for (int i = 0; i < 500; ++i) ConnectionLog::add("e" + std::to_string(i));
+  ConnectionLog::detach();  // what quitting does
+  std::istringstream written(contentOf(log()));
+  int count = 0;
+  for (std::string line; std::getline(written, line); ++count) {
+    EXPECT_EQ(line, "2026-03-01T12:00:00Z e" + std::to_string(count) + " profile=- folder=-");
+  }
+  EXPECT_EQ(count, 500);
 }
 
 TEST_F(ConnectionLogTest, NothingIsWrittenWithoutADataFolderOrOnceDetached) {
   ConnectionLog::attach(folder / "missing", clock);
   ConnectionLog::add("hello");
+  ConnectionLog::flush();
   EXPECT_FALSE(fs::exists(folder / "missing"));
 
   ConnectionLog::detach();
   ConnectionLog::add("hello");
+  ConnectionLog::flush();
   EXPECT_TRUE(fs::is_empty(folder.path()));
 }
 
