@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "Base/Check.hpp"
@@ -166,31 +167,42 @@ void LoopCore::turn(int timeoutMs) {
     }
   }
 
-  runPosted();
+  const bool cut = runPosted(now);
   for (const auto& entry : ready) dispatch(entry);
   timers_.fireDue(now, mark);
+  // Behind: the posted tasks outlasted the budget, or the turn as a whole did
+  // (a frame drawn by a timer, say) while more tasks came in meanwhile.
+  behind_ = cut || (clock_.monotonic() - now >= postedTimePerTurn && hasPosted());
 }
 
-void LoopCore::runPosted() {
-  std::vector<Task> batch;
+bool LoopCore::runPosted(double started) {
+  std::deque<Task> batch;
   {
     std::lock_guard lock(postedLock_);
     batch.swap(posted_);
   }
   // Tasks these tasks post land in the fresh queue and wait for a later turn.
-  for (std::size_t i = 0; i < batch.size(); ++i) {
+  std::size_t ran = 0;
+  while (!batch.empty()) {
     // Quitting ends the batch: a flood of queued events must not hold up a
-    // quit asked for from another thread. What is left goes back to the front
-    // of the queue, in order, for a loop that runs again.
-    if (quitCutsTurn_ && quitRequested_.load()) {
+    // quit asked for from another thread. So does a spent budget: the timers
+    // due (a save, a frame) must not wait for a flood either. What is left
+    // goes back to the front of the queue, in order, for the next turn (or a
+    // loop that runs again).
+    const bool quitting = quitCutsTurn_ && quitRequested_.load();
+    const bool spent = ran >= postedPerTurn || (ran > 0 && clock_.monotonic() - started >= postedTimePerTurn);
+    if (quitting || spent) {
       std::lock_guard lock(postedLock_);
-      posted_.insert(posted_.begin(), std::make_move_iterator(batch.begin() + static_cast<std::ptrdiff_t>(i)),
-                     std::make_move_iterator(batch.end()));
-      return;
+      std::move(posted_.begin(), posted_.end(), std::back_inserter(batch));
+      posted_.swap(batch);
+      return spent;
     }
-    Task task = std::move(batch[i]);
+    Task task = std::move(batch.front());
+    batch.pop_front();
+    ++ran;
     runGuarded(task);
   }
+  return false;
 }
 
 void LoopCore::dispatch(const Ready& ready) {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -33,17 +34,29 @@ class LoopCore final : public HandleOwner {
   TimerQueue& timers() { return timers_; }
   const TimerQueue& timers() const { return timers_; }
 
+  // How long the posted tasks of one turn may run, on the loop's clock, and
+  // how many of them at most: the rest wait, in order, for the next turn, so
+  // a flood of events never holds up the timers that are due (a save, a
+  // frame) for longer than this. One task always runs, however long it takes.
+  static constexpr double postedTimePerTurn = 0.004;
+  static constexpr std::size_t postedPerTurn = 1024;
+
   // Any thread. Appends under the lock and wakes the loop if it may be waiting.
   void post(Task task);
   bool hasPosted() const;
+  // Loop thread. Whether the loop is behind: in the last turn, the budget ran
+  // out before the posted tasks did, or the turn as a whole outlasted it
+  // while more tasks came in.
+  bool behind() const { return behind_; }
 
   // An inactive Watch, with a line on standard error, if the descriptor cannot
   // be watched (closed, or a regular file).
   Watch watch(int fd, IO events, WatchCallback callback);
 
   // One turn: waits up to `timeoutMs` (0: not at all, -1: until something
-  // happens) for a descriptor or a wake-up, then runs the tasks posted so far,
-  // the watches found ready, and the timers due when the wait ended. With
+  // happens) for a descriptor or a wake-up, then runs the tasks posted so far
+  // (within the budget above), the watches found ready, and the timers due
+  // when the wait ended. Tasks left over keep hasPosted() true. With
   // setQuitCutsTurn(true), a quit() stops the posted tasks at the next one;
   // those left wait, in order.
   void turn(int timeoutMs);
@@ -71,7 +84,9 @@ class LoopCore final : public HandleOwner {
 
   void wake();
   void drainWake();
-  void runPosted();
+  // `started`: when the turn's work began, on the loop's clock. Answers
+  // whether the budget ran out before the tasks did.
+  bool runPosted(double started);
   void dispatch(const Ready& ready);
   void unregister(WatchState& watch);
 
@@ -81,7 +96,8 @@ class LoopCore final : public HandleOwner {
   TimerQueue timers_;
 
   mutable std::mutex postedLock_;
-  std::vector<Task> posted_;  // guarded by postedLock_
+  std::deque<Task> posted_;  // guarded by postedLock_
+  bool behind_ = false;  // loop thread only
   std::atomic<bool> quitRequested_{false};
   bool quitCutsTurn_ = false;
 

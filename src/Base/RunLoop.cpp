@@ -58,8 +58,10 @@ struct SystemRunLoop::Impl {
   bool running = false;
 
   // Until the earliest timer is due, rounded up so a turn never wakes early
-  // and spins; -1 (no limit) without timers.
+  // and spins; -1 (no limit) without timers; 0 while tasks left over from
+  // the last turn wait (nothing may wake the loop for them).
   int timeoutMs() const {
+    if (core.hasPosted()) return 0;
     auto next = core.timers().nextDue();
     if (!next) return -1;
     const double remainingMs = std::ceil((*next - clock.monotonic()) * 1000);
@@ -87,6 +89,8 @@ Timer SystemRunLoop::every(double interval, Task task) {
 }
 
 void SystemRunLoop::post(Task task) { impl_->core.post(std::move(task)); }
+
+bool SystemRunLoop::backlogged() const { return impl_->core.behind(); }
 
 Watch SystemRunLoop::watch(int fd, IO events, std::function<void(IO ready)> callback) {
   return impl_->core.watch(fd, events, std::move(callback));
@@ -150,6 +154,8 @@ Timer ManualRunLoop::every(double interval, Task task) {
 }
 
 void ManualRunLoop::post(Task task) { impl_->core.post(std::move(task)); }
+
+bool ManualRunLoop::backlogged() const { return impl_->core.behind(); }
 
 Watch ManualRunLoop::watch(int fd, IO events, std::function<void(IO ready)> callback) {
   return impl_->core.watch(fd, events, std::move(callback));

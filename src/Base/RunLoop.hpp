@@ -15,9 +15,13 @@
 //   also when it is cancelled by another callback of the same turn.
 // - A turn runs the tasks posted so far, then the watches found ready, then
 //   the timers that were due when it began; a timer scheduled during a turn
-//   waits for a later one, even with no delay. In SystemRunLoop a quit() ends
-//   the posted tasks of the turn at the next one; the others stay queued, in
-//   order, for a later run().
+//   waits for a later one, even with no delay. The posted tasks of a turn run
+//   within a budget (a few milliseconds on the loop's clock, at most a
+//   thousand or so tasks; at least one): those left over stay queued, in
+//   order, ahead of later ones, for the next turn. So however many tasks
+//   pour in, timers that are due fire within a bounded time. In
+//   SystemRunLoop a quit() ends the posted tasks of the turn at the next one;
+//   the others stay queued, in order, for a later run().
 // - An exception never leaves a callback into the loop: it is reported on one
 //   line of standard error ("Sidebar: run loop callback failed: ...") and the
 //   loop goes on with the next callback.
@@ -93,6 +97,10 @@ class RunLoop {
 
   // Thread-safe: queues `task` for the loop's thread and wakes the loop.
   virtual void post(Task task) = 0;
+  // Whether the loop is behind: its last turn ran out of its budget before
+  // its posted tasks did (a flood of events). A task posted now may wait
+  // several turns; a timer due now fires at the end of the next one.
+  virtual bool backlogged() const = 0;
 
   // Calls `callback` on the loop's thread with what the descriptor is ready
   // for, within `events`. Hang-ups and errors are reported as readable (and as
@@ -117,6 +125,7 @@ class SystemRunLoop final : public RunLoop {
   Timer schedule(double delay, Task task) override;
   Timer every(double interval, Task task) override;
   void post(Task task) override;
+  bool backlogged() const override;
   Watch watch(int fd, IO events, std::function<void(IO ready)> callback) override;
   void run() override;
   void quit() override;
@@ -143,6 +152,7 @@ class ManualRunLoop final : public RunLoop {
   Timer schedule(double delay, Task task) override;
   Timer every(double interval, Task task) override;
   void post(Task task) override;
+  bool backlogged() const override;
   Watch watch(int fd, IO events, std::function<void(IO ready)> callback) override;
   // Runs posted tasks and timers due now until none is left (bounded, so a
   // task that always posts again cannot hang a test).

@@ -1,5 +1,6 @@
 #include "UI/Host.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "UI/Animator.hpp"
@@ -58,16 +59,25 @@ void Host::invalidate() {
   unshown_ = true;
   if (!loop_ || scheduled_) return;
   scheduled_ = true;
-  loop_->post([this, alive = weak_.weak()] {
+  auto frame = [this, alive = weak_.weak()] {
     if (!alive) return;
     scheduled_ = false;
+    lastFrame_ = loop_->clock().monotonic();
     // Someone may have laid out in the meantime (the pointer does on every
     // event) without the window having been told; only a paint shows the
     // change.
     if (dirty_) build();
     if (!std::exchange(unshown_, false)) return;  // painted in the meantime
     redrawn_.emit();
-  });
+  };
+  // On a timer rather than posted: behind a flood of posted events a posted
+  // rebuild would wait for all of them, while a timer fires after the next
+  // turn's share. While the loop is behind, the rebuild also waits for the
+  // next frame: one a frame shows the flood as it goes, one a turn would
+  // cost more than the events.
+  double wait = 0;
+  if (loop_->backlogged()) wait = std::max(0.0, lastFrame_ + Animator::kFrameInterval - loop_->clock().monotonic());
+  frameTimer_ = loop_->schedule(wait, std::move(frame));
 }
 
 const Node& Host::layout() {

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "Base/Log.hpp"
+#include "Base/LoopCore.hpp"
 #include "Base/RunLoop.hpp"
 #include "Base/TestPipe.hpp"
 
@@ -255,6 +257,63 @@ TEST_F(ManualRunLoopTest, PostedTasksRunInOrderAndATaskPostedByATaskWaitsForALat
   EXPECT_THAT(names(), ElementsAre("a", "b"));
   loop.runPending();
   EXPECT_THAT(names(), ElementsAre("a", "b", "c"));
+}
+
+// A source that always has more (a descriptor that stays readable, as a
+// socket under a flood does) and keeps a few hundred tasks queued, each
+// costing a millisecond of virtual time: a turn stops taking the backlog
+// once its budget is spent, so a timer never waits more than a turn or two
+// longer than it would on an idle loop; and the tasks still run in the
+// order posted.
+TEST_F(ManualRunLoopTest, AFloodOfPostedTasksNeverHoldsUpTheTimersThatAreDue) {
+  TestPipe pipe;
+  pipe.write("x");  // never read: ready on every turn
+  std::vector<int> order;
+  int posted = 0;
+  Watch source = loop.watch(pipe.readEnd(), IO::read, [&](IO) {
+    while (posted - static_cast<int>(order.size()) < 400) {
+      loop.post([&, n = posted++] {
+        order.push_back(n);
+        loop.manualClock().advance(0.001);
+      });
+    }
+  });
+  constexpr double interval = 1.0 / 60;
+  std::vector<double> frames;
+  Timer frame = loop.every(interval, [&] { frames.push_back(loop.clock().monotonic()); });
+
+  while (loop.clock().monotonic() < 1.0) loop.runPending();
+
+  ASSERT_GT(frames.size(), 10u);
+  double longest = frames.front();
+  for (std::size_t i = 1; i < frames.size(); ++i) longest = std::max(longest, frames[i] - frames[i - 1]);
+  // One interval, plus at most two turns (due just after one began, the
+  // timer fires at the end of the next), each its budget and the one task
+  // that overran it.
+  EXPECT_LE(longest, interval + 2 * (base::detail::LoopCore::postedTimePerTurn + 0.001) + 1e-9);
+  ASSERT_GT(order.size(), 100u);
+  for (std::size_t i = 0; i < order.size(); ++i) ASSERT_EQ(order[i], static_cast<int>(i));
+  EXPECT_TRUE(loop.backlogged());
+}
+
+// Tasks that cost no time are cut at a count instead; those left over run
+// first on the next turn, ahead of anything posted since.
+TEST_F(ManualRunLoopTest, ATurnRunsAtMostItsCountOfPostedTasksAndTheRestComeFirstNextTurn) {
+  const int many = static_cast<int>(base::detail::LoopCore::postedPerTurn) + 10;
+  int ran = 0;
+  for (int i = 0; i < many; ++i) loop.post([&] { ++ran; });
+  Timer due = loop.schedule(0, record("timer"));
+
+  loop.runPending();
+  EXPECT_EQ(ran, many - 10);
+  EXPECT_THAT(names(), ElementsAre("timer"));
+  EXPECT_TRUE(loop.backlogged());
+
+  loop.post([&] { record("posted later")(); EXPECT_EQ(ran, many); });
+  loop.runPending();
+  EXPECT_EQ(ran, many);
+  EXPECT_THAT(names(), ElementsAre("timer", "posted later"));
+  EXPECT_FALSE(loop.backlogged());
 }
 
 TEST_F(ManualRunLoopTest, ATimerOfNoDelayScheduledDuringATurnFiresOnALaterTurn) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Base/Log.hpp"
+#include "Base/LoopCore.hpp"
 #include "Base/RunLoop.hpp"
 #include "Base/TestPipe.hpp"
 
@@ -97,6 +98,28 @@ TEST(SystemRunLoop, AQuitEndsTheTurnsQueueAtTheNextTaskAndKeepsTheRest) {
   loop.run();
   ASSERT_EQ(ran.size(), 1000u);
   for (int i = 0; i < 1000; ++i) EXPECT_EQ(ran[static_cast<std::size_t>(i)], i);
+  EXPECT_FALSE(watchdog.fired());
+}
+
+// Tasks a spent budget left over have no wake-up of their own coming: the
+// loop must not wait for one, nor let the timers due wait for all of them.
+TEST(SystemRunLoop, TasksLeftOverByATurnRunOnTheNextTurnsWithTimersBetween) {
+  SystemRunLoop loop;
+  Watchdog watchdog(loop);
+  const int many = 3 * static_cast<int>(base::detail::LoopCore::postedPerTurn);
+  int ran = 0;
+  std::vector<int> timerSaw;
+  base::Timer timer = loop.schedule(0, [&] { timerSaw.push_back(ran); });
+  for (int i = 0; i < many; ++i) {
+    loop.post([&] {
+      if (++ran == many) loop.quit();
+    });
+  }
+
+  loop.run();
+  EXPECT_EQ(ran, many);
+  ASSERT_EQ(timerSaw.size(), 1u);
+  EXPECT_LT(timerSaw.front(), many);
   EXPECT_FALSE(watchdog.fired());
 }
 

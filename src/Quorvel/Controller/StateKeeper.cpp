@@ -305,10 +305,23 @@ void StateKeeper::failed(const std::string& why) {
 void StateKeeper::scheduleSave() {
   const double now = loop_.clock().monotonic();
   if (!firstUnsaved_) firstUnsaved_ = now;
-  const double delay = std::clamp(std::min(now + saveDelay, *firstUnsaved_ + maxSaveDelay) - now, 0.0, saveDelay);
+  lastUnsaved_ = now;
+  // The timer already set stays: it looks again when it fires. Setting a new
+  // one at every change would put the save off for as long as changes come
+  // in every turn, since a timer set during a turn waits for a later one.
+  if (!pendingSave_.active()) armSave(now);
+}
+
+void StateKeeper::armSave(double now) {
+  const double due = std::min(lastUnsaved_ + saveDelay, *firstUnsaved_ + maxSaveDelay);
   base::WeakPtr<StateKeeper> alive = weak_.weak();
-  pendingSave_ = loop_.schedule(delay, [this, alive] {
-    if (!alive) return;
+  pendingSave_ = loop_.schedule(due - now, [this, alive] {
+    if (!alive || !firstUnsaved_) return;
+    const double at = loop_.clock().monotonic();
+    if (at < std::min(lastUnsaved_ + saveDelay, *firstUnsaved_ + maxSaveDelay)) {
+      armSave(at);  // changed since the timer was set: not quiet long enough yet
+      return;
+    }
     firstUnsaved_.reset();
     due_();
   });

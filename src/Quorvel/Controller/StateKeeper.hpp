@@ -96,6 +96,9 @@ class StateKeeper {
   bool takeLoaded(base::Result<std::optional<sidebar::SavedState>> loaded, const sidebar::Store::LoadReport& report);
   void logFallback(const sidebar::Store::LoadReport& report);
   void retryKey();
+  // Sets the save's timer for when it is due now: half a second after the
+  // last change, or two seconds after the first, whichever comes first.
+  void armSave(double now);
   void wrote(const base::Status& written);
   void failed(const std::string& why);
   bool quarantine(const std::string& reason);
@@ -112,6 +115,7 @@ class StateKeeper {
   base::Timer pendingSave_;
   // When the oldest change not yet saved was made; none when all is saved.
   std::optional<double> firstUnsaved_;  // on the monotonic clock
+  double lastUnsaved_ = 0;  // when the latest change not yet saved was made
   // Set when an unreadable store could not be set aside: nothing is saved
   // over it for the rest of the run.
   bool savingBlocked_ = false;

@@ -97,11 +97,15 @@ void WindowHost::scheduleRepaint() {
   if (repaintPosted_) return;
   repaintPosted_ = true;
   const base::WeakPtr<WindowHost> alive = weak_.weak();
-  context_.loop.post([this, alive] {
+  auto paint = [this, alive] {
     if (!alive) return;
     repaintPosted_ = false;
     if (repaintWanted_) repaint();
-  });
+  };
+  // On a timer rather than posted: behind a flood of posted events a posted
+  // paint would wait for all of them, while a timer fires after the next
+  // turn's share.
+  repaintTimer_ = context_.loop.schedule(0, std::move(paint));
 }
 
 void WindowHost::repaint() {

@@ -2,9 +2,9 @@
 
 // One window of the application with the view tree it shows: a platform
 // window paired with a ui::Host. The host rebuilds on the next loop turn
-// after anything its views read changes; the window host then paints the
-// tree into the window's pixels and presents them, once per turn however
-// many changes came. Resizing the window lays the tree out at the new size.
+// after anything its views read changes (once a frame while the loop is
+// behind); the window host then paints the tree into the window's pixels
+// and presents them, once per rebuild however many changes came. Resizing the window lays the tree out at the new size.
 //
 // Input: key events go to `onKey` first (a window's own shortcuts; returning
 // true consumes the event), pointer events are shown to `onPointer`, and
@@ -138,6 +138,7 @@ class WindowHost {
   bool repaintWanted_ = false;
   std::string keyboardField_;  // the focused field when the window last took the keyboard for one
   bool repaintPosted_ = false;
+  base::Timer repaintTimer_;  // the repaint asked for
   // Whether a drag may be dropped here (not on a drag's own preview).
   bool dropTarget_ = true;
   // For a popup: the window whose views opened it (which owns it).

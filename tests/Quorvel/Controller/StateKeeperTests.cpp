@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "Base/Log.hpp"
+#include "Base/TestPipe.hpp"
 #include "Quorvel/AppSupport.hpp"
 #include "Support/TempFolder.hpp"
 
@@ -223,6 +224,32 @@ TEST_F(StateKeeperTest, ASteadyStreamOfChangesIsSavedTwoSecondsAfterItsFirst) {
     EXPECT_NEAR(*firstSave, c.savedAt, 0.101);
     keeper().cancelSave();
   }
+}
+
+// Browser events pouring in: a change at every loop turn (a socket that is
+// never empty), each turn a millisecond apart. The save still comes two
+// seconds after the first change, and again two seconds after the next.
+TEST_F(StateKeeperTest, AChangeAtEveryLoopTurnIsStillSavedTwoSecondsAfterTheFirst) {
+  keeper().firstState();
+  testing_support::TestPipe source;
+  source.write("x");  // never read: ready on every turn
+  base::Watch changes = loop.watch(source.readEnd(), base::IO::read, [&](base::IO) {
+    keeper().scheduleSave();
+    loop.manualClock().advance(0.001);
+  });
+  std::vector<double> saves;
+  const double begin = loop.clock().monotonic();
+  int seen = 0;
+  while (loop.clock().monotonic() - begin < 4.5) {
+    loop.runPending();
+    if (due > seen) {
+      seen = due;
+      saves.push_back(loop.clock().monotonic() - begin);
+    }
+  }
+  ASSERT_EQ(saves.size(), 2u);
+  EXPECT_NEAR(saves[0], app::StateKeeper::maxSaveDelay, 0.0025);
+  EXPECT_NEAR(saves[1], 2 * app::StateKeeper::maxSaveDelay, 0.005);
 }
 
 }  // namespace

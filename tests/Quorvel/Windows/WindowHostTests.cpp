@@ -1,15 +1,20 @@
 // The window host and the sidebar panel over the in-memory window system.
 
+#include <algorithm>
 #include <cctype>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Base/LoopCore.hpp"
 #include "Base/Observed.hpp"
+#include "Base/TestPipe.hpp"
 #include "Platform/FakeWindowSystem.hpp"
 #include "Quorvel/Windows/SidebarPanel.hpp"
 #include "Quorvel/Common/Theme.hpp"
 #include "SidebarCore/SidebarState.hpp"
 #include "Quorvel/Windows/WindowHost.hpp"
+#include "UI/Animator.hpp"
 #include "UI/FixedTextEngine.hpp"
 #include "UI/Interaction.hpp"
 #include "UI/Presenter.hpp"
@@ -67,6 +72,56 @@ TEST_F(WindowHostTest, ManyChangesInOneTurnGiveOneRepaint) {
   // Nothing changed: nothing painted.
   loop.runPending();
   EXPECT_EQ(host.repaints(), 2);
+}
+
+// Browser events pouring in: a socket that is never empty posts a batch of
+// changes each turn, each costing a millisecond. The window shows them as
+// they come, once a frame: never a longer gap than a frame and a turn's
+// budget, never many repaints in one frame; and the last change is shown
+// once the flood ends.
+TEST_F(WindowHostTest, AFloodOfChangesIsPaintedOnceAFrameWhileItLasts) {
+  base::Observed<ui::Color> color{ui::Color::black()};
+  WindowHost host(context, {.frame = Rect(0, 0, 40, 30)}, Swatch{&color});
+  loop.runPending();
+  testing_support::TestPipe source;
+  source.write("x");  // never read: ready on every turn
+  int changes = 0;
+  int posted = 0;
+  bool flooding = true;
+  base::Watch events = loop.watch(source.readEnd(), base::IO::read, [&](base::IO) {
+    while (flooding && posted - changes < 400) {
+      ++posted;
+      loop.post([&] {
+        ++changes;
+        color.set(ui::Color::rgb255(changes % 256, 0, 1));
+        loop.manualClock().advance(0.001);
+      });
+    }
+  });
+
+  std::vector<double> presented;
+  int seen = fake(host).presentCount();
+  while (loop.clock().monotonic() < 1.0) {
+    loop.runPending();
+    if (fake(host).presentCount() != seen) {
+      seen = fake(host).presentCount();
+      presented.push_back(loop.clock().monotonic());
+    }
+  }
+
+  constexpr double frame = ui::Animator::kFrameInterval;
+  ASSERT_GT(presented.size(), 10u);
+  double longest = 0;
+  for (std::size_t i = 1; i < presented.size(); ++i) longest = std::max(longest, presented[i] - presented[i - 1]);
+  // A frame, plus at most two turns of the flood (see the loop's own tests).
+  EXPECT_LE(longest, frame + 2 * (base::detail::LoopCore::postedTimePerTurn + 0.001) + 1e-9);
+  EXPECT_LE(static_cast<double>(presented.size()), presented.back() / frame + 2);
+  EXPECT_GT(changes, 500);
+
+  flooding = false;
+  while (changes < posted) loop.runPending();
+  loop.advance(frame);
+  EXPECT_EQ(fake(host).presented().pixel(0, 0), argb(changes % 256, 0, 1));
 }
 
 TEST_F(WindowHostTest, ANewSizeIsLaidOutAndPaintedAtThatSize) {

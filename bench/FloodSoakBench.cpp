@@ -1,0 +1,351 @@
+// Eight browser hosts flood the built application over its socket for a
+// while, on the X display this runs under (scripts/with-x11): each says
+// hello under a profile of its own, adopts a few hundred pages and then
+// reports new titles for them as fast as the socket takes the frames. From
+// outside the application it reports the longest time without a save (the
+// state file replaced in the data folder, seen through inotify) and without
+// a repaint of the sidebar (the damage to its column of the screen, seen
+// through the X DAMAGE extension) while the flood lasts, counting from its
+// start to its end.
+//
+//   scripts/with-x11 build/bin/FloodSoakBench
+//
+// FLOOD_SOAK_SECONDS sets the length of the flood (60 by default),
+// FLOOD_SOAK_APP another build of the application to flood, FLOOD_SOAK_LOG
+// where to keep what the application logged. Every
+// wait is bounded; the application is ended by its process id; the hosts
+// write only to the application's socket in a temporary folder.
+
+#include <benchmark/benchmark.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/inotify.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "SidebarCore/FileKeys.hpp"
+#include "SidebarCore/SavedState.hpp"
+#include "SidebarCore/Store.hpp"
+#include "Support/AppProcess.hpp"
+#include "Support/BridgePeer.hpp"
+
+// Last: Xlib defines `Status` as a macro, which would rename base::Status in
+// every header read after it.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
+#undef Status
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr int hosts = 8;
+constexpr int pagesPerHost = 300;
+constexpr int panelWidth = 257;
+
+double seconds(Clock::duration span) { return std::chrono::duration<double>(span).count(); }
+
+// Moments something happened, noted from any thread.
+class Moments {
+ public:
+  void note() {
+    std::lock_guard guard(lock_);
+    at_.push_back(Clock::now());
+  }
+  struct Gaps {
+    double longest = 0;  // seconds
+    double startedAt = 0;  // when the longest began, seconds after `from`
+    int count = 0;  // moments within the span
+  };
+  // The longest span within [from, to] with no moment in it.
+  Gaps longestGap(Clock::time_point from, Clock::time_point to) const {
+    std::lock_guard guard(lock_);
+    Gaps gaps;
+    Clock::time_point last = from;
+    auto consider = [&](Clock::time_point moment) {
+      if (seconds(moment - last) > gaps.longest) {
+        gaps.longest = seconds(moment - last);
+        gaps.startedAt = seconds(last - from);
+      }
+      last = moment;
+    };
+    for (Clock::time_point moment : at_) {
+      if (moment < from || moment > to) continue;
+      consider(moment);
+      ++gaps.count;
+    }
+    consider(to);
+    return gaps;
+  }
+
+ private:
+  mutable std::mutex lock_;
+  std::vector<Clock::time_point> at_;
+};
+
+// A temporary folder of our own, removed with what is in it.
+class Folder {
+ public:
+  Folder() {
+    std::string pattern = (fs::temp_directory_path() / "flood-soak-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~Folder() {
+    std::error_code ignored;
+    if (!path_.empty()) fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string profileOf(int host) {
+  char text[40];
+  std::snprintf(text, sizeof text, "3f1c2b9a-6d4e-4a7b-8c5d-0e1f2a3b4c%02x", host);
+  return text;
+}
+
+std::string pageKey(int host, int page) { return "flood-" + std::to_string(host) + "-" + std::to_string(page); }
+
+// What a host says first: hello, then its pages.
+std::string opening(int host) {
+  std::string stream = testsupport::frame(R"({"type":"hello","browser":"Chromium","version":"120.0","profile":")" +
+                                          profileOf(host) + R"("})");
+  stream += testsupport::frame(R"({"type":"startup"})");
+  for (int page = 0; page < pagesPerHost; ++page) {
+    stream += testsupport::frame(R"({"type":"adopted","key":")" + pageKey(host, page) +
+                                 R"(","url":"https://example.org/)" + std::to_string(page) +
+                                 R"(","title":"Page )" + std::to_string(page) + R"("})");
+  }
+  return stream;
+}
+
+// Then new titles for its pages, round and round: sent again and again, each
+// title differs from the one before it for the same page.
+std::string titles(int host) {
+  std::string stream;
+  for (int i = 0; i < 4 * pagesPerHost + 1; ++i) {
+    const int page = i % pagesPerHost;
+    stream += testsupport::frame(R"({"type":"updated","key":")" + pageKey(host, page) +
+                                 R"(","url":"https://example.org/)" + std::to_string(page) +
+                                 R"(","title":"Article number )" + std::to_string(i) + R"(","loading":false})");
+  }
+  return stream;
+}
+
+// The panel of the application: a window of the process at the left edge.
+Window findPanel(Display* display, pid_t pid) {
+  Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+  std::vector<Window> pending{DefaultRootWindow(display)};
+  while (!pending.empty()) {
+    Window window = pending.back();
+    pending.pop_back();
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr) {
+      const bool ours = count == 1 && format == 32 && static_cast<pid_t>(*reinterpret_cast<long*>(data)) == pid;
+      XFree(data);
+      XWindowAttributes attributes{};
+      if (ours && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable &&
+          attributes.width == panelWidth) {
+        return window;
+      }
+    }
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int childCount = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &childCount)) {
+      for (unsigned int i = 0; i < childCount; ++i) pending.push_back(children[i]);
+      if (children) XFree(children);
+    }
+  }
+  return 0;
+}
+
+int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+
+void BM_EightHostsFloodTheApplication(benchmark::State& state) {
+  const char* length = std::getenv("FLOOD_SOAK_SECONDS");
+  const double floodSeconds = length ? std::max(1.0, std::atof(length)) : 60.0;
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("no display: run under scripts/with-x11");
+    return;
+  }
+  const char* other = std::getenv("FLOOD_SOAK_APP");
+  const fs::path application = other ? fs::path(other) : testsupport::builtApplication();
+  if (!fs::exists(application)) {
+    state.SkipWithError("the application is not built");
+    return;
+  }
+  XSetErrorHandler(ignoreErrors);
+
+  for (auto _ : state) {
+    Folder root;
+    const fs::path data = root.path() / "data";
+    const fs::path config = root.path() / "config";
+    fs::create_directories(data);
+    fs::permissions(data, fs::perms::owner_all, fs::perm_options::replace);
+    testsupport::finishOnboarding(config);
+    {
+      sidebar::SavedState saved;
+      saved.layout.spaces.push_back(sidebar::Space{.id = "2B7D4C10-5A6E-4F3B-9C2D-1E0F3A4B5C61",
+                                                   .title = "Work", .profile = "Default"});
+      saved.layout.profiles = std::vector<sidebar::Profile>{
+          sidebar::Profile{.key = "Default", .name = "Default", .browser = "chrome"}};
+      sidebar::Store store(data, std::make_shared<sidebar::FileKeys>(data / "dev.key"));
+      if (!store.save(saved, base::Date{}).ok()) {
+        state.SkipWithError("cannot seal the first state");
+        return;
+      }
+    }
+
+    // Saves, as the data folder sees them.
+    Moments saves;
+    std::atomic<bool> watching{true};
+    const int notify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    inotify_add_watch(notify, data.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE);
+    std::thread saveWatch([&] {
+      alignas(inotify_event) char buffer[8192];
+      while (watching.load()) {
+        pollfd entry{notify, POLLIN, 0};
+        if (::poll(&entry, 1, 50) <= 0) continue;
+        ssize_t n = ::read(notify, buffer, sizeof buffer);
+        for (ssize_t at = 0; at < n;) {
+          const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+          if (event->len > 0 && std::strcmp(event->name, "state.bin") == 0) saves.note();
+          at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+      }
+    });
+
+    testsupport::ChildProcess app(testsupport::ChildProcess::Options{
+        .arguments = {application.string()},
+        .environment = testsupport::environmentWith(testsupport::testModeVariables(root.path(), data, config),
+                                                    {"SIDEBAR_"}),
+        .log = root.path() / "app.log",
+    });
+    Display* display = XOpenDisplay(nullptr);
+    int damageEvents = 0;
+    int damageErrors = 0;
+    Window panel = 0;
+    if (display && XDamageQueryExtension(display, &damageEvents, &damageErrors)) {
+      const auto deadline = Clock::now() + 30s;
+      while (!panel && Clock::now() < deadline && app.running()) {
+        panel = findPanel(display, app.pid());
+        if (!panel) std::this_thread::sleep_for(20ms);
+      }
+    }
+    if (!panel) {
+      watching = false;
+      saveWatch.join();
+      ::close(notify);
+      if (display) XCloseDisplay(display);
+      state.SkipWithError("no sidebar panel on the display (or no DAMAGE extension)");
+      return;
+    }
+
+    // Repaints, as the display sees them: one report per rectangle put into
+    // the sidebar's column at the left edge of the screen, whichever of the
+    // application's panels stands there (a browser of another profile may
+    // bring its own to the front).
+    Moments repaints;
+    Damage damage = XDamageCreate(display, DefaultRootWindow(display), XDamageReportRawRectangles);
+    XFlush(display);
+    std::thread repaintWatch([&] {
+      while (watching.load()) {
+        while (XPending(display) > 0) {
+          XEvent event;
+          XNextEvent(display, &event);
+          if (event.type != damageEvents + XDamageNotify) continue;
+          const auto& notify = reinterpret_cast<const XDamageNotifyEvent&>(event);
+          if (notify.area.x < panelWidth) repaints.note();
+        }
+        pollfd entry{ConnectionNumber(display), POLLIN, 0};
+        ::poll(&entry, 1, 20);
+      }
+    });
+
+    // The hosts: each writes as fast as its socket takes the bytes, and
+    // reads (and drops) what the application answers.
+    const std::string socket = (data / "bridge.sock").string();
+    const auto listenDeadline = Clock::now() + 30s;
+    while (!testsupport::acceptsConnections(socket) && Clock::now() < listenDeadline) std::this_thread::sleep_for(10ms);
+    std::vector<std::unique_ptr<testsupport::Peer>> peers;
+    for (int host = 0; host < hosts; ++host) peers.push_back(std::make_unique<testsupport::Peer>(socket));
+    std::atomic<bool> flooding{true};
+    std::atomic<long> framesSent{0};
+    std::vector<std::thread> threads;
+    const auto floodStart = Clock::now();
+    for (int host = 0; host < hosts; ++host) {
+      testsupport::Peer* peer = peers[static_cast<std::size_t>(host)].get();
+      threads.emplace_back([&flooding, &framesSent, peer, host] {
+        if (!peer->sendRaw(opening(host))) return;
+        framesSent += 2 + pagesPerHost;
+        const std::string stream = titles(host);
+        while (flooding.load() && peer->sendRaw(stream)) framesSent += 4 * pagesPerHost + 1;
+      });
+      threads.emplace_back([peer] {
+        char buffer[65536];
+        while (::recv(peer->fd(), buffer, sizeof buffer, 0) > 0) {
+        }
+      });
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(floodSeconds));
+    flooding = false;
+    const auto floodEnd = Clock::now();
+    for (auto& peer : peers) ::shutdown(peer->fd(), SHUT_RDWR);
+    for (auto& thread : threads) thread.join();
+
+    app.signal(SIGTERM);
+    const bool ended = app.waitForExit(30s).has_value();
+    watching = false;
+    repaintWatch.join();
+    saveWatch.join();
+    XDamageDestroy(display, damage);
+    XCloseDisplay(display);
+    ::close(notify);
+
+    if (const char* keep = std::getenv("FLOOD_SOAK_LOG")) {
+      std::error_code ignored;
+      fs::copy_file(root.path() / "app.log", keep, fs::copy_options::overwrite_existing, ignored);
+    }
+    const Moments::Gaps saveGaps = saves.longestGap(floodStart, floodEnd);
+    const Moments::Gaps repaintGaps = repaints.longestGap(floodStart, floodEnd);
+    state.counters["save_gap_max_s"] = saveGaps.longest;
+    state.counters["save_gap_from_s"] = saveGaps.startedAt;
+    state.counters["saves"] = saveGaps.count;
+    state.counters["repaint_gap_max_ms"] = repaintGaps.longest * 1000;
+    state.counters["repaint_gap_from_s"] = repaintGaps.startedAt;
+    state.counters["repaints"] = repaintGaps.count;
+    state.counters["frames_per_s"] = static_cast<double>(framesSent.load()) / seconds(floodEnd - floodStart);
+    state.SetIterationTime(seconds(floodEnd - floodStart));
+    if (!ended) state.SkipWithError("the application did not end after SIGTERM");
+  }
+  state.SetLabel("goal: saves <=2.5s apart, repaints <=50ms apart");
+}
+
+}  // namespace
+
+BENCHMARK(BM_EightHostsFloodTheApplication)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
