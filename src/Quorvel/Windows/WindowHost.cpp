@@ -104,6 +104,11 @@ void WindowHost::scheduleRepaint() {
   });
 }
 
+void WindowHost::orderFront() {
+  if (repaintWanted_) repaint();
+  window_->orderFront();
+}
+
 void WindowHost::repaint() {
   repaintWanted_ = false;
   takeKeyboardForNewField();
@@ -122,6 +127,7 @@ void WindowHost::repaint() {
   cairo_surface_destroy(surface);
   window_->present();
   ++repaints_;
+  presented.emit();
 }
 
 // --- Input ------------------------------------------------------------------------
