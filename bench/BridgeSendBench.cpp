@@ -115,7 +115,8 @@ const ui::Node* nodeWithText(const ui::Node& node, std::string_view text) {
 }
 
 // A left click on a row of the panel, from the press until the host has the
-// whole `open` frame. Rows in view are clicked in turn, so that every click
+// whole `open` frame (the pointer's arrival over the row comes before,
+// untimed). Rows in view are clicked in turn, so that every click
 // opens another page; the panel is brought up to date between clicks,
 // untimed.
 void ActivationToOpenWritten(benchmark::State& st) {
@@ -142,6 +143,14 @@ void ActivationToOpenWritten(benchmark::State& st) {
     base::PointerEvent release = press;
     release.kind = base::PointerEvent::Kind::up;
     release.buttons = base::MouseButtons{};
+
+    // The pointer comes to the row first, as a hand on a mouse brings it,
+    // and the panel shows the row hovered; the click is timed from the press.
+    base::PointerEvent move = release;
+    move.kind = base::PointerEvent::Kind::move;
+    move.button = base::MouseButton::none;
+    panel.window().input.emit(base::InputEvent{move});
+    f.loop.runPending();
 
     const auto started = std::chrono::steady_clock::now();
     panel.window().input.emit(base::InputEvent{press});
