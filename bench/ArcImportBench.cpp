@@ -139,7 +139,6 @@ void parseSidebar(benchmark::State& state) {
   state.counters["MB"] = static_cast<double>(sidebar.size()) / 1e6;
   state.counters["spaces"] = static_cast<double>(spaces);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * sidebar.size()));
-  state.SetLabel("goal <100ms floor <200ms");
 }
 BENCHMARK(parseSidebar)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 // The benchmark's yardstick for the host: the least a relay can do. It
-// connects to $SIDEBAR_DATA_DIR/bridge.sock and copies frames both ways,
-// reading each frame's length and body and writing them on, nothing else.
+// connects to $SIDEBAR_DATA_DIR/bridge.sock and copies frames both ways:
+// reads as much as has come (up to 1 MiB), writes on every whole frame in it
+// at once, and keeps a partial frame for the next read. Nothing else.
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -15,16 +16,6 @@
 
 namespace {
 
-bool readExactly(int fd, char* into, std::size_t count) {
-  while (count > 0) {
-    ssize_t n = ::read(fd, into, count);
-    if (n <= 0) return false;
-    into += n;
-    count -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 bool writeAll(int fd, const char* from, std::size_t count) {
   while (count > 0) {
     ssize_t n = ::write(fd, from, count);
@@ -36,14 +27,29 @@ bool writeAll(int fd, const char* from, std::size_t count) {
 }
 
 void relay(int from, int to) {
-  std::vector<char> body;
+  std::vector<char> buffer(std::size_t{1} << 20);
+  std::size_t held = 0;
   while (true) {
-    std::uint32_t length;
-    if (!readExactly(from, reinterpret_cast<char*>(&length), 4)) std::_Exit(0);
-    body.resize(length);
-    if (!readExactly(from, body.data(), length)) std::_Exit(0);
-    if (!writeAll(to, reinterpret_cast<char*>(&length), 4) || !writeAll(to, body.data(), length))
-      std::_Exit(0);
+    if (held == buffer.size()) buffer.resize(buffer.size() * 2);
+    ssize_t n = ::read(from, buffer.data() + held, buffer.size() - held);
+    if (n <= 0) std::_Exit(0);
+    held += static_cast<std::size_t>(n);
+    // The whole frames at the front.
+    std::size_t whole = 0;
+    while (held - whole >= 4) {
+      std::uint32_t length;
+      std::memcpy(&length, buffer.data() + whole, 4);
+      if (held - whole - 4 < length) {
+        // A frame larger than the buffer makes room for itself.
+        if (4 + std::size_t{length} > buffer.size()) buffer.resize(4 + std::size_t{length});
+        break;
+      }
+      whole += 4 + std::size_t{length};
+    }
+    if (whole == 0) continue;
+    if (!writeAll(to, buffer.data(), whole)) std::_Exit(0);
+    std::memmove(buffer.data(), buffer.data() + whole, held - whole);
+    held -= whole;
   }
 }
 

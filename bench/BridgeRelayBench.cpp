@@ -1,12 +1,15 @@
 // Frames through the host, a real process, between a pipe standing for
 // Chrome and the bridge server; beside it the same through the baseline
-// relay (BaselineRelay.cpp). Argument 0 is the baseline, 1 the host; compare
-// their rates (the host should reach at least 80% of the baseline for 1 KiB
-// frames).
+// relay (BaselineRelay.cpp), which reads in large blocks and writes whole
+// runs of frames at once: the least a relay can do.
 //
-//   Throughput: Chrome writes frames of the given size; the server decodes
-//   them and hands them to the run loop; counted once they arrive there.
-//   Latency: one frame to the server, a command back, one frame to Chrome.
+//   Throughput: Chrome writes frames of 1 KiB and of 64 KiB; the server
+//   decodes them and hands them to the run loop; counted once they arrive
+//   there. Each iteration sends one batch through each relay in turn, so that
+//   a busy machine slows both alike; the row's time is the host's, and
+//   of_baseline_% its rate against the baseline's.
+//   Latency: one frame to the server, a command back, one frame to Chrome
+//   (argument 0 the baseline, 1 the host).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -15,6 +18,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -151,22 +156,47 @@ const char* relayFor(const benchmark::State& state) {
   return state.range(0) == 0 ? BASELINE_RELAY_PATH : TAVELIN_PATH;
 }
 
+// Sends `stream` (`count` frames) from Chrome's side; the seconds until all
+// reached the server's loop, or none when frames were lost.
+std::optional<double> pushThrough(Setup& setup, const std::string& stream, std::size_t count) {
+  setup.received() = 0;
+  const auto started = std::chrono::steady_clock::now();
+  std::thread writer([&] { writeAll(setup.chrome(), stream); });
+  const bool arrived = setup.waitFor(count);
+  const auto finished = std::chrono::steady_clock::now();
+  writer.join();
+  if (!arrived) return std::nullopt;
+  return std::chrono::duration<double>(finished - started).count();
+}
+
 void BM_FramesToTheServer(benchmark::State& state) {
-  Setup setup(relayFor(state));
-  state.SetLabel(state.range(0) == 0 ? "baseline" : "tavelin");
-  auto size = static_cast<std::size_t>(state.range(1));
-  constexpr std::size_t batch = 2000;
+  Setup baseline(BASELINE_RELAY_PATH);
+  Setup host(TAVELIN_PATH);
+  const auto size = static_cast<std::size_t>(state.range(0));
+  // About 4 MiB a batch.
+  const std::size_t batch = std::clamp<std::size_t>((std::size_t{4} << 20) / size, 64, 4000);
   std::string stream;
   for (std::size_t i = 0; i < batch; ++i) stream += frame(eventOfSize(size));
+  double baselineSeconds = 0;
+  double hostSeconds = 0;
   for (auto _ : state) {
-    setup.received() = 0;
-    std::thread writer([&] { writeAll(setup.chrome(), stream); });
-    bool arrived = setup.waitFor(batch);
-    writer.join();
-    if (!arrived) state.SkipWithError("frames lost");
+    const std::optional<double> yardstick = pushThrough(baseline, stream, batch);
+    const std::optional<double> measured = pushThrough(host, stream, batch);
+    if (!yardstick || !measured) {
+      state.SkipWithError("frames lost");
+      break;
+    }
+    baselineSeconds += *yardstick;
+    hostSeconds += *measured;
+    state.SetIterationTime(*measured);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * batch));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stream.size()));
+  if (hostSeconds > 0) {
+    const double bytes = static_cast<double>(state.iterations()) * static_cast<double>(stream.size());
+    state.counters["baseline_MB/s"] = bytes / baselineSeconds / 1e6;
+    state.counters["of_baseline_%"] = baselineSeconds / hostSeconds * 100;
+  }
 }
 
 void BM_RoundTrip(benchmark::State& state) {
@@ -188,5 +218,5 @@ void BM_RoundTrip(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_FramesToTheServer)->ArgsProduct({{0, 1}, {1024, 64}})->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FramesToTheServer)->ArgName("size")->Arg(1024)->Arg(65536)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RoundTrip)->ArgsProduct({{0, 1}, {1024}})->UseRealTime()->Unit(benchmark::kMicrosecond);

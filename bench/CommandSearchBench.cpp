@@ -1,11 +1,12 @@
 // One keystroke in the command bar: the rows for the typed text over a whole
-// layout of 1,000, 10,000 and 50,000 tabs (twenty Spaces, a tenth of the tabs
+// layout of 1,000, 10,000, 50,000 and 100,000 tabs (twenty Spaces, a tenth of the tabs
 // pinned, a tenth inside folders, forty favorites). Titles are drawn from a
 // fixed list of words, about one in four with a character outside ASCII (an
 // accent, a dash, a CJK word), as web page titles are.
 //
 // Texts: "gar" (a few dozen matches), "e" (nearly everything matches), "zqx"
-// (nothing does), "café" (outside ASCII), and "example.com/x" (an address).
+// (nothing does), "café" (outside ASCII), "example.com/x" (an address), and
+// nothing at all (the bar as it opens: the current Space's Today tabs).
 
 #include <benchmark/benchmark.h>
 
@@ -99,8 +100,6 @@ void keystroke(benchmark::State& state, const std::string& text) {
                                        preferences);
     benchmark::DoNotOptimize(rows);
   }
-  // One keystroke over 10,000 tabs, whatever was typed.
-  if (state.range(0) == 10000) state.SetLabel("goal <0.3ms floor <1ms");
 }
 
 // The floor: the same walk over every favorite and tab, touching its title
@@ -127,12 +126,14 @@ void everything(benchmark::State& state) { keystroke(state, "e"); }
 void nothing(benchmark::State& state) { keystroke(state, "zqx"); }
 void accented(benchmark::State& state) { keystroke(state, "café"); }
 void address(benchmark::State& state) { keystroke(state, "example.com/x"); }
+void empty(benchmark::State& state) { keystroke(state, ""); }
 
-BENCHMARK(walk)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(typical)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(everything)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(nothing)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(accented)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(address)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(walk)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(typical)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(everything)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(nothing)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(accented)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(address)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(empty)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

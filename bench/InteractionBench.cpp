@@ -104,7 +104,6 @@ void LayoutAnimationFrame(benchmark::State& state) {
     }
   }
   state.counters["frames"] = benchmark::Counter(10, benchmark::Counter::kIsIterationInvariantRate);
-  state.SetLabel("goal <40ms");  // ten frames, each under 4 ms
 }
 BENCHMARK(LayoutAnimationFrame)->Unit(benchmark::kMillisecond);
 

@@ -158,7 +158,6 @@ void modelReader(benchmark::State& state) {
     benchmark::DoNotOptimize(layout);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
-  state.SetLabel("goal >500MB/s floor >50MB/s");
 }
 BENCHMARK(modelReader)->Unit(benchmark::kMicrosecond);
 

@@ -131,7 +131,6 @@ void OpenOnTheArchive(benchmark::State& bench) {
                   {kWidth, kHeight});
     paintFrame(host, target);
   }
-  bench.SetLabel("goal <30ms");
 }
 BENCHMARK(OpenOnTheArchive)->Unit(benchmark::kMillisecond);
 
@@ -169,7 +168,6 @@ void KeystrokeInTheArchiveFilter(benchmark::State& bench) {
     bench.SkipWithError("a keystroke did not present one frame");
   }
   bench.counters["bodies"] = host.lastBodies();
-  bench.SetLabel("goal <5ms");
 }
 BENCHMARK(KeystrokeInTheArchiveFilter)->Unit(benchmark::kMillisecond);
 

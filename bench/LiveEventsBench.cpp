@@ -205,7 +205,6 @@ void applyLiveEvents(benchmark::State& state) {
   state.counters["archived"] = static_cast<double>(archived);
   state.counters["saved_MB"] = static_cast<double>(savedBytes) / 1e6;
   state.SetItemsProcessed(state.iterations() * events);
-  state.SetLabel("goal >1M/s floor >200k/s");
 }
 BENCHMARK(applyLiveEvents)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 

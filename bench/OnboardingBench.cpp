@@ -62,7 +62,6 @@ void PageChangeFirstFrame(benchmark::State& bench) {
     forward = !forward;
     bench.ResumeTiming();
   }
-  bench.SetLabel("goal <16ms");
 }
 BENCHMARK(PageChangeFirstFrame)->Unit(benchmark::kMillisecond);
 
@@ -105,7 +104,6 @@ void PageChangeFirstVisitSlowerOfTwoFrames(benchmark::State& bench) {
   // first use: by a window before the measured ones.
   firstVisit(defaults, text, target);
   for (auto _ : bench) bench.SetIterationTime(firstVisit(defaults, text, target));
-  bench.SetLabel("goal <16ms");
 }
 BENCHMARK(PageChangeFirstVisitSlowerOfTwoFrames)->UseManualTime()->Unit(benchmark::kMillisecond);
 

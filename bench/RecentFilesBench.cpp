@@ -67,7 +67,6 @@ void BM_SidebarScanOfScreenshots(benchmark::State& state) {
     benchmark::DoNotOptimize(files);
   }
   state.SetItemsProcessed(state.iterations() * kFiles);
-  state.SetLabel("goal <30ms");
 }
 BENCHMARK(BM_SidebarScanOfScreenshots)->Unit(benchmark::kMillisecond);
 

@@ -102,7 +102,6 @@ void decodeLayout(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
   state.counters["json_bytes"] = static_cast<double>(text.size());
-  state.SetLabel("goal >500MB/s floor >50MB/s");
 }
 BENCHMARK(decodeLayout)->Unit(benchmark::kMillisecond);
 

@@ -1,8 +1,9 @@
 // The whole sidebar of one window at 257 × 900 over a Space of 500 tabs (and
 // of 10,000, where the frame must cost no more for the rows off screen),
-// with the real text engine. Goals: build, layout and paint under 4 ms with
-// only the rows in view built; a redraw after one row's title changes under
-// 1 ms. `rowsBuilt` counts the rows whose title was laid out, `bodies` the
+// with the real text engine: a new window's first frame with the engine warm
+// (as for every window after the first) and cold (the first window of the
+// application), and a redraw after one row's title changes, with only the
+// rows in view built (goals in scripts/bench). `rowsBuilt` counts the rows whose title was laid out, `bodies` the
 // component bodies that ran for the frame.
 
 #include <benchmark/benchmark.h>
@@ -73,9 +74,24 @@ void WholeSidebar(benchmark::State& bench) {
   }
   bench.counters["bodies"] = bodies;
   bench.counters["rowsBuilt"] = built;
-  bench.SetLabel("goal <1.5ms floor <4ms");
 }
 BENCHMARK(WholeSidebar)->Arg(500)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The application's first window: its first frame with a text engine made
+// for it, which has shaped no text yet.
+void ColdFirstFrame(benchmark::State& bench) {
+  auto state = bigState(static_cast<int>(bench.range(0)));
+  ui::Bitmap target(257, 900);
+  int built = 0;
+  for (auto _ : bench) {
+    ui::PangoTextEngine text;
+    ui::Host host(nullptr, text, app::SidebarView{state.get()}, {257, 900});
+    paintFrame(host, target);
+    built = rowsBuilt(host.layout());
+  }
+  bench.counters["rowsBuilt"] = built;
+}
+BENCHMARK(ColdFirstFrame)->Arg(500)->Unit(benchmark::kMillisecond);
 
 void RedrawAfterOneTitle(benchmark::State& bench) {
   ui::PangoTextEngine text;
@@ -90,7 +106,6 @@ void RedrawAfterOneTitle(benchmark::State& bench) {
   }
   bench.counters["bodies"] = host.lastBodies();
   bench.counters["rowsBuilt"] = rowsBuilt(host.layout());
-  bench.SetLabel("goal <1ms");
 }
 BENCHMARK(RedrawAfterOneTitle)->Arg(500)->Arg(10000)->Unit(benchmark::kMillisecond);
 

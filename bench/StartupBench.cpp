@@ -1,9 +1,12 @@
-// The application's start: the built Quorvel (beside this program) started
-// headless in test mode over a saved state of 5,000 tabs, timed from the
-// start of the process until bridge.sock accepts a connection, with its
-// resident memory at that moment. Each run ends the process with SIGTERM.
-//
-// Run through bench/startup, which builds an optimised Quorvel first.
+// The application's start: the built Quorvel (beside this program, which
+// scripts/bench builds with it) started headless in test mode over a saved
+// state of 5,000 and of 100,000 tabs, timed from the start of the process
+// until its first panel has presented its first image with the rows of its
+// Space (the "first-frame" line of the test-session log, which the
+// preferences switch on). Then, once the start's own work is over (the
+// debounced save comes at most two seconds after the launch), its resident
+// memory (rss_MB) and the most it held at any time (peak_MB). Each run ends
+// the process with SIGTERM.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -19,12 +22,12 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "SidebarCore/FileKeys.hpp"
 #include "SidebarCore/Store.hpp"
-#include "Support/AppProcess.hpp"
 
 extern char** environ;
 
@@ -33,8 +36,10 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int tabCount = 5000;
 constexpr int spaceCount = 20;
+// After the first frame, how long the start's later work (the debounced
+// save) is given before the memory is read.
+constexpr auto settling = std::chrono::milliseconds(2500);
 
 std::string makeId(int n) {
   char text[40];
@@ -50,9 +55,9 @@ sidebar::Node makeTab(int n) {
   return tab;
 }
 
-// 20 Spaces, each with 50 pinned tabs (ten of them in two folders) and 200
-// today tabs: 5,000 tabs.
-sidebar::SavedState bigState() {
+// 20 Spaces, each with 50 pinned tabs (ten of them in two folders) and the
+// rest of its share of `tabCount` as Today tabs.
+sidebar::SavedState bigState(int tabCount) {
   sidebar::SavedState state;
   int n = 0;
   const int perSpace = tabCount / spaceCount;
@@ -69,6 +74,9 @@ sidebar::SavedState bigState() {
     state.layout.spaces.push_back(std::move(space));
   }
   state.selectedTab = makeId(0);
+  // As the application writes it, so that a start that changes nothing
+  // finds it saved already.
+  state.lastActive.emplace();
   return state;
 }
 
@@ -77,14 +85,30 @@ fs::path application() {
   return fs::read_symlink("/proc/self/exe", error).parent_path() / "Quorvel";
 }
 
-// VmRSS of the process, in bytes; 0 when it cannot be read.
-double residentBytes(pid_t pid) {
+// A field of the process's status in kB (VmRSS: resident now, VmHWM: the
+// most it was ever), in bytes; 0 when it cannot be read.
+double statusBytes(pid_t pid, std::string_view field) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.starts_with("VmRSS:")) return std::stod(line.substr(6)) * 1024;
+    if (line.starts_with(field)) return std::stod(line.substr(field.size())) * 1024;
   }
   return 0;
+}
+
+// Whether the test-session log in `data` holds the first frame, with rows.
+bool firstFrameShown(const fs::path& data) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(data, error)) {
+    if (!entry.path().filename().string().starts_with("test-session-")) continue;
+    std::ifstream log(entry.path());
+    std::string line;
+    while (std::getline(log, line)) {
+      const std::size_t at = line.find(" first-frame ");
+      if (at != std::string::npos && line.find(" rows=0", at) == std::string::npos) return true;
+    }
+  }
+  return false;
 }
 
 struct Folders {
@@ -92,7 +116,7 @@ struct Folders {
   fs::path data;
   fs::path config;
 
-  Folders() {
+  explicit Folders(int tabCount) {
     char pattern[] = "/tmp/qvstartXXXXXX";
     root = ::mkdtemp(pattern);
     data = root / "data";
@@ -100,8 +124,18 @@ struct Folders {
     fs::create_directories(data);
     fs::create_directories(config);
     sidebar::Store store(data, std::make_shared<sidebar::FileKeys>(data / "dev.key"));
-    if (auto saved = store.save(bigState(), base::Date{}); !saved.ok()) {
+    if (auto saved = store.save(bigState(tabCount), base::Date{}); !saved.ok()) {
       std::fprintf(stderr, "cannot write the state: %s\n", saved.message().c_str());
+    }
+    // The test-session log marks the first frame.
+    fs::create_directories(config / "Drennick");
+    std::ofstream(config / "Drennick" / "dev.drennick.quorvel.json") << R"({"recordTestSession": true})";
+  }
+  // Leaves the state as saved, without the last run's log.
+  void forget() const {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(data, error)) {
+      if (entry.path().filename().string().starts_with("test-session-")) fs::remove(entry.path(), error);
     }
   }
   ~Folders() {
@@ -110,13 +144,14 @@ struct Folders {
   }
 };
 
-void BM_StartUntilTheSocketAccepts(benchmark::State& state) {
+void StartToFirstFrameWithRows(benchmark::State& state) {
   const fs::path program = application();
   if (!fs::exists(program)) {
     state.SkipWithError(("Quorvel is not built beside this program: " + program.string()).c_str());
     return;
   }
-  Folders folders;
+  const int tabCount = static_cast<int>(state.range(0));
+  Folders folders(tabCount);
   std::vector<std::string> entries;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     std::string text(*entry);
@@ -132,10 +167,11 @@ void BM_StartUntilTheSocketAccepts(benchmark::State& state) {
   envp.push_back(nullptr);
   std::string path = program.string();
   char* argv[] = {path.data(), nullptr};
-  const fs::path socket = folders.data / "bridge.sock";
 
   double rss = 0;
+  double peak = 0;
   for (auto _ : state) {
+    folders.forget();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
@@ -147,29 +183,32 @@ void BM_StartUntilTheSocketAccepts(benchmark::State& state) {
       return;
     }
     posix_spawn_file_actions_destroy(&actions);
-    bool up = false;
-    while (Clock::now() - started < std::chrono::seconds(10)) {
-      if (testsupport::acceptsConnections(socket)) {
-        up = true;
+    bool shown = false;
+    while (Clock::now() - started < std::chrono::seconds(20)) {
+      if (firstFrameShown(folders.data)) {
+        shown = true;
         break;
       }
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
-    auto listening = Clock::now();
-    rss = residentBytes(pid);
+    auto firstFrame = Clock::now();
+    if (shown) std::this_thread::sleep_for(settling);
+    rss = statusBytes(pid, "VmRSS:");
+    peak = statusBytes(pid, "VmHWM:");
     ::kill(pid, SIGTERM);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    if (!up) {
-      state.SkipWithError("Quorvel did not listen within 10 s");
+    if (!shown) {
+      state.SkipWithError("Quorvel showed no first frame with rows within 20 s");
       return;
     }
-    state.SetIterationTime(std::chrono::duration<double>(listening - started).count());
+    state.SetIterationTime(std::chrono::duration<double>(firstFrame - started).count());
   }
   state.counters["rss_MB"] = rss / (1024 * 1024);
-  state.counters["tabs"] = tabCount;
+  state.counters["peak_MB"] = peak / (1024 * 1024);
 }
 
-BENCHMARK(BM_StartUntilTheSocketAccepts)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(StartToFirstFrameWithRows)->Arg(5000)->Iterations(4)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(StartToFirstFrameWithRows)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

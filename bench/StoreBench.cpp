@@ -1,7 +1,8 @@
 // Saving and loading the state of a 10,000-node layout: the whole save
 // (encode, seal, two atomic writes with their fsyncs, modes, pruning), the
 // same save without the disk's flushes, and the whole load (read, open,
-// decode), beside each part alone. save, saveUnsynced and load report their
+// decode), beside each part alone (encodeOnly as the main thread encodes
+// the live state). save, saveUnsynced and load report their
 // wall and CPU time per call and the share of AES-256-GCM in both
 // (aes_of_wall_%, aes_of_cpu_%), from the cipher timed alone over the same
 // bytes.
@@ -23,6 +24,7 @@
 #include <utility>
 
 #include "Base/Json.hpp"
+#include "SidebarCore/SidebarState.hpp"
 #include "SidebarCore/Store.hpp"
 
 namespace {
@@ -230,9 +232,45 @@ void load(benchmark::State& state) {
 }
 BENCHMARK(load)->Unit(benchmark::kMillisecond);
 
-// The parts: encoding (into memory kept from the last time, as the store
-// does) and decoding the JSON, sealing and opening.
+// The parts: encoding and decoding the JSON, sealing and opening.
+//
+// encodeOnly is what a save costs the main thread: the live state encoded
+// where it lives, into the memory kept from the last save, as the
+// application's keeper does. encodeWithCopy takes a snapshot first
+// (`saved()`, a copy of the layout and archive), as the keeper did before;
+// encodeSnapshot encodes a snapshot already taken.
+sidebar::Store::SavedStateView viewOf(const sidebar::SidebarState& live, const std::optional<std::string>& selected) {
+  const sidebar::SidebarData& data = live.data();
+  return {.layout = data.layout(),
+          .archive = data.archive(),
+          .spaceIndex = live.spaceIndex(),
+          .collapsed = data.collapsed(),
+          .selectedTab = selected,
+          .lastActive = data.lastActive()};
+}
+
 void encodeOnly(benchmark::State& state) {
+  const sidebar::SidebarState live(savedState());
+  std::string box;
+  for (auto _ : state) {
+    const std::optional<std::string> selected = live.selectedTab();
+    auto encoded = Store::encode(viewOf(live, selected), box);
+    benchmark::DoNotOptimize(encoded);
+  }
+  state.counters["json_bytes"] = static_cast<double>(box.size());
+}
+
+void encodeWithCopy(benchmark::State& state) {
+  const sidebar::SidebarState live(savedState());
+  std::string box;
+  for (auto _ : state) {
+    auto encoded = Store::encode(live.saved(), box);
+    benchmark::DoNotOptimize(encoded);
+  }
+}
+BENCHMARK(encodeWithCopy)->Unit(benchmark::kMillisecond);
+
+void encodeSnapshot(benchmark::State& state) {
   std::string json;
   for (auto _ : state) {
     json.clear();
@@ -240,6 +278,7 @@ void encodeOnly(benchmark::State& state) {
     benchmark::DoNotOptimize(encoded);
   }
 }
+BENCHMARK(encodeSnapshot)->Unit(benchmark::kMillisecond);
 BENCHMARK(encodeOnly)->Unit(benchmark::kMillisecond);
 
 // As encodeOnly, into a new string every time: the allocator hands out fresh

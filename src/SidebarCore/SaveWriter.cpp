@@ -2,7 +2,19 @@
 
 #include <utility>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace sidebar {
+
+void returnFreeMemory() {
+#if defined(__GLIBC__)
+  // The allocator keeps what was freed for later allocations; a large state's
+  // encoding leaves tens of megabytes of it spread through the heap.
+  ::malloc_trim(0);
+#endif
+}
 
 SaveWriter::SaveWriter(base::RunLoop& loop, Write write, Done done)
     : loop_(loop), write_(std::move(write)), done_(std::move(done)) {}
@@ -75,9 +87,14 @@ void SaveWriter::run() {
     busy_ = true;
     guard.unlock();
     base::Status status = write_(job.box, job.key, job.now);
-    // Only ciphertext is left in the box; its memory serves the next state.
+    // Only ciphertext is left in the box; its memory serves the next state,
+    // unless it is large.
     job.box.clear();
     report(std::move(status));
+    if (job.box.capacity() > keptBoxBytes) {
+      std::string().swap(job.box);
+      returnFreeMemory();
+    }
     guard.lock();
     if (spare_.capacity() < job.box.capacity()) spare_ = std::move(job.box);
     ++written_;

@@ -18,6 +18,7 @@
 //   writer.submit(std::move(box), key, now);
 
 #include <condition_variable>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -31,6 +32,12 @@
 #include "SidebarCore/SymmetricKey.hpp"
 
 namespace sidebar {
+
+// Gives the memory the heap holds free back to the system, where the
+// allocator can (glibc); else does nothing. Takes a few milliseconds over a
+// large heap: for after large, rare work such as loading or saving a big
+// state.
+void returnFreeMemory();
 
 class SaveWriter {
  public:
@@ -50,9 +57,14 @@ class SaveWriter {
   // the box is written at once on the caller's thread.
   void submit(std::string box, const SymmetricKey& key, base::Date now);
 
-  // The memory of a finished write, to encode the next state into (a large
-  // state then costs no fresh allocation per save); empty when there is none.
+  // The memory of a finished write of up to `keptBoxBytes`, to encode the
+  // next state into (a state of some thousand tabs then costs no fresh
+  // allocation per save); empty when there is none. A larger box is freed
+  // once written and the heap's free memory given back to the system: a
+  // state of a hundred thousand tabs would otherwise hold tens of megabytes
+  // between saves, minutes apart.
   std::string takeSpare();
+  static constexpr std::size_t keptBoxBytes = std::size_t{4} << 20;
 
   // Blocks until nothing is being written or waits to be.
   void waitUntilIdle();

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <system_error>
 #include <utility>
@@ -97,11 +98,53 @@ base::Status Store::encode(const SavedState& state, std::string& box) {
   return base::success();
 }
 
+namespace {
+
+// The fields in SavedState's order and form (SavedState.cpp): "lastActive"
+// is present, as in a snapshot of a live state.
+template <class Writer>
+void writeViewFields(Writer& writer, const Store::SavedStateView& state) {
+  writer.write("version", 1)
+      .write("layout", state.layout)
+      .write("archive", state.archive)
+      .write("spaceIndex", state.spaceIndex)
+      .write("collapsed", state.collapsed)
+      .write("selectedTab", state.selectedTab)
+      .write("lastActive", state.lastActive);
+}
+
+}  // namespace
+
+nlohmann::json writeJson(const Store::SavedStateView& state) {
+  base::JsonFieldWriter writer;
+  writeViewFields(writer, state);
+  return std::move(writer).json();
+}
+
+void writeJson(base::JsonStream& out, const Store::SavedStateView& state) {
+  base::JsonStreamFields writer(out);
+  writeViewFields(writer, state);
+  writer.end();
+}
+
+base::Status Store::encode(const SavedStateView& state, std::string& box) {
+  box.assign(nonceBytes, '\0');
+  if (auto encoded = base::appendJson(box, state); !encoded) {
+    box.clear();
+    return base::Status::failure("cannot encode the state: " + encoded.message());
+  }
+  return base::success();
+}
+
 base::Status Store::save(const SavedState& state, base::Date now) const {
   // Encoded straight after the room for the nonce, in the memory of the last
   // save, and sealed there.
   if (auto encoded = encode(state, scratch_.box); !encoded) return encoded;
   return sealAndWrite(scratch_.box, now);
+}
+
+Store::Digest Store::digest(std::string_view json) {
+  return {json.size(), std::hash<std::string_view>{}(json)};
 }
 
 base::Result<std::optional<SavedState>> Store::load(LoadReport* report) const {
@@ -115,6 +158,7 @@ base::Result<std::optional<SavedState>> Store::load(LoadReport* report) const {
         auto state = base::decodeJson<SavedState>(json, limits);
         if (!state) return state.error();
         decoded = std::move(state).value();
+        if (report) report->loadedDigest = digest(json);
         return base::success();
       },
       report);

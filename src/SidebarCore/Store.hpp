@@ -34,8 +34,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +66,17 @@ class Store {
   // the next candidate, as a file that does not open does.
   using Accept = std::function<base::Status(const std::string& json)>;
 
+  // A fingerprint of a state's JSON: its length and a 64-bit hash of it,
+  // for telling whether a state to be saved is the one already on disk
+  // without keeping that one's bytes. Equal digests of different JSON are
+  // possible only by a chance of about 2^-64.
+  struct Digest {
+    std::size_t bytes = 0;
+    std::size_t hash = 0;
+    bool operator==(const Digest&) const = default;
+  };
+  static Digest digest(std::string_view json);
+
   // What a load found, beyond its result.
   struct LoadReport {
     // The key could not be had: no file was judged, and none may be taken
@@ -71,8 +84,9 @@ class Store {
     bool keyUnavailable = false;
     // Each existing file that was passed over, and why, in the order tried.
     std::vector<std::string> passedOver;
-    // The file the state came from.
+    // The file the state came from, and the digest of its JSON.
     std::optional<std::filesystem::path> loadedFrom;
+    std::optional<Digest> loadedDigest;
     // True when a state came from a backup because `state.bin` exists but
     // failed: it is to be set aside before the next save overwrites it.
     bool stateFileDamaged = false;
@@ -107,6 +121,20 @@ class Store {
   // next save). The first failing step ends the save with its error; what
   // earlier steps wrote stays.
   base::Status saveBytes(std::string_view json, base::Date now) const;
+
+  // What a SavedState holds, referred to where it lives: a live state is
+  // encoded without first copying its layout and archive (at a hundred
+  // thousand tabs the copy costs tens of megabytes and milliseconds). It
+  // encodes to the same JSON as the SavedState with these values.
+  struct SavedStateView {
+    const ArcLayout& layout;
+    const std::vector<Closed>& archive;
+    int spaceIndex = 0;
+    const std::set<std::string>& collapsed;
+    const std::optional<std::string>& selectedTab;
+    const std::map<std::string, base::Date>& lastActive;
+  };
+  static base::Status encode(const SavedStateView& state, std::string& box);
 
   // save() in two halves, for a caller that writes on another thread. encode()
   // runs where the state lives and gives the room for the nonce followed by

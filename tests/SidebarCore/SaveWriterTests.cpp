@@ -87,6 +87,31 @@ TEST(SaveWriterTest, ASaveDuringASaveWaitsItsTurnAndOnlyTheNewestWaitingOneIsWri
   EXPECT_EQ(told, (std::vector<bool>{true, true}));
 }
 
+TEST(SaveWriterTest, TheMemoryOfAWrittenBoxIsKeptForTheNextStateUnlessTheBoxIsLarge) {
+  struct Case {
+    const char* name;
+    std::size_t bytes;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"a small state", 1000, true},
+      {"at the limit", SaveWriter::keptBoxBytes, true},
+      {"a large state", SaveWriter::keptBoxBytes + 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    base::ManualRunLoop loop;
+    SaveWriter writer(loop, [](std::string&, const SymmetricKey&, base::Date) { return base::success(); }, nullptr);
+    std::string box(c.bytes, 'x');
+    box.shrink_to_fit();
+    writer.submit(std::move(box), keyFilledWith(1), start);
+    writer.waitUntilIdle();
+    const std::string spare = writer.takeSpare();
+    EXPECT_EQ(spare.capacity() >= c.bytes, c.kept);
+    EXPECT_TRUE(spare.empty());
+  }
+}
+
 TEST(SaveWriterTest, QuittingDuringAWriteWaitsForItAndForTheOneWaiting) {
   base::ManualRunLoop loop{start};
   HeldWrites held;

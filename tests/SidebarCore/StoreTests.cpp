@@ -232,6 +232,43 @@ TEST_F(StoreTest, AStateAtTheModelsLimitsReadsBackWhole) {
   EXPECT_TRUE(**loadedState == state);
 }
 
+TEST_F(StoreTest, AStateEncodedWhereItLivesIsTheJsonOfItsSnapshotAndItsDigestTellsChanges) {
+  auto state = base::decodeJson<sidebar::SavedState>(sidebar::testing::fixture("saved-state.json"));
+  ASSERT_TRUE(state) << state.message();
+  state.value().collapsed = {"F1"};
+  // With and without a selection and last-active times, as a live state has
+  // them or not.
+  for (bool full : {true, false}) {
+    SCOPED_TRACE(full ? "with a selection" : "without one");
+    sidebar::SavedState snapshot = *state;
+    snapshot.selectedTab = full ? std::optional<std::string>("T1") : std::nullopt;
+    snapshot.lastActive = std::map<std::string, base::Date>{};
+    if (full) (*snapshot.lastActive)["T1"] = base::Date{787000000.5};
+    const sidebar::Store::SavedStateView view{.layout = snapshot.layout,
+                                              .archive = snapshot.archive,
+                                              .spaceIndex = snapshot.spaceIndex,
+                                              .collapsed = snapshot.collapsed,
+                                              .selectedTab = snapshot.selectedTab,
+                                              .lastActive = *snapshot.lastActive};
+    std::string fromView;
+    std::string fromSnapshot;
+    ASSERT_TRUE(sidebar::Store::encode(view, fromView));
+    ASSERT_TRUE(sidebar::Store::encode(snapshot, fromSnapshot));
+    EXPECT_EQ(fromView, fromSnapshot);
+
+    // What a load reports of the file is the digest of that JSON, and one
+    // changed byte changes it.
+    ASSERT_TRUE(store.save(snapshot, at(may10Noon)));
+    sidebar::Store::LoadReport report;
+    ASSERT_TRUE(store.load(&report));
+    const std::string json = fromView.substr(sidebar::Store::nonceBytes);
+    EXPECT_EQ(report.loadedDigest, sidebar::Store::digest(json));
+    std::string changed = json;
+    changed[changed.size() / 2] ^= 1;
+    EXPECT_NE(sidebar::Store::digest(changed), sidebar::Store::digest(json));
+  }
+}
+
 // The store seals in the memory of its last save: a smaller state after a
 // larger one, a failed encoding and raw bytes in between must each still
 // write exactly their own file.

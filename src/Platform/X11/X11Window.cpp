@@ -113,6 +113,7 @@ void X11Window::setFrame(const base::Rect& frame) {
   system_->flush();
   if (resized) {
     surface_.resize(pixels(frame.width()), pixels(frame.height()));
+    presented_ = false;
     needsDisplay.emit();
   }
 }
@@ -227,6 +228,7 @@ ImageBuffer& X11Window::surface() { return surface_; }
 
 void X11Window::present(std::optional<base::Rect> damage) {
   if (!system_ || surface_.empty()) return;
+  presented_ = true;
   // Shaped first: pixels put outside the window's shape are lost, and the
   // part a new shape adds would wait for its exposure to be drawn.
   if (options_.shape == Shape::painted) shapeToPainted();
@@ -294,6 +296,7 @@ void X11Window::configured(int x, int y, int width, int height, bool rootCoordin
   frame_ = now;
   if (resized) {
     surface_.resize(width, height);
+    presented_ = false;
     needsDisplay.emit();
   }
 }
@@ -304,6 +307,10 @@ void X11Window::mapped() {
   makeKey();
 }
 
-void X11Window::exposed(int x, int y, int width, int height) { put(x, y, width, height); }
+void X11Window::exposed(int x, int y, int width, int height) {
+  // Before the first present the window keeps what the screen showed there
+  // (its background is none); the present draws the whole image.
+  if (presented_) put(x, y, width, height);
+}
 
 }  // namespace platform::x11

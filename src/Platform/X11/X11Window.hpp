@@ -62,6 +62,10 @@ class X11Window final : public Window {
   bool visible_ = false;
   bool keyWhenMapped_ = false;
   ImageBuffer surface_;
+  // Whether the surface holds an image presented since it was last sized:
+  // until then an exposure puts nothing, or the window would first show a
+  // uniform fill and the content only on the first present.
+  bool presented_ = false;
   ScrollGesture scrollGesture_;
 };
 

@@ -169,6 +169,7 @@ void AppDelegate::didFinishLaunching() {
   link_->readFolders(*state);
   recordScreens();
   restoreSidebars(state);
+  logFirstFrame();
 
   if (!headless()) {
     base::WeakPtr<AppDelegate> alive = weak();
@@ -191,6 +192,22 @@ void AppDelegate::didFinishLaunching() {
     }
   }
   showWelcomeIfNeeded(*state);
+}
+
+// The test log's mark of when the start is over for the user: the active
+// panel's first image, with how many rows its Space shows.
+void AppDelegate::logFirstFrame() {
+  SidebarWindow* first = activeWindow();
+  if (!first) return;
+  std::weak_ptr<SidebarWindow> weak = held(first);
+  firstFrame_ = first->panel().host().presented.connect([this, weak, logged = false]() mutable {
+    std::shared_ptr<SidebarWindow> window = weak.lock();
+    if (logged || !window) return;
+    logged = true;
+    const sidebar::Space* space = window->state->space();
+    const std::size_t rows = space ? space->pinned.size() + space->today.size() : 0;
+    TestRecorder::log("first-frame", {{"window", std::to_string(window->id)}, {"rows", std::to_string(rows)}});
+  });
 }
 
 // --- Reopen -------------------------------------------------------------------

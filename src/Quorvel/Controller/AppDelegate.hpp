@@ -202,6 +202,8 @@ class AppDelegate {
   void saveLayout();
   // Opens the saved windows, or one window beside the first screen's page.
   void restoreSidebars(const std::shared_ptr<sidebar::SidebarState>& primary);
+  // Writes "first-frame" to the test log when the active panel first presents.
+  void logFirstFrame();
   // Appends and wires a window; it starts paused when the sidebar is.
   void addWindow(std::shared_ptr<SidebarWindow> window);
 
@@ -610,6 +612,8 @@ class AppDelegate {
   const base::Date launchedAt_;
 
   base::Subscription frontObserver_;
+  // Until the first panel has presented its first image, for the test log.
+  base::Subscription firstFrame_;
   // The observers of observeFront().
   base::Subscription frontRefresh_;
   base::Subscription screensObserver_;

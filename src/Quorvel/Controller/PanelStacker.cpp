@@ -29,7 +29,23 @@ PanelStacker::PanelStacker(platform::WindowSystem& system, base::RunLoop& loop, 
   restacked_ = system_.othersRestacked.connect([this] { othersRestacked(); });
 }
 
-void PanelStacker::othersRestacked() { orderAbovePage(panels_.open(), Reorder::ifCovered); }
+void PanelStacker::othersRestacked() {
+  // The order changed under the attempts still to run: the next restack
+  // looks again at once.
+  pending_.reset();
+  orderAbovePage(panels_.open(), Reorder::ifCovered);
+}
+
+PanelStacker::Request PanelStacker::requestFor(const WindowList& windows, Reorder reorder) const {
+  Request request{.entries = {}, .reorder = reorder};
+  request.entries.reserve(windows.size());
+  for (const auto& window : windows) {
+    if (!window) continue;
+    const bool visible = window->panel().isVisible();
+    request.entries.push_back({window->id, visible, visible ? panels_.pageFrame(*window) : std::nullopt});
+  }
+  return request;
+}
 
 platform::FrameExtents PanelStacker::pageDecoration(PageWindow which) const {
   for (const platform::WindowInfo& entry : system_.windowList()) {
@@ -44,8 +60,15 @@ platform::FrameExtents PanelStacker::pageDecoration(PageWindow which) const {
 }
 
 void PanelStacker::restack(const WindowList& windows, Reorder reorder, std::optional<double> since) {
-  std::vector<std::weak_ptr<SidebarWindow>> given(windows.begin(), windows.end());
   std::erase_if(attempts_, [](const base::Timer& timer) { return !timer.active(); });
+  // A call that names the event behind it (the front application changed)
+  // always looks: that event is itself a change of the order.
+  Request request = requestFor(windows, reorder);
+  if (attempts_.empty()) pending_.reset();
+  if (!since && pending_ && *pending_ == request) return;
+  pending_ = std::move(request);
+
+  std::vector<std::weak_ptr<SidebarWindow>> given(windows.begin(), windows.end());
   base::WeakPtr<PanelStacker> alive = weak_.weak();
   for (double delay : restackDelays) {
     if (delay == 0) {

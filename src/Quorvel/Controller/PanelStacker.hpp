@@ -59,6 +59,13 @@ class PanelStacker {
   // shows its page: at once, and again 0.05, 0.15 and 0.4 s later (windows
   // closed by then are left out). `since` (monotonic seconds) is when the
   // triggering event was noticed, for the test log.
+  //
+  // A call that asks again what the last call asked (the same windows, each
+  // as visible and with its page where it was, the same reorder), while that
+  // call's attempts are still to run and the window system has told of no
+  // other window moving or coming forward since, changes nothing: those
+  // attempts read the window list afresh anyway. Browsers report focus many
+  // times a second; each report need not read the whole window list.
   void restack(const WindowList& windows, Reorder reorder, std::optional<double> since);
   // One attempt of restack(): pairs each visible panel with the frontmost
   // browser window that lies within its page area grown by 4 points, and
@@ -88,6 +95,22 @@ class PanelStacker {
   // the frontmost browser window in its page area.
   void othersRestacked();
 
+  // What a restack() call asked: each window with whether it was visible and
+  // where its page stood.
+  struct Request {
+    struct Entry {
+      // By number: a closed window's memory may hold a new one.
+      sidebar::SidebarWindows::WindowID window;
+      bool visible;
+      std::optional<base::Rect> page;
+      bool operator==(const Entry&) const = default;
+    };
+    std::vector<Entry> entries;
+    Reorder reorder;
+    bool operator==(const Request&) const = default;
+  };
+  Request requestFor(const WindowList& windows, Reorder reorder) const;
+
   platform::WindowSystem& system_;
   base::RunLoop& loop_;
   const Screens& screens_;
@@ -95,6 +118,9 @@ class PanelStacker {
   Panels panels_;
   // The later attempts of restack() calls, kept until they ran.
   std::vector<base::Timer> attempts_;
+  // The last restack() that ran its attempts, while its last attempt is still
+  // to run and no other window was noticed moving since.
+  std::optional<Request> pending_;
   base::Subscription restacked_;
 
   // Last: its handles expire before the other members go.

@@ -138,6 +138,18 @@ bool StateKeeper::takeLoaded(base::Result<std::optional<sidebar::SavedState>> lo
   if (!savingBlocked_) store_.clearObstacles(now);
 
   const bool hasState = loaded.ok() && loaded.value();
+  // Only `state.bin` itself, read whole and kept, counts as already saved:
+  // a state that came from a backup is written out again.
+  onDisk_.reset();
+  if (hasState && !report.stateFileDamaged && report.loadedFrom == store_.stateFile()) {
+    onDisk_ = report.loadedDigest;
+  }
+  // Reading a large state leaves its file, its plain text and the reader's
+  // buffers freed but held by the allocator: given back before the windows
+  // are made.
+  if (report.loadedDigest && report.loadedDigest->bytes > sidebar::SaveWriter::keptBoxBytes) {
+    sidebar::returnFreeMemory();
+  }
   if (hasState && firstState_) {
     // The key read at last: the saved state takes the place of the empty one
     // the session started with, in the same state object the windows share.
@@ -274,14 +286,37 @@ void StateKeeper::save(const sidebar::SidebarState& state) {
     return;
   }
   std::string box = writer_.takeSpare();
-  if (base::Status encoded = sidebar::Store::encode(state.saved(), box); !encoded.ok()) {
+  // Encoded where the state lives, without a snapshot copied first.
+  const sidebar::SidebarData& data = state.data();
+  const std::optional<std::string> selected = state.selectedTab();
+  const sidebar::Store::SavedStateView view{.layout = data.layout(),
+                                            .archive = data.archive(),
+                                            .spaceIndex = state.spaceIndex(),
+                                            .collapsed = data.collapsed(),
+                                            .selectedTab = selected,
+                                            .lastActive = data.lastActive()};
+  if (base::Status encoded = sidebar::Store::encode(view, box); !encoded.ok()) {
     failed(encoded.message());
     return;
   }
+  const sidebar::Store::Digest digest = sidebar::Store::digest(std::string_view(box).substr(sidebar::Store::nonceBytes));
+  if (onDisk_ == digest) {
+    // Already on disk. A large box's memory goes back to the system, as
+    // the writer's does after a large write.
+    if (box.capacity() > sidebar::SaveWriter::keptBoxBytes) {
+      std::string().swap(box);
+      sidebar::returnFreeMemory();
+    }
+    return;
+  }
+  onDisk_ = digest;
   writer_.submit(std::move(box), key.value(), loop_.clock().now());
 }
 
 void StateKeeper::wrote(const base::Status& written) {
+  // What the file holds after a failed write is unknown: the next save
+  // writes whatever it holds.
+  if (!written.ok()) onDisk_.reset();
   if (written.ok()) {
     if (failing_) base::logLine("saving works again");
     failing_.reset();

@@ -22,7 +22,10 @@
 //
 // States are encoded here, on the main thread, and written by a sidebar::SaveWriter on
 // its own thread; a failing save is logged and the user told once until saving
-// works again. Main thread only.
+// works again. A save whose JSON is what `state.bin` already holds (the state
+// loaded at start-up and not changed since, or the last save handed over) is
+// not written again: a start that changes nothing rewrites nothing. Main
+// thread only.
 
 #include <filesystem>
 #include <functional>
@@ -123,6 +126,10 @@ class StateKeeper {
   bool keyMissing_ = false;
   double keyRetryDelay_ = firstKeyRetry;
   base::Timer keyRetry_;
+  // The digest of the JSON that `state.bin` holds, as loaded or as last
+  // handed to the writer; none when unknown (nothing loaded from it, or a
+  // write failed since).
+  std::optional<sidebar::Store::Digest> onDisk_;
   // The failure last logged, until a save works again; the user is told once
   // per run of failures.
   std::optional<std::string> failing_;

@@ -48,7 +48,7 @@ class SidebarPanel {
   base::Rect frame() const { return host_->frame(); }
   void setFrame(const base::Rect& frame) { host_->setFrame(frame); }
   bool isVisible() const { return window().isVisible(); }
-  void orderFront() { window().orderFront(); }
+  void orderFront() { host_->orderFront(); }
   void orderOut() { window().orderOut(); }
   bool isKey() const { return window().isKey(); }
   void makeKey() { window().makeKey(); }

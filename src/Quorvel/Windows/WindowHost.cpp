@@ -108,6 +108,11 @@ void WindowHost::scheduleRepaint() {
   repaintTimer_ = context_.loop.schedule(0, std::move(paint));
 }
 
+void WindowHost::orderFront() {
+  if (repaintWanted_) repaint();
+  window_->orderFront();
+}
+
 void WindowHost::repaint() {
   repaintWanted_ = false;
   takeKeyboardForNewField();
@@ -126,6 +131,7 @@ void WindowHost::repaint() {
   cairo_surface_destroy(surface);
   window_->present();
   ++repaints_;
+  presented.emit();
 }
 
 // --- Input ------------------------------------------------------------------------

@@ -74,10 +74,17 @@ class WindowHost {
   // reading and can be ordered in again.
   void close();
 
+  // Puts the window on screen in front. A paint still to come is done first,
+  // so the first image the window shows is its content, not a blank one a
+  // turn of the loop before it.
+  void orderFront();
+
   // Paints the view tree into the window now and presents it.
   void repaint();
   // How often the window was painted.
   int repaints() const { return repaints_; }
+  // Runs after each paint, once the image is presented.
+  base::Signal<> presented;
 
   // The window's own key handling, before the view tree.
   std::function<bool(const platform::KeyEvent&)> onKey;

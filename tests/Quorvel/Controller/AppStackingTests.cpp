@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "Quorvel/AppSupport.hpp"
@@ -212,6 +213,59 @@ TEST_F(AppStackingTest, AttemptsStillPendingWhenTheApplicationQuitsDoNothing) {
   harness.system.clearRequests();
   harness.loop.advance(1);
   EXPECT_TRUE(orders().empty());
+}
+
+TEST_F(AppStackingTest, ARestackAskedAgainWhileItsAttemptsAreStillToRunAddsNothingUntilTheOrderChanges) {
+  AppDelegate& app = launch();
+  const auto& window = *app.windows()[0];
+  WindowId browser = browserAt(page);
+
+  // A burst of focus reports: the first call orders at once and three times
+  // later, the others ask nothing more of the window system.
+  for (int i = 0; i < 20; ++i) {
+    app.restack(app.windows(), Reorder::always, std::nullopt);
+    harness.loop.advance(0.01);
+  }
+  harness.loop.advance(1);
+  EXPECT_EQ(orders().size(), 4u);
+  EXPECT_TRUE(justAbove(window, browser));
+
+  // Once those attempts ran, a new call looks again.
+  harness.system.clearRequests();
+  app.restack(app.windows(), Reorder::always, std::nullopt);
+  EXPECT_EQ(orders().size(), 1u);
+
+  // Another window noticed moving: the next call looks at once, though its
+  // request is the same.
+  WindowId second = browserAt(page.insetBy(30, 30));
+  harness.system.raiseForeignWindow(second);
+  harness.system.othersRestacked.emit();
+  harness.system.clearRequests();
+  app.restack(app.windows(), Reorder::always, std::nullopt);
+  EXPECT_EQ(orders().size(), 1u);
+  EXPECT_TRUE(justAbove(window, second));
+
+  // With the panel behind its browser's front window each time (and no
+  // notice of it), a call with another reorder looks, the same call again
+  // does not, and a call that names the event behind it does.
+  struct Case {
+    const char* name;
+    std::function<void()> call;
+  };
+  const std::vector<Case> cases = {
+      {"another reorder", [&] { app.restack(app.windows(), Reorder::ifCovered, std::nullopt); }},
+      {"the same again", [&] { app.restack(app.windows(), Reorder::ifCovered, std::nullopt); }},
+      {"a named event", [&] { app.restack(app.windows(), Reorder::ifCovered, 0.0); }},
+  };
+  std::vector<std::size_t> attempts;
+  for (const Case& c : cases) {
+    // The browser window the panel does not stand above comes forward.
+    harness.system.raiseForeignWindow(justAbove(window, browser) ? second : browser);
+    harness.system.clearRequests();
+    c.call();
+    attempts.push_back(orders().size());
+  }
+  EXPECT_EQ(attempts, (std::vector<std::size_t>{1, 0, 1}));
 }
 
 TEST_F(AppStackingTest, TheFrontWindowOfAProcessIsItsFrontmostOrdinaryWindowWiderThanOneHundredPoints) {

@@ -192,6 +192,43 @@ TEST_F(StateKeeperTest, AnObstacleDuringTheSessionCostsOnlyItsFileAndIsReportedO
 
 // A browser reporting a change every 0.2 s: the save comes 2 s after the first
 // change, not never; a short burst still saves 0.5 s after its last change.
+TEST_F(StateKeeperTest, AStateSavedAsItWasLoadedIsNotWrittenAgainButAChangeOrAStateFromABackupIs) {
+  // As the application writes it: with its last-active times.
+  sidebar::SavedState written = stateWithSpaces({{"Work", "Default"}});
+  written.lastActive.emplace();
+  writeSaved(written);
+  const fs::path file = data() / "state.bin";
+  // Every write seals with a fresh nonce: equal bytes mean no write.
+  const std::string asLoaded = contentOf(file);
+  const auto& state = keeper().firstState();
+  // Layout writes that change nothing run the change hook all the same.
+  state->setLayout(state->layout());
+  saveNow();
+  EXPECT_EQ(contentOf(file), asLoaded) << "the start rewrote an unchanged state";
+
+  state->renameSpace(0, "Home");
+  saveNow();
+  const std::string changed = contentOf(file);
+  EXPECT_NE(changed, asLoaded);
+  EXPECT_EQ(saved()->layout.spaces[0].title, "Home");
+  // Saved once, the same state again is not.
+  saveNow();
+  EXPECT_EQ(contentOf(file), changed);
+  // Changed back to what was loaded, it is written.
+  state->renameSpace(0, "Work");
+  saveNow();
+  EXPECT_EQ(saved()->layout.spaces[0].title, "Work");
+}
+
+TEST_F(StateKeeperTest, AStateLoadedFromABackupIsWrittenToTheStateFileAtTheFirstSave) {
+  writeSaved(stateWithSpaces({{"Work", "Default"}}));
+  fs::remove(data() / "state.bin");
+  keeper().firstState();
+  ASSERT_FALSE(fs::exists(data() / "state.bin"));
+  saveNow();
+  EXPECT_TRUE(fs::exists(data() / "state.bin"));
+}
+
 TEST_F(StateKeeperTest, ASteadyStreamOfChangesIsSavedTwoSecondsAfterItsFirst) {
   keeper().firstState();
   struct Case {

@@ -61,6 +61,23 @@ TEST_F(WindowHostTest, TheViewIsPaintedIntoTheWindowOnTheNextTurn) {
   EXPECT_EQ(fake(host).presented().pixel(20, 15), argb(10, 20, 30));
 }
 
+TEST_F(WindowHostTest, AWindowOrderedFrontBeforeItsFirstTurnShowsItsContentFromItsFirstImage) {
+  base::Observed<ui::Color> color{ui::Color::rgb255(10, 20, 30)};
+  WindowHost host(context, {.frame = Rect(0, 0, 40, 30)}, Swatch{&color});
+  host.orderFront();
+  EXPECT_TRUE(host.window().isVisible());
+  ASSERT_EQ(fake(host).presentCount(), 1) << "painted as it came on screen, not a turn later";
+  EXPECT_EQ(fake(host).presented().pixel(20, 15), argb(10, 20, 30));
+  // The paint that was due is not done twice.
+  loop.runPending();
+  EXPECT_EQ(host.repaints(), 1);
+
+  // Ordered front again with nothing changed: nothing painted.
+  host.window().orderOut();
+  host.orderFront();
+  EXPECT_EQ(host.repaints(), 1);
+}
+
 TEST_F(WindowHostTest, ManyChangesInOneTurnGiveOneRepaint) {
   base::Observed<ui::Color> color{ui::Color::black()};
   WindowHost host(context, {.frame = Rect(0, 0, 40, 30)}, Swatch{&color});
