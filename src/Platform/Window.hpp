@@ -34,9 +34,12 @@ enum class WindowLevel : std::uint8_t { normal, floating };
 
 enum class ClickThrough : std::uint8_t { no, yes };
 // Which part of the window shows: all of it, or only what its content paints
-// at least half opaque (the rest shows what lies behind and lets the pointer
-// through). Our windows have no alpha channel on screen, so a window laid
-// over others with little drawn on it (an overlay) keeps to what it paints.
+// (the rest shows what lies behind and lets the pointer through). A window
+// whose outline is not a rectangle (a rounded menu, the command bar, a drag
+// preview) or that is laid over others with little drawn on it (an overlay)
+// keeps to what it paints: while a compositing manager runs it is blended
+// with its own transparency; without one it is cut to the pixels painted at
+// least half opaque, which show fully opaque.
 enum class Shape : std::uint8_t { whole, painted };
 enum class Borderless : std::uint8_t { no, yes };
 // A fixed-size window keeps the size the application gives it: the window

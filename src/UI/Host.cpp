@@ -160,6 +160,9 @@ bool Host::handle(const PointerEvent& event) {
     presenter_->closeMenu();  // the press only closes the menu
     return true;
   }
+  // A press outside an open popover (its own window takes presses inside
+  // it) only closes it: what lies under the press, a form say, stays as it is.
+  if (event.kind == PointerEvent::Kind::down && presenter_->dismissPopovers()) return true;
   return interaction_->pointer(event);
 }
 
@@ -170,6 +173,12 @@ bool Host::handle(const KeyEvent& event) {
     return true;  // the alert has the keyboard
   }
   if (const auto& menu = presenter_->menu()) return menu->key(event);
+  // Escape closes the innermost popover only, before the views see it: the
+  // form it hangs from would take it for closing itself.
+  if (event.kind == KeyEvent::Kind::down && event.key == Key::escape &&
+      presenter_->dismissInnermostPopover()) {
+    return true;
+  }
   return interaction_->key(event);
 }
 

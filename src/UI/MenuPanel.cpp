@@ -76,8 +76,12 @@ View MenuPanel::body(Ctx& ctx) const {
     View mark = item.checked           ? View(Symbol("checkmark"))
                 : !item.symbol.empty() ? View(Symbol(item.symbol))
                                        : View(Color::clear());
+    // The gap before the key equivalent is there only with one: the width
+    // measured for a row without one leaves no room for it, and a gap
+    // there would cut the title short.
     std::vector<View> parts{mark.frame(kMarkColumn, MenuMetrics::kRowHeight, Alignment::leading()),
-                            Text(item.title).lineLimit(1), Spacer(kGap)};
+                            Text(item.title).lineLimit(1).truncationMode(Truncation::middle),
+                            Spacer(item.shortcut ? kGap : 0)};
     if (item.shortcut) parts.push_back(Text(describe(*item.shortcut)).lineLimit(1).opacity(highlighted ? 1 : 0.6));
     parts.push_back(item.kind == MenuItem::Kind::submenu ? View(Symbol("chevron.right").font(Font::system(10)))
                                                                .frame(kChevronColumn, MenuMetrics::kRowHeight,
@@ -104,7 +108,10 @@ View MenuPanel::body(Ctx& ctx) const {
   }
   return VStack(0, std::move(rows))
       .padding(Edges::vertical, MenuMetrics::kPadding)
-      .frame(size.width, size.height, Alignment::top())
+      // As wide as the widest row, or as the screen allows when it cannot
+      // hold that (the window gets no wider): titles then lose their middle.
+      .frame({.minWidth = 0, .idealWidth = size.width, .maxWidth = size.width, .alignment = Alignment::top()})
+      .frame({.height = size.height, .alignment = Alignment::top()})
       .font(Font::system(MenuMetrics::kFontSize))
       .background(RoundedRectangle(6).fill(background))
       .overlay(RoundedRectangle(6).strokeBorder(border, {.lineWidth = 1}).allowsHitTesting(false))

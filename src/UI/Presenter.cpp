@@ -116,6 +116,26 @@ const Popup* Presenter::modal() const {
   return nullptr;
 }
 
+bool Presenter::dismissInnermostPopover() {
+  for (auto it = declared_.rbegin(); it != declared_.rend(); ++it) {
+    if (it->kind != Popup::Kind::popover || !it->dismiss) continue;
+    // A copy: dismissing rebuilds the views, which collect the popups anew.
+    const std::function<void()> dismiss = it->dismiss;
+    dismiss();
+    return true;
+  }
+  return false;
+}
+
+bool Presenter::dismissPopovers() {
+  std::vector<std::function<void()>> dismissals;
+  for (const Popup& popup : declared_) {
+    if (popup.kind == Popup::Kind::popover && popup.dismiss) dismissals.push_back(popup.dismiss);
+  }
+  for (const auto& dismiss : dismissals) dismiss();
+  return !dismissals.empty();
+}
+
 void Presenter::showTooltip(std::string text, base::Rect anchor) {
   if (text == tooltip_ && anchor == tooltipAnchor_) return;
   tooltip_ = std::move(text);

@@ -48,6 +48,12 @@ class Presenter {
   // The modal popup shown now (an alert); null when none.
   const Popup* modal() const;
 
+  // Dismisses the innermost popover the views present (the one listed
+  // last); false when none is open.
+  bool dismissInnermostPopover();
+  // Dismisses every popover the views present; false when none is open.
+  bool dismissPopovers();
+
   void showTooltip(std::string text, base::Rect anchor);
   void hideTooltip();
   bool tooltipShown() const { return !tooltip_.empty(); }

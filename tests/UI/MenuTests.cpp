@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "UI/MenuPanel.hpp"
 #include "UI/MenuSession.hpp"
 #include "UI/TestHost.hpp"
 #include "UI/Views.hpp"
@@ -254,6 +255,60 @@ TEST(MenuPanel, PutsCheckMarksAndSymbolsBeforeTitlesAndKeyEquivalentsAfterThem) 
   EXPECT_EQ(chord.midY(), copy.midY());
   EXPECT_GT(chord.minX(), copy.maxX());
   EXPECT_EQ(panel.findAll([](const Node& n) { return n.symbolName() == "checkmark"; }).size(), 1u);
+}
+
+// Whether the row showing `title` in `panel` has the room to show it whole.
+bool shownWhole(TestHost& panel, const std::string& title) {
+  const Node* node = panel.findText(title);
+  if (!node) return false;
+  FixedTextEngine text;
+  return !text.measure(TextRequest{title, Font::system(MenuMetrics::kFontSize), node->frame().width(), 1}).truncated;
+}
+
+TEST(MenuPanel, ShowsEveryTitleWholeWithOrWithoutMarksKeyEquivalentsAndSubmenus) {
+  Log log;
+  const std::vector<std::pair<const char*, Menu>> cases = {
+      {"plain titles, the longest setting the width",
+       Menu{{MenuItem::command("DuckDuckGo"), MenuItem::command("Essential Keyboard Shortcuts")}}},
+      {"a checked item", Menu{{MenuItem::command("\u2713 Work Stuff").withChecked(), MenuItem::command("New Space\u2026")}}},
+      {"a symbol", Menu{{MenuItem::command("Your Chrome Profile").withSymbol("person.crop.circle")}}},
+      {"a key equivalent on a shorter row",
+       Menu{{MenuItem::command("Archive Tabs Below"),
+             MenuItem::command("Copy", log.note("copy")).withShortcut({Key::c, Modifiers::control() | Modifiers::shift()})}}},
+      {"a key equivalent on the longest row",
+       Menu{{MenuItem::command("Open in Split View").withShortcut({Key::backslash, Modifiers::control()})}}},
+      {"a submenu", Menu{{MenuItem::submenu("Profile Settings and More", {MenuItem::command("Inner")})}}},
+  };
+  for (const auto& [what, menu] : cases) {
+    TestHost host(Text("window"), {300, 300});
+    host.host().showMenu(menu, Rect(10, 10, 0, 0));
+    TestHost& panel = host.popup(0);
+    for (const MenuItem& item : menu.items) EXPECT_TRUE(shownWhole(panel, item.title)) << what << ": " << item.title;
+    if (menu.items.back().shortcut) {
+      const std::string chord = describe(*menu.items.back().shortcut);
+      EXPECT_TRUE(shownWhole(panel, chord)) << what;
+      EXPECT_LE(panel.frameOfText(chord).maxX(), panel.host().size().width) << what;
+    }
+  }
+}
+
+TEST(MenuPanel, NarrowerThanItsWidestRowItCutsTheMiddleOfLongTitlesAndKeepsTheirEnds) {
+  const std::string name = "Quarterly planning with the whole design team";
+  auto session = std::make_shared<MenuSession>(Menu{{MenuItem::command(name), MenuItem::command("Rename\u2026")}});
+  FixedTextEngine text;
+  const base::Size wanted = MenuMetrics::size(session->items(0), text);
+  // Held to less than it wants, as a popup is on a narrow screen.
+  TestHost panel(MenuPanel{session, 0, wanted}, {wanted.width - 80, wanted.height});
+  const Node* row = panel.findText(name);
+  ASSERT_NE(row, nullptr);
+  EXPECT_LE(row->frame().maxX(), wanted.width - 80);
+  const auto lines =
+      text.lines(TextRequest{name, Font::system(MenuMetrics::kFontSize), row->frame().width(), 1, Truncation::middle});
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].starts_with(U"Quarterly"));
+  EXPECT_TRUE(lines[0].ends_with(U"team"));
+  EXPECT_NE(lines[0].find(U'\u2026'), std::u32string::npos);
+  EXPECT_TRUE(shownWhole(panel, "Rename\u2026"));
 }
 
 TEST(MenuButton, APressOpensItsMenuBelowItAndAPressWhileOpenOnlyClosesIt) {

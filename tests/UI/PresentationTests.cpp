@@ -39,7 +39,7 @@ struct BottomBar {
                                  b->log.push_back("new space");
                                }).frame({.width = 180, .height = 30})});
     Alert confirm{"Delete this Space?",
-                  "Its tabs move to the Archive. Nothing is lost: Cmd+Shift+T brings them back.",
+                  "Its tabs move to the Archive. Nothing is lost: Ctrl+Shift+T brings them back.",
                   {AlertButton::destructive("Delete Space", [b] { b->log.push_back("delete " + std::to_string(b->confirmDelete())); })}};
     return VStack(0, {Spacer(),
                       HStack(0, {Spacer(), Symbol(b->plusOpen() ? "xmark" : "plus")

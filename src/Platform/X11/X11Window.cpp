@@ -36,16 +36,20 @@ X11Window::X11Window(X11WindowSystem& system, const WindowOptions& options)
   Display* d = c.display();
   base::Rect r = system.toRoot(frame_);
 
+  // A window that keeps to what it paints gets an alpha channel where the
+  // server has one, so that a compositor (now or later) can blend it.
+  argb_ = options_.shape == Shape::painted && system.argbVisual_ != nullptr;
   XSetWindowAttributes attributes{};
   attributes.override_redirect = overrideRedirect() ? True : False;
-  attributes.colormap = system.colormap_;
+  attributes.colormap = argb_ ? system.argbColormap_ : system.colormap_;
   attributes.border_pixel = 0;
   attributes.background_pixmap = None;
   attributes.bit_gravity = NorthWestGravity;
   attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |
                           PropertyChangeMask;
   xid_ = XCreateWindow(d, c.root(), pixels(r.x()), pixels(r.y()), std::max(1, pixels(r.width())),
-                       std::max(1, pixels(r.height())), 0, 24, InputOutput, static_cast<Visual*>(system.visual_),
+                       std::max(1, pixels(r.height())), 0, argb_ ? 32 : 24, InputOutput,
+                       static_cast<Visual*>(argb_ ? system.argbVisual_ : system.visual_),
                        CWOverrideRedirect | CWColormap | CWBorderPixel | CWBackPixmap | CWBitGravity | CWEventMask,
                        &attributes);
   gc_ = XCreateGC(d, xid_, 0, nullptr);
@@ -182,6 +186,8 @@ void X11Window::setClickThrough(ClickThrough clickThrough) {
     XserverRegion empty = XFixesCreateRegion(d, nullptr, 0);
     XFixesSetWindowShapeRegion(d, xid_, ShapeInput, 0, 0, empty);
     XFixesDestroyRegion(d, empty);
+  } else if (options_.shape == Shape::painted && blended()) {
+    shapeToPainted();  // the pointer passes where nothing is painted
   } else {
     XFixesSetWindowShapeRegion(d, xid_, ShapeInput, 0, 0, None);
   }
@@ -244,7 +250,20 @@ void X11Window::present(std::optional<base::Rect> damage) {
   system_->flush();
 }
 
-void X11Window::shapeToPainted() {
+bool X11Window::blended() const { return argb_ && system_ && system_->compositing_; }
+
+void X11Window::compositingChanged() {
+  if (options_.shape != Shape::painted || !argb_) return;
+  // The input shape the compositor's way kept goes: the outline takes over.
+  if (!blended() && options_.clickThrough == ClickThrough::no) {
+    XShapeCombineMask(system_->connection().display(), xid_, ShapeInput, 0, 0, None, ShapeSet);
+  }
+  // The surface still holds the content: shaped and put again as the new
+  // way of showing it wants.
+  present();
+}
+
+unsigned long X11Window::paintedMask() {
   const int width = surface_.width();
   const int height = surface_.height();
   const int rowBytes = (width + 7) / 8;
@@ -258,26 +277,76 @@ void X11Window::shapeToPainted() {
       if ((row[x] >> 24) >= 0x80) out[x / 8] = static_cast<char>(out[x / 8] | (1 << (x % 8)));
     }
   }
+  return XCreateBitmapFromData(system_->connection().display(), xid_, bits.data(), static_cast<unsigned>(width),
+                               static_cast<unsigned>(height));
+}
+
+void X11Window::shapeToPainted() {
   Display* d = system_->connection().display();
-  Pixmap mask = XCreateBitmapFromData(d, xid_, bits.data(), static_cast<unsigned>(width), static_cast<unsigned>(height));
+  Pixmap mask = paintedMask();
   if (!mask) return;
-  XShapeCombineMask(d, xid_, ShapeBounding, 0, 0, mask, ShapeSet);
+  if (blended()) {
+    // The compositor draws the whole window with its alpha: no outline cuts
+    // the soft edges, but presses where nothing shows go to what lies behind.
+    XShapeCombineMask(d, xid_, ShapeBounding, 0, 0, None, ShapeSet);
+    if (options_.clickThrough == ClickThrough::no) XShapeCombineMask(d, xid_, ShapeInput, 0, 0, mask, ShapeSet);
+  } else {
+    XShapeCombineMask(d, xid_, ShapeBounding, 0, 0, mask, ShapeSet);
+  }
   XFreePixmap(d, mask);
 }
 
 void X11Window::put(int x, int y, int width, int height) {
+  // An exposure may name more than the surface holds (it raced a resize).
+  const int x1 = std::min(x + width, surface_.width());
+  const int y1 = std::min(y + height, surface_.height());
+  x = std::max(x, 0);
+  y = std::max(y, 0);
+  width = x1 - x;
+  height = y1 - y;
   if (width <= 0 || height <= 0 || surface_.empty()) return;
   Display* d = system_->connection().display();
-  XImage* image = XCreateImage(d, static_cast<Visual*>(system_->visual_), 24, ZPixmap, 0,
-                               reinterpret_cast<char*>(surface_.data()), static_cast<unsigned>(surface_.width()),
-                               static_cast<unsigned>(surface_.height()), 32, surface_.stride());
+  char* data = reinterpret_cast<char*>(surface_.data());
+  int stride = surface_.stride();
+  int fromX = x;
+  int fromY = y;
+  if (options_.shape == Shape::painted && !blended()) {
+    // Nothing blends these pixels with what lies behind: the surface's
+    // premultiplied colours would show darkened toward black at the soft
+    // edges. What the shape keeps shows in its own colour, fully opaque.
+    opaque_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int row = 0; row < height; ++row) {
+      const auto* in = reinterpret_cast<const std::uint32_t*>(surface_.data() + static_cast<std::ptrdiff_t>(y + row) * surface_.stride()) + x;
+      std::uint32_t* out = opaque_.data() + static_cast<std::ptrdiff_t>(row) * width;
+      for (int col = 0; col < width; ++col) {
+        const std::uint32_t p = in[col];
+        const std::uint32_t a = p >> 24;
+        if (a == 0xff || a == 0) {
+          out[col] = p | 0xff000000u;
+          continue;
+        }
+        auto channel = [&](int shift) { return std::min<std::uint32_t>(0xff, (((p >> shift) & 0xff) * 0xff + a / 2) / a); };
+        out[col] = 0xff000000u | (channel(16) << 16) | (channel(8) << 8) | channel(0);
+      }
+    }
+    data = reinterpret_cast<char*>(opaque_.data());
+    stride = width * 4;
+    fromX = 0;
+    fromY = 0;
+  }
+  const int depth = argb_ ? 32 : 24;
+  const int imageWidth = data == reinterpret_cast<char*>(surface_.data()) ? surface_.width() : width;
+  const int imageHeight = data == reinterpret_cast<char*>(surface_.data()) ? surface_.height() : height;
+  XImage* image = XCreateImage(d, static_cast<Visual*>(argb_ ? system_->argbVisual_ : system_->visual_), depth, ZPixmap,
+                               0, data, static_cast<unsigned>(imageWidth), static_cast<unsigned>(imageHeight), 32,
+                               stride);
   if (!image) return;
   // The buffer holds 32-bit pixels in this machine's byte order.
   std::uint32_t probe = 1;
   unsigned char first = 0;
   std::memcpy(&first, &probe, 1);
   image->byte_order = first == 1 ? LSBFirst : MSBFirst;
-  XPutImage(d, xid_, static_cast<GC>(gc_), image, x, y, x, y, static_cast<unsigned>(width),
+  XPutImage(d, xid_, static_cast<GC>(gc_), image, fromX, fromY, x, y, static_cast<unsigned>(width),
             static_cast<unsigned>(height));
   image->data = nullptr;  // the buffer is ours
   XDestroyImage(image);

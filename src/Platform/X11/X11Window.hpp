@@ -6,6 +6,9 @@
 // put again from it, so the application repaints only when the content
 // changes or the size does.
 
+#include <cstdint>
+#include <vector>
+
 #include "Base/RunLoop.hpp"
 #include "Platform/ScrollGesture.hpp"
 #include "Platform/Window.hpp"
@@ -49,8 +52,18 @@ class X11Window final : public Window {
   void mapped();
   void exposed(int x, int y, int width, int height);
   void put(int x, int y, int width, int height);
-  // Cuts the window down to what the surface paints at least half opaque.
+  // Shapes a window that keeps to what it paints: while a compositor runs
+  // it shows the surface's own transparency (the pointer still passes
+  // where nothing is painted); else it is cut down to what the surface
+  // paints at least half opaque.
   void shapeToPainted();
+  // A 1-bit mask of the pixels painted at least half opaque; None when it
+  // cannot be made.
+  unsigned long paintedMask();
+  // Whether the pixels go to the screen with their alpha, for a compositor
+  // to blend.
+  bool blended() const;
+  void compositingChanged();
   // Precise scrolling has no phases on X11: the gesture gives them.
   void scrolled(const ScrollEvent& event) { scrollGesture_.scrolled(event); }
 
@@ -66,6 +79,8 @@ class X11Window final : public Window {
   // until then an exposure puts nothing, or the window would first show a
   // uniform fill and the content only on the first present.
   bool presented_ = false;
+  bool argb_ = false;  // made with the 32-bit visual
+  std::vector<std::uint32_t> opaque_;  // put's scratch: pixels shown without a compositor
   ScrollGesture scrollGesture_;
 };
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <unordered_map>
 
 #include "Platform/ApplicationIdentity.hpp"
@@ -60,6 +61,7 @@ X11WindowSystem::~X11WindowSystem() {
   for (auto& [xid, window] : windows_) window->system_ = nullptr;
   if (utility_) XDestroyWindow(d, utility_);
   if (probe_) XDestroyWindow(d, probe_);
+  if (argbColormap_) XFreeColormap(d, argbColormap_);
   XSync(d, False);
 }
 
@@ -85,6 +87,18 @@ base::Status X11WindowSystem::start() {
   }
   visual_ = info.visual;
   colormap_ = XCreateColormap(d, root, info.visual, AllocNone);
+  XVisualInfo argb{};
+  if (XMatchVisualInfo(d, connection_->screen(), 32, TrueColor, &argb)) {
+    argbVisual_ = argb.visual;
+    argbColormap_ = XCreateColormap(d, root, argb.visual, AllocNone);
+  }
+  fixesEvent_ = fixesEvent;
+  const std::string selection = "_NET_WM_CM_S" + std::to_string(connection_->screen());
+  compositorSelection_ = connection_->atom(selection.c_str());
+  XFixesSelectSelectionInput(d, root, compositorSelection_,
+                             XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
+                                 XFixesSelectionClientCloseNotifyMask);
+  compositing_ = XGetSelectionOwner(d, compositorSelection_) != None;
 
   // Key repeat sends presses only, so a held key reads as repeated presses.
   XkbSetDetectableAutoRepeat(d, True, nullptr);
@@ -218,6 +232,12 @@ void X11WindowSystem::handle(XEvent& event) {
     refreshScreens();
     return;
   }
+  if (event.type == fixesEvent_ + XFixesSelectionNotify) {
+    const auto* notify = reinterpret_cast<XFixesSelectionNotifyEvent*>(&event);
+    // A new owner, or the old one gone (its window destroyed, its client closed).
+    if (notify->selection == compositorSelection_) setCompositing(notify->owner != None);
+    return;
+  }
   switch (event.type) {
     case KeyPress:
     case KeyRelease:
@@ -307,6 +327,13 @@ void X11WindowSystem::handle(XEvent& event) {
     default:
       break;
   }
+}
+
+void X11WindowSystem::setCompositing(bool compositing) {
+  if (compositing == compositing_) return;
+  compositing_ = compositing;
+  for (auto& [xid, window] : windows_) window->compositingChanged();
+  flush();
 }
 
 void X11WindowSystem::windowCreated(X11Window& window) {

@@ -89,6 +89,13 @@ class X11WindowSystem final : public WindowSystem {
   Connection& connection() { return *connection_; }
   int ourPid() const { return pid_; }
 
+  // Whether a compositing manager runs on our screen (it owns the screen's
+  // _NET_WM_CM_S<n> selection). Windows shaped to what they paint show real
+  // transparency while one runs, and are cut to their outline while none
+  // does; the selection's owner is watched, so a compositor started or
+  // stopped while we run is followed.
+  bool compositing() const { return compositing_; }
+
  private:
   friend class X11Window;
   class Offer;
@@ -103,6 +110,7 @@ class X11WindowSystem final : public WindowSystem {
 
   void handle(_XEvent& event);
   void handleRootProperty(unsigned long atom);
+  void setCompositing(bool compositing);
   void noteTime(unsigned long time);
 
   void windowCreated(X11Window& window);
@@ -133,6 +141,13 @@ class X11WindowSystem final : public WindowSystem {
   double rootHeight_ = 0;
   void* visual_ = nullptr;  // Visual*
   unsigned long colormap_ = 0;
+  // The 32-bit visual with an alpha channel, for windows shaped to what they
+  // paint; null when the server offers none (they then keep to their shape).
+  void* argbVisual_ = nullptr;  // Visual*
+  unsigned long argbColormap_ = 0;
+  int fixesEvent_ = 0;
+  unsigned long compositorSelection_ = 0;  // Atom _NET_WM_CM_S<screen>
+  bool compositing_ = false;
   unsigned long utility_ = 0;  // unmapped window owning the clipboard and drags' data
   // An ordinary window, never mapped, whose frame extents the window manager
   // estimates on request: the decoration another client's window will get.

@@ -10,6 +10,8 @@ CommandPanel::CommandPanel(WindowContext& context, ui::View root, Headless headl
       .level = platform::WindowLevel::floating,
       .clickThrough = headless == Headless::yes ? platform::ClickThrough::yes : platform::ClickThrough::no,
       .alpha = headless == Headless::yes ? 0.0 : 1.0,
+      // The bar is a rounded card: its corners show what lies behind.
+      .shape = platform::Shape::painted,
   };
   host_ = std::make_unique<WindowHost>(context, options, std::move(root));
   keyChanged_ = window().keyChanged.connect([this](bool isKey) {

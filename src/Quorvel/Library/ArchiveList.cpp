@@ -1,3 +1,4 @@
+#include "Quorvel/Library/LibraryLook.hpp"
 #include "Quorvel/Library/ArchiveList.hpp"
 
 #include <algorithm>
@@ -22,7 +23,7 @@ using ui::View;
 
 namespace {
 
-constexpr Color kSecondary = Color::gray(1, 0.55);
+constexpr Color kSecondary = library::secondary;
 
 bool isAscii(std::string_view s) {
   for (char c : s) {
@@ -81,9 +82,9 @@ struct Preview {
     const std::size_t i = *index;
     items.push_back(ui::Button(ui::Text(std::string(ArchiveList::restoreTitle))
                                    .font(Font::system(13, Font::Weight::medium))
-                                   .foreground(Color::white())
+                                   .foreground(library::buttonText)
                                    .padding(ui::EdgeInsets{.top = 4, .leading = 12, .bottom = 4, .trailing = 12})
-                                   .background(ui::RoundedRectangle(6).fill(Color::rgb255(10, 132, 255))),
+                                   .background(ui::RoundedRectangle(6).fill(library::buttonFill)),
                                [restore = restore, i] { restore(i); })
                         .padding(ui::Edges::top, 6));
     items.push_back(ui::Spacer());

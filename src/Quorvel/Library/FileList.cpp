@@ -1,3 +1,4 @@
+#include "Quorvel/Library/LibraryLook.hpp"
 #include "Quorvel/Library/FileList.hpp"
 
 #include <fcntl.h>
@@ -30,8 +31,7 @@ using ui::View;
 
 namespace {
 
-constexpr Color kSecondary = Color::gray(1, 0.55);
-constexpr Color kAccent = Color::rgb255(10, 132, 255);
+constexpr Color kSecondary = library::secondary;
 // Preview images are asked for at this many pixels along the longer side.
 constexpr int kPreviewPixels = 1600;
 
@@ -58,10 +58,10 @@ void activate(const FileActions& actions, const std::string& path) {
 View button(std::string title, bool prominent, std::function<void()> action) {
   return ui::Button(ui::Text(std::move(title))
                         .font(Font::system(13, Font::Weight::medium))
-                        .foreground(Color::white())
+                        .foreground(library::buttonText)
                         .lineLimit(1)
                         .padding(ui::EdgeInsets{.top = 4, .leading = 12, .bottom = 4, .trailing = 12})
-                        .background(ui::RoundedRectangle(6).fill(prominent ? kAccent : Color::white().opacity(0.14))),
+                        .background(ui::RoundedRectangle(6).fill(prominent ? library::buttonFill : library::buttonPlain)),
                     std::move(action));
 }
 
@@ -85,7 +85,7 @@ struct FilePreview {
       if (!text.empty()) {
         return ui::Text(std::move(text))
             .font(Font{12, Font::Weight::regular, "monospace"})
-            .foreground(Color::gray(0.85))
+            .foreground(library::preview)
             .padding(12)
             .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity, .alignment = ui::Alignment::topLeading()})
             .clipped()

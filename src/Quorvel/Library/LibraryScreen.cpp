@@ -1,3 +1,4 @@
+#include "Quorvel/Library/LibraryLook.hpp"
 #include "Quorvel/Library/LibraryScreen.hpp"
 
 #include <string>
@@ -7,7 +8,6 @@
 #include "Quorvel/Library/ArchiveList.hpp"
 #include "Quorvel/Library/FileList.hpp"
 #include "Quorvel/Library/SpacesColumns.hpp"
-#include "Quorvel/Sidebar/Translucency.hpp"
 
 namespace app {
 
@@ -26,8 +26,7 @@ View railItem(std::string_view symbol, std::string_view title, bool highlighted,
                               ui::Text(std::string(title)).font(Font::system(11, Font::Weight::semibold)),
                           })
                    .frame(LibraryScreen::itemWidth, LibraryScreen::itemHeight)
-                   .background(ui::RoundedRectangle(10).fill(highlighted ? Color::white().opacity(0.1)
-                                                                         : Color::clear()))
+                   .background(ui::RoundedRectangle(10).fill(highlighted ? library::railHighlight : Color::clear()))
                    .contentShape(ui::RoundedRectangle(10));
   return ui::Button(std::move(label), std::move(action))
       .accessibilityLabel(std::string(title))
@@ -97,18 +96,10 @@ View LibraryScreen::body(ui::Ctx&) const {
   content = content.frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity, .alignment = ui::Alignment::topLeading()})
                 .id(std::string(titleOf(shown)));
 
-  // The dark window base, the Space's gradient at 0.9 over it and black at
-  // 0.35 over both, worked out once into one opaque gradient: three layers
-  // filling the whole screen each frame cost a keystroke's budget.
-  const Theme theme = Theme::of(s->space());
-  auto layered = [](Color stop) {
-    const Color base = Translucency::darkBackground;
-    auto mix = [](double over, double overAlpha, double under) { return over * overAlpha + under * (1 - overAlpha); };
-    const double a = stop.alpha * 0.9;
-    const Color tinted{mix(stop.red, a, base.red), mix(stop.green, a, base.green), mix(stop.blue, a, base.blue), 1};
-    return Color{mix(0, 0.35, tinted.red), mix(0, 0.35, tinted.green), mix(0, 0.35, tinted.blue), 1};
-  };
-  View background = View(ui::LinearGradient::evenly({layered(theme.top), layered(theme.bottom)}));
+  // One opaque gradient (see LibraryLook): three layers filling the whole
+  // screen each frame would cost a keystroke's budget.
+  const library::Backdrop backdrop = library::backdrop(Theme::of(s->space()));
+  View background = View(ui::LinearGradient::evenly({backdrop.top, backdrop.bottom}));
   return ui::HStack(0, {railView, content})
       .background(background)
       .foreground(Color::white())

@@ -1,3 +1,4 @@
+#include "Quorvel/Library/LibraryLook.hpp"
 #include "Quorvel/Library/ListParts.hpp"
 
 #include <unicode/calendar.h>
@@ -22,7 +23,7 @@ using ui::View;
 namespace {
 
 // Secondary text on the Library's dark background.
-constexpr Color kSecondary = Color::gray(1, 0.55);
+constexpr Color kSecondary = library::secondary;
 
 }  // namespace
 

@@ -1,3 +1,4 @@
+#include "Quorvel/Library/LibraryLook.hpp"
 #include "Quorvel/Library/SpacesColumns.hpp"
 
 #include <utility>
@@ -33,7 +34,7 @@ View profilePicker(sidebar::SidebarState* s) {
                                       .font(Font::system(12, Font::Weight::medium))
                                       .lineLimit(1)
                                       .padding(ui::EdgeInsets{.top = 3, .leading = 10, .bottom = 3, .trailing = 10})
-                                      .background(ui::RoundedRectangle(5).fill(on ? Color::white().opacity(0.22)
+                                      .background(ui::RoundedRectangle(5).fill(on ? library::segmentOn
                                                                                   : Color::clear()))
                                       .contentShape(ui::Shape::rectangle()),
                                   [s, key = profile.key] { s->showProfile(key); })
@@ -43,7 +44,7 @@ View profilePicker(sidebar::SidebarState* s) {
   }
   return ui::HStack(2, std::move(segments))
       .padding(2)
-      .background(ui::RoundedRectangle(7).fill(Color::white().opacity(0.08)));
+      .background(ui::RoundedRectangle(7).fill(library::fieldFill));
 }
 
 }  // namespace
@@ -54,8 +55,8 @@ Theme SpaceColumn::rowTheme() {
       .bottom = Color::black(),
       .fill = Color::white().opacity(0.08),
       .text = Color::white(),
-      .muted = Color::gray(0.6),
-      .card = Color::white().opacity(0.14),
+      .muted = library::columnMuted,
+      .card = library::columnCard,
       .hover = Color::white().opacity(0.08),
       .dark = true,
   };
@@ -118,7 +119,7 @@ View SpaceColumn::body(ui::Ctx& ctx) const {
                                icon,
                                ui::Text(plainText(space.title))
                                    .font(Font::system(13, Font::Weight::medium))
-                                   .foreground(Color::gray(0.65))
+                                   .foreground(library::columnTitle)
                                    .lineLimit(1),
                                ui::Spacer(),
                                brush,
@@ -160,7 +161,7 @@ View SpaceColumn::body(ui::Ctx& ctx) const {
   View footer = ui::HStack(ui::VerticalAlignment::center, 0, {handle, ui::Spacer(), menu})
                     .padding(Edges::horizontal, 8)
                     .frame({.height = 40})
-                    .foreground(Color::gray(0.6));
+                    .foreground(library::columnMuted);
 
   ui::DropDelegate delegate;
   delegate.entered = [dropTarget](const ui::DropInfo&) { dropTarget.set(true); };
@@ -172,7 +173,7 @@ View SpaceColumn::body(ui::Ctx& ctx) const {
   };
   return ui::VStack(0, {header, list, footer})
       .frame({.maxHeight = ui::infinity}).frame({.width = width})
-      .background(ui::RoundedRectangle(12).fill(Color::black().opacity(0.55)))
+      .background(ui::RoundedRectangle(12).fill(library::columnFill))
       .overlay(ui::RoundedRectangle(12).strokeBorder(dropTarget.get() ? Color::white().opacity(0.5) : Color::clear(),
                                                      {.lineWidth = 2}))
       .contentShape(ui::RoundedRectangle(12))

@@ -305,7 +305,7 @@ struct Local {
     const auto pendingId = confirmDeleteId;
     const ui::Alert confirm{
         .title = "Delete this Space?",
-        .message = "Its tabs move to the Archive. Nothing is lost: Cmd+Shift+T brings them back.",
+        .message = "Its tabs move to the Archive. Nothing is lost: Ctrl+Shift+T brings them back.",
         .buttons = {ui::AlertButton::destructive(
             "Delete Space", [s, pending, pendingId] { SidebarView::confirmDeletion(*s, pending.get(), pendingId.get()); })},
     };

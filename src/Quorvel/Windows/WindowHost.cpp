@@ -14,9 +14,10 @@ namespace app {
 namespace {
 
 // `frame` moved, as little as it takes, into `area` (its top kept in view
-// when it is taller).
+// when it is taller); one wider than the area is narrowed to it.
 base::Rect keptInside(base::Rect frame, const base::Rect& area) {
   if (area.isEmpty()) return frame;
+  if (frame.width() > area.width()) frame = base::Rect{frame.x(), frame.y(), area.width(), frame.height()};
   double x = std::min(frame.x(), area.maxX() - frame.width());
   x = std::max(x, area.minX());
   double y = std::max(frame.y(), area.minY());
@@ -248,9 +249,12 @@ void WindowHost::syncPopups() {
         entry.content = popup.content.node().get();
       }
     } else {
+      // Menus, popovers, alerts and tooltips are rounded: the window keeps
+      // to what they paint, so their corners show what lies behind.
       platform::WindowOptions options{.kind = platform::WindowKind::popup,
                                       .frame = base::Rect{0, 0, 1, 1},
-                                      .level = platform::WindowLevel::floating};
+                                      .level = platform::WindowLevel::floating,
+                                      .shape = platform::Shape::painted};
       entry.id = popup.id;
       entry.content = popup.content.node().get();
       entry.window = std::make_unique<WindowHost>(context_, options, popup.content);
@@ -345,6 +349,9 @@ void WindowHost::startDrag(const std::shared_ptr<ui::DragSession>& session) {
         .level = platform::WindowLevel::floating,
         .clickThrough = platform::ClickThrough::yes,
         .alpha = 0.8,
+        // The preview's transparent margins never show as a band over the
+        // drop target beneath.
+        .shape = platform::Shape::painted,
     };
     preview_ = std::make_unique<WindowHost>(context_, options, ui::Image(previewImage_));
     preview_->dropTarget_ = false;

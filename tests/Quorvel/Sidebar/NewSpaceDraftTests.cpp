@@ -7,6 +7,7 @@
 #include "UI/PangoTextEngine.hpp"
 #include "UI/Handlers.hpp"
 #include "UI/TestHost.hpp"
+#include "UI/TextFieldNode.hpp"
 #include "Quorvel/ViewSupport.hpp"
 
 using app::NewSpaceDraft;
@@ -237,6 +238,34 @@ TEST(NewSpaceDraftView, CancelAndEscapeCloseWithoutWritingWhatWasChosen) {
     }
     EXPECT_EQ(f.closed, 1) << (escape ? "escape" : "cancel");
     EXPECT_EQ(f.layout(), before);
+  }
+}
+
+TEST(NewSpaceDraftView, WithTheThemePickerOpenEscapeOrAClickElsewhereClosesOnlyThePicker) {
+  for (const bool escape : {true, false}) {
+    const char* how = escape ? "escape" : "click";
+    FormFixture f;
+    f.settle();
+    f.type("Travel");
+    f.click("Theme row");
+    ASSERT_EQ(f.host.popups().size(), 1u);
+    f.click(f.host.popup(0), "Swatch E87E81");
+    if (escape) {
+      f.key(ui::Key::escape);
+    } else {
+      // Above the rows, on the form's own heading: nothing to tap there.
+      f.click(f.host, {128, 20});
+    }
+    EXPECT_TRUE(f.host.popups().empty()) << how;
+    EXPECT_EQ(f.closed, 0) << how;
+    // What was typed and chosen stays.
+    EXPECT_NE(f.host.findLabel("Chosen colour"), nullptr) << how;
+    const auto fields = f.host.findAll([](const ui::Node& n) { return n.asTextField() != nullptr; });
+    ASSERT_EQ(fields.size(), 1u);
+    EXPECT_EQ(fields.front()->asTextField()->value(), "Travel") << how;
+    // With nothing open, Escape is the form's again.
+    f.key(ui::Key::escape);
+    EXPECT_EQ(f.closed, 1) << how;
   }
 }
 

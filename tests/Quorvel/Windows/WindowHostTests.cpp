@@ -567,6 +567,25 @@ TEST_F(WindowInputTest, APopupThatWouldLeaveTheScreenIsKeptOnIt) {
   EXPECT_TRUE(Rect(0, 0, 1440, 875).contains(host.popupWindows()[0]->frame())) << host.popupWindows()[0]->frame();
 }
 
+TEST_F(WindowInputTest, APopupWiderThanTheScreenIsNarrowedToItAndPopupsKeepToWhatTheyPaint) {
+  // A title of 300 characters at 6.5 points each: far wider than the
+  // 1440-point screen.
+  const std::string title(300, 'x');
+  ui::View root = ui::VStack(0, {rowWithMenu({title, "Copy"}), ui::Spacer()});
+  WindowHost host(context, {.frame = Rect(100, 500, 257, 300)}, root);
+  host.window().orderFront();
+  loop.runPending();
+  click(host, frameOf(host, "Row").center(), platform::MouseButton::right);
+  loop.runPending();
+  ASSERT_EQ(host.popupWindows().size(), 1u);
+  WindowHost& menu = *host.popupWindows()[0];
+  EXPECT_EQ(menu.frame().width(), 1440);
+  EXPECT_GE(menu.frame().minX(), 0);
+  // Laid out inside the narrowed window: the long title gives up its middle.
+  EXPECT_LE(frameOf(menu, title).maxX(), 1440);
+  EXPECT_EQ(fake(menu).shape(), platform::Shape::painted);
+}
+
 TEST_F(WindowInputTest, APressInAnotherOfOurWindowsClosesTheMenu) {
   ui::View root = ui::VStack(0, {rowWithMenu({"Copy"}),
                                  ui::Spacer()});
@@ -688,6 +707,8 @@ TEST_F(WindowInputTest, ADragIsCarriedFromOneWindowToAnotherWithItsPreviewUnderT
   move(sidebar, inSidebar, true);
   EXPECT_TRUE(sidebar.dragPreview()->window().isVisible());
   EXPECT_TRUE(sidebar.dragPreview()->frame().contains(over));
+  // Its transparent margins never show as a band over what lies beneath.
+  EXPECT_EQ(fake(*sidebar.dragPreview()).shape(), platform::Shape::painted);
   system.send(sidebar.window(), PointerEvent{.kind = PointerEvent::Kind::up, .location = inSidebar,
                                              .button = platform::MouseButton::left});
   EXPECT_EQ(log.lines, std::vector<std::string>{"drop TAB-ID"});
