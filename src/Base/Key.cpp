@@ -48,13 +48,23 @@ Key digitKey(int digit) {
   return static_cast<Key>(static_cast<int>(Key::digit0) + digit);
 }
 
+std::vector<std::string> keyNames(const KeyChord& chord) {
+  std::vector<std::string> names;
+  if (chord.modifiers.contains(Modifiers::control())) names.emplace_back("Ctrl");
+  if (chord.modifiers.contains(Modifiers::alt())) names.emplace_back("Alt");
+  if (chord.modifiers.contains(Modifiers::super())) names.emplace_back("Super");
+  if (chord.modifiers.contains(Modifiers::shift())) names.emplace_back("Shift");
+  names.push_back(keyName(chord.key));
+  return names;
+}
+
 std::string describe(const KeyChord& chord) {
   std::string text;
-  if (chord.modifiers.contains(Modifiers::control())) text += "Ctrl+";
-  if (chord.modifiers.contains(Modifiers::alt())) text += "Alt+";
-  if (chord.modifiers.contains(Modifiers::super())) text += "Super+";
-  if (chord.modifiers.contains(Modifiers::shift())) text += "Shift+";
-  return text + keyName(chord.key);
+  for (const std::string& name : keyNames(chord)) {
+    if (!text.empty()) text += '+';
+    text += name;
+  }
+  return text;
 }
 
 std::ostream& operator<<(std::ostream& out, Key key) { return out << keyName(key); }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 namespace base {
 
@@ -58,7 +59,13 @@ struct KeyChord {
   bool operator==(const KeyChord&) const = default;
 };
 
-// "Ctrl+Alt+S": how the chord reads in messages and logs.
+// The keys of a chord as a person presses them, modifiers first, in one
+// order everywhere: "Ctrl", "Alt", "Super", "Shift", then the key's name
+// ({"Ctrl", "Shift", "L"}). Key caps draw one each.
+std::vector<std::string> keyNames(const KeyChord& chord);
+
+// "Ctrl+Alt+Super+S": the chord's key names joined by "+", the one way a
+// chord is written in menus, tooltips, settings, the tour and messages.
 std::string describe(const KeyChord& chord);
 
 std::ostream& operator<<(std::ostream& out, Key key);

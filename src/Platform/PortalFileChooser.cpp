@@ -44,6 +44,8 @@ std::atomic<unsigned> tokens{0};
 // the cancellable are made before the thread starts and freed after it ends.
 struct PortalFileChooser::Conversation {
   std::string busAddress;
+  // "SaveFile" or "OpenFile".
+  std::string method;
   std::string title;
   std::string currentName;
   GMainContext* context = g_main_context_new();
@@ -117,7 +119,7 @@ PortalFileChooser::Answer answerFrom(guint32 code, GVariant* results) {
 
 // The whole conversation, on its own thread: connect, listen for the
 // response, ask, wait. Returns the answer to post back.
-PortalFileChooser::Answer converse(const std::string& busAddress, const std::string& title,
+PortalFileChooser::Answer converse(const std::string& busAddress, const std::string& method, const std::string& title,
                                    const std::string& currentName, GMainContext* context, GCancellable* cancellable,
                                    const std::atomic<bool>& stopping) {
   GError* raw = nullptr;
@@ -155,11 +157,13 @@ PortalFileChooser::Answer converse(const std::string& busAddress, const std::str
   GVariantBuilder options;
   g_variant_builder_init(&options, G_VARIANT_TYPE("a{sv}"));
   g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
-  g_variant_builder_add(&options, "{sv}", "current_name", g_variant_new_string(currentName.c_str()));
+  if (method == "SaveFile") {
+    g_variant_builder_add(&options, "{sv}", "current_name", g_variant_new_string(currentName.c_str()));
+  }
   g_variant_builder_add(&options, "{sv}", "modal", g_variant_new_boolean(TRUE));
   VariantPtr reply(g_dbus_connection_call_sync(
       bus.get(), std::string(PortalFileChooser::busName).c_str(), std::string(PortalFileChooser::objectPath).c_str(),
-      std::string(PortalFileChooser::interfaceName).c_str(), "SaveFile",
+      std::string(PortalFileChooser::interfaceName).c_str(), method.c_str(),
       g_variant_new("(ssa{sv})", "", title.c_str(), &options), G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE,
       PortalFileChooser::callTimeoutMs, cancellable, &raw));
   PortalFileChooser::Answer answer;
@@ -205,6 +209,12 @@ void PortalFileChooser::stopConversation() {
 }
 
 void PortalFileChooser::saveFile(const std::string& title, const std::string& currentName, Done done) {
+  ask("SaveFile", title, currentName, std::move(done));
+}
+
+void PortalFileChooser::openFile(const std::string& title, Done done) { ask("OpenFile", title, {}, std::move(done)); }
+
+void PortalFileChooser::ask(const char* method, const std::string& title, const std::string& currentName, Done done) {
   if (busy()) {
     done(Answer{.outcome = Outcome::cancelled, .path = {}, .problem = {}});
     return;
@@ -214,12 +224,14 @@ void PortalFileChooser::saveFile(const std::string& title, const std::string& cu
   done_ = std::move(done);
   conversation_ = std::make_shared<Conversation>();
   conversation_->busAddress = busAddress_;
+  conversation_->method = method;
   conversation_->title = title;
   conversation_->currentName = currentName;
   std::weak_ptr<PortalFileChooser*> self = self_;
   worker_ = std::thread([conversation = conversation_, self, &loop = loop_] {
     g_main_context_push_thread_default(conversation->context);
-    Answer answer = converse(conversation->busAddress, conversation->title, conversation->currentName,
+    Answer answer = converse(conversation->busAddress, conversation->method, conversation->title,
+                             conversation->currentName,
                              conversation->context, conversation->cancellable, conversation->stopping);
     g_main_context_pop_thread_default(conversation->context);
     if (conversation->stopping.load()) return;

@@ -1,16 +1,16 @@
 #pragma once
 
-// Asking where to save a file through the desktop's own file chooser: the
-// FileChooser interface of the desktop portal (org.freedesktop.portal.Desktop
-// on the session bus). The conversation runs on a thread of its own with its
+// Asking where to save a file, or which file to open, through the desktop's
+// own file chooser: the FileChooser interface of the desktop portal
+// (org.freedesktop.portal.Desktop on the session bus). The conversation runs on a thread of its own with its
 // own D-Bus connection, so the main loop keeps running while the chooser is
 // open; the answer is posted back to the loop's thread.
 //
 // The portal answers on a request object whose path it derives from our
 // connection's name and a token of ours; only a Response from the peer that
 // owns the portal's name, on that path, is taken. Only a local file:// address
-// is accepted as the place to save: anything else is refused with a reason,
-// and the caller writes nothing.
+// is accepted as the place to save or the file to open: anything else is
+// refused with a reason, and the caller writes or reads nothing.
 //
 // One request at a time: a request made while the chooser is open is answered
 // at once as cancelled and the open chooser stays. Destroying the chooser
@@ -40,7 +40,7 @@ class PortalFileChooser {
   static constexpr int callTimeoutMs = 15000;
 
   enum class Outcome {
-    chosen,     // `path` is where to save
+    chosen,     // `path` is where to save, or the file to open
     cancelled,  // the user closed the chooser without choosing
     refused,    // a place was chosen that is no local file; `problem` says why
     failed,     // no portal, or it could not ask: the caller asks another way
@@ -62,6 +62,9 @@ class PortalFileChooser {
   // Opens the chooser titled `title` proposing `currentName`; `done` runs
   // once on the loop's thread.
   void saveFile(const std::string& title, const std::string& currentName, Done done);
+  // Opens the chooser titled `title` for one existing file to open; `done`
+  // runs once on the loop's thread.
+  void openFile(const std::string& title, Done done);
   // A chooser is open (its answer has not come back yet).
   bool busy() const { return static_cast<bool>(done_); }
 
@@ -73,6 +76,8 @@ class PortalFileChooser {
  private:
   struct Conversation;
 
+  // `method` is the portal's "SaveFile" or "OpenFile".
+  void ask(const char* method, const std::string& title, const std::string& currentName, Done done);
   void finish(Answer answer);
   void stopConversation();
 

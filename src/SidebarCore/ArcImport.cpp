@@ -65,11 +65,13 @@ std::filesystem::path faviconFile(std::string_view key, const std::filesystem::p
   return faviconFolder(arcFolder) / name;
 }
 
-base::Result<ArcLayout> load(const std::filesystem::path& folder) {
-  base::Result<std::string> sidebar = base::readFile(folder / sidebarFileName, maxFileBytes);
+base::Result<ArcLayout> load(const std::filesystem::path& folder) { return loadFile(folder / sidebarFileName); }
+
+base::Result<ArcLayout> loadFile(const std::filesystem::path& sidebarFile) {
+  base::Result<std::string> sidebar = base::readFile(sidebarFile, maxFileBytes);
   if (!sidebar.ok()) return sidebar.error();
   // Without a readable routing file there are simply no rules.
-  base::Result<std::string> routing = base::readFile(folder / routingFileName, maxFileBytes);
+  base::Result<std::string> routing = base::readFile(sidebarFile.parent_path() / routingFileName, maxFileBytes);
   return parse(sidebar.value(),
                routing.ok() ? std::optional<std::string_view>(routing.value()) : std::nullopt);
 }

@@ -68,6 +68,10 @@ std::filesystem::path faviconFile(std::string_view key, const std::filesystem::p
 // and so does text that `parse` refuses. The routing file is optional: when
 // it cannot be read for any reason the layout simply has no rules.
 base::Result<ArcLayout> load(const std::filesystem::path& folder);
+// The same with the sidebar file named by the user (Arc's files copied from
+// another computer may have been renamed); the routing file is looked for
+// beside it, under its own name.
+base::Result<ArcLayout> loadFile(const std::filesystem::path& sidebarFile);
 
 // Reads the sidebar file's text and, when given, the routing file's text.
 // Fails when the sidebar text is not JSON or `ImportError::badFormat` when its

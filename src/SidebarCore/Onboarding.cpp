@@ -4,10 +4,11 @@
 
 namespace sidebar {
 
-Onboarding::Onboarding(Mac mac, OnboardingPage requested) {
+Onboarding::Onboarding(Mac facts, OnboardingPage requested) : mac(facts) {
   for (OnboardingPage candidate : allOnboardingPages) {
     if (candidate == OnboardingPage::chrome && !mac.hasChrome) continue;
     if (candidate == OnboardingPage::arc && !mac.hasArc) continue;
+    if (candidate == OnboardingPage::safari && !mac.hasSafari) continue;
     pages.push_back(candidate);
   }
   auto at = std::find_if(pages.begin(), pages.end(),

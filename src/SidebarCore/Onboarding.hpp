@@ -17,15 +17,17 @@ struct Onboarding {
   struct Mac {
     bool hasChrome = false;  // a Chrome-family browser is installed
     bool hasArc = false;     // the Arc browser's data holds at least one Space
+    bool hasSafari = false;  // Safari can be driven here (never on this desktop)
     bool operator==(const Mac&) const = default;
   };
 
-  // Every page, less `chrome` without Chrome and `arc` without Arc data; the
-  // current page is the first of them at or after `page` (so a page left out
-  // resolves to the next that remains).
+  // Every page, less `chrome` without Chrome, `arc` without Arc data and
+  // `safari` without Safari; the current page is the first of them at or
+  // after `page` (so a page left out resolves to the next that remains).
   Onboarding(Mac mac, OnboardingPage page);
 
   // Fixed when the value is made.
+  Mac mac;
   std::vector<OnboardingPage> pages;
   OnboardingPage page = OnboardingPage::welcome;
 

@@ -84,6 +84,7 @@ constexpr SymbolTable::Entry kEntries[] = {
     {"hourglass", "hourglass_empty", 0xe88b},
     {"house.fill", "home", 0xe88a},
     {"info.circle", "info", 0xe88e},
+    {"keyboard", "keyboard", 0xe312},
     {"leaf.fill", "eco", 0xea35},
     {"lightbulb.fill", "lightbulb", 0xe0f0},
     {"link", "link", 0xe157},

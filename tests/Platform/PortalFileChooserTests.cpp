@@ -94,9 +94,12 @@ constexpr const char* kIntrospection =
     "<node><interface name='org.freedesktop.portal.FileChooser'>"
     "<method name='SaveFile'><arg type='s' name='parent_window' direction='in'/>"
     "<arg type='s' name='title' direction='in'/><arg type='a{sv}' name='options' direction='in'/>"
+    "<arg type='o' name='handle' direction='out'/></method>"
+    "<method name='OpenFile'><arg type='s' name='parent_window' direction='in'/>"
+    "<arg type='s' name='title' direction='in'/><arg type='a{sv}' name='options' direction='in'/>"
     "<arg type='o' name='handle' direction='out'/></method></interface></node>";
 
-// What the fake portal answers a SaveFile with: a response code and, when
+// What the fake portal answers a SaveFile or an OpenFile with: a response code and, when
 // given, the "uris" result; nothing at all while the user "looks".
 struct Reply {
   std::optional<guint32> code;
@@ -129,6 +132,7 @@ class FakePortal {
   void forgeFirst() { forge_ = true; }
 
   struct Asked {
+    std::string method;
     std::string title;
     std::string currentName;
     std::string token;
@@ -181,8 +185,8 @@ class FakePortal {
     return g_variant_builder_end(&builder);
   }
 
-  static void onCall(GDBusConnection* connection, const gchar* sender, const gchar*, const gchar*, const gchar*,
-                     GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
+  static void onCall(GDBusConnection* connection, const gchar* sender, const gchar*, const gchar*,
+                     const gchar* method, GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
     auto* self = static_cast<FakePortal*>(data);
     const gchar* parent = nullptr;
     const gchar* title = nullptr;
@@ -200,7 +204,7 @@ class FakePortal {
     Reply reply;
     {
       std::lock_guard lock(self->mutex_);
-      self->asked_.push_back({title, name, token});
+      self->asked_.push_back({method, title, name, token});
       reply = self->reply_;
     }
     g_variant_unref(options);
@@ -287,10 +291,31 @@ TEST_F(PortalFileChooserTest, ThePortalsAnswersBecomeAPathACancelARefusalOrAFail
   const std::vector<FakePortal::Asked> asked = portal.asked();
   ASSERT_EQ(asked.size(), std::size(cases));
   for (const FakePortal::Asked& one : asked) {
+    EXPECT_EQ(one.method, "SaveFile");
     EXPECT_EQ(one.title, "Save");
     EXPECT_EQ(one.currentName, "Quorvel Spaces.json");
     EXPECT_FALSE(one.token.empty());
   }
+}
+
+TEST_F(PortalFileChooserTest, OpeningAsksForAnExistingFileWithoutProposingAName) {
+  FakePortal portal(bus, {0u, std::vector<std::string>{"file:///tmp/copied/StorableSidebar.json"}});
+  PortalFileChooser chooser(loop, bus.address());
+  std::optional<PortalFileChooser::Answer> answer;
+  chooser.openFile("Import from Arc", [&](PortalFileChooser::Answer given) {
+    answer = std::move(given);
+    loop.quit();
+  });
+  base::Timer watchdog = loop.schedule(10, [&] { loop.quit(); });
+  loop.run();
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->outcome, Outcome::chosen);
+  EXPECT_EQ(answer->path, "/tmp/copied/StorableSidebar.json");
+  const std::vector<FakePortal::Asked> asked = portal.asked();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].method, "OpenFile");
+  EXPECT_EQ(asked[0].title, "Import from Arc");
+  EXPECT_EQ(asked[0].currentName, "");
 }
 
 TEST_F(PortalFileChooserTest, AResponseFromAnotherPeerIsIgnored) {

@@ -37,15 +37,22 @@ TEST(Onboarding, PagesFollowWhatTheMachineHas) {
     Onboarding::Mac mac;
     std::vector<P> pages;
   };
+  const std::vector<P> end = join(tour, {P::preferences, P::done});
   const std::vector<Case> cases{
-      {{.hasChrome = false, .hasArc = false}, join({P::welcome, P::browsers, P::safari}, join(tour, {P::preferences, P::done}))},
-      {{.hasChrome = true, .hasArc = false}, join({P::welcome, P::browsers, P::chrome, P::safari}, join(tour, {P::preferences, P::done}))},
-      {{.hasChrome = false, .hasArc = true}, join({P::welcome, P::browsers, P::arc, P::safari}, join(tour, {P::preferences, P::done}))},
-      {{.hasChrome = true, .hasArc = true}, std::vector<P>(allOnboardingPages.begin(), allOnboardingPages.end())},
+      // This desktop: no Safari, with or without a Chrome-family browser.
+      {{.hasChrome = false, .hasArc = false}, join({P::welcome, P::browsers}, end)},
+      {{.hasChrome = true, .hasArc = false}, join({P::welcome, P::browsers, P::chrome}, end)},
+      {{.hasChrome = false, .hasArc = true}, join({P::welcome, P::browsers, P::arc}, end)},
+      {{.hasChrome = true, .hasArc = true}, join({P::welcome, P::browsers, P::chrome, P::arc}, end)},
+      // Where Safari can be driven its page follows the others.
+      {{.hasChrome = false, .hasArc = false, .hasSafari = true}, join({P::welcome, P::browsers, P::safari}, end)},
+      {{.hasChrome = true, .hasArc = true, .hasSafari = true},
+       std::vector<P>(allOnboardingPages.begin(), allOnboardingPages.end())},
   };
   for (const Case& c : cases) {
     Onboarding flow(c.mac, P::welcome);
-    EXPECT_EQ(flow.pages, c.pages) << c.mac.hasChrome << c.mac.hasArc;
+    EXPECT_EQ(flow.pages, c.pages) << c.mac.hasChrome << c.mac.hasArc << c.mac.hasSafari;
+    EXPECT_EQ(flow.mac, c.mac);
     EXPECT_EQ(flow.page, P::welcome);
     EXPECT_EQ(flow.index(), 0u);
   }
@@ -59,8 +66,10 @@ TEST(Onboarding, ARequestedPageLeftOutResolvesToTheNextThatRemains) {
   };
   const std::vector<Case> cases{
       {{.hasChrome = false, .hasArc = true}, P::chrome, P::arc},
-      {{.hasChrome = false, .hasArc = false}, P::chrome, P::safari},
-      {{.hasChrome = true, .hasArc = false}, P::arc, P::safari},
+      {{.hasChrome = false, .hasArc = false}, P::chrome, P::tourSidebar},
+      {{.hasChrome = true, .hasArc = false}, P::arc, P::tourSidebar},
+      {{.hasChrome = true, .hasArc = true}, P::safari, P::tourSidebar},
+      {{.hasChrome = true, .hasArc = false, .hasSafari = true}, P::arc, P::safari},
       {{.hasChrome = true, .hasArc = true}, P::arc, P::arc},
       {{.hasChrome = false, .hasArc = false}, P::done, P::done},
       {{.hasChrome = false, .hasArc = false}, P::tourSidebar, P::tourSidebar},
@@ -70,10 +79,10 @@ TEST(Onboarding, ARequestedPageLeftOutResolvesToTheNextThatRemains) {
 
 TEST(Onboarding, StartingInsideTheFlowKeepsTheEarlierPages) {
   Onboarding flow({.hasChrome = false, .hasArc = false}, P::tourSidebar);
-  EXPECT_EQ(flow.pages.size(), 10u);
-  EXPECT_EQ(flow.index(), 3u);
+  EXPECT_EQ(flow.pages.size(), 9u);
+  EXPECT_EQ(flow.index(), 2u);
   flow.back();
-  EXPECT_EQ(flow.page, P::safari);
+  EXPECT_EQ(flow.page, P::browsers);
 }
 
 TEST(Onboarding, MovesAtTheEndsAndOnPagesLeftOut) {
@@ -87,9 +96,9 @@ TEST(Onboarding, MovesAtTheEndsAndOnPagesLeftOut) {
   const std::vector<Case> cases{
       {"next on done", P::done, [](Onboarding& f) { f.next(); }, P::done},
       {"next on welcome", P::welcome, [](Onboarding& f) { f.next(); }, P::browsers},
-      {"next skips an absent page", P::browsers, [](Onboarding& f) { f.next(); }, P::safari},
+      {"next skips absent pages", P::browsers, [](Onboarding& f) { f.next(); }, P::tourSidebar},
       {"back on welcome", P::welcome, [](Onboarding& f) { f.back(); }, P::welcome},
-      {"back skips an absent page", P::safari, [](Onboarding& f) { f.back(); }, P::browsers},
+      {"back skips absent pages", P::tourSidebar, [](Onboarding& f) { f.back(); }, P::browsers},
       {"go to an absent page", P::welcome, [](Onboarding& f) { f.go(P::chrome); }, P::welcome},
       {"go to done", P::welcome, [](Onboarding& f) { f.go(P::done); }, P::done},
       {"skip from a tour page", P::tourPins, [](Onboarding& f) { f.skipTour(); }, P::preferences},
@@ -110,7 +119,7 @@ TEST(Onboarding, MovesAtTheEndsAndOnPagesLeftOut) {
 }
 
 TEST(Onboarding, FirstAndLastComparePagesNotPositions) {
-  Onboarding flow({.hasChrome = true, .hasArc = true}, P::welcome);
+  Onboarding flow({.hasChrome = true, .hasArc = true, .hasSafari = true}, P::welcome);
   EXPECT_TRUE(flow.isFirst());
   EXPECT_FALSE(flow.isLast());
   flow.go(P::done);

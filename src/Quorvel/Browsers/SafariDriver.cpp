@@ -11,6 +11,7 @@
 #include "Base/Ids.hpp"
 #include "Base/Url.hpp"
 #include "Quorvel/Browsers/SafariScripts.hpp"
+#include "Quorvel/Common/Shortcuts.hpp"
 
 namespace app {
 
@@ -36,8 +37,11 @@ constexpr std::string_view tookOver = "Safari: took over a new window you opened
 constexpr std::string_view scriptError = "Safari script error: ";
 constexpr std::string_view unidentified =
     "Safari: couldn't identify the new window, so it was left alone";
-constexpr std::string_view backForward =
-    "Safari: back/forward from the sidebar isn't available yet; use \u2318[ / \u2318] in the page";
+// Written with the menu's own chords, as every key the user reads is.
+std::string backForward() {
+  return "Safari: back/forward from the sidebar isn't available yet; use " + base::describe(app::shortcuts::goBack) +
+         " / " + base::describe(app::shortcuts::goForward) + " in the page";
+}
 constexpr std::string_view didNotStart = "Safari didn't start";
 constexpr std::string_view unexpected = "Safari: unexpected script result: ";
 
@@ -433,7 +437,7 @@ void SafariDriver::carryOut(const BridgeCommand& command) {
             if (c.action == sidebar::NavAction::reload) {
               if (!run(SafariScripts::reload(*window), loud)) lost(*key);
             } else {
-              say(backForward);
+              say(backForward());
             }
           } else if constexpr (std::is_same_v<C, BridgeCommand::Go>) {
             if (!safe(c.url)) return;

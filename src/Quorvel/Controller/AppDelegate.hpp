@@ -458,6 +458,10 @@ class AppDelegate {
   // How the settings window chooses where an export is saved; by default
   // the save dialog. Tests give their own.
   std::function<void(const std::string& name, SettingsServices::SaveDone done)> chooseSaveFile;
+  // How it chooses a file to import; by default the desktop's chooser, else
+  // the open dialog. Tests give their own.
+  std::function<void(const std::string& title, const std::string& prompt, SettingsServices::OpenDone done)>
+      chooseOpenFile;
 
   // --- The onboarding (AppDelegateWelcome.cpp) ----------------------------
 

@@ -9,6 +9,7 @@
 #include "Platform/PortalFileChooser.hpp"
 #include "Quorvel/Browsers/ChromeProfiles.hpp"
 #include "Quorvel/Controller/AppDelegate.hpp"
+#include "Quorvel/Settings/OpenDialog.hpp"
 #include "Quorvel/Settings/SaveDialog.hpp"
 
 namespace app {
@@ -48,6 +49,7 @@ void AppDelegate::showSettings(std::shared_ptr<sidebar::SidebarState> state, std
     auto login = std::make_shared<platform::LoginItem>(loginItem());
     auto desktop = std::make_shared<platform::DesktopServices>();
     auto dialog = std::make_shared<SaveDialog>(windowContext_);
+    auto openDialog = std::make_shared<OpenDialog>(windowContext_);
     auto portal = std::make_shared<platform::PortalFileChooser>(loop());
     SettingsServices services{
         .defaults = &defaults_,
@@ -78,6 +80,15 @@ void AppDelegate::showSettings(std::shared_ptr<sidebar::SidebarState> state, std
                 return;
               }
               dialog->runPreferringPortal(*portal, SaveDialog::startFolder(), name, std::move(done));
+            },
+        .chooseOpenFile =
+            [this, alive, openDialog, portal](const std::string& title, const std::string& prompt,
+                                               SettingsServices::OpenDone done) {
+              if (alive && chooseOpenFile) {
+                chooseOpenFile(title, prompt, std::move(done));
+                return;
+              }
+              openDialog->runPreferringPortal(*portal, SaveDialog::startFolder(), title, prompt, std::move(done));
             },
     };
     settings_ = std::make_unique<SettingsWindow>(windowContext_, std::move(services));

@@ -126,7 +126,8 @@ void AppDelegate::openWelcome(OnboardingPage requested) {
     arc = loaded.value();
   }
 
-  sidebar::Onboarding flow({.hasChrome = hasChrome, .hasArc = arc.has_value()}, requested);
+  sidebar::Onboarding flow(
+      {.hasChrome = hasChrome, .hasArc = arc.has_value(), .hasSafari = SafariAccess::available}, requested);
   auto model = std::make_shared<OnboardingModel>(flow, hasChrome, chromeProfiles, std::nullopt, defaults_);
   std::weak_ptr<OnboardingModel> weakModel = model;
 
@@ -149,12 +150,7 @@ void AppDelegate::openWelcome(OnboardingPage requested) {
     std::shared_ptr<sidebar::SidebarState> owner = weakState.lock();
     std::shared_ptr<OnboardingModel> current = weakModel.lock();
     if (!arc || !owner || !current || current->imported()) return;
-    std::vector<std::string> targets;
-    for (const ChromeProfiles::Info& profile : current->pickedProfiles()) {
-      targets.push_back(owner->profileKeyForChromeFolder(profile.folder));
-    }
-    if (targets.empty()) targets.emplace_back(sidebar::SidebarState::safariProfile);
-    current->setPlan(sidebar::ArcImportPlan(*arc, owner->layout(), targets));
+    current->setPlan(sidebar::ArcImportPlan(*arc, owner->layout(), current->planTargets()));
   };
   makePlan();
 
@@ -208,8 +204,10 @@ void AppDelegate::openWelcome(OnboardingPage requested) {
     if (!alive || !owner || !current) return 0;
     std::set<std::string> targets;
     for (const sidebar::ArcImportPlan::Choice& choice : plan.selected()) targets.insert(choice.target);
+    // Also a profile left unpicked that the import falls back to is set up,
+    // so its Spaces have a browser.
     std::vector<ChromeProfiles::Info> used;
-    for (const ChromeProfiles::Info& profile : current->pickedProfiles()) {
+    for (const ChromeProfiles::Info& profile : current->chromeProfiles()) {
       if (targets.contains(owner->profileKeyForChromeFolder(profile.folder))) used.push_back(profile);
     }
     owner->setUpChromeProfiles(pairsOf(used));

@@ -264,13 +264,20 @@ const fs::path& downloads() {
   return folder;
 }
 
+fs::path screenshotsIn(const fs::path& pictures, const fs::path& desktop) {
+  // Screenshot tools here save into a "Screenshots" folder of Pictures, or
+  // into Pictures itself.
+  for (const fs::path& folder : {pictures / "Screenshots", pictures}) {
+    std::error_code error;
+    if (fs::is_directory(folder, error)) return folder;
+  }
+  return desktop;
+}
+
 fs::path screenshots() {
   const fs::path home = homeFolder();
-  const fs::path pictures = currentUserDirectory("PICTURES").value_or(home / "Pictures");
-  const fs::path folder = pictures / "Screenshots";
-  std::error_code error;
-  if (fs::is_directory(folder, error)) return folder;
-  return currentUserDirectory("DESKTOP").value_or(home / "Desktop");
+  return screenshotsIn(currentUserDirectory("PICTURES").value_or(home / "Pictures"),
+                       currentUserDirectory("DESKTOP").value_or(home / "Desktop"));
 }
 
 bool keeps(const Entry& entry, bool imagesOnly, bool screenshotFolder) {

@@ -47,10 +47,13 @@ inline constexpr base::Date distantPast{-63114076800.0};
 // The Downloads folder: the XDG user directory DOWNLOAD, else "Downloads" in
 // the home folder. Worked out once per process.
 const std::filesystem::path& downloads();
-// The screenshot folder, worked out at every call: "Screenshots" in the XDG
-// user directory PICTURES (else in ~/Pictures) when that folder exists, else
-// the XDG DESKTOP directory (else ~/Desktop).
+// The screenshot folder, worked out at every call: screenshotsIn() the XDG
+// user directory PICTURES (else ~/Pictures) and the XDG DESKTOP directory
+// (else ~/Desktop).
 std::filesystem::path screenshots();
+// "Screenshots" in `pictures` when that folder exists, else `pictures` when
+// it exists, else `desktop`.
+std::filesystem::path screenshotsIn(const std::filesystem::path& pictures, const std::filesystem::path& desktop);
 
 // Every entry of the folders, newest first; entries that arrived at the same
 // moment are ordered by path, so the result never depends on the listing's

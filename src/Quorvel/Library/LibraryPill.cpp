@@ -20,21 +20,7 @@ ui::View keyCap(const std::string& key) {
 
 }  // namespace
 
-std::vector<std::string> LibraryPill::keyCaps(const base::KeyChord& chord) {
-  // "+" joins the keys; a "+" that opens a piece is the key itself.
-  std::vector<std::string> caps;
-  std::string piece;
-  for (char c : base::describe(chord)) {
-    if (c == '+' && !piece.empty()) {
-      caps.push_back(std::move(piece));
-      piece.clear();
-    } else {
-      piece += c;
-    }
-  }
-  if (!piece.empty()) caps.push_back(std::move(piece));
-  return caps;
-}
+std::vector<std::string> LibraryPill::keyCaps(const base::KeyChord& chord) { return base::keyNames(chord); }
 
 ui::View LibraryPill::body(ui::Ctx&) const {
   std::vector<ui::View> items{

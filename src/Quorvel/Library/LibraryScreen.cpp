@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "Quorvel/Common/Shortcuts.hpp"
 #include "Quorvel/Common/Theme.hpp"
 #include "Quorvel/Library/ArchiveList.hpp"
 #include "Quorvel/Library/FileList.hpp"
@@ -54,7 +55,7 @@ View LibraryScreen::body(ui::Ctx&) const {
                             exit();
                             if (settings) settings();
                           })
-                     .help("Settings (Ctrl+,)")
+                     .help("Settings (" + base::describe(shortcuts::settings) + ")")
                      .disabled(!settings));
   rail.push_back(railItem("sparkles", "Welcome", false,
                           [exit, s] {

@@ -1,5 +1,8 @@
 #include "Quorvel/Onboarding/BrowsersPanel.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Quorvel/Onboarding/OnboardingLook.hpp"
 
 namespace app {
@@ -33,7 +36,8 @@ View BrowserCard::body(ui::Ctx&) const {
                         ui::Text(detail)
                             .font(Font::system(12))
                             .foreground(Color::gray(1, 0.55))
-                            .frame({.width = 240}),
+                            .multilineTextAlignment(ui::TextAlignment::center)
+                            .frame({.width = width - 60}),
                     })
       .frame(width, height)
       .background(ui::RoundedRectangle(18).fill(Color::gray(1, 0.05)))
@@ -54,16 +58,43 @@ std::string BrowsersPanel::chromeName(const std::vector<ChromeProfiles::Info>& p
 }
 
 std::string BrowsersPanel::chromeDetail(bool hasChrome, std::size_t profiles) {
-  if (!hasChrome) return "Not on this Mac. Install it any time; Quorvel will offer it then.";
+  if (!hasChrome) {
+    return "Quorvel needs Chrome or Chromium. Install Chromium from your distribution (on Debian: apt install "
+           "chromium), then add it in Settings \u203a Profiles.";
+  }
   return std::to_string(profiles) + " profile" + (profiles == 1 ? "" : "s") + " found · needs the Quorvel extension";
 }
 
-BrowserCard BrowsersPanel::chromeCard(const OnboardingModel& model) {
+std::vector<BrowserCard> BrowsersPanel::cards(const OnboardingModel& model) {
+  std::vector<BrowserCard> row;
   const std::vector<ChromeProfiles::Info>& profiles = model.chromeProfiles();
-  return {.name = chromeName(profiles),
-          .symbol = "globe",
-          .found = model.hasChrome(),
-          .detail = chromeDetail(model.hasChrome(), profiles.size())};
+  if (model.hasChrome()) {
+    const std::vector<ChromeProfiles::Browser>& table = ChromeProfiles::browsers();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+      const std::size_t count = static_cast<std::size_t>(
+          std::count_if(profiles.begin(), profiles.end(), [&](const ChromeProfiles::Info& profile) {
+            const ChromeProfiles::Browser* of = ChromeProfiles::browserWithId(profile.browser);
+            return of == &table[i] || (of == nullptr && i == 0);
+          }));
+      if (count == 0) continue;
+      row.push_back({.name = std::string(table[i].name),
+                     .symbol = "globe",
+                     .found = true,
+                     .detail = chromeDetail(true, count)});
+    }
+  }
+  if (row.empty()) {
+    row.push_back({.name = "Chrome or Chromium",
+                   .symbol = "globe",
+                   .found = model.hasChrome(),
+                   .detail = chromeDetail(model.hasChrome(), profiles.size())});
+  }
+  if (model.hasSafari()) row.push_back(safariCard());
+  // The row keeps its margins on the stage however many cards it holds.
+  const double room = onboardingStageSize.width - 2 * 30 - 22 * static_cast<double>(row.size() - 1);
+  const double width = std::min(BrowserCard::widest, std::floor(room / static_cast<double>(row.size())));
+  for (BrowserCard& card : row) card.width = width;
+  return row;
 }
 
 BrowserCard BrowsersPanel::safariCard() {
@@ -74,7 +105,9 @@ BrowserCard BrowsersPanel::safariCard() {
 }
 
 View BrowsersPanel::body(ui::Ctx&) const {
-  return ui::HStack(ui::VerticalAlignment::center, 22, {chromeCard(*model), safariCard()})
+  std::vector<View> row;
+  for (const BrowserCard& card : cards(*model)) row.push_back(card);
+  return ui::HStack(ui::VerticalAlignment::center, 22, std::move(row))
       .padding(30)
       .foreground(Color::white());
 }

@@ -1,8 +1,10 @@
 #pragma once
 
-// The browsers page: two cards side by side, one for the Chrome-family
-// browser found here and one for Safari, each saying whether the browser is
-// on this machine and what it needs. It only reads the model.
+// The browsers page: one card for each Chrome-family browser found here
+// (Google Chrome's channels, Chromium), by its own name and with its profile
+// count, then Safari's where Safari can be driven. Without any of them one
+// card says that Chrome or Chromium is needed and how to get it. It only
+// reads the model.
 
 #include <memory>
 #include <string>
@@ -21,8 +23,10 @@ struct BrowserCard {
   std::string symbol;
   bool found = false;
   std::string detail;
+  // Narrower when more cards share the row.
+  double width = widest;
 
-  static constexpr double width = 300;
+  static constexpr double widest = 300;
   static constexpr double height = 260;
 
   // The mark under the name: ("checkmark.circle.fill", "Found") or
@@ -45,7 +49,9 @@ struct BrowsersPanel {
   // "1 profile found · needs the Quorvel extension", or the text for a
   // machine without the browser.
   static std::string chromeDetail(bool hasChrome, std::size_t profiles);
-  static BrowserCard chromeCard(const OnboardingModel& model);
+  // The cards in the row, in the browser table's order (profiles of no
+  // known browser count as Chrome's), Safari's last where there is Safari.
+  static std::vector<BrowserCard> cards(const OnboardingModel& model);
   static BrowserCard safariCard();
 
   ui::View body(ui::Ctx& ctx) const;

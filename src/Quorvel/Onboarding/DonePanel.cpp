@@ -1,6 +1,7 @@
 #include "Quorvel/Onboarding/DonePanel.hpp"
 
 
+#include "Quorvel/Common/Shortcuts.hpp"
 #include "Quorvel/Onboarding/BrowsersPanel.hpp"
 #include "Quorvel/Onboarding/OnboardingLook.hpp"
 
@@ -84,13 +85,15 @@ std::vector<DonePanel::Line> DonePanel::lines() const {
       out.push_back({"Arc: " + counted(static_cast<std::size_t>(*imported), "Space") + " imported", true});
     }
   }
-  if (model->safari() == OnboardingModel::SafariPermission::allowed) {
-    out.push_back({"Safari: allowed", true});
-  } else {
-    out.push_back({"Safari: not allowed yet", false});
+  if (model->hasSafari()) {
+    if (model->safari() == OnboardingModel::SafariPermission::allowed) {
+      out.push_back({"Safari: allowed", true});
+    } else {
+      out.push_back({"Safari: not allowed yet", false});
+    }
   }
   out.push_back(loginLine(*model));
-  out.push_back({"Pause any time with \u2303\u2325\u2318S", true});
+  out.push_back({"Pause any time with " + base::describe(shortcuts::pause), true});
   return out;
 }
 

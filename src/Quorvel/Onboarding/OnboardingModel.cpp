@@ -44,8 +44,22 @@ std::vector<OnboardingModel::Target> OnboardingModel::targets() const {
   for (const ChromeProfiles::Info& profile : pickedProfiles()) {
     result.push_back({keyForFolder(profile.folder), profile.name});
   }
-  result.push_back({std::string(sidebar::SidebarState::safariProfile), "Safari"});
+  if (hasSafari()) {
+    result.push_back({std::string(sidebar::SidebarState::safariProfile), "Safari"});
+  } else if (result.empty() && !chromeProfiles().empty()) {
+    const ChromeProfiles::Info& first = chromeProfiles().front();
+    result.push_back({keyForFolder(first.folder), first.name});
+  } else if (result.empty()) {
+    result.push_back({std::string(sidebar::SidebarState::defaultProfile), "Default"});
+  }
   return result;
+}
+
+std::vector<std::string> OnboardingModel::planTargets() const {
+  std::vector<std::string> keys;
+  for (const ChromeProfiles::Info& profile : pickedProfiles()) keys.push_back(keyForFolder(profile.folder));
+  if (keys.empty()) keys.push_back(targets().back().key);
+  return keys;
 }
 
 std::string OnboardingModel::nameOf(const std::string& key) const {

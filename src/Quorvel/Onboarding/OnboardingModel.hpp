@@ -60,6 +60,8 @@ class OnboardingModel {
   bool visible() const { return visible_(); }
   void setVisible(bool visible) { visible_.set(visible); }
   bool hasChrome() const { return hasChrome_; }
+  // Whether Safari is here to be set up and imported into (the flow's fact).
+  bool hasSafari() const { return flow().mac.hasSafari; }
 
   const std::vector<ChromeProfiles::Info>& chromeProfiles() const { return chromeProfiles_(); }
   void setChromeProfiles(std::vector<ChromeProfiles::Info> profiles) { chromeProfiles_.set(std::move(profiles)); }
@@ -126,8 +128,13 @@ class OnboardingModel {
   // The profiles picked, in the order of `chromeProfiles`.
   std::vector<ChromeProfiles::Info> pickedProfiles() const;
   // The profiles an Arc Space can go into: each picked profile by its key,
-  // then the Safari profile.
+  // then the Safari profile where there is Safari. Without Safari and with
+  // nothing picked, the first Chrome-family profile, else the sidebar's
+  // "Default": an Arc Space never goes where no browser can open it.
   std::vector<Target> targets() const;
+  // The keys an import plan is made with: the picked profiles', else the
+  // one fallback of `targets()`.
+  std::vector<std::string> planTargets() const;
   // The name of the target with that key; the key itself when none has it.
   std::string nameOf(const std::string& key) const;
   std::string primaryTitle() const;

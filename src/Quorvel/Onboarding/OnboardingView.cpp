@@ -3,6 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "Quorvel/Common/Shortcuts.hpp"
+#include "Quorvel/Onboarding/BrowsersPanel.hpp"
 #include "Quorvel/Onboarding/OnboardingLook.hpp"
 #include "Quorvel/Onboarding/DemoPictures.hpp"
 #include "Quorvel/Onboarding/OnboardingStage.hpp"
@@ -14,6 +16,25 @@ using sidebar::OnboardingPage;
 using ui::Font;
 using ui::View;
 
+namespace {
+
+std::string keys(const base::KeyChord& chord) { return base::describe(chord); }
+
+// "Chromium", "Google Chrome and Chromium": the browsers the profiles
+// found belong to, as the browsers page names them.
+std::string browserNames(const OnboardingModel& model) {
+  std::vector<std::string> names;
+  for (const BrowserCard& card : BrowsersPanel::cards(model)) {
+    if (card.found && card.symbol != "safari") names.push_back(card.name);
+  }
+  if (names.empty()) return "Chrome";
+  std::string text = names.front();
+  for (std::size_t i = 1; i < names.size(); ++i) text += (i + 1 == names.size() ? " and " : ", ") + names[i];
+  return text;
+}
+
+}  // namespace
+
 std::string OnboardingView::title(OnboardingPage page, const OnboardingModel& model) {
   switch (page) {
     case OnboardingPage::welcome: return "Welcome to Quorvel";
@@ -21,8 +42,8 @@ std::string OnboardingView::title(OnboardingPage page, const OnboardingModel& mo
     case OnboardingPage::chrome: return "Your Chrome profiles";
     case OnboardingPage::arc: return model.imported() ? "Your Arc Spaces are here" : "Bring your Arc Spaces";
     case OnboardingPage::safari: return "Safari, too";
-    case OnboardingPage::tourSidebar: return "Show and hide with ⌘S";
-    case OnboardingPage::tourCommandBar: return "⌘T for everything";
+    case OnboardingPage::tourSidebar: return "Show and hide with " + keys(shortcuts::toggleSidebar);
+    case OnboardingPage::tourCommandBar: return keys(shortcuts::newTab) + " for everything";
     case OnboardingPage::tourPins: return "Pin it, keep it";
     case OnboardingPage::tourLibrary: return "Library and Air Traffic Control";
     case OnboardingPage::tourPause: return "Pause any time";
@@ -50,14 +71,14 @@ std::string arcText(std::optional<int> imported) {
 std::string OnboardingView::text(OnboardingPage page, const OnboardingModel& model) {
   switch (page) {
     case OnboardingPage::welcome:
-      return "The Arc sidebar you know, beside Chrome and Safari: Spaces, pinned tabs, folders and Favorites. "
-             "Everything stays on your Mac. Setup takes about a minute.";
+      return "The Arc sidebar you know, beside Chrome or Chromium: Spaces, pinned tabs, folders and Favorites. "
+             "Everything stays on this computer. Setup takes about a minute.";
     case OnboardingPage::browsers:
       return model.hasChrome()
-                 ? "Quorvel isn't a browser. Your pages open in Chrome or Safari, each in a clean window without a tab "
-                   "bar. Chrome needs a small extension; Safari needs one permission."
-                 : "Quorvel isn't a browser. Chrome isn't on this Mac, so Quorvel will use Safari. If you install "
-                   "Chrome later, add it in Settings › Profiles.";
+                 ? "Quorvel isn't a browser. Your pages open in " + browserNames(model) +
+                       ", each in a clean window without a tab bar. Each profile you use needs a small extension."
+                 : "Quorvel isn't a browser: your pages open in Chrome or Chromium, and neither is on this computer "
+                   "yet. Install one, then add it in Settings › Profiles.";
     case OnboardingPage::chrome:
       return model.storeLive()
                  ? "Tick the profiles you want in the sidebar and add the extension to each. Each profile keeps its "
@@ -67,23 +88,24 @@ std::string OnboardingView::text(OnboardingPage page, const OnboardingModel& mod
     case OnboardingPage::arc:
       return arcText(model.imported());
     case OnboardingPage::safari:
-      return "Safari needs no extension. To open, move and close its own windows, Quorvel asks macOS for permission "
-             "to control Safari. It never touches your other Safari windows.";
+      return "Safari needs no extension. To open, move and close its own windows, Quorvel asks the system for "
+             "permission to control Safari. It never touches your other Safari windows.";
     case OnboardingPage::tourSidebar:
-      return "⌘S hides the sidebar and gives the page the full width; ⌘S brings it back. Swipe with two fingers on "
-             "the sidebar to switch Spaces.";
+      return keys(shortcuts::toggleSidebar) + " hides the sidebar and gives the page the full width; " +
+             keys(shortcuts::toggleSidebar) + " brings it back. Swipe with two fingers on the sidebar to switch Spaces.";
     case OnboardingPage::tourCommandBar:
-      return "Search your tabs across every Space, type an address or search the web. ⌘L edits the current tab's "
-             "address.";
+      return "Search your tabs across every Space, type an address or search the web. " +
+             keys(shortcuts::commandBarOnTab) + " edits the current tab's address.";
     case OnboardingPage::tourPins:
-      return "Drag a tab above the line to pin it: pinned tabs stay, Today tabs tidy themselves away. ⌘1 to ⌘9 open "
-             "your Favorites.";
+      return "Drag a tab above the line to pin it: pinned tabs stay, Today tabs tidy themselves away. " +
+             keys(shortcuts::favorite(1)) + " to " + keys(shortcuts::favorite(9)) + " open your Favorites.";
     case OnboardingPage::tourLibrary:
       return "The Library shows every Space side by side: drag tabs between them. Air Traffic Control sends links "
              "from Mail, Slack and other apps to the right Space.";
     case OnboardingPage::tourPause:
-      return "⌃⌥⌘S puts your tabs back in a normal Chrome window instantly, and back in the sidebar when you "
-             "resume. You can import from Arc any time in Settings.";
+      return keys(shortcuts::pause) +
+             " puts your tabs back in a normal Chrome window instantly, and back in the sidebar when you resume. "
+             "You can import from Arc any time in Settings.";
     case OnboardingPage::preferences:
       return "You can change any of these later in Settings.";
     case OnboardingPage::done:

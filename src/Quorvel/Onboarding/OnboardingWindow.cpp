@@ -42,6 +42,8 @@ std::unique_ptr<WindowHost> OnboardingWindow::makeWindow(base::Size size, ui::Vi
       .kind = platform::WindowKind::window,
       .frame = {0, 0, size.width, size.height},
       .title = title,
+      // Both windows are laid out for exactly their size.
+      .resizable = platform::Resizable::no,
   };
   auto host = std::make_unique<WindowHost>(context_, options, std::move(root));
   subscriptions_.clear();

@@ -97,12 +97,8 @@ View PreferencesPanel::body(ui::Ctx&) const {
                             settings::Switch{.label = "Open at login",
                                              .on = model->openAtLogin(),
                                              .changed = set(&OnboardingModel::setOpenAtLogin)}),
-                        divider,
-                        row("arrow.down.circle", "Check for updates automatically",
-                            "Once a day. You're asked before anything installs.",
-                            settings::Switch{.label = "Check for updates automatically",
-                                             .on = model->autoUpdate(),
-                                             .changed = set(&OnboardingModel::setAutoUpdate)}),
+                        // No update switch: there is no updater on this desktop (the
+                        // distribution's packages update the application).
                         divider,
                         row("magnifyingglass", "Search engine", "For searches typed in the command bar.",
                             engineMenu()),

@@ -1,8 +1,8 @@
 #pragma once
 
-// The preferences page: four picks made during the onboarding (open at
-// login, automatic update checks, the web search engine, the age after which
-// Today tabs are archived). The controls change only the model; the picks
+// The preferences page: three picks made during the onboarding (open at
+// login, the web search engine, the age after which Today tabs are
+// archived); there is no updater, so no update switch. The controls change only the model; the picks
 // reach the system when the onboarding finishes, and only if this page was
 // shown.
 

@@ -8,6 +8,10 @@
 
 namespace app::SafariAccess {
 
+// Whether Safari can be driven on this desktop at all: the one fact that
+// leaves its page, card, checklist line and import target out.
+inline constexpr bool available = false;
+
 // True when allowed, false when refused, none when undetermined.
 inline std::optional<bool> check(bool /*ask*/) { return std::nullopt; }
 // True only when the permission is granted.

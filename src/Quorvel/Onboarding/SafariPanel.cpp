@@ -31,13 +31,13 @@ std::vector<View> stateViews(const std::shared_ptr<OnboardingModel>& model) {
                       [weak] {
                         if (std::shared_ptr<OnboardingModel> owner = weak.lock()) owner->allowSafari();
                       }),
-          note("macOS will ask once. You can say no and still use Chrome.", 12, 0.5),
+          note("The system will ask once. You can say no and still use Chrome.", 12, 0.5),
       };
     }
     case Permission::asking:
       return {
           ui::ProgressSpinner().foreground(Color::gray(1, 0.6)),
-          note("Look for the macOS question and click Allow.", 12.5, 0.6),
+          note("Look for the system's question and click Allow.", 12.5, 0.6),
       };
     case Permission::allowed:
       return {label("checkmark.circle.fill", "Safari is allowed", Welcome::good)};

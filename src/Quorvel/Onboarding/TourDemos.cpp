@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "Quorvel/Common/Shortcuts.hpp"
 #include "Quorvel/CommandBar/ResultRow.hpp"
 #include "Quorvel/Onboarding/DemoKit.hpp"
 #include "Quorvel/Onboarding/DemoPictures.hpp"
@@ -200,7 +201,7 @@ View SidebarDemo::at(double t) {
                             .clipped()
                             .clipShape(ui::RoundedRectangle(10))
                             .offset(scene.sidebarX, 15),
-                        keys({"⌘", "S"}, scene.keys).offset(450, 150),
+                        keys(base::keyNames(shortcuts::toggleSidebar), scene.keys).offset(450, 150),
                         ui::Symbol("hand.draw.fill")
                             .font(Font::system(30))
                             .foreground(Color::white().opacity(0.9))
@@ -228,7 +229,7 @@ View CommandBarDemo::at(double t, const sidebar::CommandSearch::Preferences& pre
                         page(scene.page, 514, 310).offset(206, 25),
                         sidebarLayer(state, 470).offset(12, 15),
                         commandBar(scene).scaleEffect(scene.barScale).opacity(scene.barOpacity).offset(242, 60),
-                        keys({"⌘", "T"}, scene.newTab).offset(420, 250),
+                        keys(base::keyNames(shortcuts::newTab), scene.newTab).offset(420, 250),
                         keys({"↩"}, scene.enter).offset(440, 270),
                     })
       .frame(canvasWidth, canvasHeight, Alignment::topLeading());

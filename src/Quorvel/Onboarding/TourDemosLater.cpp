@@ -3,6 +3,7 @@
 #include <ostream>
 #include <utility>
 
+#include "Quorvel/Common/Shortcuts.hpp"
 #include "Quorvel/Common/FaviconCache.hpp"
 #include "Quorvel/Library/SpacesColumns.hpp"
 #include "Quorvel/Onboarding/DemoKit.hpp"
@@ -124,7 +125,7 @@ View PinsDemo::draw(const PinsScene& scene) {
   layers.push_back({ui::RoundedRectangle(12).strokeBorder(Welcome::sun, {.lineWidth = 2}).frame(172, 52),
                     {42, 66},
                     scene.favorites});
-  layers.push_back({View(Keys{.keys = {"⌘", "1"}, .press = scene.keyPress}), {420, 250}, scene.favorites});
+  layers.push_back({View(Keys{.keys = base::keyNames(shortcuts::favorite(1)), .press = scene.keyPress}), {420, 250}, scene.favorites});
   return canvas(std::move(layers));
 }
 
@@ -296,7 +297,7 @@ View PauseDemo::draw(const PauseScene& scene) {
       // The layer fades itself: its picture is laid on faded.
       {SidebarLayer(DemoStates::work(), 470, 0.7, {sidebarSlot - 6, 330}, scene.sidebarOpacity), scene.sidebar,
        scene.sidebarOpacity > 0 ? 1.0 : 0.0},
-      {View(Keys{.keys = {"⌃", "⌥", "⌘", "S"}, .press = scene.keyPress}), {380, 160}, scene.keysOpacity},
+      {View(Keys{.keys = base::keyNames(shortcuts::pause), .press = scene.keyPress}), {380, 160}, scene.keysOpacity},
       {std::move(badge), {470, 292}, scene.badgeOpacity},
   });
 }

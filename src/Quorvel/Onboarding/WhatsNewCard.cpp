@@ -1,5 +1,6 @@
 #include "Quorvel/Onboarding/WhatsNewCard.hpp"
 
+#include "Quorvel/Common/Shortcuts.hpp"
 #include "Quorvel/Onboarding/OnboardingLook.hpp"
 
 namespace app {
@@ -33,8 +34,8 @@ std::vector<WhatsNewCard::Run> WhatsNewCard::runs(std::string_view text) {
 
 const std::vector<WhatsNewCard::Item>& WhatsNewCard::items() {
   static const std::vector<Item> list{
-      {"pause.circle.fill",
-       "**Pause** with ⌃⌥⌘S: your tabs go back to a normal Chrome window, and return when you resume."},
+      {"pause.circle.fill", "**Pause** with " + base::describe(shortcuts::pause) +
+                                ": your tabs go back to a normal Chrome window, and return when you resume."},
       {"sparkles",
        "**Welcome & Tour**: set up Chrome profiles, import more from Arc, and see the shortcuts. Any time from Help."},
   };

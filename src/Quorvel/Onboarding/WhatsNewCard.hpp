@@ -27,8 +27,8 @@ struct WhatsNewCard {
   static std::vector<Run> runs(std::string_view text);
 
   struct Item {
-    const char* symbol;
-    const char* text;
+    std::string symbol;
+    std::string text;
   };
   static const std::vector<Item>& items();
 

@@ -12,6 +12,7 @@
 #include "Quorvel/Settings/SettingRow.hpp"
 #include "Quorvel/Settings/SettingsControls.hpp"
 #include "SidebarCore/ArcImport.hpp"
+#include "SidebarCore/ArcImportPlan.hpp"
 
 namespace app {
 
@@ -64,6 +65,29 @@ void AdvancedSettings::exportData(SettingsModel& model) {
   });
 }
 
+int AdvancedSettings::merge(sidebar::SidebarState& state, sidebar::ArcLayout arc) {
+  // The Spaces go into the profiles a browser here opens, Arc's profiles
+  // paired with them in order: those tied to a browser profile, else any but
+  // Safari's; without any, into the sidebar's "Default". A placeholder tied
+  // to nothing (a window's fresh "Default") takes no Space from a sidebar
+  // that has a browser profile.
+  std::vector<std::string> bound, others;
+  for (const sidebar::Profile& profile : state.profiles()) {
+    if (profile.browser == "safari" || profile.key == sidebar::SidebarState::safariProfile) continue;
+    (profile.chromeFolder || profile.extensionID ? bound : others).push_back(profile.key);
+  }
+  const std::vector<std::string>& targets = bound.empty() ? others : bound;
+  sidebar::ArcImportPlan plan(std::move(arc), state.layout(), targets);
+  plan.includeAll(true);
+  return state.importArc(plan);
+}
+
+namespace {
+
+std::string added(int n) { return "Added " + std::to_string(n) + " Space(s)."; }
+
+}  // namespace
+
 void AdvancedSettings::importFromArc(SettingsModel& model) {
   sidebar::SidebarState* state = model.state();
   if (!state) return;
@@ -76,11 +100,45 @@ void AdvancedSettings::importFromArc(SettingsModel& model) {
     std::error_code error;
     const bool present = std::filesystem::exists(folder / sidebar::ArcImport::sidebarFileName, error);
     model.setImported(present ? "Arc's sidebar file could not be read, so nothing was imported."
-                              : "No Arc data found on this Mac.");
+                              : "No Arc data found in " + folder.string() +
+                                    ". Choose Arc's StorableSidebar.json copied from another computer with "
+                                    "\u201cChoose File\u2026\u201d.");
     return;
   }
-  const int added = state->importArc(*loaded);
-  model.setImported("Added " + std::to_string(added) + " Space(s).");
+  model.setImported(added(merge(*state, std::move(*loaded))));
+}
+
+void AdvancedSettings::importFrom(SettingsModel& model, const std::filesystem::path& chosen) {
+  sidebar::SidebarState* state = model.state();
+  if (!state) return;
+  std::error_code error;
+  const bool folder = std::filesystem::is_directory(chosen, error);
+  const std::filesystem::path file = folder ? chosen / sidebar::ArcImport::sidebarFileName : chosen;
+  base::Result<sidebar::ArcLayout> loaded = sidebar::ArcImport::loadFile(file);
+  if (!loaded) {
+    const bool present = std::filesystem::exists(file, error);
+    if (folder && !present) {
+      model.setImported("That folder holds no StorableSidebar.json, so nothing was imported.");
+    } else {
+      model.setImported(file.filename().string() + " isn't an Arc sidebar file that can be read, so nothing was "
+                        "imported.");
+    }
+    return;
+  }
+  model.setImported(added(merge(*state, std::move(*loaded))));
+}
+
+void AdvancedSettings::chooseArcFile(SettingsModel& model) {
+  SettingsModel* m = &model;
+  model.services().chooseOpenFile(
+      "Import from Arc", "Choose Arc's StorableSidebar.json, or the folder that holds it.",
+      [m](SettingsServices::OpenChoice chosen) {
+        if (!chosen) {
+          m->setImported("Couldn't import: " + chosen.message());
+          return;
+        }
+        if (*chosen) importFrom(*m, **chosen);
+      });
 }
 
 void AdvancedSettings::reveal(SettingsModel& model) { (void)model.services().reveal(model.services().dataFolder); }
@@ -96,13 +154,18 @@ View AdvancedSettings::body(ui::Ctx&) const {
       SettingRow{.icon = "square.and.arrow.down",
                  .label = "Import from Arc",
                  .note = m->imported().value_or(
-                     "Adds Arc's Spaces that aren't here yet. Arc itself is only read, never changed."),
-                 .control = settings::PushButton("Import", [m] { importFromArc(*m); })},
+                     "Adds Arc's Spaces that aren't here yet, from Arc's folder or from its StorableSidebar.json "
+                     "copied from another computer. Arc itself is only read, never changed."),
+                 .control = ui::HStack(ui::VerticalAlignment::center, 8,
+                                       {
+                                           settings::PushButton("Choose File\u2026", [m] { chooseArcFile(*m); }),
+                                           settings::PushButton("Import", [m] { importFromArc(*m); }),
+                                       })},
       ui::Divider(),
       SettingRow{.icon = "folder",
-                 .label = "Show the sidebar's data folder in Finder",
-                 .note = "Encrypted; only this Mac can read it.",
-                 .control = settings::PushButton("Reveal", [m] { reveal(*m); })},
+                 .label = "Show the sidebar's data folder in the file manager",
+                 .note = "Encrypted; only this computer can read it.",
+                 .control = settings::PushButton("Show in Files", [m] { reveal(*m); })},
   }};
 }
 

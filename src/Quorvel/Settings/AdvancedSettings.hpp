@@ -12,9 +12,13 @@
 // A cancelled dialog writes nothing; a place the desktop's chooser offers
 // that is no local file is refused, and the row says so.
 //
-// Import reads the Arc folder leniently, so damaged parts are passed over
-// and the sound ones come in; the row then says how many Spaces were added.
-// A sidebar file that cannot be read at all is told apart from none.
+// Import reads Arc's files leniently, so damaged parts are passed over and
+// the sound ones come in; the row then says how many Spaces were added. They
+// come from Arc's folder ("Import"), or from a sidebar file, or the folder
+// holding one, that the user chooses ("Choose File…": Arc's files copied
+// from another computer). A sidebar file that cannot be read at all is told
+// apart from none. Either way the Spaces go into the sidebar's browser
+// profiles, never into Safari's.
 
 #include <filesystem>
 #include <string>
@@ -22,6 +26,7 @@
 #include "Base/Result.hpp"
 #include "Quorvel/Settings/SettingsModel.hpp"
 #include "SidebarCore/ArcLayout.hpp"
+#include "SidebarCore/SidebarState.hpp"
 #include "UI/Views.hpp"
 
 namespace app {
@@ -37,9 +42,16 @@ struct AdvancedSettings {
   // that is not a plain file or a write that fails.
   static base::Status writeExport(const sidebar::ArcLayout& layout, const std::filesystem::path& path);
 
-  // "Export Data…", "Import" and "Reveal".
+  // "Export Data…", "Import" and "Show in Files".
   static void exportData(SettingsModel& model);
   static void importFromArc(SettingsModel& model);
+  // Asks for Arc's sidebar file (or its folder), then imports from it.
+  static void chooseArcFile(SettingsModel& model);
+  static void importFrom(SettingsModel& model, const std::filesystem::path& chosen);
+  // Merges the layout through an import plan whose targets are the state's
+  // profiles tied to a browser profile, else those other than Safari's
+  // (none: "Default"); the Spaces added.
+  static int merge(sidebar::SidebarState& state, sidebar::ArcLayout arc);
   static void reveal(SettingsModel& model);
 
   ui::View body(ui::Ctx& ctx) const;

@@ -85,7 +85,7 @@ View AirTrafficControl::route(int index) const {
                     .selected = exact.get() ? "true" : "false",
                     .choose = [exact](const std::string& value) { exact.set(value == "true"); },
                     .width = 110},
-          View(settings::KeptField{.placeholder = "e.g. github.com", .text = hosts})
+          View(settings::KeptField{.placeholder = "e.g. example.com", .text = hosts})
               .frame({.maxWidth = ui::infinity})
               .id("hosts")
               .accessibilityLabel("Hosts " + at),

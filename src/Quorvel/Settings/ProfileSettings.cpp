@@ -82,7 +82,9 @@ struct ProfileDetails {
             .accessibilityLabel("Name"),
     };
     if (profile.browser == "chrome") {
-      items.push_back(ui::HStack(ui::VerticalAlignment::center, 8,
+      // The label over the menu: a menu wide enough for long profile names
+      // leaves no room beside it.
+      items.push_back(ui::VStack(ui::HorizontalAlignment::leading, 4,
                                  {
                                      ui::Text("Chrome profile").font(Font::system(13)),
                                      PopUpMenu{.label = "Chrome profile",
@@ -91,7 +93,7 @@ struct ProfileDetails {
                                                .choose = [m, key](const std::string& folder) {
                                                  ProfileSettings::chooseChromeFolder(*m, key, folder);
                                                },
-                                               .width = 220},
+                                               .width = 320},
                                  }));
       items.push_back(ui::Text(ProfileSettings::status(*m, profile))
                           .font(Font::system(11))
@@ -99,8 +101,10 @@ struct ProfileDetails {
                           .accessibilityLabel("connection"));
     } else {
       items.push_back(
-          ui::Text("Safari windows are driven through macOS Automation (System Settings \u203a Privacy & Security "
-                   "\u203a Automation).")
+          // A profile kept from a layout made where Safari runs: its Spaces
+          // stay, and each can be moved to a browser this computer has.
+          ui::Text("Safari isn't available on this computer. Move this profile's Spaces to a Chrome profile from "
+                   "each Space's menu.")
               .font(Font::system(11))
               .foreground(settings::secondaryText));
     }
@@ -181,8 +185,8 @@ View ProfileSettings::body(ui::Ctx&) const {
   const std::string engine = m->stringPreference(engineKey).value_or("Google");
   const std::string archive = std::to_string(m->intPreference(archiveKey).value_or(0));
   return Page{{
-      ui::Text("Profiles keep your Spaces separate: one set per Chrome profile, and one for Safari. The sidebar "
-               "shows the profile of the browser window in front.")
+      ui::Text("Profiles keep your Spaces separate: one set per Chrome or Chromium profile. The sidebar shows the "
+               "profile of the browser window in front.")
           .font(Font::system(12))
           .foreground(settings::secondaryText),
       ui::HStack(ui::VerticalAlignment::top, 16, std::move(group)).padding(ui::Edges::vertical, 10),

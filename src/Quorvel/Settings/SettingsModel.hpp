@@ -65,6 +65,13 @@ struct SettingsServices {
   using SaveDone = std::function<void(SaveChoice)>;
   std::function<void(const std::string& name, SaveDone done)> chooseSaveFile =
       [](const std::string&, SaveDone done) { done(std::optional<std::filesystem::path>()); };
+  // Asks the user for a file (or a folder) to open, in a chooser titled
+  // `title` that says `prompt`; `done` runs once with the chosen path,
+  // nothing when the user cancelled, or why what was chosen cannot be read.
+  using OpenChoice = SaveChoice;
+  using OpenDone = std::function<void(OpenChoice)>;
+  std::function<void(const std::string& title, const std::string& prompt, OpenDone done)> chooseOpenFile =
+      [](const std::string&, const std::string&, OpenDone done) { done(std::optional<std::filesystem::path>()); };
 };
 
 class SettingsModel {

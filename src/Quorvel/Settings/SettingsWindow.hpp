@@ -43,7 +43,7 @@ class SettingsWindow {
       {Tab::general, "General", "gearshape"},
       {Tab::profiles, "Profiles", "person.crop.circle"},
       {Tab::links, "Links", "link"},
-      {Tab::shortcuts, "Shortcuts", "command"},
+      {Tab::shortcuts, "Shortcuts", "keyboard"},
       {Tab::advanced, "Advanced", "slider.horizontal.3"},
   }};
   static const TabInfo& info(Tab tab) { return tabs[static_cast<std::size_t>(tab)]; }

@@ -630,8 +630,7 @@ TEST_F(SafariDriverTest, BackAndForwardOnlyExplainThatTheyAreNotAvailable) {
   driver->handle(navigateCommand("A", NavAction::forward));
   EXPECT_THAT(takeScripts(), IsEmpty());
   const std::string notice =
-      "Safari: back/forward from the sidebar isn't available yet; use \u2318[ / \u2318] in the "
-      "page";
+      "Safari: back/forward from the sidebar isn't available yet; use Ctrl+[ / Ctrl+] in the page";
   EXPECT_THAT(logs, ElementsAre(notice, notice));
 }
 

@@ -54,6 +54,7 @@ TEST(AppWelcome, AFirstRunOpensTheOnboardingAtTheStart) {
   EXPECT_EQ(app.welcome().model()->flow().page, OnboardingPage::welcome);
   EXPECT_EQ(harness.defaults().intValue("onboarding.page"), 0);
   EXPECT_EQ(app.welcome().host()->frame().size, app::OnboardingWindow::welcomeSize);
+  EXPECT_EQ(harness.system.window(app.welcome().host()->window().id())->resizable(), platform::Resizable::no);
   // Headless: invisible and click-through, never key.
   EXPECT_EQ(app.welcome().host()->window().alpha(), 0);
   EXPECT_FALSE(app.welcome().host()->window().isKey());
@@ -101,6 +102,7 @@ TEST(AppWelcome, TheCardsTourMarksItSeenAndOpensTheTour) {
   app::AppDelegate& app = harness.launch();
   ASSERT_TRUE(app.welcome().showsWhatsNew());
   EXPECT_EQ(app.welcome().host()->frame().size, app::OnboardingWindow::whatsNewSize);
+  EXPECT_EQ(harness.system.window(app.welcome().host()->window().id())->resizable(), platform::Resizable::no);
   // The card shows in every mode.
   EXPECT_TRUE(app.welcome().host()->window().isKey());
   harness.system.send(app.welcome().host()->window(), keyDown(platform::Key::returnKey));
@@ -237,13 +239,13 @@ TEST(AppWelcome, ADamagedArcFolderLeavesTheArcPageOut) {
   app::AppDelegate& app = harness.launch();
   noChrome(app);
   app.openWelcome(OnboardingPage::arc);
-  EXPECT_EQ(app.welcome().model()->flow().page, OnboardingPage::safari);
+  EXPECT_EQ(app.welcome().model()->flow().page, OnboardingPage::tourSidebar);
   EXPECT_FALSE(app.welcome().model()->plan());
-  // Chrome's page on a machine without Chrome: the next page that applies,
-  // written back.
+  // Chrome's page on a machine without Chrome (and Safari's, which this
+  // desktop never has): the next page that applies, written back.
   app.openWelcome(OnboardingPage::chrome);
-  EXPECT_EQ(app.welcome().model()->flow().page, OnboardingPage::safari);
-  EXPECT_EQ(app.defaults().intValue("onboarding.page"), 4);
+  EXPECT_EQ(app.welcome().model()->flow().page, OnboardingPage::tourSidebar);
+  EXPECT_EQ(app.defaults().intValue("onboarding.page"), 5);
 }
 
 TEST(AppWelcome, TheRefreshListsAChromeProfileAddedWhileTheWindowIsOpen) {
@@ -285,14 +287,14 @@ TEST(AppWelcome, TheRefreshListsAChromeProfileAddedWhileTheWindowIsOpen) {
 
 TEST(AppWelcome, AnArcImportKeepsAnotherWindowOnItsSpace) {
   AppHarness harness;
-  // An untouched "Home" of the Safari profile, which the import replaces,
-  // stands before the Space the other window shows.
-  harness.writeSaved(testsupport::stateWithSpaces({{"Home", "Safari"}, {"Work", "Default"}, {"Play", "Default"}}));
+  // An untouched "Home" of the profile the import goes into, which the
+  // import replaces, stands before the Space the other window shows.
+  harness.writeSaved(testsupport::stateWithSpaces({{"Home", "Default"}, {"Work", "Work"}, {"Play", "Work"}}));
   harness.defaults().setData("sidebarWindows",
                              app::SavedSidebars{{
-                                                    {.profile = "Default", .space = "SPACE-2",
+                                                    {.profile = "Work", .space = "SPACE-2",
                                                      .frame = base::Rect(261, 0, 600, 875)},
-                                                    {.profile = "Default", .space = "SPACE-3",
+                                                    {.profile = "Work", .space = "SPACE-3",
                                                      .frame = base::Rect(900, 100, 540, 700)},
                                                 }}
                                  .encode()

@@ -189,9 +189,33 @@ TEST(RecentFilesFolders, ScreenshotsAreLookedForInPicturesThenOnTheDesktop) {
   touch(home / "config" / "user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Bilder\"\nXDG_DESKTOP_DIR=\"$HOME/Pult\"\n");
   EXPECT_EQ(RecentFiles::screenshots(), home / "Bilder" / "Screenshots");  // read anew at every call
   fs::remove(home / "Bilder" / "Screenshots");
+  EXPECT_EQ(RecentFiles::screenshots(), home / "Bilder");
+  fs::remove(home / "Bilder");
   EXPECT_EQ(RecentFiles::screenshots(), home / "Pult");
   ::unsetenv("XDG_CONFIG_HOME");
   ::setenv("HOME", savedHome.c_str(), 1);
+}
+
+TEST(RecentFilesFolders, TheScreenshotFolderIsPicturesScreenshotsThenPicturesThenTheDesktop) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> folders;  // made under the root
+    std::vector<std::string> files;
+    std::string expected;
+  };
+  const std::vector<Case> cases{
+      {"both made", {"Pictures/Screenshots"}, {}, "Pictures/Screenshots"},
+      {"only Pictures", {"Pictures"}, {}, "Pictures"},
+      {"nothing", {}, {}, "Desktop"},
+      {"a file named Screenshots", {"Pictures"}, {"Pictures/Screenshots"}, "Pictures"},
+      {"a file named Pictures", {}, {"Pictures"}, "Desktop"},
+  };
+  for (const Case& c : cases) {
+    testsupport::TempFolder root;
+    for (const std::string& folder : c.folders) fs::create_directories(root / folder);
+    for (const std::string& file : c.files) touch(root / file);
+    EXPECT_EQ(RecentFiles::screenshotsIn(root / "Pictures", root / "Desktop"), root / c.expected) << c.what;
+  }
 }
 
 // A folder large enough to be read by several threads: every entry comes back

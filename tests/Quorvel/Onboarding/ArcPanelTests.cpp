@@ -70,13 +70,14 @@ std::vector<Space> spaces(int n) {
 
 class ArcPageTest : public ::testing::Test {
  protected:
-  // A model on the Arc page whose one Chrome profile "Default" is named
-  // "Work"; the import reports `added`.
+  // A model on the Arc page whose Chrome profiles "Default" and
+  // "Profile 1" are named "Work" and "Play"; the import reports `added`.
   std::shared_ptr<OnboardingModel> make(std::optional<ArcImportPlan> plan, int added = 0) {
     const sidebar::Onboarding::Mac mac{.hasChrome = true, .hasArc = true};
     auto model = std::make_shared<OnboardingModel>(
         sidebar::Onboarding(mac, P::arc), true,
-        std::vector<ChromeProfiles::Info>{{.folder = "Default", .name = "Work"}}, std::move(plan), defaults);
+        std::vector<ChromeProfiles::Info>{{.folder = "Default", .name = "Work"}, {.folder = "Profile 1", .name = "Play"}},
+        std::move(plan), defaults);
     model->importArc = [this, added](const ArcImportPlan& imported) {
       importedPlans.push_back(imported);
       return added;
@@ -274,9 +275,10 @@ TEST_F(ArcPageTest, TheChooserTicksSpacesAndSendsEachToAProfile) {
   ASSERT_EQ(host.popups().size(), 1U);
   ui::TestHost& menu = host.popup(0);
   EXPECT_NE(menu.findLabel("Work"), nullptr);
-  menu.click(menu.frameOfLabel("Safari").center());
-  EXPECT_EQ(model->plan()->choices()[0].target, sidebar::SidebarState::safariProfile);
-  EXPECT_NE(host.findText("Safari"), nullptr);
+  EXPECT_EQ(menu.findLabel("Safari"), nullptr) << "no Safari here to import into";
+  menu.click(menu.frameOfLabel("Play").center());
+  EXPECT_EQ(model->plan()->choices()[0].target, "Profile 1");
+  EXPECT_NE(host.findText("Play"), nullptr);
 }
 
 TEST_F(ArcPageTest, AfterTheImportThePageShowsWhatWasAdded) {
@@ -315,13 +317,13 @@ TEST_F(ArcPageTest, ArcFilesFromElsewhereImportTheSpacesChosenOnThePage) {
     model->importArc = [&](const ArcImportPlan& plan) { return state->importArc(plan); };
     ui::TestHost host(ArcPanel{model}, onboardingStageSize);
 
-    // Leave the last Space out and send the first to Safari.
+    // Leave the last Space out and send the first to the other profile.
     const std::vector<ArcPanel::Choice> choices = model->plan()->choices();
     host.click(host.frameOfLabel("Choose…").center());
     if (choices.size() > 1) host.click(host.frameOfLabel("Import " + choices.back().space.title).center());
     host.click(host.frameOfLabel("Profile for " + choices.front().space.title).center());
     ASSERT_EQ(host.popups().size(), 1U) << sample;
-    host.popup(0).click(host.popup(0).frameOfLabel("Safari").center());
+    host.popup(0).click(host.popup(0).frameOfLabel("Play").center());
     model->primary();
 
     const std::size_t taken = choices.size() > 1 ? choices.size() - 1 : 1;
@@ -335,7 +337,7 @@ TEST_F(ArcPageTest, ArcFilesFromElsewhereImportTheSpacesChosenOnThePage) {
     const auto first = std::find_if(state->layout().spaces.begin(), state->layout().spaces.end(),
                                     [&](const Space& s) { return s.id == choices.front().id(); });
     ASSERT_NE(first, state->layout().spaces.end()) << sample;
-    EXPECT_EQ(first->profile, sidebar::SidebarState::safariProfile) << sample;
+    EXPECT_EQ(first->profile, "Profile 1") << sample;
 
     // Opened again, only what was left out is new.
     const ArcImportPlan again(*arc, state->layout(), {"Default"});

@@ -51,7 +51,9 @@ TEST(BrowsersPanel, TheChromeCardCountsProfilesAndNamesTheBrowserFound) {
       {true, 0, "0 profiles found · needs the Quorvel extension"},
       {true, 1, "1 profile found · needs the Quorvel extension"},
       {true, 2, "2 profiles found · needs the Quorvel extension"},
-      {false, 0, "Not on this Mac. Install it any time; Quorvel will offer it then."},
+      {false, 0,
+       "Quorvel needs Chrome or Chromium. Install Chromium from your distribution (on Debian: apt install chromium), "
+       "then add it in Settings \u203a Profiles."},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(BrowsersPanel::chromeDetail(c.hasChrome, c.profiles), c.detail) << c.profiles;
@@ -73,16 +75,60 @@ TEST(BrowsersPanel, TheChromeCardCountsProfilesAndNamesTheBrowserFound) {
   for (const Named& n : names) EXPECT_EQ(BrowsersPanel::chromeName(n.profiles), n.name) << n.name;
 }
 
-TEST_F(ChromePagesTest, WithoutChromeTheCardSaysNotInstalledWhileSafariIsAlwaysFound) {
-  ui::TestHost host(BrowsersPanel{make({}, false)}, onboardingStageSize);
-  const BrowserCard chrome = BrowsersPanel::chromeCard(*make({}, false));
-  EXPECT_FALSE(chrome.found);
-  EXPECT_TRUE(BrowsersPanel::safariCard().found);
-  EXPECT_NE(host.findText("Not installed"), nullptr);
-  EXPECT_NE(host.findSymbol("minus.circle"), nullptr);
-  EXPECT_NE(host.findText("Not on this Mac. Install it any time; Quorvel will offer it then."), nullptr);
-  // Safari's card is the only one found.
-  EXPECT_EQ(host.findAll([](const ui::Node& n) { return n.text() == "Found"; }).size(), 1U);
+TEST_F(ChromePagesTest, OneCardPerBrowserFoundByItsOwnNameAndNoSafariCard) {
+  struct Card {
+    std::string name;
+    bool found;
+    std::string detail;
+    bool operator==(const Card&) const = default;
+  };
+  struct Case {
+    const char* what;
+    bool hasChrome;
+    std::vector<Info> profiles;
+    std::vector<Card> cards;
+  };
+  const std::string needed = BrowsersPanel::chromeDetail(false, 0);
+  const std::vector<Case> cases{
+      {"no browser", false, {}, {{"Chrome or Chromium", false, needed}}},
+      {"only Chromium",
+       true,
+       {profile("chromium/Default", "Ann", "chromium"), profile("chromium/Profile 1", "Bo", "chromium")},
+       {{"Chromium", true, "2 profiles found · needs the Quorvel extension"}}},
+      {"Chrome and Chromium",
+       true,
+       {profile("Default", "Ann"), profile("chromium/Default", "Bo", "chromium")},
+       {{"Google Chrome", true, "1 profile found · needs the Quorvel extension"},
+        {"Chromium", true, "1 profile found · needs the Quorvel extension"}}},
+      {"a profile of no known browser counts as Chrome's",
+       true,
+       {profile("Default", "Chrome", "")},
+       {{"Google Chrome", true, "1 profile found · needs the Quorvel extension"}}},
+  };
+  for (const Case& c : cases) {
+    std::shared_ptr<OnboardingModel> model = make(c.profiles, c.hasChrome);
+    std::vector<Card> cards;
+    for (const BrowserCard& card : BrowsersPanel::cards(*model)) cards.push_back({card.name, card.found, card.detail});
+    EXPECT_EQ(cards, c.cards) << c.what;
+    ui::TestHost host(BrowsersPanel{model}, onboardingStageSize);
+    EXPECT_EQ(host.findText("Safari"), nullptr) << c.what;
+    EXPECT_EQ(host.findAll([](const ui::Node& n) { return n.text() == "Found"; }).size(),
+              c.hasChrome ? c.cards.size() : 0u)
+        << c.what;
+    for (const Card& card : c.cards) EXPECT_NE(host.findText(card.detail), nullptr) << c.what << ": " << card.name;
+  }
+}
+
+TEST_F(ChromePagesTest, EveryBrowserOfTheFamilyFitsTheStageInOneRow) {
+  std::vector<Info> profiles{profile("Default", "A"), profile("google-chrome-beta/Default", "B", "google-chrome-beta"),
+                             profile("google-chrome-unstable/Default", "C", "google-chrome-unstable"),
+                             profile("chromium/Default", "D", "chromium")};
+  const std::vector<BrowserCard> cards = BrowsersPanel::cards(*make(profiles));
+  ASSERT_EQ(cards.size(), 4u);
+  double row = 2 * 30 + 22 * 3;
+  for (const BrowserCard& card : cards) row += card.width;
+  EXPECT_LE(row, onboardingStageSize.width);
+  EXPECT_EQ(BrowsersPanel::cards(*make({profile("Default", "A")})).front().width, BrowserCard::widest);
 }
 
 TEST(ChromePanel, TheHeaderCountsProfilesInTheSingularOnlyForOne) {

@@ -213,7 +213,7 @@ TEST(Keys, APressedCapIsLighterOutlinedInSunAndLowerOnTheSameShadow) {
       {1, 0.27 * 0.94, Welcome::sun, 2},
   };
   for (const Look& look : looks) {
-    const Rendered r = render(Keys{.keys = {"⌘", "S"}, .press = look.press}, {200, 100}, "S", ui::Color::black());
+    const Rendered r = render(Keys{.keys = {"Ctrl", "S"}, .press = look.press}, {200, 100}, "S", ui::Color::black());
     // The cap around "S": 48 × 40 points, centred on its text.
     const int left = static_cast<int>(r.frame.midX()) - 24;
     const int top = static_cast<int>(r.frame.midY()) - 20 - static_cast<int>(look.drop);

@@ -77,16 +77,42 @@ TEST_F(OnboardingModelTest, EveryProfileStartsPickedInTheOrderOfTheList) {
   EXPECT_EQ(order, (std::vector<std::string>{"C", "A", "B"}));
 }
 
-TEST_F(OnboardingModelTest, TargetsEndWithSafari) {
-  auto model = make(P::arc, profiles({"A", "B", "C"}));
-  model->setPicked({"A", "C"});
+TEST_F(OnboardingModelTest, TargetsAreThePickedProfilesAndNeverSafariWhereThereIsNone) {
+  using Targets = std::vector<OnboardingModel::Target>;
+  struct Case {
+    const char* what;
+    std::vector<std::string> chrome;
+    std::set<std::string> picked;
+    Targets targets;
+    std::vector<std::string> planTargets;
+  };
+  const std::vector<Case> cases{
+      {"two picked", {"A", "B", "C"}, {"A", "C"}, {{"key-A", "Name A"}, {"key-C", "Name C"}}, {"key-A", "key-C"}},
+      {"none picked: the first profile", {"A", "B"}, {}, {{"key-A", "Name A"}}, {"key-A"}},
+      {"no browser: the sidebar's Default", {}, {}, {{"Default", "Default"}}, {"Default"}},
+  };
+  for (const Case& c : cases) {
+    auto model = make(P::arc, profiles(c.chrome));
+    model->setPicked(c.picked);
+    model->keyForFolder = [](const std::string& folder) { return "key-" + folder; };
+    EXPECT_FALSE(model->hasSafari()) << c.what;
+    EXPECT_EQ(model->targets(), c.targets) << c.what;
+    EXPECT_EQ(model->planTargets(), c.planTargets) << c.what;
+  }
+  auto model = make(P::arc);
   model->keyForFolder = [](const std::string& folder) { return "key-" + folder; };
-  EXPECT_EQ(model->targets(), (std::vector<OnboardingModel::Target>{
-                                  {"key-A", "Name A"}, {"key-C", "Name C"}, {"Safari", "Safari"}}));
   EXPECT_EQ(model->nameOf("key-C"), "Name C");
   EXPECT_EQ(model->nameOf("elsewhere"), "elsewhere");
+}
+
+TEST_F(OnboardingModelTest, WhereSafariIsDrivenItIsTheLastTargetAndTheFallback) {
+  auto model = make(P::arc, profiles({"A", "B"}), std::nullopt, {.hasChrome = true, .hasArc = true, .hasSafari = true});
+  model->setPicked({"B"});
+  EXPECT_EQ(model->targets(), (std::vector<OnboardingModel::Target>{{"B", "Name B"}, {"Safari", "Safari"}}));
+  EXPECT_EQ(model->planTargets(), std::vector<std::string>{"B"});
   model->setPicked({});
   EXPECT_EQ(model->targets(), (std::vector<OnboardingModel::Target>{{"Safari", "Safari"}}));
+  EXPECT_EQ(model->planTargets(), std::vector<std::string>{"Safari"});
 }
 
 TEST_F(OnboardingModelTest, PreferencesStartFromTheStoredValuesOrTheirDefaults) {
@@ -140,7 +166,7 @@ TEST_F(OnboardingModelTest, PrimaryOnArcImportsOnceByTheChoice) {
     EXPECT_EQ(model->imported(), c.given);
     // The plan itself keeps the user's ticks.
     EXPECT_EQ(model->plan()->selected().size(), 2u);
-    EXPECT_EQ(model->flow().page, P::safari);
+    EXPECT_EQ(model->flow().page, P::tourSidebar);
     model->setFlow(Onboarding(everything, P::arc));
     model->primary();
     EXPECT_EQ(recorder.imports.size(), 1u) << "imported again";
@@ -166,7 +192,7 @@ TEST_F(OnboardingModelTest, SecondaryByPage) {
   const std::vector<Case> cases{
       {P::welcome, P::welcome, {false}, {}},
       {P::chrome, P::arc, {}, {P::arc}},
-      {P::arc, P::safari, {}, {P::safari}},
+      {P::arc, P::tourSidebar, {}, {P::tourSidebar}},
       {P::tourCommandBar, P::preferences, {}, {P::preferences}},
       {P::browsers, P::browsers, {}, {P::browsers}},
       {P::preferences, P::preferences, {}, {P::preferences}},

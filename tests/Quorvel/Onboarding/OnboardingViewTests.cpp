@@ -33,7 +33,8 @@ using sidebar::ArcLayout;
 using sidebar::Onboarding;
 using ui::Key;
 
-const Onboarding::Mac everything{.hasChrome = true, .hasArc = true};
+// Every page, Safari's too: its page stays built where Safari can be driven.
+const Onboarding::Mac everything{.hasChrome = true, .hasArc = true, .hasSafari = true};
 const Onboarding::Mac bare{.hasChrome = false, .hasArc = false};
 
 // An Arc layout of three Spaces, none of them in the sidebar yet.
@@ -187,7 +188,7 @@ TEST_F(OnboardingViewTest, AShorterFlowHasFewerDotsAndADotGoesToThePageAtItsPlac
     int count;
     P third;
   };
-  for (const Case& c : {Case{bare, 10, P::safari}, Case{everything, 12, P::chrome}}) {
+  for (const Case& c : {Case{bare, 9, P::tourSidebar}, Case{everything, 12, P::chrome}}) {
     open(P::welcome, c.mac);
     const std::string of = " of " + std::to_string(c.count);
     EXPECT_NE(host->findLabel("Page " + std::to_string(c.count) + of), nullptr);
@@ -254,11 +255,11 @@ TEST_F(OnboardingViewTest, TitlesAndTextsFollowChromeTheStoreAndTheArcImport) {
   };
   const std::vector<Case> cases{
       {"with Chrome", everything, P::browsers, false, std::nullopt, "Your browsers",
-       "Quorvel isn't a browser. Your pages open in Chrome or Safari, each in a clean window without a tab bar. "
-       "Chrome needs a small extension; Safari needs one permission."},
+       "Quorvel isn't a browser. Your pages open in Google Chrome, each in a clean window without a tab bar. Each "
+       "profile you use needs a small extension."},
       {"without Chrome", bare, P::browsers, false, std::nullopt, "Your browsers",
-       "Quorvel isn't a browser. Chrome isn't on this Mac, so Quorvel will use Safari. If you install Chrome later, "
-       "add it in Settings › Profiles."},
+       "Quorvel isn't a browser: your pages open in Chrome or Chromium, and neither is on this computer yet. Install "
+       "one, then add it in Settings › Profiles."},
       {"store live", everything, P::chrome, true, std::nullopt, "Your Chrome profiles",
        "Tick the profiles you want in the sidebar and add the extension to each. Each profile keeps its own Spaces."},
       {"store not live", everything, P::chrome, false, std::nullopt, "Your Chrome profiles",

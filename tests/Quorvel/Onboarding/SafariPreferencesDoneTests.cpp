@@ -38,8 +38,9 @@ class PagesTest : public ::testing::Test {
   // A model on `page`; with `imported`, an Arc import that added that many
   // Spaces has run.
   std::shared_ptr<OnboardingModel> make(bool hasChrome, std::vector<ChromeProfiles::Info> chrome = {},
-                                        std::optional<int> imported = std::nullopt, P page = P::done) {
-    const sidebar::Onboarding::Mac mac{.hasChrome = hasChrome, .hasArc = imported.has_value()};
+                                        std::optional<int> imported = std::nullopt, P page = P::done,
+                                        bool hasSafari = false) {
+    const sidebar::Onboarding::Mac mac{.hasChrome = hasChrome, .hasArc = imported.has_value(), .hasSafari = hasSafari};
     std::optional<sidebar::ArcImportPlan> plan;
     if (imported) {
       sidebar::ArcLayout arc;
@@ -63,7 +64,7 @@ class PagesTest : public ::testing::Test {
 TEST_F(PagesTest, TheChecklistFollowsTheModel) {
   const Line safariOpen{"Safari: not allowed yet", false};
   const Line opens{"Opens when you log in", true};
-  const Line pause{"Pause any time with \u2303\u2325\u2318S", true};
+  const Line pause{"Pause any time with Ctrl+Alt+Super+S", true};
   struct Case {
     const char* what;
     bool hasChrome = false;
@@ -75,26 +76,27 @@ TEST_F(PagesTest, TheChecklistFollowsTheModel) {
     bool storeLive = false;
     std::optional<int> imported = std::nullopt;
     Permission safari = Permission::notAsked;
+    bool hasSafari = false;
     bool openAtLogin = true;
     Login login = Login::notApplied;
     std::vector<Line> lines;
   };
   const std::vector<Case> cases{
-      {.what = "no Chrome, no import: Safari first", .lines = {safariOpen, opens, pause}},
+      {.what = "no Chrome, no import: the login line first", .lines = {opens, pause}},
       {.what = "no Chrome, an import of nothing",
        .imported = 0,
-       .lines = {{"Arc: nothing imported", false}, safariOpen, opens, pause}},
+       .lines = {{"Arc: nothing imported", false}, opens, pause}},
       {.what = "three Spaces imported",
        .imported = 3,
-       .lines = {{"Arc: 3 Spaces imported", true}, safariOpen, opens, pause}},
+       .lines = {{"Arc: 3 Spaces imported", true}, opens, pause}},
       {.what = "one Space imported",
        .imported = 1,
-       .lines = {{"Arc: 1 Space imported", true}, safariOpen, opens, pause}},
+       .lines = {{"Arc: 1 Space imported", true}, opens, pause}},
       {.what = "Chrome, nothing picked",
        .hasChrome = true,
        .chrome = {profile("Default")},
        .picked = std::set<std::string>{},
-       .lines = {{"Chrome: not used for now", false}, safariOpen, opens, pause}},
+       .lines = {{"Chrome: not used for now", false}, opens, pause}},
       {.what = "one connected, one installed, Chrome running",
        .hasChrome = true,
        .chrome = {profile("Default"), profile("Profile 1")},
@@ -102,7 +104,6 @@ TEST_F(PagesTest, TheChecklistFollowsTheModel) {
        .installed = {"Profile 1"},
        .lines = {{"Chrome: 2 profiles, 1 connected", false},
                  {"1 more has the extension and will connect when used", false},
-                 safariOpen,
                  opens,
                  pause}},
       {.what = "one connected, one installed, Chrome not running",
@@ -111,7 +112,7 @@ TEST_F(PagesTest, TheChecklistFollowsTheModel) {
        .connected = {"Default"},
        .installed = {"Profile 1"},
        .running = false,
-       .lines = {{"Chrome: 2 profiles, 1 connected", false}, {"Open Chrome to connect it", false}, safariOpen, opens,
+       .lines = {{"Chrome: 2 profiles, 1 connected", false}, {"Open Chrome to connect it", false}, opens,
                  pause}},
       {.what = "two installed, none connected, Chrome running",
        .hasChrome = true,
@@ -119,7 +120,6 @@ TEST_F(PagesTest, TheChecklistFollowsTheModel) {
        .installed = {"Default", "Profile 1"},
        .lines = {{"Chrome: 2 profiles, 0 connected", false},
                  {"2 more have the extension and will connect when used", false},
-                 safariOpen,
                  opens,
                  pause}},
       {.what = "two installed, Chrome not running",
@@ -127,7 +127,7 @@ TEST_F(PagesTest, TheChecklistFollowsTheModel) {
        .chrome = {profile("Default"), profile("Profile 1")},
        .installed = {"Default", "Profile 1"},
        .running = false,
-       .lines = {{"Chrome: 2 profiles, 0 connected", false}, {"Open Chrome to connect them", false}, safariOpen,
+       .lines = {{"Chrome: 2 profiles, 0 connected", false}, {"Open Chrome to connect them", false},
                  opens, pause}},
       {.what = "one picked, no extension anywhere",
        .hasChrome = true,
@@ -136,7 +136,6 @@ TEST_F(PagesTest, TheChecklistFollowsTheModel) {
        .connected = {"Default"},
        .lines = {{"Chrome: 1 profile, 0 connected", false},
                  {"The Chrome extension is coming soon: we'll remind you", false},
-                 safariOpen,
                  opens,
                  pause}},
       {.what = "one picked, no extension anywhere, the extension in the store",
@@ -145,42 +144,50 @@ TEST_F(PagesTest, TheChecklistFollowsTheModel) {
        .storeLive = true,
        .lines = {{"Chrome: 1 profile, 0 connected", false},
                  {"Add the extension in Settings \u203a Profiles when you're ready", false},
-                 safariOpen,
                  opens,
                  pause}},
       {.what = "every picked profile connected",
        .hasChrome = true,
        .chrome = {profile("Default"), profile("Profile 1")},
        .connected = {"Default", "Profile 1"},
-       .lines = {{"Chrome: 2 profiles, 2 connected", true}, safariOpen, opens, pause}},
+       .lines = {{"Chrome: 2 profiles, 2 connected", true}, opens, pause}},
       {.what = "Chromium's profiles are Chromium's",
        .hasChrome = true,
        .chrome = {profile("chromium/Default", "chromium")},
        .installed = {"chromium/Default"},
        .running = false,
-       .lines = {{"Chromium: 1 profile, 0 connected", false}, {"Open Chromium to connect it", false}, safariOpen,
+       .lines = {{"Chromium: 1 profile, 0 connected", false}, {"Open Chromium to connect it", false},
                  opens, pause}},
       {.what = "the fallback profile names no browser",
        .hasChrome = true,
        .chrome = {profile("Default", "")},
        .connected = {"Default"},
-       .lines = {{"Chrome: 1 profile, 1 connected", true}, safariOpen, opens, pause}},
-      {.what = "Safari allowed", .safari = Permission::allowed, .lines = {{"Safari: allowed", true}, opens, pause}},
-      {.what = "Safari refused", .safari = Permission::denied, .lines = {safariOpen, opens, pause}},
+       .lines = {{"Chrome: 1 profile, 1 connected", true}, opens, pause}},
+      {.what = "no Safari here: no line for it, whatever the permission",
+       .safari = Permission::allowed,
+       .lines = {opens, pause}},
+      {.what = "Safari allowed where there is Safari",
+       .safari = Permission::allowed,
+       .hasSafari = true,
+       .lines = {{"Safari: allowed", true}, opens, pause}},
+      {.what = "Safari refused where there is Safari",
+       .safari = Permission::denied,
+       .hasSafari = true,
+       .lines = {safariOpen, opens, pause}},
       {.what = "not opening at login",
        .openAtLogin = false,
-       .lines = {safariOpen, {"Doesn't open at login", false}, pause}},
+       .lines = {{"Doesn't open at login", false}, pause}},
       {.what = "asked to open at login, and it failed",
        .login = Login::failed,
-       .lines = {safariOpen, {"Couldn't set Quorvel to open at login", false}, pause}},
+       .lines = {{"Couldn't set Quorvel to open at login", false}, pause}},
       {.what = "the pick not applied, nothing registered",
        .login = Login::doesNotOpen,
-       .lines = {safariOpen, {"Doesn't open at login", false}, pause}},
+       .lines = {{"Doesn't open at login", false}, pause}},
       {.what = "turned off, yet an entry still opens it", .openAtLogin = false, .login = Login::opens,
-       .lines = {safariOpen, opens, pause}},
+       .lines = {opens, pause}},
   };
   for (const Case& c : cases) {
-    std::shared_ptr<OnboardingModel> model = make(c.hasChrome, c.chrome, c.imported);
+    std::shared_ptr<OnboardingModel> model = make(c.hasChrome, c.chrome, c.imported, P::done, c.hasSafari);
     if (c.picked) model->setPicked(*c.picked);
     model->setConnected(c.connected);
     model->setInstalled(c.installed);
@@ -209,14 +216,14 @@ TEST_F(PagesTest, TheSafariPageFollowsTheRequest) {
     std::vector<const char*> shown;
   };
   const std::vector<Case> cases{
-      {Permission::notAsked, {"Allow Safari\u2026", "macOS will ask once. You can say no and still use Chrome."}},
-      {Permission::asking, {"Look for the macOS question and click Allow."}},
+      {Permission::notAsked, {"Allow Safari\u2026", "The system will ask once. You can say no and still use Chrome."}},
+      {Permission::asking, {"Look for the system's question and click Allow."}},
       {Permission::allowed, {"Safari is allowed"}},
       {Permission::denied, {"Not allowed. That's fine."}},
   };
   std::shared_ptr<OnboardingModel> model = make(false, {}, std::nullopt, P::safari);
   ui::TestHost host(SafariPanel{model}, onboardingStageSize);
-  const std::vector<const char*> every{"Allow Safari\u2026", "Look for the macOS question and click Allow.",
+  const std::vector<const char*> every{"Allow Safari\u2026", "Look for the system's question and click Allow.",
                                        "Safari is allowed", "Not allowed. That's fine."};
   for (const Case& c : cases) {
     model->setSafari(c.state);
@@ -239,7 +246,7 @@ TEST_F(PagesTest, AllowingSafariAsksThroughTheModel) {
   ui::TestHost host(SafariPanel{model}, onboardingStageSize);
   host.click(host.frameOfText("Allow Safari\u2026").center());
   EXPECT_EQ(asked, 1);
-  EXPECT_NE(host.findText("Look for the macOS question and click Allow."), nullptr);
+  EXPECT_NE(host.findText("Look for the system's question and click Allow."), nullptr);
 }
 
 TEST_F(PagesTest, TheArchiveMenuShowsTheEntryOfTheHoursAndKeepsAnUnknownCount) {
@@ -289,13 +296,11 @@ TEST_F(PagesTest, ThePicksChangeOnlyTheModel) {
   ui::TestHost host(PreferencesPanel{model}, onboardingStageSize);
   EXPECT_NE(host.findText("Bing"), nullptr);
   EXPECT_NE(host.findText("24 hours"), nullptr);
-  // Shown although no updater exists here: the pick then changes nothing.
-  EXPECT_NE(host.findText("Check for updates automatically"), nullptr);
-  for (const char* label : {"Open at login", "Check for updates automatically"}) {
-    host.click(host.frameOfLabel(label).center());
-  }
+  // No updater here, so no switch for one.
+  EXPECT_EQ(host.findText("Check for updates automatically"), nullptr);
+  EXPECT_EQ(host.findLabel("Check for updates automatically"), nullptr);
+  host.click(host.frameOfLabel("Open at login").center());
   EXPECT_FALSE(model->openAtLogin());
-  EXPECT_FALSE(model->autoUpdate());
   PreferencesPanel{model}.engineMenu().menu().find({"DuckDuckGo"})->action();
   PreferencesPanel{model}.archiveMenu().menu().find({"30 days"})->action();
   EXPECT_EQ(model->engine(), "DuckDuckGo");

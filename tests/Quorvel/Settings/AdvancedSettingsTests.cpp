@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 #include "Base/JsonReader.hpp"
 #include "Quorvel/Settings/AdvancedSettings.hpp"
@@ -187,7 +188,10 @@ TEST(AdvancedSettingsImport, WithoutArcDataTheNoteSaysSoAndNothingChanges) {
   for (const fs::path& folder : {root / "missing", root.path()}) {
     f.recorded->arcFolder = folder;
     AdvancedSettings::importFromArc(*f.model);
-    EXPECT_EQ(f.model->imported(), "No Arc data found on this Mac.") << folder;
+    EXPECT_EQ(f.model->imported(), "No Arc data found in " + folder.string() +
+                                       ". Choose Arc's StorableSidebar.json copied from another computer with "
+                                       "\u201cChoose File\u2026\u201d.")
+        << folder;
   }
   std::ofstream(root / "StorableSidebar.json") << "{\"sidebar\": {\"containers\": [";  // cut off
   AdvancedSettings::importFromArc(*f.model);
@@ -223,9 +227,52 @@ TEST(AdvancedSettingsImport, TheSamplesImportWhatIsSoundAndSayHowMany) {
   }
 }
 
+TEST(AdvancedSettingsImport, ArcSpacesGoIntoTheBrowserProfilesAndNeverIntoASavedSafariProfile) {
+  struct Case {
+    const char* what;
+    std::vector<sidebar::Space> spaces;
+    std::optional<std::vector<sidebar::Profile>> profiles;
+    std::string into;
+  };
+  const std::vector<Case> cases{
+      {"a Chrome profile beside Safari's",
+       {space("S", "Reading", "Safari"), space("C", "Work", "Profile 1")},
+       std::nullopt,
+       "Profile 1"},
+      {"only Safari's", {space("S", "Reading", "Safari")}, std::nullopt, "Default"},
+      // A window's fresh "Default" tied to no browser profile, after the
+      // Chromium profile the user set up.
+      {"a Chromium profile beside a placeholder",
+       {space("C", "Home", "chromium/Default"), space("D", "Home", "Default")},
+       std::vector<sidebar::Profile>{
+           {.key = "chromium/Default", .name = "Me", .browser = "chrome", .chromeFolder = "chromium/Default"}},
+       "chromium/Default"},
+  };
+  for (const Case& c : cases) {
+    testsupport::TempFolder arc;
+    fs::copy_file(fs::path(QUORVEL_SOURCE_DIR) / "tests/SidebarCore/fixtures/arc/full/StorableSidebar.json",
+                  arc / "StorableSidebar.json");
+    Fixture f(stateWith(c.spaces, c.profiles));
+    f.recorded->arcFolder = arc.path();
+    AdvancedSettings::importFromArc(*f.model);
+    const std::set<std::string> before = [&] {
+      std::set<std::string> ids;
+      for (const sidebar::Space& s : c.spaces) ids.insert(s.id);
+      return ids;
+    }();
+    int added = 0;
+    for (const sidebar::Space& s : f.state->layout().spaces) {
+      if (before.contains(s.id)) continue;
+      ++added;
+      EXPECT_EQ(s.profile, c.into) << c.what << ": " << s.title;
+    }
+    EXPECT_GT(added, 1) << c.what;
+  }
+}
+
 TEST(AdvancedSettings, RevealShowsTheDataFolder) {
   Fixture f = fixture();
   ui::TestHost& host = f.show(AdvancedSettings{f.model.get()});
-  host.click(host.frameOfLabel("Reveal").center());
+  host.click(host.frameOfLabel("Show in Files").center());
   EXPECT_EQ(f.recorded->revealed, std::vector<fs::path>{"/data/Drennick"});
 }

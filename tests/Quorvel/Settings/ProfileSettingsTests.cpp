@@ -120,12 +120,24 @@ TEST(ProfileSettings, TheConnectionLineFollowsTheExtension) {
   EXPECT_NE(host.findText("\u25cf Connected"), nullptr);
 }
 
-TEST(ProfileSettings, SafariShowsTheAutomationNoteInsteadOfTheChromeMenu) {
+TEST(ProfileSettings, ASavedSafariProfileSaysItsSpacesCanMoveInsteadOfTheChromeMenu) {
   Fixture f = fixture();
   f.model->setSelectedProfile("Safari");
   ui::TestHost& host = f.show(ProfileSettings{f.model.get()});
   EXPECT_EQ(host.findLabel("Chrome profile"), nullptr);
   EXPECT_EQ(host.findLabel("connection"), nullptr);
+  EXPECT_NE(host.findText("Safari isn't available on this computer. Move this profile's Spaces to a Chrome profile "
+                          "from each Space's menu."),
+            nullptr);
+}
+
+TEST(ProfileSettings, TheChromeProfileMenuIsWideEnoughForLongNames) {
+  Fixture f = fixture();
+  f.model->setSelectedProfile("Default");
+  ui::TestHost& host = f.show(ProfileSettings{f.model.get()});
+  const ui::Node* menu = host.findLabel("Chrome profile");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->frame().width(), 320);
 }
 
 TEST(ProfileSettings, TheMenusStoreTheirChoicesInThePreferencesAtOnce) {

@@ -1,0 +1,168 @@
+#include "Quorvel/Settings/OpenDialog.hpp"
+
+#include <cmath>
+
+#include "Quorvel/Settings/SettingsControls.hpp"
+
+namespace app {
+
+namespace fs = std::filesystem;
+using ui::Font;
+using ui::View;
+
+OpenDialog::Model::Model(fs::path folder, std::string prompt, Done done)
+    : prompt_(std::move(prompt)), done_(std::move(done)) {
+  go(std::move(folder));
+}
+
+void OpenDialog::Model::go(fs::path folder) {
+  folder_.set(folder);
+  entries_.set(SaveDialog::list(folder));
+  picked_.set(std::nullopt);
+}
+
+void OpenDialog::Model::open(const std::string& folderName) { go(folder() / folderName); }
+
+void OpenDialog::Model::up() {
+  if (folder().has_parent_path() && folder().parent_path() != folder()) go(folder().parent_path());
+}
+
+void OpenDialog::Model::pick(const std::string& fileName) { picked_.set(fileName); }
+
+void OpenDialog::Model::choose() {
+  const std::optional<std::string> file = picked();
+  answer(file ? folder() / *file : folder());
+}
+
+void OpenDialog::Model::cancel() { answer(std::nullopt); }
+
+void OpenDialog::Model::answer(std::optional<fs::path> path) {
+  if (answered_) return;
+  answered_ = true;
+  // Moved out first: the answer may start another request.
+  Done done = std::move(done_);
+  if (onAnswered) onAnswered();
+  if (done) done(std::move(path));
+}
+
+namespace {
+
+View entryRow(const std::shared_ptr<OpenDialog::Model>& m, const SaveDialog::Entry& entry) {
+  const std::string name = entry.name;
+  const bool picked = !entry.folder && m->picked() == name;
+  View row = ui::HStack(ui::VerticalAlignment::center, 6,
+                        {
+                            ui::Symbol(entry.folder ? "folder.fill" : "doc.fill")
+                                .font(Font::system(13))
+                                .foreground(entry.folder ? settings::accent : settings::secondaryText),
+                            ui::Text(name).font(Font::system(13)).lineLimit(1),
+                            ui::Spacer(),
+                        })
+                 .padding(ui::Edges::horizontal, 8)
+                 .frame({.height = 22})
+                 .background(ui::Rectangle().fill(picked ? settings::accent.opacity(0.25) : ui::Color::clear()))
+                 .contentShape(ui::Shape::rectangle())
+                 .accessibilityLabel((entry.folder ? "folder: " : "file: ") + name);
+  if (entry.folder) return row.onTap([m, name] { m->open(name); });
+  return row.onTap([m, name] { m->pick(name); });
+}
+
+}  // namespace
+
+View OpenDialog::Content::body(ui::Ctx&) const {
+  std::shared_ptr<Model> m = model;
+  std::vector<View> rows;
+  for (const SaveDialog::Entry& entry : m->entries()) rows.push_back(entryRow(m, entry));
+  std::vector<View> column{
+      ui::Text(m->prompt()).font(Font::system(13)),
+      ui::HStack(ui::VerticalAlignment::center, 8,
+                 {
+                     ui::Text("Where:").font(Font::system(13)).frame({.width = 60, .alignment = ui::Alignment::trailing()}),
+                     ui::Text(m->folder().string()).font(Font::system(12)).lineLimit(1).truncationMode(ui::Truncation::middle),
+                     ui::Spacer(),
+                     settings::PushButton("Up", [m] { m->up(); }, "arrow.up"),
+                 }),
+      View(ui::ScrollView(ui::VStack(ui::HorizontalAlignment::leading, 0, std::move(rows))))
+          .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity, .alignment = ui::Alignment::top()})
+          .background(ui::RoundedRectangle(6).fill(settings::controlFill))
+          .overlay(ui::RoundedRectangle(6).strokeBorder(settings::controlBorder))
+          .id(m->folder().string()),
+      ui::HStack(ui::VerticalAlignment::center, 8,
+                 {
+                     ui::Spacer(),
+                     settings::PushButton("Cancel", [m] { m->cancel(); }),
+                     settings::PushButton("Open", [m] { m->choose(); }),
+                 }),
+  };
+  return ui::VStack(ui::HorizontalAlignment::leading, 10, std::move(column))
+      .padding(16)
+      .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity})
+      .background(View(settings::windowBackground))
+      .foreground(settings::primaryText)
+      .colorScheme(ui::ColorScheme::light)
+      .onKey([m](const ui::KeyEvent& event) {
+        if (event.key == ui::Key::escape) {
+          m->cancel();
+          return true;
+        }
+        if (event.key == ui::Key::returnKey) {
+          m->choose();
+          return true;
+        }
+        return false;
+      });
+}
+
+OpenDialog::OpenDialog(WindowContext& context) : context_(context) {}
+
+OpenDialog::~OpenDialog() {
+  if (model_) model_->cancel();
+}
+
+void OpenDialog::run(fs::path folder, std::string title, std::string prompt, Done done) {
+  if (model_) model_->cancel();
+  subscriptions_.clear();
+  host_.reset();
+  auto model = std::make_shared<Model>(std::move(folder), std::move(prompt), std::move(done));
+  model_ = model;
+  host_ = std::make_unique<WindowHost>(context_,
+                                       platform::WindowOptions{.kind = platform::WindowKind::window,
+                                                               .frame = {0, 0, width, height},
+                                                               .title = std::move(title),
+                                                               .resizable = platform::Resizable::no},
+                                       Content{model});
+  WindowHost* host = host_.get();
+  // Closing the window is cancelling; an answer closes the window.
+  subscriptions_.push_back(host->window().closeRequested.connect([model] { model->cancel(); }));
+  model->onAnswered = [host] { host->close(); };
+  const std::vector<platform::Screen> screens = context_.system.screens();
+  if (!screens.empty()) {
+    const base::Rect area = screens.front().visibleFrame;
+    host->setFrame({area.x() + std::floor((area.width() - width) / 2),
+                    area.y() + std::floor((area.height() - height) / 2), width, height});
+  }
+  host->window().orderFront();
+  host->window().makeKey();
+}
+
+void OpenDialog::runPreferringPortal(platform::PortalFileChooser& portal, fs::path folder, std::string title,
+                                     std::string prompt, std::function<void(Choice)> done) {
+  using Outcome = platform::PortalFileChooser::Outcome;
+  std::weak_ptr<OpenDialog*> self = self_;
+  portal.openFile(title, [self, folder = std::move(folder), title, prompt = std::move(prompt),
+                          done = std::move(done)](platform::PortalFileChooser::Answer answer) {
+    switch (answer.outcome) {
+      case Outcome::chosen: done(std::optional<fs::path>(answer.path)); return;
+      case Outcome::cancelled: done(std::optional<fs::path>()); return;
+      case Outcome::refused: done(base::Error{answer.problem}); return;
+      case Outcome::failed: break;
+    }
+    if (auto alive = self.lock()) {
+      (*alive)->run(folder, title, prompt, [done](std::optional<fs::path> chosen) { done(std::move(chosen)); });
+    } else {
+      done(std::optional<fs::path>());
+    }
+  });
+}
+
+}  // namespace app

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "Base/RunLoop.hpp"
+#include "Platform/FakeWindowSystem.hpp"
+#include "Quorvel/Settings/OpenDialog.hpp"
+#include "Quorvel/Settings/SettingsSupport.hpp"
+#include "Support/TempFolder.hpp"
+#include "UI/FixedTextEngine.hpp"
+#include "UI/PangoTextEngine.hpp"
+#include "UI/TestHost.hpp"
+
+using app::OpenDialog;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Answers {
+  std::vector<std::optional<fs::path>> given;
+  OpenDialog::Done done() {
+    return [this](std::optional<fs::path> path) { given.push_back(std::move(path)); };
+  }
+};
+
+// Arc's files copied into a folder of their own, beside another file.
+struct Folder {
+  testsupport::TempFolder root;
+  Folder() {
+    fs::create_directory(root / "Arc");
+    std::ofstream(root / "Arc" / "StorableSidebar.json") << "{}";
+    std::ofstream(root / "notes.txt") << "n";
+  }
+};
+
+}  // namespace
+
+TEST(OpenDialog, OpenAnswersThePickedFileOrElseTheFolderShownOnce) {
+  struct Case {
+    const char* what;
+    std::function<void(OpenDialog::Model&)> steps;
+    std::optional<std::string> answer;  // under the root
+  };
+  const std::vector<Case> cases{
+      {"a file picked in a sub-folder",
+       [](OpenDialog::Model& m) {
+         m.open("Arc");
+         m.pick("StorableSidebar.json");
+         m.choose();
+       },
+       "Arc/StorableSidebar.json"},
+      {"no file picked: the folder", [](OpenDialog::Model& m) { m.open("Arc"); m.choose(); }, "Arc"},
+      {"a pick is forgotten on leaving the folder",
+       [](OpenDialog::Model& m) {
+         m.pick("notes.txt");
+         m.open("Arc");
+         m.up();
+         m.choose();
+       },
+       ""},
+      {"cancelled", [](OpenDialog::Model& m) { m.cancel(); }, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Folder folder;
+    Answers answers;
+    OpenDialog::Model model(folder.root.path(), "Choose a file.", answers.done());
+    c.steps(model);
+    model.choose();
+    model.cancel();
+    ASSERT_EQ(answers.given.size(), 1u) << c.what;
+    if (c.answer) {
+      const fs::path expected = c.answer->empty() ? folder.root.path() : folder.root / *c.answer;
+      EXPECT_EQ(answers.given[0], expected) << c.what;
+    } else {
+      EXPECT_EQ(answers.given[0], std::nullopt) << c.what;
+    }
+  }
+}
+
+TEST(OpenDialog, ClickingAFileAndOpenAnswersItAndClosesTheWindow) {
+  Folder folder;
+  base::ManualRunLoop loop;
+  platform::FakeWindowSystem system;
+  ui::FixedTextEngine text;
+  app::WindowContext context(system, loop, text);
+  OpenDialog dialog(context);
+  Answers answers;
+  dialog.run(folder.root / "Arc", "Import from Arc", "Choose Arc's StorableSidebar.json.", answers.done());
+  ASSERT_NE(dialog.host(), nullptr);
+  EXPECT_EQ(dialog.host()->title(), "Import from Arc");
+  EXPECT_TRUE(dialog.host()->window().isKey());
+  loop.runPending();
+  ui::Host& host = dialog.host()->host();
+  const ui::Node* file = settingstest::findLabel(host.layout(), "file: StorableSidebar.json");
+  ASSERT_NE(file, nullptr);
+  for (const base::Rect& at : {file->frame(), settingstest::findText(host.layout(), "Open")->frame()}) {
+    for (auto kind : {platform::PointerEvent::Kind::down, platform::PointerEvent::Kind::up}) {
+      system.send(dialog.host()->window(), platform::PointerEvent{.kind = kind, .location = at.center(),
+                                                                  .button = platform::MouseButton::left});
+    }
+    loop.runPending();
+  }
+  EXPECT_EQ(answers.given, (std::vector<std::optional<fs::path>>{folder.root / "Arc" / "StorableSidebar.json"}));
+  EXPECT_FALSE(dialog.host()->window().isVisible());
+}
+
+TEST(OpenDialog, WithoutTheDesktopsFileChooserItAsksItselfAndAnswersTheSameCall) {
+  Folder folder;
+  base::ManualRunLoop loop;
+  platform::FakeWindowSystem system;
+  ui::FixedTextEngine text;
+  app::WindowContext context(system, loop, text);
+  OpenDialog dialog(context);
+  // The desktop's chooser answers on a real loop: here there is no bus, so
+  // it fails.
+  base::SystemRunLoop portalLoop;
+  platform::PortalFileChooser portal(portalLoop, "unix:path=" + (folder.root / "no-bus").string());
+  std::vector<OpenDialog::Choice> choices;
+  dialog.runPreferringPortal(portal, folder.root.path(), "Import from Arc", "Choose a file.",
+                             [&](OpenDialog::Choice choice) { choices.push_back(std::move(choice)); });
+  EXPECT_EQ(dialog.host(), nullptr) << "nothing of ours before the desktop's chooser has failed";
+
+  base::Timer poll = portalLoop.every(0.01, [&] {
+    if (dialog.host()) portalLoop.quit();
+  });
+  base::Timer watchdog = portalLoop.schedule(10, [&] { portalLoop.quit(); });
+  portalLoop.run();
+  ASSERT_NE(dialog.host(), nullptr);
+  EXPECT_EQ(dialog.model()->folder(), folder.root.path());
+  EXPECT_TRUE(choices.empty());
+
+  dialog.model()->pick("notes.txt");
+  dialog.model()->choose();
+  ASSERT_EQ(choices.size(), 1u);
+  ASSERT_TRUE(choices[0].ok());
+  EXPECT_EQ(*choices[0], std::optional<fs::path>(folder.root / "notes.txt"));
+}
+
+// A PNG of the dialog for a person to look at, with the system font.
+TEST(OpenDialogPictures, TheDialog) {
+  Folder folder;
+  auto model = std::make_shared<OpenDialog::Model>(folder.root.path(),
+                                                   "Choose Arc's StorableSidebar.json, or the folder that holds it.",
+                                                   [](std::optional<fs::path>) {});
+  model->pick("notes.txt");
+  ui::PangoTextEngine text;
+  ui::TestHost host(OpenDialog::Content{model}, {OpenDialog::width, OpenDialog::height}, {.text = &text});
+  EXPECT_TRUE(host.writePng(std::string(QUORVEL_BINARY_DIR) + "/settings-open-dialog.png").ok());
+}
