@@ -15,6 +15,7 @@
 //                    sidebar, the focused page
 //   WindowSettling   when settling and the refit after screen changes run
 //   Pausing          the pause state, kept in "paused", and its debounce
+//   BrowserEvents    the events browsers report, one visit over their cases
 // Its own operations live in one source per group:
 //   AppDelegate.cpp          creation, launch, reopen, quitting, the Chrome manifest
 //   AppDelegateSaving.cpp    saving the active state
@@ -29,7 +30,6 @@
 //   AppDelegatePause.cpp     pausing and resuming
 //   AppDelegateShortcuts.cpp the global shortcuts, copying a tab's address
 //   AppDelegateMenuBar.cpp   the menu bar on F10 and its key equivalents
-//   AppDelegateEvents.cpp    the events browsers report
 //   AppDelegateHooks.cpp     a window's hooks: its state, its panel, its focus
 //   AppDelegateCommandBar.cpp  a window's command bar: made, opened, split from
 //   AppDelegateSplitDrag.cpp  a tab dragged onto the page beside it makes a split
@@ -66,6 +66,7 @@
 #include "Base/WeakPtrFactory.hpp"
 #include "Platform/WindowSystem.hpp"
 #include "Quorvel/Controller/AppEnvironment.hpp"
+#include "Quorvel/Controller/BrowserEvents.hpp"
 #include "Quorvel/Controller/BrowserLink.hpp"
 #include "Quorvel/Controller/CurrentSidebar.hpp"
 #include "Quorvel/Controller/Display.hpp"
@@ -96,6 +97,7 @@
 #include "SidebarCore/BridgeEvent.hpp"
 #include "SidebarCore/BridgeServer.hpp"
 #include "SidebarCore/EdgeTrigger.hpp"
+#include "SidebarCore/PreferenceKeys.hpp"
 #include "SidebarCore/SidebarState.hpp"
 #include "SidebarCore/SidebarWindows.hpp"
 #include "SidebarCore/Store.hpp"
@@ -135,12 +137,6 @@ class AppDelegate {
   static const std::set<std::string>& browsers() { return BrowserLink::browsers(); }
   // The preference that holds the window arrangement.
   static constexpr std::string_view sidebarWindowsKey = "sidebarWindows";
-  // How long after the last reported move settling runs, how long it holds
-  // back after a screen change, and how long after the last screen change
-  // the windows are refitted, seconds.
-  static constexpr double settleDelay = WindowSettling::settleDelay;
-  static constexpr double screenChangeQuiet = WindowSettling::screenChangeQuiet;
-  static constexpr double refitDelay = WindowSettling::refitDelay;
   // The pause shortcut: ⌘⌥⌃S, that is Ctrl+Alt+Super+S.
   static platform::KeyChord pauseChord();
 
@@ -239,8 +235,6 @@ class AppDelegate {
   // A top-left rectangle (as browsers give them) in model coordinates, and back.
   base::Rect appKitRect(const base::Rect& topLeft) const { return screens_.convert(topLeft); }
   base::Rect topLeftRect(const base::Rect& model) const { return screens_.convert(model); }
-  // Refits every window 1.5 s after the last screen change.
-  void displaysChanged() { settling_.scheduleRefit(); }
   // The screens changed: notes the time (settling waits) and refits.
   void screensDidChange() { settling_.screensChanged(); }
   // One test-log line listing the screens.
@@ -274,10 +268,6 @@ class AppDelegate {
 
   // --- Stacking and visibility (PanelStacker, PanelVisibility; AppDelegateVisibility.cpp)
 
-  static constexpr double edgePollInterval = PanelVisibility::edgePollInterval;
-  static constexpr double fadeInDuration = PanelVisibility::fadeInDuration;
-  static constexpr double fadeOutDuration = PanelVisibility::fadeOutDuration;
-
   // Keeps each visible panel of `windows` just above the browser window that
   // shows its page, now and a few times more. With Reorder::ifCovered, a
   // panel already in front of its browser window stays where it is. `since`
@@ -296,14 +286,9 @@ class AppDelegate {
   // and out, arms the edge polls and chooses the shortcut set. It does not
   // re-enter: a call made while it runs asks for one more pass afterwards.
   void refresh() { visibility_.refresh(); }
-  // One tick of a hidden window's edge poll.
-  void checkEdge(SidebarWindow& window) { visibility_.checkEdge(window); }
   // Places the panel beside its page, orders it in above its browser window
   // and fades it in.
   void slideIn(SidebarWindow& window) { visibility_.slideIn(window); }
-  // Fades the panel out; it leaves the screen at the end unless it is to be
-  // shown again by then.
-  void slideOut(SidebarWindow& window) { visibility_.slideOut(window); }
   // Hides or shows a sidebar by hand (the keyboard window's when none is
   // given); `source` is "key", "menu" or "button". Two requests from
   // different sources within 0.3 s are one press: the second is ignored.
@@ -311,10 +296,6 @@ class AppDelegate {
   // Sends the selected page to its browser again at its current frame.
   void refocusCurrentTab(SidebarWindow& window);
 
-  using HotKeySet = PanelVisibility::HotKeySet;
-  using HotKeyFacts = PanelVisibility::HotKeyFacts;
-  static HotKeySet chooseHotKeys(const HotKeyFacts& facts) { return PanelVisibility::chooseHotKeys(facts); }
-  HotKeySet hotKeySet() const { return visibility_.hotKeySet(); }
   // The state the registered set acts on; none before the first choice.
   std::shared_ptr<sidebar::SidebarState> hotKeyState() const { return visibility_.hotKeyState(); }
   // --- Shortcuts (AppDelegateShortcuts.cpp) ----------------------------------
@@ -327,8 +308,6 @@ class AppDelegate {
   // program holds it.
   void registerPauseKey();
   const HotKeys& pauseKey() const { return pauseKey_; }
-  // The preference that names the section the Library opens at.
-  static constexpr std::string_view librarySectionKey = "librarySection";
   // Opens the Library of `state` at that section.
   void openLibrary(sidebar::SidebarState& state, std::string_view section);
   // Puts the selected tab's address on the clipboard, as it stands or as a
@@ -417,7 +396,7 @@ class AppDelegate {
 
   // The preference that ages Today tabs into the archive, in whole hours
   // (0 or unset: never), and how often it is checked, seconds.
-  static constexpr std::string_view archiveAfterHoursKey = "archiveAfterHours";
+  static constexpr std::string_view archiveAfterHoursKey = sidebar::preference::archiveAfterHours;
   static constexpr double archiveCheckInterval = 300;
   // Follows the front application (a refresh) and the screens (a refit),
   // watches swipes and starts the archive check. Once, at launch.
@@ -425,7 +404,7 @@ class AppDelegate {
   // Archives the Today tabs idle longer than "archiveAfterHours".
   void archiveCheck();
 
-  // --- Browser events (AppDelegateEvents.cpp) --------------------------------
+  // --- Browser events (BrowserEvents; AppDelegateBridge.cpp) ---------------------
 
   // Handles one event a browser reported: "Chrome" with the identity its
   // connection announced (or none), "Safari" with none. Binds the connection
@@ -558,27 +537,8 @@ class AppDelegate {
   // The end of a dropped connection's grace period.
   void dropProfile(const std::string& id, const std::string& key);
 
-  // Events (AppDelegateEvents.cpp).
-  std::optional<std::string> bindProfile(const sidebar::BridgeEvent& event, std::string_view source,
-                                         const std::optional<std::string>& profile, sidebar::SidebarState& state);
-  // Gives the unbound "Default" profile to another browser's default profile
-  // folder when Google Chrome has no default profile of its own.
-  void adoptPlaceholder(const std::string& folder, bool chromeHasDefault, sidebar::SidebarState& state);
-  void bringToFront(const sidebar::BridgeEvent& event, const std::string& profileKey,
-                    const std::optional<std::string>& profile, sidebar::SidebarState& state);
-  std::optional<base::Rect> frontBrowserFrame();
-  std::shared_ptr<SidebarWindow> targetWindow(const sidebar::BridgeEvent& event,
-                                              const std::optional<std::string>& profileKey);
   // The shared handle of one of our windows; none for a window not (or no longer) ours.
   std::shared_ptr<SidebarWindow> held(const SidebarWindow* window) const { return sidebars_.held(window); }
-  // False when the event ends before the state (a blurred).
-  bool handleOn(const sidebar::BridgeEvent& event, const std::optional<std::string>& profileKey,
-                const std::shared_ptr<SidebarWindow>& target);
-  void moved(const sidebar::BridgeEvent::Moved& event);
-  void answerHello(const sidebar::BridgeEvent::Hello& hello, std::string_view source,
-                   const std::optional<std::string>& profile, SidebarWindow& target);
-  void scheduleStaleCheck();
-  void dropStaleWindows();
 
   // Lets every window's views open the settings (AppDelegateSettings.cpp).
   void wireSettings();
@@ -613,7 +573,6 @@ class AppDelegate {
   // The pause shortcut, registered for the whole run; the sidebar's own
   // shortcut sets are PanelVisibility's.
   HotKeys pauseKey_{windowSystem_, 1000};
-  const base::Date launchedAt_;
 
   base::Subscription frontObserver_;
   // Until the first panel has presented its first image, for the test log.
@@ -640,11 +599,8 @@ class AppDelegate {
   std::vector<base::Timer> delayed_;
 
   PagePlacements placements_{sidebars_.model(), loop_.clock()};
-  // The stale-window checks waiting, oldest first.
-  std::deque<base::Timer> staleChecks_;
-  // Profiles whose hello answer is posted and not yet written: the hellos of
-  // a burst of reconnections get one answer, not one each.
-  std::set<std::string> helloAnswersPending_;
+  // Made once the link is: what browsers report.
+  std::unique_ptr<BrowserEvents> events_;
   // Its panel goes before the window context it is registered with.
   std::unique_ptr<LibraryWindow> library_;
   // The onboarding's windows, for the whole run, and its refresh timer.

@@ -1,21 +1,14 @@
 #include "Quorvel/Files/Thumbnailer.hpp"
 
-#include <thread>
-
 #include "Platform/DesktopServices.hpp"
 #include "Quorvel/Common/BitmapFromImage.hpp"
 
 namespace app {
 
 Thumbnailer::Thumbnailer(base::RunLoop& loop, Decoding decoding, Generator generate)
-    : loop_(loop), decoding_(decoding), generate_(std::move(generate)), outbox_(std::make_shared<Outbox>()) {
-  outbox_->loop = &loop_;
-}
+    : loop_(loop), decoding_(decoding), generate_(std::move(generate)) {}
 
-Thumbnailer::~Thumbnailer() {
-  std::lock_guard guard(outbox_->lock);
-  outbox_->loop = nullptr;
-}
+Thumbnailer::~Thumbnailer() = default;
 
 Thumbnailer::Image Thumbnailer::cached(const std::string& path) const {
   arrivals_.get();  // a view that asked redraws when anything arrives
@@ -28,25 +21,8 @@ void Thumbnailer::request(const std::string& path, int pixels) {
   inFlight_.insert(path);
   // The job owns copies of all it uses; the result finds this thumbnailer
   // again only while it lives.
-  auto job = [outbox = outbox_, generate = generate_, path, pixels, this] {
-    Image image = generate ? generate(path, pixels) : nullptr;
-    std::lock_guard guard(outbox->lock);
-    if (!outbox->loop) return;
-    outbox->loop->post([outbox, this, path, image = std::move(image)]() mutable {
-      bool alive = false;
-      {
-        std::lock_guard guard(outbox->lock);
-        alive = outbox->loop != nullptr;
-      }
-      if (alive) deliver(path, std::move(image));
-    });
-  };
-  if (decoding_ == Decoding::immediate) {
-    job();
-    return;
-  }
-  // Detached: nothing ever waits for it.
-  std::thread(std::move(job)).detach();
+  jobs_.start([generate = generate_, path, pixels] { return generate ? generate(path, pixels) : nullptr; },
+              [this, path](Image image) { deliver(path, std::move(image)); });
 }
 
 void Thumbnailer::deliver(const std::string& path, Image image) {

@@ -16,13 +16,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "Base/Observed.hpp"
+#include "Base/OffLoop.hpp"
 #include "Base/RunLoop.hpp"
 #include "UI/Bitmap.hpp"
 
@@ -39,7 +39,8 @@ class Thumbnailer {
 
   explicit Thumbnailer(base::RunLoop& loop, Decoding decoding = Decoding::background,
                        Generator generate = decode);
-  // Returns at once; the results of decodings still running are dropped.
+  // Waits for no decoding: those still running are abandoned and their
+  // results dropped.
   ~Thumbnailer();
   Thumbnailer(const Thumbnailer&) = delete;
   Thumbnailer& operator=(const Thumbnailer&) = delete;
@@ -55,12 +56,6 @@ class Thumbnailer {
   static Image decode(const std::string& path, int pixels);
 
  private:
-  // Where decoding threads hand their results: the loop, until the
-  // thumbnailer is gone.
-  struct Outbox {
-    std::mutex lock;
-    base::RunLoop* loop = nullptr;
-  };
   void deliver(const std::string& path, Image image);
 
   base::RunLoop& loop_;
@@ -70,7 +65,9 @@ class Thumbnailer {
   std::unordered_set<std::string> inFlight_;
   // Counts arrivals, so that views reading the cache redraw on each.
   base::Observed<std::uint64_t> arrivals_{0};
-  std::shared_ptr<Outbox> outbox_;
+  // Last: no result arrives once the rest is going.
+  base::OffLoopJobs jobs_{loop_, decoding_ == Decoding::immediate ? base::OffLoopJobs::Running::atOnce
+                                                                  : base::OffLoopJobs::Running::onThreads};
 };
 
 // The thumbnailer views use; none: files show their icons.
