@@ -177,8 +177,11 @@ void Input::handleKey(XEvent& event) {
   } else {
     keysDown_.erase(key.keycode);
   }
+  // What the key types without Shift in the layout group in use (level one).
+  const KeySym unshifted =
+      XkbKeycodeToKeysym(key.display, static_cast<KeyCode>(key.keycode), static_cast<int>((key.state >> 13) & 0x3), 0);
   KeyEvent keyEvent{.kind = event.type == KeyPress ? KeyEvent::Kind::down : KeyEvent::Kind::up,
-                    .key = keyFor(keysym),
+                    .key = keyForPress(keysym, unshifted, (key.state & ShiftMask) != 0),
                     .modifiers = modifiersFrom(key.state),
                     .repeat = repeat};
   bool commandHeld = (key.state & (ControlMask | Mod1Mask | Mod4Mask)) != 0;

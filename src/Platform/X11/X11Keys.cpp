@@ -75,6 +75,12 @@ Key keyFor(unsigned long keysym) {
   return Key::unknown;
 }
 
+Key keyForPress(unsigned long keysym, unsigned long unshifted, bool shift) {
+  const Key typed = keyFor(keysym);
+  if (typed != Key::unknown || !shift) return typed;
+  return keyFor(unshifted);
+}
+
 unsigned int modifierMask(Modifiers modifiers) {
   unsigned int mask = 0;
   if (modifiers.contains(Modifiers::shift())) mask |= ShiftMask;

@@ -124,11 +124,10 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
   events_ = std::make_unique<BrowserEvents>(BrowserEvents::Parts{
       .app = *this, .sidebars = sidebars_, .link = *link_, .placements = placements_, .keeper = keeper_, .loop = loop_});
   windowContext_.defaults = &defaults_;
-  wireSettings();
+  wireViewActions();
   windowContext_.keyEquivalent = [this](const platform::KeyEvent& event, WindowHost& where) {
     return keyEquivalent(event, where);
   };
-  windowContext_.menuBar = [this] { return menuBar().menu(); };
   ConnectionLog::attach(environment_.folder, clockHandle());
   TestRecorder::attach(environment_.folder, defaults_, clockHandle());
   if (!testing()) {
@@ -139,7 +138,6 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
 AppDelegate::~AppDelegate() {
   weak_.invalidate();
   windowContext_.keyEquivalent = nullptr;
-  windowContext_.menuBar = nullptr;
   ConnectionLog::detach();
   TestRecorder::detach();
   link_->stop();
@@ -192,7 +190,7 @@ void AppDelegate::didFinishLaunching() {
       window->panel().makeKey();
     }
   }
-  showWelcomeIfNeeded(*state);
+  showWelcomeIfNeeded();
 }
 
 // The test log's mark of when the start is over for the user: the active
