@@ -242,13 +242,17 @@ void AppDelegate::willTerminate() {
 // --- The native-messaging manifest ---------------------------------------------
 
 void AppDelegate::registerChromeHelper() {
+  // An extension the user allowed without rebuilding is looked for in the
+  // browsers' profile folders like ours, in every run.
+  std::vector<std::string> added = NativeHostManifests::addedIDs(defaults_, environment_.extensionIDs);
+  ChromeProfiles::setAddedExtensionIDs(added);
   // Only the installed layout, with the host beside the application, has a
   // host for a browser to start; test runs never touch the user's browsers.
   if (!environment_.hostExecutable || testing()) return;
   // Always the user's own browser folders, whatever SIDEBAR_CHROME_DIR says.
   manifests_ = std::make_unique<NativeHostManifests>(
       loop_, environment_.hostExecutable->string(), ChromeProfiles::installationsUnder(environment_.configFolder),
-      NativeHostManifests::addedIDs(defaults_, environment_.extensionIDs));
+      std::move(added));
   manifests_->start();
 }
 
