@@ -450,6 +450,26 @@ TEST_F(AppEventsTest, ThePlaceWhereAPageWePlacedCameToRestIsOurPlacementNotAMove
   EXPECT_EQ(app.model().window(window.id)->frame, Rect(300, 60, 1000, 800));
 }
 
+TEST_F(AppEventsTest, WhereAResumedPageComesToRestIsOurPlacementNotAMove) {
+  AppDelegate& app = launch();
+  app::SidebarWindow& window = windowAt(0);
+  receive(BridgeEvent::Live{pageKey("T1")});
+  harness.loop.advance(3);
+  app.togglePause();
+  harness.loop.advance(1);
+  app.togglePause();
+  ASSERT_FALSE(app.paused());
+  const Rect panel = window.panel().frame();
+
+  // The browser puts the page back where resuming said, as the window
+  // manager frames it.
+  receive(BridgeEvent::Moved{pageKey("T1"), Rect(pageBounds.x() + 2, pageBounds.y() + 20, pageBounds.width() - 4,
+                                                   pageBounds.height() - 20)});
+  harness.loop.advance(1);
+  EXPECT_EQ(app.model().window(window.id)->frame, pageFrame);
+  EXPECT_EQ(window.panel().frame(), panel);
+}
+
 TEST_F(AppEventsTest, AReportFarFromOurPlacementIsAMoveEvenRightAfterIt) {
   AppDelegate& app = launch();
   app::SidebarWindow& window = windowAt(0);
