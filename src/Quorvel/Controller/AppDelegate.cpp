@@ -124,6 +124,7 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
                             : std::make_unique<BrowserLink>(std::move(linkServices));
   windowContext_.defaults = &defaults_;
   wireSettings();
+  wirePlacements();
   windowContext_.keyEquivalent = [this](const platform::KeyEvent& event, WindowHost& where) {
     return keyEquivalent(event, where);
   };

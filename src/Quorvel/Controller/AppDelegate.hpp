@@ -200,6 +200,8 @@ class AppDelegate {
 
   // Writes "sidebarWindows"; nothing without windows.
   void saveLayout();
+  // Lets a split pane the user moves move its whole arrangement.
+  void wirePlacements();
   // Opens the saved windows, or one window beside the first screen's page.
   void restoreSidebars(const std::shared_ptr<sidebar::SidebarState>& primary);
   // Appends and wires a window; it starts paused when the sidebar is.
