@@ -163,6 +163,7 @@ void AppDelegate::didFinishLaunching() {
   // No update framework: the bundle carries no update key.
   safari().paused = pausing_.paused();
 
+  followWindowSystem();
   if (!headless()) registerPauseKey();
 
   const std::shared_ptr<sidebar::SidebarState>& state = firstState();
