@@ -78,7 +78,7 @@ base::Result<base::Subscription> FakeWindowSystem::registerHotKey(const KeyChord
                                                                  std::function<void()> action) {
   record({.kind = Kind::registerHotKey, .chord = chord});
   if (std::ranges::find(heldElsewhere_, chord) != heldElsewhere_.end()) {
-    return base::Error{describe(chord) + " is taken by another application"};
+    return base::Error{describe(chord) + std::string(hotKeyTaken)};
   }
   if (std::ranges::any_of(hotKeys_, [&](const HotKey& key) { return key.chord == chord; })) {
     return base::Error{describe(chord) + " is already registered"};

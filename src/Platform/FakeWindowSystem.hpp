@@ -68,6 +68,8 @@ class FakeWindowSystem final : public WindowSystem {
   std::vector<WindowInfo> windowList() override;
   base::Status orderAbove(Window& panel, WindowId other) override;
   std::optional<Application> frontApplication() override { return front_; }
+  std::optional<long> currentDesktop() override { return currentDesktop_; }
+  std::optional<WindowId> activeWindow() override { return active_; }
   FrameExtents expectedDecoration() override { return expectedDecoration_; }
   std::vector<Screen> screens() override { return screens_; }
   base::Rect desktopFrame() override;
@@ -107,6 +109,21 @@ class FakeWindowSystem final : public WindowSystem {
   // Replaces the screens and announces the change.
   void setScreens(std::vector<Screen> screens);
   void setDesktopFrame(std::optional<base::Rect> frame) { desktop_ = frame; }
+  // The window manager makes another window active (none: no window, or a
+  // window manager that does not say) and announces it; the front
+  // application is set apart (setFrontApplication).
+  void setActiveWindow(std::optional<WindowId> id) {
+    if (id == active_) return;
+    active_ = id;
+    activeWindowChanged.emit();
+  }
+  // Shows another desktop (none: the window manager keeps none) and
+  // announces it. Foreign windows say their own in WindowInfo::desktop.
+  void setCurrentDesktop(std::optional<long> desktop) {
+    if (desktop == currentDesktop_) return;
+    currentDesktop_ = desktop;
+    desktopChanged.emit();
+  }
   // What the window manager says it will put around an ordinary window (none until told).
   void setExpectedDecoration(FrameExtents extents) { expectedDecoration_ = extents; }
   void setPointer(base::Point location, MouseButtons buttons = {});
@@ -157,6 +174,8 @@ class FakeWindowSystem final : public WindowSystem {
   std::vector<WindowId> stack_;  // front to back
   std::map<WindowId, FakeWindow*> ours_;
   std::map<WindowId, WindowInfo> foreign_;
+  std::optional<long> currentDesktop_;
+  std::optional<WindowId> active_;
   std::vector<WindowId> takingDrops_;
   std::vector<OutwardDragRecord> outwardDrags_;
   std::vector<std::pair<WindowId, WindowId>> keptAbove_;  // (panel, other), in the order asked

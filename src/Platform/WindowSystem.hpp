@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Base/Geometry.hpp"
@@ -56,6 +57,9 @@ struct WindowInfo {
   int layer = layer::normal;
   bool onScreen = true;     // false while minimised or unmapped
   bool ours = false;
+  // The desktop (workspace) the window is on; none when it does not say or
+  // it shows on every desktop.
+  std::optional<long> desktop;
   bool operator==(const WindowInfo&) const = default;
 };
 
@@ -118,6 +122,18 @@ class WindowSystem {
   // The application whose window is active; none when no window is.
   virtual std::optional<Application> frontApplication() = 0;
   base::Signal<> frontApplicationChanged;
+
+  // The window the window manager says is active (another application's or
+  // one of our managed windows; never a panel); none when no window is, or
+  // the window system does not say. Kept from the window system's events.
+  virtual std::optional<WindowId> activeWindow() { return std::nullopt; }
+  base::Signal<> activeWindowChanged;
+
+  // The desktop (workspace) shown now; none where the window manager keeps
+  // none. Our panels, outside the window manager's care, show on every
+  // desktop unless they follow it.
+  virtual std::optional<long> currentDesktop() { return std::nullopt; }
+  base::Signal<> desktopChanged;
   // Another application's window moved, was raised or lowered, or came or
   // went; at most once per turn of the loop.
   base::Signal<> othersRestacked;
@@ -142,7 +158,10 @@ class WindowSystem {
   // A system-wide hot key: `action` runs on the main thread when the chord is
   // pressed, whichever application is in front (Caps Lock and Num Lock do not
   // matter). The registration lasts as long as the returned subscription.
-  // Fails when another client holds the chord, or we registered it already.
+  // Fails when another client holds the chord (the message then ends with
+  // hotKeyTaken), or we registered it already.
+  static constexpr std::string_view hotKeyTaken = " is taken by another application";
+  static bool takenElsewhere(const base::Error& error) { return error.message.ends_with(hotKeyTaken); }
   virtual base::Result<base::Subscription> registerHotKey(const KeyChord& chord,
                                                          std::function<void()> action) = 0;
   // Several hot keys at once, each as registerHotKey() would take it alone:

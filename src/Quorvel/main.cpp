@@ -43,9 +43,18 @@ int main() {
   switch (instance.acquire(environment.folder)) {
     case app::InstanceLock::Outcome::acquired:
       break;
-    case app::InstanceLock::Outcome::heldElsewhere:
-      base::logLine("already running for " + environment.folder.string() + "; this start ends here");
+    case app::InstanceLock::Outcome::heldElsewhere: {
+      // Starting it again is how a user brings back a sidebar they closed,
+      // hid or paused: the running one is asked to, and this start ends.
+      base::Status asked = app::InstanceChannel::askToReopen(environment.folder);
+      if (asked.ok()) {
+        base::logLine("already running for " + environment.folder.string() + "; it was asked to show its sidebar");
+        return 0;
+      }
+      base::logLine("already running for " + environment.folder.string() + ", but couldn't reach it (" +
+                    asked.message() + "); this start ends here");
       return 1;
+    }
     case app::InstanceLock::Outcome::failed:
       // The bridge and the store report their own failures on this folder.
       base::logLine("couldn't make sure no other instance runs: " + instance.error());
@@ -95,6 +104,19 @@ int main() {
                             });
   delegate.willFinishLaunching();
   delegate.didFinishLaunching();
+  // Where the lock is ours, a second start finds this one through the channel.
+  std::unique_ptr<app::InstanceChannel> channel;
+  if (instance.held()) {
+    auto listening = app::InstanceChannel::listen(loop, delegate.folder(), [&delegate] {
+      base::logLine("a second start asked to show the sidebar");
+      delegate.shouldHandleReopen();
+    });
+    if (listening.ok()) {
+      channel = std::move(listening).value();
+    } else {
+      base::logLine(listening.message());
+    }
+  }
   // Returns at once when a signal came during the launch.
   loop.run();
   // A signal stopped the loop, leaving the browser events queued unhandled:

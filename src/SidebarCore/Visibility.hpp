@@ -28,18 +28,19 @@ struct Visibility {
   bool closed = false;          // the user closed the sidebar; away until reopened
   bool paused = false;          // pages handed back to the browser's own tab strip
   bool pageMinimized = false;   // the accompanied page is minimized
+  bool otherDesktop = false;    // the accompanied pages are on a desktop not shown
 
   bool operator==(const Visibility&) const = default;
 
   // The panel stands beside its page of its own accord.
   bool docked() const {
-    return !manuallyHidden && !closed && !paused && !pageMinimized &&
+    return !manuallyHidden && !closed && !paused && !pageMinimized && !otherDesktop &&
            (mode == VisibilityMode::always || browserInFront);
   }
   // The panel is on screen: docked, or revealed at the edge. The edge can show
   // a panel hidden by hand, minimized away or waiting for its browser, never a
-  // closed or paused one.
-  bool shown() const { return docked() || (edgeReveal && !closed && !paused); }
+  // closed or paused one, nor one whose pages are on another desktop.
+  bool shown() const { return docked() || (edgeReveal && !closed && !paused && !otherDesktop); }
   // The page may take the panel's strip too. A minimized page does not widen.
   bool pageFullWidth() const { return manuallyHidden || closed || paused; }
 

@@ -129,13 +129,17 @@ inline void hotKeyHeldByAnotherClientIsReportedAsAFailure(Driver& driver) {
   auto registration = driver.system().registerHotKey(chord, [] {});
   ASSERT_FALSE(registration.ok());
   EXPECT_NE(registration.message().find("Ctrl+Shift+J"), std::string::npos) << registration.message();
+  EXPECT_TRUE(platform::WindowSystem::takenElsewhere(registration.error())) << registration.message();
 }
 
 inline void hotKeyRegisteredTwiceIsReportedAsAFailure(Driver& driver) {
   KeyChord chord{Key::digit5, Modifiers::super()};
   auto first = driver.system().registerHotKey(chord, [] {});
   ASSERT_TRUE(first.ok());
-  EXPECT_FALSE(driver.system().registerHotKey(chord, [] {}).ok());
+  auto second = driver.system().registerHotKey(chord, [] {});
+  ASSERT_FALSE(second.ok());
+  // Ours already: not another program's.
+  EXPECT_FALSE(platform::WindowSystem::takenElsewhere(second.error())) << second.message();
 }
 
 inline void clipboardTextIsReadBackByUsAndByAnotherClient(Driver& driver) {

@@ -63,6 +63,13 @@ TEST(Visibility, DockedShownAndFullWidthFollowTheFlags) {
          v.edgeReveal = true;
        }),
        false, true, false},
+      {"pages on another desktop, in mode always, revealed at the edge",
+       with([](Visibility& v) {
+         v.otherDesktop = true;
+         v.mode = VisibilityMode::always;
+         v.edgeReveal = true;
+       }),
+       false, false, false},
       {"paused in mode always",
        with([](Visibility& v) {
          v.paused = true;

@@ -1,6 +1,7 @@
-// Two starts of the application on one data folder: the second finds the
-// first, says so in one line and ends with a failure status, leaving the
-// socket and the saved state to the first, which goes on answering hosts.
+// Two starts of the application on one data folder: the second asks the
+// first to reopen, says so in one line and ends with status 0, leaving the
+// socket and the saved state to the first, which carries out the reopening
+// and goes on answering hosts.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -27,7 +28,7 @@ std::size_t lines(const std::string& text) {
   return n;
 }
 
-TEST(SingleInstanceTest, ASecondStartOnTheSameDataFolderEndsAndLeavesTheFirstReachable) {
+TEST(SingleInstanceTest, ASecondStartOnTheSameDataFolderHandsOverToTheFirstAndEnds) {
   if (!std::filesystem::exists(e2e::application)) GTEST_SKIP() << "the application is not built";
   AppRun app;
   app.save(e2e::homeWithTab(tabId, "Saved title", "https://example.org/first"));
@@ -42,10 +43,12 @@ TEST(SingleInstanceTest, ASecondStartOnTheSameDataFolderEndsAndLeavesTheFirstRea
   std::optional<int> status = second->waitForExit(30s);
   ASSERT_TRUE(status) << "the second start did not end";
   ASSERT_TRUE(WIFEXITED(*status));
-  EXPECT_NE(WEXITSTATUS(*status), 0);
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
   std::string said = testsupport::contentOf(secondLog);
   EXPECT_EQ(lines(said), 1u) << said;
   EXPECT_NE(said.find("already running"), std::string::npos) << said;
+  // The first one heard it before the second ended.
+  EXPECT_NE(app.logText().find("a second start asked to show the sidebar"), std::string::npos) << app.logText();
 
   // The socket is the first's own, and the state as it was.
   struct stat socketAfter {};

@@ -17,6 +17,9 @@ WindowInfo clientInfo(Connection& connection, unsigned long client, double rootH
   WindowInfo info{.id = client};
   auto pid = connection.cardinals(client, atoms._NET_WM_PID);
   if (!pid.empty()) info.pid = static_cast<int>(pid[0]);
+  // 0xFFFFFFFF: on every desktop.
+  auto desktop = connection.cardinals(client, connection.atom("_NET_WM_DESKTOP"));
+  if (!desktop.empty() && (desktop[0] & 0xFFFFFFFFL) != 0xFFFFFFFFL) info.desktop = desktop[0];
   {
     XClassHint hint{};
     ErrorTrap trap(d);

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 
 #include "Platform/X11/X11Connection.hpp"
+#include "Platform/WindowSystem.hpp"
 #include "Platform/X11/X11Keys.hpp"
 
 namespace platform::x11 {
@@ -99,7 +101,7 @@ std::vector<base::Result<base::Subscription>> HotKeys::addAll(std::vector<Reques
       // Some variants may have been ours: none is kept.
       for (unsigned int extra : extras) XUngrabKey(d, grab.key->keycode, grab.key->mask | extra, connection_.root());
       undone = true;
-      answers[grab.index] = base::Error{describe(grab.key->chord) + " is taken by another application"};
+      answers[grab.index] = base::Error{describe(grab.key->chord) + std::string(WindowSystem::hotKeyTaken)};
       continue;
     }
     hotKeys_.push_back(grab.key);

@@ -134,7 +134,8 @@ base::Status X11WindowSystem::start() {
   requestExpectedDecoration();
 
   screens_ = readScreens(*connection_, base::Size{rootWidth_, rootHeight_});
-  front_ = frontApplication();
+  refreshFrontApplication();
+  refreshDesktop();
 
   base::WeakPtr<X11WindowSystem> alive = weak_.weak();
   watch_ = loop_.watch(ConnectionNumber(d), base::IO::read, [this, alive](base::IO) {
@@ -412,6 +413,7 @@ void X11WindowSystem::handleRootProperty(unsigned long atom) {
   if (atom == atoms._NET_WORKAREA || atom == atoms._NET_CURRENT_DESKTOP || atom == atoms._NET_CLIENT_LIST) {
     refreshScreens();
   }
+  if (atom == atoms._NET_CURRENT_DESKTOP) refreshDesktop();
   if (atom == atoms._NET_CLIENT_LIST_STACKING) {
     stacking_->changed();
     othersChanged_ = true;
@@ -427,17 +429,31 @@ std::optional<Application> X11WindowSystem::applicationOf(unsigned long xid) {
   return Application{info.pid, info.application};
 }
 
-std::optional<Application> X11WindowSystem::frontApplication() {
-  auto active = connection_->window(connection_->root(), connection_->atoms()._NET_ACTIVE_WINDOW);
-  if (!active || *active == 0) return std::nullopt;
-  return applicationOf(*active);
+// Kept from the root's _NET_ACTIVE_WINDOW as it changes: asking costs no
+// round trip to the server.
+std::optional<Application> X11WindowSystem::frontApplication() { return front_; }
+
+void X11WindowSystem::refreshDesktop() {
+  auto current = connection_->cardinals(connection_->root(), connection_->atoms()._NET_CURRENT_DESKTOP);
+  std::optional<long> now;
+  if (!current.empty()) now = current[0];
+  if (now == desktop_) return;
+  desktop_ = now;
+  desktopChanged.emit();
 }
 
 void X11WindowSystem::refreshFrontApplication() {
-  auto now = frontApplication();
-  if (now == front_) return;
-  front_ = now;
-  frontApplicationChanged.emit();
+  auto active = connection_->window(connection_->root(), connection_->atoms()._NET_ACTIVE_WINDOW);
+  std::optional<WindowId> activeNow;
+  if (active && *active != 0) activeNow = *active;
+  std::optional<Application> now = activeNow ? applicationOf(*activeNow) : std::nullopt;
+  const bool activeChanged = activeNow != active_;
+  active_ = activeNow;
+  if (now != front_) {
+    front_ = now;
+    frontApplicationChanged.emit();
+  }
+  if (activeChanged) activeWindowChanged.emit();
 }
 
 std::vector<WindowInfo> X11WindowSystem::windowList() {

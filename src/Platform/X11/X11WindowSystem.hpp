@@ -14,8 +14,9 @@
 //   ordered so: asked through the window manager, openbox raised them to
 //   the top instead (measured; see orderAbove).
 // - Other applications' windows come from _NET_CLIENT_LIST_STACKING with
-//   _NET_WM_PID, WM_CLASS and _NET_FRAME_EXTENTS; the front application
-//   follows _NET_ACTIVE_WINDOW.
+//   _NET_WM_PID, WM_CLASS and _NET_FRAME_EXTENTS. The active window and
+//   the front application are kept from _NET_ACTIVE_WINDOW as it changes,
+//   the desktop shown from _NET_CURRENT_DESKTOP.
 // - Before another client's window is managed its decoration is unknown:
 //   the window manager's estimate for an ordinary window of ours, never
 //   mapped (_NET_REQUEST_FRAME_EXTENTS), stands in for it.
@@ -68,6 +69,8 @@ class X11WindowSystem final : public WindowSystem {
   std::vector<WindowInfo> windowList() override;
   base::Status orderAbove(Window& panel, WindowId other) override;
   std::optional<Application> frontApplication() override;
+  std::optional<long> currentDesktop() override { return desktop_; }
+  std::optional<WindowId> activeWindow() override { return active_; }
   FrameExtents expectedDecoration() override { return expectedDecoration_; }
   std::vector<Screen> screens() override { return screens_; }
   base::Rect desktopFrame() override;
@@ -124,6 +127,7 @@ class X11WindowSystem final : public WindowSystem {
   void readExpectedDecoration();
   void refreshScreens();
   void refreshFrontApplication();
+  void refreshDesktop();
   std::optional<Application> applicationOf(unsigned long xid);
 
   void drainSoon();
@@ -167,6 +171,8 @@ class X11WindowSystem final : public WindowSystem {
 
   std::vector<Screen> screens_;
   std::optional<Application> front_;
+  std::optional<long> desktop_;
+  std::optional<WindowId> active_;
 
   std::unique_ptr<Input> input_;
   std::unique_ptr<Stacking> stacking_;

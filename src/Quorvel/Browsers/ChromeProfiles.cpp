@@ -341,9 +341,28 @@ std::optional<std::string> ProfileCache::nameOf(std::string_view folder) const {
   return std::nullopt;
 }
 
+namespace {
+
+std::vector<std::string>& addedExtensionIDs() {
+  static std::vector<std::string> added;
+  return added;
+}
+
+}  // namespace
+
+std::vector<std::string> extensionIDs() {
+  const auto& built = sidebar::ChromeHelper::extensionIDs();
+  std::vector<std::string> ids(built.begin(), built.end());
+  for (const std::string& id : addedExtensionIDs()) {
+    if (std::ranges::find(ids, id) == ids.end()) ids.push_back(id);
+  }
+  return ids;
+}
+
+void setAddedExtensionIDs(std::vector<std::string> added) { addedExtensionIDs() = std::move(added); }
+
 sidebar::ChromeProfileMap::FolderMap foldersIn(const std::vector<Installation>& installations) {
-  const auto& ids = sidebar::ChromeHelper::extensionIDs();
-  const std::vector<std::string> extensionIDs(ids.begin(), ids.end());
+  const std::vector<std::string> ids = extensionIDs();
   std::vector<Info> listed = profilesIn(installations);
   sidebar::ChromeProfileMap::FolderMap map;
   for (const Installation& installation : installations) {
@@ -365,8 +384,7 @@ sidebar::ChromeProfileMap::FolderMap foldersIn(const std::vector<Installation>& 
       if (info.browser != installation.browser->id) continue;
       if (auto located = locate(info.folder)) names.insert(located->second);
     }
-    for (auto& [id, folder] : sidebar::ChromeProfileMap::scan(installation.root, {names.begin(), names.end()},
-                                                              extensionIDs))
+    for (auto& [id, folder] : sidebar::ChromeProfileMap::scan(installation.root, {names.begin(), names.end()}, ids))
       map[id] = qualifiedFolder(*installation.browser, folder);
   }
   return map;

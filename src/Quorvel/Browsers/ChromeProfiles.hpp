@@ -160,9 +160,17 @@ class ProfileCache {
   std::optional<double> lookedAt_;
 };
 
+// The extension identifiers the scan below looks for: those the application
+// was built with, then those the user added without rebuilding (the same
+// ones the native-messaging manifest allows), so that every extension
+// allowed to connect is also found in its profile folder.
+std::vector<std::string> extensionIDs();
+// Replaces the added identifiers; the application sets them once at start.
+void setAddedExtensionIDs(std::vector<std::string> added);
+
 // Scans every profile folder that has extension storage or a "Local State"
-// entry, in every browser, for the identities of our extension; the folders
-// are qualified.
+// entry, in every browser, for the identities of every extension of
+// extensionIDs(); the folders are qualified.
 sidebar::ChromeProfileMap::FolderMap folders();
 sidebar::ChromeProfileMap::FolderMap foldersIn(const std::vector<Installation>& installations);
 

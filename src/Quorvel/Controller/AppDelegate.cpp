@@ -125,6 +125,7 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
       .app = *this, .sidebars = sidebars_, .link = *link_, .placements = placements_, .keeper = keeper_, .loop = loop_});
   windowContext_.defaults = &defaults_;
   wireViewActions();
+  wirePlacements();
   windowContext_.keyEquivalent = [this](const platform::KeyEvent& event, WindowHost& where) {
     return keyEquivalent(event, where);
   };
@@ -161,6 +162,7 @@ void AppDelegate::didFinishLaunching() {
   // No update framework: the bundle carries no update key.
   safari().paused = pausing_.paused();
 
+  followWindowSystem();
   if (!headless()) registerPauseKey();
 
   const std::shared_ptr<sidebar::SidebarState>& state = firstState();
@@ -258,13 +260,17 @@ void AppDelegate::willTerminate() {
 // --- The native-messaging manifest ---------------------------------------------
 
 void AppDelegate::registerChromeHelper() {
+  // An extension the user allowed without rebuilding is looked for in the
+  // browsers' profile folders like ours, in every run.
+  std::vector<std::string> added = NativeHostManifests::addedIDs(defaults_, environment_.extensionIDs);
+  ChromeProfiles::setAddedExtensionIDs(added);
   // Only the installed layout, with the host beside the application, has a
   // host for a browser to start; test runs never touch the user's browsers.
   if (!environment_.hostExecutable || testing()) return;
   // Always the user's own browser folders, whatever SIDEBAR_CHROME_DIR says.
   manifests_ = std::make_unique<NativeHostManifests>(
       loop_, environment_.hostExecutable->string(), ChromeProfiles::installationsUnder(environment_.configFolder),
-      NativeHostManifests::addedIDs(defaults_, environment_.extensionIDs));
+      std::move(added));
   manifests_->start();
 }
 

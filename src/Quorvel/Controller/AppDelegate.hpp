@@ -60,6 +60,7 @@
 #include "Base/Clock.hpp"
 #include "Base/Defaults.hpp"
 #include "Base/Geometry.hpp"
+#include "Base/Observed.hpp"
 #include "Base/RunLoop.hpp"
 #include "Base/SecretStore.hpp"
 #include "Base/Signal.hpp"
@@ -196,6 +197,8 @@ class AppDelegate {
 
   // Writes "sidebarWindows"; nothing without windows.
   void saveLayout();
+  // Lets a split pane the user moves move its whole arrangement.
+  void wirePlacements();
   // Opens the saved windows, or one window beside the first screen's page.
   void restoreSidebars(const std::shared_ptr<sidebar::SidebarState>& primary);
   // Writes "first-frame" to the test log when the active panel first presents.
@@ -298,6 +301,12 @@ class AppDelegate {
 
   // The state the registered set acts on; none before the first choice.
   std::shared_ptr<sidebar::SidebarState> hotKeyState() const { return visibility_.hotKeyState(); }
+  // The labels of our shortcuts another program holds ("Ctrl+Alt+→"), as
+  // the last registrations found them; Settings › Shortcuts marks them.
+  const std::set<std::string>& takenShortcuts() const { return takenShortcuts_(); }
+  // The preference listing the taken shortcuts the user was told of: each
+  // is told once.
+  static constexpr std::string_view toldTakenShortcutsKey = "toldTakenShortcuts";
   // --- Shortcuts (AppDelegateShortcuts.cpp) ----------------------------------
 
   // The sidebar's table of global shortcuts acting on `state`, in
@@ -603,6 +612,15 @@ class AppDelegate {
   // Safari is in front with that front window: the Safari profile's window
   // comes forward.
   void safariInFront(const base::Rect& frame);
+  // Follows which shortcuts other programs hold, the current desktop, and
+  // the active window.
+  void followWindowSystem();
+  void takenShortcutsChanged();
+  void tellTaken(const std::vector<std::string>& labels);
+  base::Observed<std::set<std::string>> takenShortcuts_;
+  base::Subscription desktopObserver_;
+  base::Subscription activeObserver_;
+  base::Subscription othersObserver_;
 
   // The browsers: made after the windows, so that it goes first.
   std::unique_ptr<BrowserLink> link_;

@@ -16,7 +16,12 @@ sidebar::BridgeCommand AppDelegate::pauseCommand(sidebar::SidebarState& state) {
     if (!shown) shown = activeWindow();
     // A split pane gets its column of the window's page area, any other
     // page the whole area; a window the model does not know gives nothing.
-    if (std::optional<base::Rect> frame = frameIn(key, shown)) resume.bounds[key] = *frame;
+    if (std::optional<base::Rect> frame = frameIn(key, shown)) {
+      resume.bounds[key] = *frame;
+      // The browser puts the page there: where it comes to rest is our
+      // placement, not a move of the user's for the sidebar to follow.
+      placements_.placed(key, appKitRect(*frame));
+    }
   }
   std::optional<std::string> selected = state.selectedTab();
   if (selected && state.live().contains(*selected)) resume.focus = selected;

@@ -39,7 +39,9 @@ void AppDelegate::setPaused(bool paused) {
       window->state->setSplitAnchor(std::nullopt);
     }
   }
-  if (sidebar::BridgeServer* server = bridge()) (void)server->broadcast(pauseCommand(*reference));
+  // Built in any case: resuming's placements are recorded as ours with it.
+  sidebar::BridgeCommand command = pauseCommand(*reference);
+  if (sidebar::BridgeServer* server = bridge()) (void)server->broadcast(command);
   refresh();
 }
 

@@ -57,6 +57,7 @@ void AppDelegate::showSettings(std::shared_ptr<sidebar::SidebarState> state, std
               if (alive) linkChrome(key, folder);
             },
         .chromeProfiles = ChromeProfiles::list(),
+        .takenShortcuts = [this, alive] { return alive ? takenShortcuts_() : std::set<std::string>{}; },
         .arcFolder = [this] { return environment_.arcFolder; },
         .dataFolder = environment_.folder,
         .reveal = [desktop](const std::filesystem::path& path) { return desktop->reveal(path); },

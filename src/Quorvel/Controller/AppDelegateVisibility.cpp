@@ -1,7 +1,11 @@
 // Hiding and showing a sidebar by hand, and the Safari window in front, as
-// the controller carries them out; the passes, fades and shortcut sets are
+// the controller carries them out; the shortcuts other programs hold, and
+// the desktop the pages are on. The passes, fades and shortcut sets are
 // PanelVisibility's.
 
+#include <algorithm>
+
+#include "Base/Log.hpp"
 #include "Quorvel/Controller/AppDelegate.hpp"
 #include "Quorvel/Controller/TestRecorder.hpp"
 
@@ -47,6 +51,77 @@ void AppDelegate::refocusCurrentTab(SidebarWindow& window) {
   std::optional<sidebar::Node> node = window.state->find(*key);
   if (!node || !node->url) return;
   send(sidebar::BridgeCommand{sidebar::BridgeCommand::Open{.key = *key, .url = *node->url, .bounds = frameFor(*key)}});
+}
+
+// --- Shortcuts other programs hold, and the desktop ----------------------------------
+
+void AppDelegate::followWindowSystem() {
+  base::WeakPtr<AppDelegate> alive = weak();
+  auto changed = [this, alive] {
+    if (alive) takenShortcutsChanged();
+  };
+  visibility_.hotKeys().onTakenChanged = changed;
+  pauseKey_.onTakenChanged = changed;
+  // Our panels stand outside the window manager's desktops: they follow the
+  // pages' own.
+  desktopObserver_ = windowSystem_.desktopChanged.connect([this, alive] {
+    if (alive) visibility_.followDesktop();
+  });
+  // Which page has the focus, as the window manager says: the shortcuts
+  // follow it at once, whatever the browser reports and when.
+  activeObserver_ = windowSystem_.activeWindowChanged.connect([this, alive] {
+    if (alive) visibility_.followActiveWindow();
+  });
+  // The window active at start, once the sidebars stand.
+  loop_.post([this, alive] {
+    if (alive && windowSystem_.activeWindow()) visibility_.followActiveWindow();
+  });
+  // A page window moved onto or off its page area while it is active.
+  othersObserver_ = windowSystem_.othersRestacked.connect([this, alive] {
+    if (!alive || !windowSystem_.activeWindow()) return;
+    std::optional<platform::Application> front = windowSystem_.frontApplication();
+    if (front && browsers().contains(front->identity)) visibility_.followActiveWindow();
+  });
+}
+
+void AppDelegate::takenShortcutsChanged() {
+  std::set<std::string> taken = pauseKey_.taken();
+  taken.insert(visibility_.hotKeys().taken().begin(), visibility_.hotKeys().taken().end());
+  if (!takenShortcuts_.set(taken)) return;
+  // Each is told once, whatever run first finds it held.
+  std::vector<std::string> told = defaults_.stringArrayValue(toldTakenShortcutsKey).value_or(std::vector<std::string>{});
+  std::vector<std::string> fresh;
+  for (const std::string& label : taken) {
+    if (std::ranges::find(told, label) == told.end()) fresh.push_back(label);
+  }
+  if (fresh.empty()) return;
+  told.insert(told.end(), fresh.begin(), fresh.end());
+  defaults_.set(toldTakenShortcutsKey, told);
+  tellTaken(fresh);
+}
+
+void AppDelegate::tellTaken(const std::vector<std::string>& labels) {
+  std::string list;
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    if (i > 0) list += i + 1 == labels.size() ? " and " : ", ";
+    list += labels[i];
+  }
+  base::logLine("another program holds " + list + ": those shortcuts do nothing in Quorvel");
+  // Told once the pass that found them is over, over the sidebar in use.
+  base::WeakPtr<AppDelegate> alive = weak();
+  const bool one = labels.size() == 1;
+  loop_.post([this, alive, list, one] {
+    if (!alive) return;
+    SidebarWindow* window = activeWindow();
+    if (!window) return;
+    window->panel().host().host().present(ui::Alert{
+        .title = one ? "A shortcut is taken by another program" : "Some shortcuts are taken by another program",
+        .message = list + (one ? " does" : " do") +
+                   " nothing in Quorvel while another program, often the desktop's window manager, holds " +
+                   (one ? "it" : "them") + ". Settings \u203a Shortcuts marks the keys that are taken.",
+        .buttons = {ui::AlertButton::normal("OK")},
+    });
+  });
 }
 
 }  // namespace app

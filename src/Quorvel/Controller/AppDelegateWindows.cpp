@@ -11,6 +11,54 @@ namespace app {
 
 // --- The arrangement ---------------------------------------------------------
 
+namespace {
+
+// A page area never off the work area, whatever the drag: moved back onto
+// the screen it is most on, the panel's strip free at its left, its size
+// kept where it fits there.
+base::Rect keptOnScreen(const base::Rect& area, const std::vector<base::Rect>& screens) {
+  std::optional<std::size_t> index = sidebar::SidebarWindows::screen(area, screens);
+  if (!index && !screens.empty()) index = 0;
+  if (!index) return area;
+  const base::Rect& screen = screens[*index];
+  const double left = screen.minX() + sidebar::SidebarWindows::sidebarWidth + sidebar::SidebarWindows::gap;
+  if (area.width() > screen.maxX() - left || area.height() > screen.height()) {
+    return sidebar::SidebarWindows::fit(area, screens);
+  }
+  const double x = std::clamp(area.minX(), left, screen.maxX() - area.width());
+  const double y = std::clamp(area.minY(), screen.minY(), screen.maxY() - area.height());
+  return base::Rect{x, y, area.width(), area.height()};
+}
+
+}  // namespace
+
+void AppDelegate::wirePlacements() {
+  base::WeakPtr<AppDelegate> alive = weak();
+  placements_.pane = [this, alive](const std::string& key) -> std::optional<PagePlacements::Pane> {
+    if (!alive) return std::nullopt;
+    SidebarWindow* owner = window(sidebars_.ownerOf(key));
+    if (!owner) return std::nullopt;
+    std::optional<std::vector<sidebar::Node>> peers = owner->state->splitPeers(key);
+    if (!peers || peers->size() < 2) return std::nullopt;
+    std::optional<base::Rect> column = frameIn(key, owner);
+    std::optional<base::Rect> area = pageAreaOf(*owner);
+    if (!column || !area) return std::nullopt;
+    return PagePlacements::Pane{.column = appKitRect(*column), .area = *area};
+  };
+  // After the report is handled: placing the panes records placements of
+  // their own, which the report in hand must not meet.
+  placements_.moveArrangement = [this, alive](const std::string& key, const base::Rect& area) {
+    if (!alive) return;
+    loop_.post([this, alive, key, area] {
+      if (!alive) return;
+      SidebarWindow* owner = window(sidebars_.ownerOf(key));
+      if (!owner) return;
+      if (std::optional<Change> change = sidebars_.model().refit(owner->id, keptOnScreen(area, screenFrames()))) apply({*change});
+      placeBrowserWindows(owner);
+    });
+  };
+}
+
 void AppDelegate::saveLayout() {
   if (sidebars_.all().empty()) return;
   SavedSidebars saved;

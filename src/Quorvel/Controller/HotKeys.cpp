@@ -29,6 +29,7 @@ void HotKeys::enable(std::vector<Key> keys) {
                         }});
   }
   std::vector<base::Result<base::Subscription>> answers = system_.registerHotKeys(std::move(requests));
+  std::set<std::string> taken;
   for (std::size_t k = 0; k < answers.size() && k < ids.size(); ++k) {
     const std::uint32_t id = ids[k];
     if (answers[k].ok()) {
@@ -37,9 +38,14 @@ void HotKeys::enable(std::vector<Key> keys) {
     } else {
       // Another program holds it: the key does nothing, the rest work.
       actions_.erase(id);
+      if (platform::WindowSystem::takenElsewhere(answers[k].error())) taken.insert(label(keys[id - base_ - 1].chord));
     }
   }
   active_ = true;
+  if (taken != taken_) {
+    taken_ = std::move(taken);
+    if (onTakenChanged) onTakenChanged();
+  }
 }
 
 void HotKeys::disable() {

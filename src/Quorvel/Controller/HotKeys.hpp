@@ -5,13 +5,15 @@
 // it. The key at position i of a set gets the id base + i + 1; a key another
 // program holds is skipped and the keys after it keep their own ids. A key
 // that is no shortcut at all (an unknown key, or no modifier, which would
-// take a plain key from every program) is skipped with one log line.
+// take a plain key from every program) is skipped with one log line. The
+// keys another program holds are kept, to be shown as taken.
 //
 // Main thread only.
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,12 @@ class HotKeys {
   // Told the pressed key's label just before its action runs.
   std::function<void(const std::string&)> onPress;
 
+  // The labels of the keys another program held at the last enable(); kept
+  // while the set is disabled, since those keys are still out of reach.
+  const std::set<std::string>& taken() const { return taken_; }
+  // Runs after an enable() that changed taken().
+  std::function<void()> onTakenChanged;
+
   // The text shown for a chord, in the desktop's key names ("Ctrl+Alt+→").
   static std::string label(const platform::KeyChord& chord) { return base::describe(chord); }
   // Whether the chord can be a global shortcut: a known key with at least
@@ -61,6 +69,7 @@ class HotKeys {
   std::map<std::uint32_t, std::function<void()>> actions_;
   std::map<std::uint32_t, std::string> names_;
   std::vector<base::Subscription> registrations_;
+  std::set<std::string> taken_;
   bool active_ = false;
   base::WeakPtrFactory<HotKeys> weak_{this};  // last: its handles expire first
 };

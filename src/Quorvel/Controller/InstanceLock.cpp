@@ -1,14 +1,22 @@
 #include "Quorvel/Controller/InstanceLock.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <optional>
 #include <cstring>
 #include <utility>
 
+#include "Base/Errno.hpp"
 #include "Base/Files.hpp"
+#include "Base/Log.hpp"
 
 namespace app {
 
@@ -60,6 +68,155 @@ InstanceLock::Outcome InstanceLock::acquire(const std::filesystem::path& folder)
   }
   fd_ = fd;
   return Outcome::acquired;
+}
+
+// --- The channel to a second start ------------------------------------------------
+
+namespace {
+
+constexpr std::string_view request = "reopen\n";
+constexpr std::string_view answer = "ok\n";
+// A request is one short line; more from one peer is no request of ours.
+constexpr std::size_t maxRequestBytes = 64;
+// Peers whose request has not come yet; the oldest goes when more arrive.
+constexpr std::size_t maxWaitingPeers = 8;
+
+bool sameUser(int fd) {
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
+}
+
+std::optional<sockaddr_un> addressOf(const std::filesystem::path& path) {
+  const std::string& text = path.native();
+  if (text.size() > InstanceChannel::maxPathBytes) return std::nullopt;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, text.data(), text.size());
+  return address;
+}
+
+}  // namespace
+
+base::Result<std::unique_ptr<InstanceChannel>> InstanceChannel::listen(base::RunLoop& loop,
+                                                                       const std::filesystem::path& folder,
+                                                                       std::function<void()> reopen) {
+  const std::filesystem::path path = folder / fileName;
+  std::optional<sockaddr_un> address = addressOf(path);
+  if (!address) return base::Error{"couldn't listen on " + path.string() + ": " + base::errnoText(ENAMETOOLONG)};
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return base::Error{"couldn't listen on " + path.string() + ": " + base::errnoText(errno)};
+  // Whatever is there was left by an instance that ended: the lock is ours.
+  ::unlink(path.c_str());
+  // The socket's mode before bind() becomes the file's: never wider than
+  // owner-only, not even for a moment.
+  ::fchmod(fd, 0600);
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 ||
+      ::chmod(path.c_str(), 0600) != 0 || ::listen(fd, 4) != 0) {
+    int error = errno;
+    ::close(fd);
+    return base::Error{"couldn't listen on " + path.string() + ": " + base::errnoText(error)};
+  }
+  return std::unique_ptr<InstanceChannel>(new InstanceChannel(loop, path, fd, std::move(reopen)));
+}
+
+InstanceChannel::InstanceChannel(base::RunLoop& loop, std::filesystem::path path, int listener,
+                                 std::function<void()> reopen)
+    : loop_(loop), path_(std::move(path)), listener_(listener), reopen_(std::move(reopen)) {
+  watch_ = loop_.watch(listener_, base::IO::read, [this](base::IO) { accept(); });
+}
+
+InstanceChannel::~InstanceChannel() {
+  watch_.cancel();
+  while (!peers_.empty()) drop(peers_.begin()->first);
+  ::close(listener_);
+  ::unlink(path_.c_str());
+}
+
+void InstanceChannel::accept() {
+  for (;;) {
+    int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) return;  // none waiting (or the peer gave up already)
+    if (!sameUser(fd)) {
+      ::close(fd);
+      continue;
+    }
+    if (peers_.size() >= maxWaitingPeers) drop(peers_.begin()->first);
+    peers_[fd].watch = loop_.watch(fd, base::IO::read, [this, fd](base::IO) { read(fd); });
+  }
+}
+
+void InstanceChannel::read(int fd) {
+  auto found = peers_.find(fd);
+  if (found == peers_.end()) return;
+  char buffer[maxRequestBytes];
+  ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+  if (got < 0 && (errno == EAGAIN || errno == EINTR)) return;
+  if (got <= 0) {
+    drop(fd);
+    return;
+  }
+  std::string& received = found->second.received;
+  received.append(buffer, static_cast<std::size_t>(got));
+  if (received.size() > maxRequestBytes) {
+    drop(fd);
+    return;
+  }
+  if (received.find('\n') == std::string::npos) return;
+  const bool asked = received == request;
+  if (asked) {
+    // A copy: the action may end this channel (by quitting).
+    std::function<void()> reopen = reopen_;
+    if (reopen) reopen();
+    (void)::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  }
+  drop(fd);
+}
+
+void InstanceChannel::drop(int fd) {
+  auto found = peers_.find(fd);
+  if (found == peers_.end()) return;
+  found->second.watch.cancel();
+  peers_.erase(found);
+  ::close(fd);
+}
+
+base::Status InstanceChannel::askToReopen(const std::filesystem::path& folder, int timeout) {
+  const std::filesystem::path path = folder / fileName;
+  std::optional<sockaddr_un> address = addressOf(path);
+  if (!address) return base::Status::failure(base::errnoText(ENAMETOOLONG));
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return base::Status::failure(base::errnoText(errno));
+  auto fail = [fd](std::string why) {
+    ::close(fd);
+    return base::Status::failure(std::move(why));
+  };
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
+    return fail(base::errnoText(errno));
+  }
+  // Only the same user's application is asked (and believed).
+  if (!sameUser(fd)) return fail("the instance runs as another user");
+  if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
+    return fail(base::errnoText(errno));
+  }
+  std::string received;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
+  while (received.find('\n') == std::string::npos && received.size() < maxRequestBytes) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return fail("it did not answer");
+    pollfd entry{fd, POLLIN, 0};
+    int ready = ::poll(&entry, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return fail("it did not answer");
+    char buffer[maxRequestBytes];
+    ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return fail("it closed the connection without answering");
+    received.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  if (received != answer) return base::Status::failure("it gave no answer of ours");
+  return base::success();
 }
 
 }  // namespace app

@@ -7,9 +7,13 @@
 // file ever has to be judged.
 
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "Base/Result.hpp"
+#include "Base/RunLoop.hpp"
 
 namespace app {
 
@@ -43,6 +47,56 @@ class InstanceLock {
 
   int fd_ = -1;
   std::string error_;
+};
+
+// How a second start reaches the one that holds the lock: the running
+// application listens on "instance.sock" in the data folder (owner-only, like
+// the folder), and a second start asks it to reopen, as a user expects when
+// starting the application again from the desktop's menu, then ends.
+//
+// The request is one line, "reopen"; the answer, once the running
+// application has carried it out, "ok". Peers running as another user are
+// refused. Main thread only.
+class InstanceChannel {
+ public:
+  static constexpr const char* fileName = "instance.sock";
+  // Longest socket path, in bytes (sun_path less its terminating zero).
+  static constexpr std::size_t maxPathBytes = 107;
+  // How long a second start waits for the answer, milliseconds.
+  static constexpr int answerTimeout = 5000;
+
+  // Listens on the folder's socket, replacing a file left there (only the
+  // holder of the lock calls this, so no other instance listens on it).
+  // `reopen` runs on the loop for each request.
+  static base::Result<std::unique_ptr<InstanceChannel>> listen(base::RunLoop& loop,
+                                                               const std::filesystem::path& folder,
+                                                               std::function<void()> reopen);
+  // Asks the application running on the folder to reopen, and waits up to
+  // `timeout` milliseconds for it to say it did.
+  static base::Status askToReopen(const std::filesystem::path& folder, int timeout = answerTimeout);
+
+  ~InstanceChannel();
+  InstanceChannel(const InstanceChannel&) = delete;
+  InstanceChannel& operator=(const InstanceChannel&) = delete;
+
+ private:
+  InstanceChannel(base::RunLoop& loop, std::filesystem::path path, int listener, std::function<void()> reopen);
+  void accept();
+  void read(int fd);
+  void drop(int fd);
+
+  // A request being read: what came so far, and its watch.
+  struct Peer {
+    std::string received;
+    base::Watch watch;
+  };
+
+  base::RunLoop& loop_;
+  std::filesystem::path path_;
+  int listener_;
+  std::function<void()> reopen_;
+  base::Watch watch_;
+  std::map<int, Peer> peers_;
 };
 
 }  // namespace app

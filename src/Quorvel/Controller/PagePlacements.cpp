@@ -23,13 +23,33 @@ void PagePlacements::placed(const std::string& key, const base::Rect& frame) {
 }
 
 void PagePlacements::reported(const std::string& key, const base::Rect& frame) {
-  auto placing = placing_.find(key);
-  if (placing == placing_.end()) return;
-  if (now() - placing->second.at > echoTime) {
-    placing_.erase(placing);
-  } else if (near(placing->second.frame, frame)) {
-    model_.placed(key, frame);
+  bool echo = false;
+  if (auto placing = placing_.find(key); placing != placing_.end()) {
+    if (now() - placing->second.at > echoTime) {
+      placing_.erase(placing);
+    } else if (near(placing->second.frame, frame)) {
+      model_.placed(key, frame);
+      echo = true;
+    }
   }
+
+  std::optional<Pane> split = pane ? pane(key) : std::nullopt;
+  if (!split) {
+    rested_.erase(key);
+    return;
+  }
+  // How far the pane went: from where it last stood, else from its column.
+  auto last = rested_.find(key);
+  const base::Rect from = last != rested_.end() ? last->second : split->column;
+  rested_[key] = frame;
+  if (echo) return;
+  // The pane alone never becomes its window's page area.
+  model_.placed(key, frame);
+  const double dx = frame.x() - from.x();
+  const double dy = frame.y() - from.y();
+  // Resized where it stands, or the same report again: nothing moves.
+  if (dx == 0 && dy == 0) return;
+  if (moveArrangement) moveArrangement(key, split->area.offsetBy(dx, dy));
 }
 
 }  // namespace app

@@ -10,7 +10,9 @@
 //
 // Main thread only.
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "Base/Clock.hpp"
@@ -37,9 +39,28 @@ class PagePlacements {
   // The browser reports where the page stands (model coordinates): when that
   // is where a recent placement of ours came to rest, the model records it
   // as ours too. A placement older than the echo time is forgotten.
+  //
+  // A pane of a split that the user moved moves the whole arrangement and
+  // keeps its size: the model takes the pane's frame as placed (its window
+  // is not shrunk to the pane) and `moveArrangement` gets the window's page
+  // area moved as far as the pane was.
   void reported(const std::string& key, const base::Rect& frame);
   // The page closed: no echo of it will come.
-  void forget(const std::string& key) { placing_.erase(key); }
+  void forget(const std::string& key) {
+    placing_.erase(key);
+    rested_.erase(key);
+  }
+
+  // What the placements ask of the controller about a split pane: its
+  // column and its window's page area (model coordinates); none for a page
+  // that is no pane of a split.
+  struct Pane {
+    base::Rect column;
+    base::Rect area;
+  };
+  std::function<std::optional<Pane>(const std::string& key)> pane;
+  // Moves the arrangement of the pane's window to this page area.
+  std::function<void(const std::string& key, const base::Rect& area)> moveArrangement;
 
  private:
   double now() const { return clock_.monotonic(); }
@@ -54,6 +75,8 @@ class PagePlacements {
   sidebar::SidebarWindows& model_;
   const base::Clock& clock_;
   std::map<std::string, Placement> placing_;
+  // Where each pane last stood, as the browser reported it.
+  std::map<std::string, base::Rect> rested_;
 };
 
 }  // namespace app

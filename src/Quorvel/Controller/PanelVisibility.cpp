@@ -90,7 +90,8 @@ void PanelVisibility::refreshOnce(std::vector<base::Rect>& safariFramesHandled) 
     }
 
     window->edgeTimer.cancel();
-    if (!window->visibility.docked() && !window->visibility.closed && !sidebars_.paused()) {
+    if (!window->visibility.docked() && !window->visibility.closed && !window->visibility.otherDesktop &&
+        !sidebars_.paused()) {
       base::WeakPtr<PanelVisibility> alive = weak_.weak();
       std::weak_ptr<SidebarWindow> weak = window;
       window->edgeTimer = loop_.every(edgePollInterval, [this, alive, weak] {
@@ -103,27 +104,80 @@ void PanelVisibility::refreshOnce(std::vector<base::Rect>& safariFramesHandled) 
   registerHotKeys(front);
 }
 
+// --- The desktop ------------------------------------------------------------------------
+
+void PanelVisibility::followDesktop() {
+  const std::optional<long> current = system_.currentDesktop();
+  std::vector<platform::WindowInfo> list;
+  if (current) list = system_.windowList();
+  for (const auto& window : sidebars_.open()) {
+    bool seen = false;
+    bool here = false;
+    std::optional<base::Rect> area = current ? sidebars_.pageArea(*window) : std::nullopt;
+    if (area) {
+      const base::Rect grown = area->insetBy(-PanelStacker::stackingMargin, -PanelStacker::stackingMargin);
+      for (const platform::WindowInfo& entry : list) {
+        if (entry.ours || !BrowserLink::browsers().contains(entry.application) || !grown.contains(entry.frame)) continue;
+        seen = true;
+        here = here || !entry.desktop || entry.desktop == current;
+      }
+    }
+    window->visibility.otherDesktop = seen && !here;
+  }
+  refresh();
+}
+
 // --- The shortcut set ----------------------------------------------------------------
 
 PanelVisibility::HotKeySet PanelVisibility::chooseHotKeys(const HotKeyFacts& facts) {
   bool inBrowser = facts.front && BrowserLink::browsers().contains(*facts.front);
-  if (!facts.paused && (facts.panelIsKey || ((inBrowser || facts.headless) && facts.browserWindowFocused))) {
-    return HotKeySet::sidebar;
-  }
+  bool pageFocused = facts.pageActive ? *facts.pageActive
+                                      : (inBrowser || facts.headless) && facts.browserWindowFocused;
+  if (!facts.paused && (facts.panelIsKey || pageFocused)) return HotKeySet::sidebar;
   if (facts.front == SafariApp::bundleIdentifier) return HotKeySet::newTab;
   return HotKeySet::none;
+}
+
+void PanelVisibility::followActiveWindow() {
+  std::optional<platform::WindowId> active = system_.activeWindow();
+  activeKnown_ = active.has_value();
+  activePage_.reset();
+  if (active) {
+    std::vector<platform::WindowInfo> list = system_.windowList();
+    auto entry = std::ranges::find(list, *active, &platform::WindowInfo::id);
+    if (entry != list.end() && !entry->ours && BrowserLink::browsers().contains(entry->application)) {
+      for (const auto& window : sidebars_.open()) {
+        std::optional<base::Rect> area = sidebars_.pageArea(*window);
+        if (!area) continue;
+        // A hidden sidebar leaves its strip to the pages.
+        if (window->visibility.pageFullWidth()) area = area->united(sidebar::SidebarWindows::sidebarFrame(*area));
+        if (area->insetBy(-PanelStacker::stackingMargin, -PanelStacker::stackingMargin).contains(entry->frame)) {
+          activePage_ = window->id;
+          break;
+        }
+      }
+    }
+  }
+  refresh();
 }
 
 void PanelVisibility::registerHotKeys(const std::optional<platform::Application>& front) {
   HotKeyFacts facts{.paused = sidebars_.paused(), .headless = headless_};
   if (front) facts.front = front->identity;
+  SidebarWindow* keyPanel = nullptr;
+  SidebarWindow* activePage = nullptr;
   for (const auto& window : sidebars_.open()) {
-    facts.panelIsKey = facts.panelIsKey || window->panel().isKey();
+    if (!keyPanel && window->panel().isKey()) keyPanel = window.get();
+    if (activePage_ && window->id == *activePage_) activePage = window.get();
     facts.browserWindowFocused = facts.browserWindowFocused || window->state->ourWindowFocused();
   }
+  facts.panelIsKey = keyPanel != nullptr;
+  if (activeKnown_) facts.pageActive = activePage != nullptr;
   HotKeySet set = chooseHotKeys(facts);
 
-  SidebarWindow* target = sidebars_.keyboard();
+  // The keys act on the sidebar of the page in front, unless a panel has
+  // the keyboard.
+  SidebarWindow* target = !keyPanel && activePage ? activePage : sidebars_.keyboard();
   if (!target) return;
   if (set == hotKeySet_ && hotKeyState_.lock() == target->state) return;
   hotKeySet_ = set;

@@ -44,6 +44,9 @@ class PanelVisibility {
     std::optional<std::string> front;     // the front application's identity
     bool headless = false;
     bool browserWindowFocused = false;    // some state reports a browser window of ours focused
+    // Whether the window system's active window is one of our page windows;
+    // none when the window system does not say which window is active.
+    std::optional<bool> pageActive;
   };
 
   // What the visibility asks of the controller.
@@ -85,6 +88,11 @@ class PanelVisibility {
   // edge polls and chooses the shortcut set. It does not re-enter: a call
   // made while it runs asks for one more pass afterwards.
   void refresh();
+  // The desktop shown changed: each panel shows only while a page window of
+  // its browser within its page area is on that desktop (a window on every
+  // desktop counts); a panel whose pages the window list does not show
+  // stays as it is. Then refreshes.
+  void followDesktop();
   // One tick of a hidden window's edge poll: reveals the panel while the
   // pointer rests at the sidebar's edge, and hides it once the pointer goes
   // well past it.
@@ -101,13 +109,26 @@ class PanelVisibility {
   bool takesToggle(std::string_view source);
 
   // Which set is to be registered: the full table while a panel is key, or
-  // while one of our browser windows has focus in a browser in front (in
-  // headless runs whatever is in front); ⌘T alone with Safari in front;
-  // nothing while paused, except ⌘T for Safari.
+  // while one of our page windows has the focus; ⌘T alone with Safari in
+  // front; nothing while paused, except ⌘T for Safari. Whether a page window
+  // has the focus the window system's active window tells wherever it says:
+  // the browser's reports arrive late and in any order. Only where it does
+  // not say do the reports decide, with a browser in front (in headless
+  // runs whatever is in front).
   static HotKeySet chooseHotKeys(const HotKeyFacts& facts);
+  // The window system's active window changed, or another application's
+  // window moved: works out again whether the active window is a page
+  // window of one of the sidebars (a browser window within its page area),
+  // then refreshes.
+  void followActiveWindow();
+  // The sidebar window whose page window is the active window; none when
+  // no page window is, or the window system does not say.
+  std::optional<sidebar::SidebarWindows::WindowID> activePageWindow() const { return activePage_; }
   HotKeySet hotKeySet() const { return hotKeySet_; }
   // The state the registered set acts on; none before the first choice.
   std::shared_ptr<sidebar::SidebarState> hotKeyState() const { return hotKeyState_.lock(); }
+  // The sidebar's registered set, for which of its keys are taken.
+  HotKeys& hotKeys() { return hotKeys_; }
 
  private:
   void refreshOnce(std::vector<base::Rect>& safariFramesHandled);
@@ -140,6 +161,10 @@ class PanelVisibility {
   std::map<sidebar::SidebarWindows::WindowID, std::string> recorded_;
   std::optional<LastToggle> lastToggle_;
   HotKeys hotKeys_{system_, 0};
+  // What followActiveWindow() found: whether the window system says which
+  // window is active, and whose page window that is.
+  bool activeKnown_ = false;
+  std::optional<sidebar::SidebarWindows::WindowID> activePage_;
   HotKeySet hotKeySet_ = HotKeySet::none;
   std::weak_ptr<sidebar::SidebarState> hotKeyState_;
 

@@ -50,6 +50,10 @@ struct SettingsServices {
   // built.
   std::vector<std::pair<std::string, std::string>> chromeProfiles;
 
+  // The labels of our shortcuts another program holds ("Ctrl+Alt+→"); read
+  // while a page is built, so an observed source rebuilds it.
+  std::function<std::set<std::string>()> takenShortcuts = [] { return std::set<std::string>{}; };
+
   // The folder whose Arc files are imported, worked out at each import.
   std::function<std::filesystem::path()> arcFolder;
   // The application's data folder, and showing it in the file manager.

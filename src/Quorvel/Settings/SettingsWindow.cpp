@@ -51,7 +51,7 @@ View SettingsWindow::page(SettingsModel& model, Tab tab) {
     case Tab::links:
       return LinkSettings{&model};
     case Tab::shortcuts:
-      return ShortcutSettings{};
+      return ShortcutSettings{&model};
     case Tab::advanced:
       return AdvancedSettings{&model};
   }

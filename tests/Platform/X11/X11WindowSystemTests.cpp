@@ -358,6 +358,8 @@ TEST_F(X11WindowSystemTest, TheFrontApplicationFollowsTheActiveWindow) {
   // notice before the next activation: two quick ones may rightly make one.
   std::vector<std::optional<Application>> noticed;
   auto s = system.frontApplicationChanged.connect([&] { noticed.push_back(system.frontApplication()); });
+  std::vector<std::optional<WindowId>> active;
+  auto a = system.activeWindowChanged.connect([&] { active.push_back(system.activeWindow()); });
   auto lastNoticed = [&](const Application& application) {
     return driver.waitUntil([&] { return !noticed.empty() && noticed.back() == application; });
   };
@@ -370,8 +372,35 @@ TEST_F(X11WindowSystemTest, TheFrontApplicationFollowsTheActiveWindow) {
   driver.raiseForeignWindow(first);
   ASSERT_TRUE(lastNoticed(chrome));
   EXPECT_EQ(system.frontApplication(), chrome);
+  // The active window itself is told too, as it changes.
+  ASSERT_FALSE(active.empty());
+  EXPECT_EQ(active.back(), first);
+  EXPECT_EQ(system.activeWindow(), first);
   driver.raiseForeignWindow(second);
   EXPECT_TRUE(lastNoticed(xterm));
+  EXPECT_TRUE(driver.waitUntil([&] { return !active.empty() && active.back() == second; }));
+}
+
+TEST_F(X11WindowSystemTest, TheDesktopShownAndEachWindowsDesktopAreKnown) {
+  ASSERT_TRUE(driver.waitUntil([&] { return system.currentDesktop().has_value(); }));
+  WindowId page = driver.addForeignWindow({100, 100, 300, 300}, 5101, "chromium", "Chromium");
+  auto desktopOf = [&](WindowId id) -> std::optional<long> {
+    for (const WindowInfo& info : system.windowList()) {
+      if (info.id == id) return info.desktop;
+    }
+    return std::nullopt;
+  };
+  ASSERT_TRUE(driver.waitUntil([&] { return desktopOf(page) == system.currentDesktop(); }));
+  const long first = *system.currentDesktop();
+  int told = 0;
+  auto s = system.desktopChanged.connect([&] { ++told; });
+  driver.xdotool({"set_desktop", std::to_string(first + 1)});
+  ASSERT_TRUE(driver.waitUntil([&] { return system.currentDesktop() == first + 1; }));
+  EXPECT_EQ(told, 1);
+  // The window stays on its own desktop.
+  EXPECT_EQ(desktopOf(page), first);
+  driver.xdotool({"set_desktop", std::to_string(first)});
+  EXPECT_TRUE(driver.waitUntil([&] { return system.currentDesktop() == first; }));
 }
 
 TEST_F(X11WindowSystemTest, TheWindowManagersCloseAndMinimiseArriveAsRequestsAndTheWindowStays) {

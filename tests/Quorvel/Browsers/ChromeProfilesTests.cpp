@@ -259,9 +259,9 @@ class BrowserFoldersTest : public ::testing::Test {
       pairs.emplace_back(info.folder, info.name);
     return pairs;
   }
-  void storage(const std::string& browser, const std::string& profile, const std::string& id) {
-    fs::path dir = config / browser / profile / sidebar::ChromeProfileMap::storage[0] /
-                   sidebar::ChromeHelper::extensionIDs()[0];
+  void storage(const std::string& browser, const std::string& profile, const std::string& id,
+               const std::string& extension = sidebar::ChromeHelper::extensionIDs()[0]) {
+    fs::path dir = config / browser / profile / sidebar::ChromeProfileMap::storage[0] / extension;
     fs::create_directories(dir);
     std::ofstream(dir / "000003.log") << "\x01" << id << "\x02";
   }
@@ -324,6 +324,18 @@ TEST_F(BrowserFoldersTest, IdentitiesMapToTheFolderOfTheBrowserTheyRunIn) {
                 {"0f8fad5b-d9cb-469f-a165-70867728950e", "Default"},
                 {"16fd2706-8baf-433b-82eb-8c7fada847da", "chromium/Profile 3"},
                 {"7c9e6679-7425-40de-944b-e07fc1f90ae7", "chromium/Default"}}));
+}
+
+TEST_F(BrowserFoldersTest, AnExtensionAddedWithoutRebuildingIsFoundInItsProfileFolder) {
+  const std::string added(32, 'k');
+  localState("chromium", R"({"profile":{"info_cache":{"Default":{"name":"Your Chromium"}}}})");
+  storage("chromium", "Default", "7c9e6679-7425-40de-944b-e07fc1f90ae7", added);
+  ChromeProfiles::setAddedExtensionIDs({added});
+  const sidebar::ChromeProfileMap::FolderMap found = ChromeProfiles::foldersIn(ChromeProfiles::installationsUnder(config));
+  ChromeProfiles::setAddedExtensionIDs({});
+  EXPECT_EQ(found, (sidebar::ChromeProfileMap::FolderMap{{"7c9e6679-7425-40de-944b-e07fc1f90ae7", "chromium/Default"}}));
+  // Without the addition the same folder holds no identity of ours.
+  EXPECT_TRUE(ChromeProfiles::foldersIn(ChromeProfiles::installationsUnder(config)).empty());
 }
 
 TEST_F(ChromeProfilesTest, AProfileStartsTheBrowserThatOwnsItsFolder) {

@@ -480,6 +480,73 @@ TEST_F(AppEventsTest, ThePlaceWhereAPageWePlacedCameToRestIsOurPlacementNotAMove
   EXPECT_EQ(app.model().window(window.id)->frame, Rect(300, 60, 1000, 800));
 }
 
+TEST_F(AppEventsTest, WhereAResumedPageComesToRestIsOurPlacementNotAMove) {
+  AppDelegate& app = launch();
+  app::SidebarWindow& window = windowAt(0);
+  receive(BridgeEvent::Live{pageKey("T1")});
+  harness.loop.advance(3);
+  app.togglePause();
+  harness.loop.advance(1);
+  app.togglePause();
+  ASSERT_FALSE(app.paused());
+  const Rect panel = window.panel().frame();
+
+  // The browser puts the page back where resuming said, as the window
+  // manager frames it.
+  receive(BridgeEvent::Moved{pageKey("T1"), Rect(pageBounds.x() + 2, pageBounds.y() + 20, pageBounds.width() - 4,
+                                                   pageBounds.height() - 20)});
+  harness.loop.advance(1);
+  EXPECT_EQ(app.model().window(window.id)->frame, pageFrame);
+  EXPECT_EQ(window.panel().frame(), panel);
+}
+
+TEST_F(AppEventsTest, APaneOfASplitMovedByTheUserMovesTheWholeArrangementAndKeepsItsSize) {
+  AppDelegate& app = launch();
+  app::SidebarWindow& window = windowAt(0);
+  receive(BridgeEvent::Live{pageKey("T1")});
+  receive(BridgeEvent::Live{pageKey("T2")});
+  // A page area smaller than the screen, with room to move.
+  receive(BridgeEvent::Moved{pageKey("T1"), Rect(400, 75, 900, 700)});
+  harness.loop.advance(1);
+  ASSERT_EQ(app.model().window(window.id)->frame, Rect(400, 125, 900, 700));
+
+  window.state->makeSplit("T1", "T2", sidebar::SidebarState::JoinAt::end);
+  ASSERT_TRUE(window.state->splitPeers("T1"));
+  const Rect left = *app.frameFor("T1");
+  const Rect right = *app.frameFor("T2");
+  ASSERT_LT(left.width(), 900);
+  app.place("T1");
+  app.place("T2");
+  // Each pane comes to rest where it was put, framed by the window manager.
+  receive(BridgeEvent::Moved{pageKey("T1"), left.offsetBy(0, 20)});
+  receive(BridgeEvent::Moved{pageKey("T2"), right.offsetBy(0, 20)});
+  harness.loop.advance(3);
+  ASSERT_EQ(app.model().window(window.id)->frame, Rect(400, 125, 900, 700));
+
+  struct Move {
+    const char* what;
+    double dx, dy;     // of the left pane, as the browser gives rectangles
+    Rect arrangement;  // the page area after it (model coordinates)
+  };
+  for (const Move& move :
+       {Move{"right and down", 100, 50, Rect{500, 75, 900, 700}},
+        // Far past the screen's right edge: the arrangement stays on the work area.
+        Move{"off the screen", 900, 0, Rect{app.screenFrames().at(0).maxX() - 900, 75, 900, 700}}}) {
+    SCOPED_TRACE(move.what);
+    const Rect pane = *app.frameFor("T1");
+    receive(BridgeEvent::Moved{pageKey("T1"), pane.offsetBy(move.dx, 20 + move.dy)});
+    harness.loop.advance(1);
+    const Rect now = app.model().window(window.id)->frame;
+    EXPECT_EQ(now, move.arrangement);
+    EXPECT_EQ(now.width(), 900) << "the page area keeps its size";
+    EXPECT_EQ(window.panel().frame(), Windows::sidebarFrame(now));
+    // Both panes keep their columns, in the moved area.
+    EXPECT_EQ(app.frameFor("T1")->width(), left.width());
+    EXPECT_EQ(app.frameFor("T2")->width(), right.width());
+    EXPECT_EQ(app.frameFor("T1")->x(), now.x());
+  }
+}
+
 TEST_F(AppEventsTest, AReportFarFromOurPlacementIsAMoveEvenRightAfterIt) {
   AppDelegate& app = launch();
   app::SidebarWindow& window = windowAt(0);

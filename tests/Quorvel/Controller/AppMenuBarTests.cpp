@@ -287,6 +287,57 @@ INSTANTIATE_TEST_SUITE_P(
                        false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(AppMenuBarSubmenusTest, EverySubmenuOpensWithSeveralSpacesAndProfiles) {
+  for (bool headless : {true, false}) {
+    SCOPED_TRACE(headless ? "headless" : "on screen");
+    AppHarness harness({.headless = headless});
+    // Spaces of two profiles: the Spaces menu holds the profile switcher too.
+    auto saved = stateWithSpaces(
+        {{"Work", "Default"}, {"Home", "Default"}, {"Games", "chrome-play"}, {"Reading", "Default"}}, {"T1", "T2"});
+    saved.layout.profiles = std::vector<sidebar::Profile>{
+        {.key = "Default", .name = "Chrome", .browser = "chrome"},
+        {.key = "chrome-play", .name = "Chrome 2", .browser = "chrome"},
+    };
+    saved.selectedTab = "T1";
+    harness.writeSaved(saved);
+    harness.defaults().set("onboarding.done", true);
+    AppDelegate& app = harness.launch();
+    harness.loop.advance(1);
+    app::SidebarWindow& window = *app.windows().at(0);
+    testsupport::LogLines log;
+
+    harness.system.send(window.panel().window(),
+                        platform::KeyEvent{.key = shortcuts::menuBar.key, .modifiers = shortcuts::menuBar.modifiers});
+    harness.loop.runPending();
+    ui::Presenter& presenter = window.panel().host().host().presenter();
+    const std::shared_ptr<ui::MenuSession> session = presenter.menu();
+    ASSERT_NE(session, nullptr);
+    int opened = 0;
+    const std::vector<ui::MenuItem> bar = session->items(0);
+    for (std::size_t i = 0; i < bar.size(); ++i) {
+      SCOPED_TRACE(bar[i].title);
+      session->hover(0, i);
+      harness.loop.runPending();
+      ASSERT_EQ(session->depth(), 2);
+      EXPECT_EQ(presenter.popups().size(), 2u);
+      ++opened;
+      // And the submenus inside it.
+      const std::vector<ui::MenuItem> items = session->items(1);
+      for (std::size_t j = 0; j < items.size(); ++j) {
+        if (items[j].kind != ui::MenuItem::Kind::submenu) continue;
+        SCOPED_TRACE(items[j].title);
+        session->hover(1, j);
+        harness.loop.runPending();
+        EXPECT_EQ(session->depth(), 3);
+        EXPECT_EQ(presenter.popups().size(), 3u);
+        ++opened;
+      }
+    }
+    EXPECT_GE(opened, 8) << "every menu, and the profile switcher";
+    EXPECT_EQ(log.count("Sidebar: run loop callback failed"), 0) << ::testing::PrintToString(log.lines);
+  }
+}
+
 TEST_F(AppMenuBarTest, QuitEndsTheApplicationAsATerminationSignalDoes) {
   AppDelegate& app = launch();
   app.menuBar().menu().find({"Quorvel", "Quit Quorvel"})->action();

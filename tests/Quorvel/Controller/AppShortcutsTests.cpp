@@ -7,6 +7,7 @@
 #include "Quorvel/AppSupport.hpp"
 #include "Quorvel/Common/Shortcuts.hpp"
 #include "Quorvel/Controller/HotKeys.hpp"
+#include "UI/Presenter.hpp"
 
 namespace {
 
@@ -111,6 +112,34 @@ TEST_F(AppShortcutsTest, WhileAPanelIsKeyTheWholeTableIsRegisteredBesideThePause
   // The pause key works whatever is in front.
   EXPECT_TRUE(press(shortcuts::pause));
   EXPECT_TRUE(harness.app->paused());
+}
+
+TEST_F(AppShortcutsTest, KeysAnotherProgramHoldsAreMarkedTakenAndToldOnceEver) {
+  // As a window manager binds them to switching desktops.
+  harness.system.holdHotKeyElsewhere(shortcuts::nextTab);
+  harness.system.holdHotKeyElsewhere(shortcuts::previousTab);
+  LogLines log;
+  launch();
+  const std::set<std::string> taken{HotKeys::label(shortcuts::nextTab), HotKeys::label(shortcuts::previousTab)};
+  EXPECT_EQ(harness.app->takenShortcuts(), taken);
+  EXPECT_EQ(log.count("Sidebar: another program holds"), 1);
+  ui::Presenter& presenter = harness.app->windows().at(0)->panel().host().host().presenter();
+  ASSERT_NE(presenter.modal(), nullptr);
+
+  // Registered again (another program in front, then ours): nothing more is told.
+  harness.system.setFrontApplication(platform::Application{77, "org.example.Editor"});
+  harness.app->windows().at(0)->panel().makeKey();
+  harness.loop.runPending();
+  EXPECT_EQ(harness.app->takenShortcuts(), taken);
+  EXPECT_EQ(log.count("Sidebar: another program holds"), 1);
+
+  // Nor in the next run, which finds them held still.
+  harness.quit();
+  harness.launch();
+  harness.loop.advance(1);
+  EXPECT_EQ(harness.app->takenShortcuts(), taken);
+  EXPECT_EQ(log.count("Sidebar: another program holds"), 1);
+  EXPECT_EQ(harness.app->windows().at(0)->panel().host().host().presenter().modal(), nullptr);
 }
 
 TEST_F(AppShortcutsTest, EachKeyActsOnTheKeyboardSidebar) {

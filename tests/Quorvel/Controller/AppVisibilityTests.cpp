@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Quorvel/AppSupport.hpp"
 #include "Quorvel/Common/Shortcuts.hpp"
+#include "Support/BrowserInput.hpp"
 
 namespace {
 
@@ -152,6 +155,30 @@ TEST_F(AppVisibilityTest, AMinimisedPageTakesItsPanelAwayAndBringsItBack) {
   EXPECT_FALSE(window().edgeTimer.active());
 }
 
+TEST_F(AppVisibilityTest, APanelIsOnlyOnTheDesktopOfItsPages) {
+  AppDelegate& app = launch();
+  harness.system.setCurrentDesktop(0);
+  // The page's window on desktop 0; another browser window of the user's,
+  // larger than the page area, on desktop 1.
+  harness.system.addForeignWindow(WindowInfo{.pid = 5, .application = testBrowser, .frame = page, .desktop = 0});
+  harness.system.addForeignWindow(
+      WindowInfo{.pid = 5, .application = testBrowser, .frame = Rect{0, 0, 1440, 875}, .desktop = 1});
+  struct Step {
+    std::optional<long> desktop;
+    bool shown;
+  };
+  // Another desktop, back, and a window manager without desktops.
+  for (const Step& step : {Step{1, false}, Step{0, true}, Step{1, false}, Step{std::nullopt, true}}) {
+    SCOPED_TRACE(step.desktop ? std::to_string(*step.desktop) : "none");
+    harness.system.setCurrentDesktop(step.desktop);
+    harness.loop.advance(1);
+    EXPECT_EQ(visible(), step.shown);
+    // Not even the screen's edge brings it to another desktop.
+    EXPECT_EQ(window().edgeTimer.active(), false);
+  }
+  EXPECT_EQ(app.browserFrame(&window()), Rect(261, 25, 1179, 875)) << "the pages keep their place";
+}
+
 TEST_F(AppVisibilityTest, PointerRestingAtTheEdgeRevealsAHiddenSidebarAndLeavingFarHidesItAgain) {
   AppDelegate& app = launch();
   app.toggleSidebar(nullptr, "key");
@@ -289,6 +316,66 @@ TEST(AppHotKeysTest, RefreshRegistersTheSetForTheKeyboardWindowsState) {
   harness.system.setFrontApplication(platform::Application{12, "org.example.Editor"});
   app.refresh();
   EXPECT_EQ(registeredSet(harness), HotKeySet::none);
+}
+
+// The browser's reports of its focus and the window manager's active window,
+// in every order: where the window manager says which window is active, that
+// decides; the reports only where it says nothing.
+TEST(AppHotKeysTest, TheShortcutsFollowTheActiveWindowWhateverOrderTheBrowsersReportsArriveIn) {
+  enum class Step { focused, blurred, pageActive, otherActive };
+  struct Case {
+    std::vector<Step> steps;
+    HotKeySet set;
+  };
+  std::vector<Case> cases;
+  auto every = [&](std::vector<Step> steps, HotKeySet set) {
+    std::ranges::sort(steps);
+    do {
+      cases.push_back({steps, set});
+    } while (std::ranges::next_permutation(steps).found);
+  };
+  every({Step::focused, Step::blurred, Step::pageActive}, HotKeySet::sidebar);
+  // The user's own window of the same browser, outside the page area.
+  every({Step::focused, Step::blurred, Step::otherActive}, HotKeySet::none);
+  // A window manager that does not say: the last report decides.
+  cases.push_back({{Step::blurred, Step::focused}, HotKeySet::sidebar});
+  cases.push_back({{Step::focused, Step::blurred}, HotKeySet::none});
+
+  for (const Case& c : cases) {
+    std::string name;
+    for (Step step : c.steps) name += std::to_string(static_cast<int>(step)) + " ";
+    SCOPED_TRACE(name);
+    AppHarness harness({.headless = false});
+    harness.writeSaved(stateWithSpaces({{"Work", "Default"}}, {"T1", "T2"}));
+    harness.defaults().set("onboarding.done", true);
+    AppDelegate& app = harness.launch();
+    harness.loop.advance(1);
+    const platform::WindowId pageWindow =
+        harness.system.addForeignWindow(WindowInfo{.pid = 5, .application = testBrowser, .frame = page});
+    const platform::WindowId other = harness.system.addForeignWindow(
+        WindowInfo{.pid = 5, .application = testBrowser, .frame = Rect{100, 100, 1300, 700}});
+    // The browser in front takes the keyboard from our panel.
+    harness.system.setFrontApplication(platform::Application{5, testBrowser});
+    for (Step step : c.steps) {
+      switch (step) {
+        case Step::focused:
+          app.receive(sidebar::BridgeEvent{sidebar::BridgeEvent::Focused{testsupport::pageKey("T2")}}, "Chrome",
+                      std::nullopt);
+          break;
+        case Step::blurred:
+          app.receive(sidebar::BridgeEvent{sidebar::BridgeEvent::Blurred{}}, "Chrome", std::nullopt);
+          break;
+        case Step::pageActive: harness.system.setActiveWindow(pageWindow); break;
+        case Step::otherActive: harness.system.setActiveWindow(other); break;
+      }
+      harness.loop.runPending();
+    }
+    harness.loop.advance(0.1);
+    EXPECT_EQ(app.hotKeySet(), c.set);
+    if (c.set == HotKeySet::sidebar) {
+      EXPECT_EQ(app.hotKeyState(), app.windows()[0]->state);
+    }
+  }
 }
 
 }  // namespace

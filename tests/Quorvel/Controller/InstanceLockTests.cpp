@@ -1,15 +1,22 @@
 // One application per data folder: the lock is held for the process's life,
 // refused to a second holder, and free again after a holder ends, also by a
-// crash.
+// crash. A second start reaches the first through its channel.
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+
+#include "Base/RunLoop.hpp"
 
 #include "Quorvel/Controller/InstanceLock.hpp"
 #include "Support/TempFolder.hpp"
@@ -95,6 +102,111 @@ TEST(InstanceLockTest, ALockFileThatIsASymbolicLinkIsNeverFollowed) {
   std::string text;
   kept >> text;
   EXPECT_EQ(text, "keep");
+}
+
+// --- The channel ---
+
+using app::InstanceChannel;
+
+// A raw client of the channel's socket; -1 when it cannot connect.
+int connectTo(const fs::path& folder) {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = (folder / InstanceChannel::fileName).string();
+  std::memcpy(address.sun_path, path.data(), path.size());
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Everything the other end sent before it closed the connection.
+std::string drained(int fd) {
+  std::string text;
+  char buffer[64];
+  ssize_t got;
+  while ((got = ::recv(fd, buffer, sizeof buffer, 0)) > 0) text.append(buffer, static_cast<std::size_t>(got));
+  ::close(fd);
+  return text;
+}
+
+TEST(InstanceChannelTest, OnlyTheReopenRequestRunsTheActionOnTheLoopAndIsAnswered) {
+  struct Case {
+    const char* sent;
+    int reopened;
+    const char* answer;
+  };
+  for (const Case& c : {Case{"reopen\n", 1, "ok\n"}, Case{"quit\n", 0, ""}, Case{"reopen now\n", 0, ""},
+                        Case{"reopen", 0, ""}}) {
+    SCOPED_TRACE(c.sent);
+    testsupport::TempFolder root;
+    // A file left by an instance that ended is replaced.
+    { std::ofstream(root / InstanceChannel::fileName) << "stale"; }
+    base::ManualRunLoop loop;
+    int reopened = 0;
+    auto channel = InstanceChannel::listen(loop, root.path(), [&] { ++reopened; });
+    ASSERT_TRUE(channel.ok()) << channel.message();
+    struct stat info {};
+    ASSERT_EQ(::stat((root / InstanceChannel::fileName).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    int fd = connectTo(root.path());
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::send(fd, c.sent, std::strlen(c.sent), MSG_NOSIGNAL), static_cast<ssize_t>(std::strlen(c.sent)));
+    if (std::string_view(c.sent).ends_with('\n')) {
+      ::shutdown(fd, SHUT_WR);
+    }
+    for (int turn = 0; turn < 5; ++turn) loop.runPending();
+    if (!std::string_view(c.sent).ends_with('\n')) ::shutdown(fd, SHUT_WR);  // a request never finished
+    for (int turn = 0; turn < 5; ++turn) loop.runPending();
+    EXPECT_EQ(reopened, c.reopened);
+    EXPECT_EQ(drained(fd), c.answer);
+  }
+}
+
+TEST(InstanceChannelTest, ASecondStartIsToldWhenTheFirstDidWhatItAsked) {
+  testsupport::TempFolder root;
+  base::ManualRunLoop loop;
+  int reopened = 0;
+  auto channel = InstanceChannel::listen(loop, root.path(), [&] { ++reopened; });
+  ASSERT_TRUE(channel.ok()) << channel.message();
+  std::atomic<bool> done{false};
+  base::Status asked = base::success();
+  std::thread second([&] {
+    asked = InstanceChannel::askToReopen(root.path(), 10000);
+    done = true;
+  });
+  // The loop turns until the second start has its answer (bounded by turns,
+  // not by time).
+  for (long turn = 0; turn < 10'000'000 && !done; ++turn) {
+    loop.runPending();
+    std::this_thread::yield();
+  }
+  second.join();
+  EXPECT_TRUE(asked.ok()) << asked.message();
+  EXPECT_EQ(reopened, 1);
+
+  // Gone with the channel: a later start is told nobody answers.
+  channel = base::Error{"closed"};
+  EXPECT_FALSE(fs::exists(root / InstanceChannel::fileName));
+  EXPECT_FALSE(InstanceChannel::askToReopen(root.path(), 1000).ok());
+}
+
+TEST(InstanceChannelTest, ASocketFileNobodyListensOnIsNoRunningInstance) {
+  testsupport::TempFolder root;
+  // A socket file as a killed instance leaves it.
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = (root / InstanceChannel::fileName).string();
+  std::memcpy(address.sun_path, path.data(), path.size());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ::close(fd);
+  base::Status asked = InstanceChannel::askToReopen(root.path(), 1000);
+  EXPECT_FALSE(asked.ok());
 }
 
 }  // namespace

@@ -41,6 +41,13 @@ TEST(PanelVisibility, TheShortcutSetFollowsPauseFocusAndTheApplicationInFront) {
        {.paused = true, .front = chrome, .browserWindowFocused = true},
        HotKeySet::none},
       {"nothing in front", {}, HotKeySet::none},
+      {"a page window active, the browser's report of it not come yet",
+       {.front = chrome, .pageActive = true},
+       HotKeySet::sidebar},
+      {"another window of Chrome active, a stale report of ours focused",
+       {.front = chrome, .browserWindowFocused = true, .pageActive = false},
+       HotKeySet::none},
+      {"a page window active while paused", {.paused = true, .front = chrome, .pageActive = true}, HotKeySet::none},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PanelVisibility::chooseHotKeys(c.facts), c.set) << c.name;

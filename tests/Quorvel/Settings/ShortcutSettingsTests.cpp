@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Base/Observed.hpp"
 #include "Quorvel/Settings/SettingsSupport.hpp"
 #include "Quorvel/Settings/ShortcutSettings.hpp"
 
@@ -51,4 +52,27 @@ TEST(ShortcutSettings, ThePageShowsEveryRowInOrderAndTakesNoKey) {
                                     ui::KeyChord{ui::Key::escape, ui::Modifiers::none()}}) {
     EXPECT_FALSE(host.key(chord.key, chord.modifiers)) << chord;
   }
+}
+
+TEST(ShortcutSettings, ARowWhoseKeysAnotherProgramHoldsSaysSoAndFollowsTheChange) {
+  base::Observed<std::set<std::string>> taken;
+  app::SettingsModel model(app::SettingsServices{.takenShortcuts = [&taken] { return taken(); }});
+  ui::TestHost host(ShortcutSettings{&model}, {app::SettingsWindow::width, 900});
+  EXPECT_EQ(host.findText(ShortcutSettings::takenNote), nullptr);
+
+  // One key of a single-key row; two of the nine of a digit row; a key of
+  // no row.
+  taken.set({"Ctrl+Alt+\u2193", "Super+2", "Super+7", "Ctrl+Alt+F12"});
+  const ui::Node* whole = host.findText(ShortcutSettings::takenNote);
+  ASSERT_NE(whole, nullptr);
+  // In the Next Tab row, before the next row.
+  EXPECT_GT(whole->frame().midY(), host.frameOfText("Next Tab").minY());
+  EXPECT_LT(whole->frame().midY(), host.frameOfText("Previous Tab").minY());
+  EXPECT_NE(host.findText(std::string(ShortcutSettings::takenNote) + " (Super+2, Super+7)"), nullptr);
+  EXPECT_EQ(host.findAll([](const ui::Node& node) { return node.text().starts_with(ShortcutSettings::takenNote); }).size(),
+            2u);
+
+  // Freed again: the notes go.
+  taken.set({});
+  EXPECT_EQ(host.findText(ShortcutSettings::takenNote), nullptr);
 }

@@ -5,7 +5,9 @@
 // focused, updated, moved), or, for a page it already shows, by bringing
 // that window to the front at the bounds; carries out `place` by moving a
 // page's window; reports each later change of a page's title or loading
-// state (updated). Pages the browser opened by itself are reported as
+// state (updated), and each change of the browser's focused window, as a
+// browser does: focused for a page's window, blurred for any other window
+// or none. Pages the browser opened by itself are reported as
 // adopted when their address ends in "#adopt" (so that the other tests'
 // first blank page stays the browser's own).
 
@@ -104,6 +106,17 @@ async function open(command) {
         title: tab?.title, loading: tab?.status === "loading"});
   post({type: "moved", key: command.key, bounds: boundsOf(placed)});
 }
+
+// Reported as they come, in whatever order the browser tells them: a
+// window that is not a page's (or none) is a blur.
+chrome.windows.onFocusChanged.addListener((id) => {
+  const key = windowKeys.get(id);
+  if (key !== undefined) {
+    post({type: "focused", key});
+  } else {
+    post({type: "blurred"});
+  }
+});
 
 chrome.tabs.onUpdated.addListener((tabId, change, tab) => {
   const key = windowKeys.get(tab.windowId);
