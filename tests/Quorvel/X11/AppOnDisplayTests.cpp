@@ -74,12 +74,18 @@ TEST_F(AppOnDisplayTest, EveryMenuOfTheMenuBarOpensUnderThePointer) {
   // opens; then onto another menu and back, a few times.
   for (int round = 0; round < 3; ++round) {
     ASSERT_TRUE(xdotool({"mousemove", "--sync", "40", std::to_string(16 + 22 * 4)})) << xdotoolLog();
-    ASSERT_TRUE(menuShown(2)) << logText();
+    // The Spaces menu, the tallest with its four Spaces, once it has
+    // replaced the menu open before.
     std::optional<testsupport::WindowGeometry> spaces;
-    for (Window window : look.shownBy(app->pid())) {
-      testsupport::WindowGeometry seen = look.geometry(window);
-      if (seen.viewable && seen.x > 100 && seen.width < 400) spaces = seen;
-    }
+    testsupport::pollUntil(
+        [&] {
+          for (Window window : look.shownBy(app->pid())) {
+            testsupport::WindowGeometry seen = look.geometry(window);
+            if (seen.viewable && seen.x > 100 && seen.width < 400 && seen.height >= 250) spaces = seen;
+          }
+          return spaces.has_value();
+        },
+        std::chrono::seconds(10));
     ASSERT_TRUE(spaces) << logText();
     ASSERT_TRUE(xdotool({"mousemove", "--sync", std::to_string(spaces->x + 60),
                          std::to_string(spaces->y + spaces->height - 16)}))
