@@ -98,8 +98,14 @@ bool Interaction::pointer(const PointerEvent& event) {
     startDrag(event.location);
     return true;
   }
-  const std::vector<const Node*> chain = chainAt(event.location);
-  updateHover(chain);
+  std::vector<const Node*> chain = chainAt(event.location);
+  if (updateHover(chain)) {
+    // A hover handler may have replaced what the window shows (a menu
+    // opening a submenu gives its own panel a new root): the nodes read
+    // before are gone, so they are read again.
+    host_.layout();
+    chain = chainAt(event.location);
+  }
   if (event.kind == PointerEvent::Kind::down) {
     hideTooltip(true);
   } else if (!leftDown_) {
@@ -132,8 +138,12 @@ bool Interaction::pointer(const PointerEvent& event) {
 bool Interaction::scroll(const ScrollEvent& event) {
   location_ = event.location;
   host_.layout();
-  const std::vector<const Node*> chain = chainAt(event.location);
-  updateHover(chain);
+  std::vector<const Node*> chain = chainAt(event.location);
+  if (updateHover(chain)) {
+    // The tree a hover handler replaced is read again (see pointer()).
+    host_.layout();
+    chain = chainAt(event.location);
+  }
   hideTooltip(true);
   auto innermostTaking = [&](const ScrollEvent& e) -> std::optional<std::size_t> {
     for (std::size_t i = chain.size(); i-- > 0;) {
@@ -303,7 +313,7 @@ bool Interaction::insertText(std::string_view text) {
   return true;
 }
 
-void Interaction::updateHover(const std::vector<const Node*>& chain) {
+bool Interaction::updateHover(const std::vector<const Node*>& chain) {
   std::vector<std::string> now;
   std::vector<const Node*> nowNodes;
   for (std::size_t i = 0; i < chain.size(); ++i) {
@@ -313,7 +323,7 @@ void Interaction::updateHover(const std::vector<const Node*>& chain) {
       nowNodes.push_back(chain[i]);
     }
   }
-  if (now == hovered_) return;
+  if (now == hovered_) return false;
 
   // Gather the calls first: a handler may change state, and nothing here
   // should depend on the tree staying as it is while they run.
@@ -332,6 +342,7 @@ void Interaction::updateHover(const std::vector<const Node*>& chain) {
   dispatching_ = true;
   for (const auto& call : calls) call();
   dispatching_ = false;
+  return !calls.empty();
 }
 
 void Interaction::leaveAll() {

@@ -68,7 +68,8 @@ class Interaction {
 
   const Node* tree() const;
   std::vector<const Node*> chainAt(base::Point point);
-  void updateHover(const std::vector<const Node*>& chain);
+  // Whether a hover handler ran (and may have changed the tree).
+  bool updateHover(const std::vector<const Node*>& chain);
   void leaveAll();
   void down(const PointerEvent& event, const std::vector<const Node*>& chain);
   void up(const PointerEvent& event, const std::vector<const Node*>& chain);

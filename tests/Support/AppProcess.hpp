@@ -42,7 +42,10 @@ inline bool acceptsConnections(const std::filesystem::path& path) {
 inline void finishOnboarding(const std::filesystem::path& config) {
   const std::filesystem::path folder = config / "Drennick";
   std::filesystem::create_directories(folder);
-  std::ofstream(folder / "dev.drennick.quorvel.json") << R"({"onboarding.done": true})";
+  // Told already of the chords openbox holds, as a user who has been
+  // through the first start is: nothing covers the sidebar.
+  std::ofstream(folder / "dev.drennick.quorvel.json")
+      << R"({"onboarding.done": true, "toldTakenShortcuts": ["Ctrl+Alt+←", "Ctrl+Alt+↑", "Ctrl+Alt+→", "Ctrl+Alt+↓"]})";
 }
 
 // The variables that run the application in test mode on folders of the

@@ -88,6 +88,9 @@ void AppDelegate::takenShortcutsChanged() {
   std::set<std::string> taken = pauseKey_.taken();
   taken.insert(visibility_.hotKeys().taken().begin(), visibility_.hotKeys().taken().end());
   if (!takenShortcuts_.set(taken)) return;
+  // Not over the welcome flow: a later start, which finds them held again,
+  // tells them.
+  if (!defaults_.boolValue("onboarding.done").value_or(false)) return;
   // Each is told once, whatever run first finds it held.
   std::vector<std::string> told = defaults_.stringArrayValue(toldTakenShortcutsKey).value_or(std::vector<std::string>{});
   std::vector<std::string> fresh;
