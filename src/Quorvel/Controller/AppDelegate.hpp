@@ -583,8 +583,8 @@ class AppDelegate {
   platform::WindowSystem& windowSystem_;
   base::Defaults& defaults_;
   // The one thumbnailer of the run: the sidebar's recent files and the
-  // Library share its cache. Before the windows, which outlive no member
-  // they use.
+  // Library share its cache. Declared before the window context and the
+  // windows, so that it outlives every view that asks it for a thumbnail.
   Thumbnailer thumbnails_{loop_, Thumbnailer::Decoding::background, LibraryWindow::guardedDecode};
   WindowContext windowContext_;
   Screens screens_;

@@ -217,8 +217,10 @@ struct Local {
     sidebar::SidebarState* s = state;
     if (s->drafting()) {
       return View(NewSpaceDraft{
-                      .state = s, .onDone = [s] { s->setDrafting(false); },
-                                .showProfileSettings = [s, show = actions.spaceMenu.showProfileSettings] { show(*s); }})
+                      .state = s,
+                      .onDone = [s] { s->setDrafting(false); },
+                      .showProfileSettings = [s, show = actions.spaceMenu.showProfileSettings] { show(*s); },
+                  })
           .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity});
     }
     // The pill and the space above it are one target.

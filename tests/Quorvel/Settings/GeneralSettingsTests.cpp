@@ -37,7 +37,7 @@ TEST(GeneralSettings, ThePauseSwitchAsksTheApplicationAndNeverWritesThePreferenc
   Fixture f(stateWith({space("H", "Home")}));
   ui::TestHost& host = f.show(GeneralSettings{f.model.get()});
   host.click(host.frameOfLabel("Pause Quorvel").center());
-  EXPECT_EQ(f.controller.calls, std::vector<std::string>{"setPaused pause"});
+  EXPECT_EQ(f.controller->calls, std::vector<std::string>{"setPaused pause"});
   EXPECT_FALSE(f.model->boolPreference("paused").has_value());
 }
 
@@ -64,7 +64,7 @@ TEST(GeneralSettings, WelcomeAndTourShowsTheWelcomeForTheWindowsState) {
   Fixture f(stateWith({space("H", "Home")}));
   ui::TestHost& host = f.show(GeneralSettings{f.model.get()});
   host.click(host.frameOfLabel("Show").center());
-  EXPECT_EQ(f.controller.calls, std::vector<std::string>{"showWelcome Home"});
+  EXPECT_EQ(f.controller->calls, std::vector<std::string>{"showWelcome Home"});
 }
 
 // The login switch over the real autostart entry in a folder of the test's.

@@ -43,7 +43,9 @@ struct Fixture {
   // recording controller's actions.
   ui::TestHost& show(ui::View view);
 
-  actionsupport::RecordingController controller;
+  // Held apart, so that a fixture can be returned by value.
+  std::unique_ptr<actionsupport::RecordingController> controller =
+      std::make_unique<actionsupport::RecordingController>();
   std::shared_ptr<Recorded> recorded = std::make_shared<Recorded>();
   std::shared_ptr<sidebar::SidebarState> state;
   std::unique_ptr<app::SettingsModel> model;

@@ -147,13 +147,13 @@ TEST(SettingsWindowPictures, EveryPage) {
   ui::PangoTextEngine text;
   for (const SettingsWindow::TabInfo& info : SettingsWindow::tabs) {
     f.model->setTab(info.tab);
-    ui::TestHost host(f.controller.around(SettingsWindow::Content{f.model.get()}),
+    ui::TestHost host(f.controller->around(SettingsWindow::Content{f.model.get()}),
                       {SettingsWindow::width, SettingsWindow::height}, {.text = &text});
     EXPECT_TRUE(host.writePng(viewsupport::pngPath("settings-" + std::string(info.label) + ".png")).ok());
   }
   f.model->setTab(Tab::links);
   f.model->setShowATC(true);
-  ui::TestHost sheet(f.controller.around(SettingsWindow::Content{f.model.get()}),
+  ui::TestHost sheet(f.controller->around(SettingsWindow::Content{f.model.get()}),
                      {SettingsWindow::width, SettingsWindow::height}, {.text = &text});
   EXPECT_NE(sheet.findText("New Route"), nullptr);
   EXPECT_TRUE(sheet.writePng(viewsupport::pngPath("settings-Links-editor.png")).ok());
