@@ -33,6 +33,7 @@
 #include "UI/Host.hpp"
 #include "UI/Node.hpp"
 #include "UI/PangoTextEngine.hpp"
+#include "Quorvel/ActionsSupport.hpp"
 
 namespace {
 
@@ -103,6 +104,7 @@ struct Desktop {
   platform::FakeWindowSystem system;
   ui::PangoTextEngine text;
   app::WindowContext context{system, loop, text};
+  actionsupport::RecordingController controller{context};
   std::shared_ptr<sidebar::SidebarState> state = archiveState();
 };
 

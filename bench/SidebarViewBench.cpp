@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Quorvel/ActionsSupport.hpp"
 #include "Quorvel/Sidebar/SidebarView.hpp"
 #include "SidebarCore/SidebarData.hpp"
 #include "SidebarCore/SidebarState.hpp"
@@ -65,8 +66,9 @@ void WholeSidebar(benchmark::State& bench) {
   ui::Bitmap target(257, 900);
   int bodies = 0;
   int built = 0;
+  actionsupport::RecordingController controller;
   for (auto _ : bench) {
-    ui::Host host(nullptr, text, app::SidebarView{state.get()}, {257, 900});
+    ui::Host host(nullptr, text, controller.around(app::SidebarView{state.get()}), {257, 900});
     paintFrame(host, target);
     bodies = host.lastBodies();
     built = rowsBuilt(host.layout());
@@ -80,7 +82,8 @@ BENCHMARK(WholeSidebar)->Arg(500)->Arg(10000)->Unit(benchmark::kMillisecond);
 void RedrawAfterOneTitle(benchmark::State& bench) {
   ui::PangoTextEngine text;
   auto state = bigState(static_cast<int>(bench.range(0)));
-  ui::Host host(nullptr, text, app::SidebarView{state.get()}, {257, 900});
+  actionsupport::RecordingController controller;
+  ui::Host host(nullptr, text, controller.around(app::SidebarView{state.get()}), {257, 900});
   ui::Bitmap target(257, 900);
   paintFrame(host, target);
   int i = 0;

@@ -182,14 +182,9 @@ class SidebarState {
   std::function<void(const Node& tab)> onActivate;
   std::function<void(const std::string& tabId)> onCloseLive;
   std::function<void(const std::string& tabId, const std::string& url)> onGo;
-  std::function<void(bool inCurrentTab)> onCommandBar;
-  std::function<void()> onNewSplit;
   std::function<void(const std::string& id)> onDragStart;
   std::function<void()> onRetile;
   std::function<void(bool open)> onLibrary;
-  std::function<void()> onToggleSidebar;
-  std::function<void()> onWelcome;
-  std::function<void(bool pause)> onPause;
   std::function<void(const std::string& tabId, NavAction action)> onNavigate;
 
   // --- Queries (SidebarState.cpp) ---

@@ -20,6 +20,7 @@
 #include "UI/PangoTextEngine.hpp"
 #include "UI/TestHost.hpp"
 
+#include "Quorvel/ActionsSupport.hpp"
 #include "Quorvel/Sidebar/SidebarView.hpp"
 
 namespace testsupport {
@@ -113,7 +114,7 @@ class SidebarPicture {
  public:
   SidebarPicture(const sidebar::SavedState& saved, base::Size size)
       : state_(std::make_unique<sidebar::SidebarState>(saved)),
-        host_(std::make_unique<ui::TestHost>(ui::View(app::SidebarView{state_.get()}), size,
+        host_(std::make_unique<ui::TestHost>(controller_.around(app::SidebarView{state_.get()}), size,
                                              ui::TestHost::Options{.text = &text_})) {}
 
   ui::TestHost& host() { return *host_; }
@@ -126,6 +127,7 @@ class SidebarPicture {
  private:
   ui::PangoTextEngine text_;
   std::unique_ptr<sidebar::SidebarState> state_;
+  actionsupport::RecordingController controller_;
   std::unique_ptr<ui::TestHost> host_;
 };
 

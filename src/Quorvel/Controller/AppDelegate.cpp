@@ -123,11 +123,10 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
   link_ = services.makeLink ? services.makeLink(std::move(linkServices))
                             : std::make_unique<BrowserLink>(std::move(linkServices));
   windowContext_.defaults = &defaults_;
-  wireSettings();
+  wireViewActions();
   windowContext_.keyEquivalent = [this](const platform::KeyEvent& event, WindowHost& where) {
     return keyEquivalent(event, where);
   };
-  windowContext_.menuBar = [this] { return menuBar().menu(); };
   ConnectionLog::attach(environment_.folder, clockHandle());
   TestRecorder::attach(environment_.folder, defaults_, clockHandle());
   if (!testing()) {
@@ -138,7 +137,6 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
 AppDelegate::~AppDelegate() {
   weak_.invalidate();
   windowContext_.keyEquivalent = nullptr;
-  windowContext_.menuBar = nullptr;
   ConnectionLog::detach();
   TestRecorder::detach();
   link_->stop();
@@ -190,7 +188,7 @@ void AppDelegate::didFinishLaunching() {
       window->panel().makeKey();
     }
   }
-  showWelcomeIfNeeded(*state);
+  showWelcomeIfNeeded();
 }
 
 // --- Reopen -------------------------------------------------------------------

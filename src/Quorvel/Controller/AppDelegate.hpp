@@ -333,11 +333,18 @@ class AppDelegate {
   // Markdown link titled with the tab's title; nothing without an address.
   enum class URLForm { plain, markdown };
   void copyURL(const sidebar::SidebarState& state, URLForm form);
-  // Where the command bar acts: a new tab, or the current one.
-  enum class CommandBarTarget { newTab, currentTab };
   // Opens the command bar of the active window (the last window when none
   // is active), for a new tab or the current one (AppDelegateCommandBar.cpp).
   void showCommandBar(CommandBarTarget target);
+  // The same for the window of `state`, asked by its own views: the window
+  // becomes the active one and the keyboard goes back to its panel after.
+  void openCommandBar(sidebar::SidebarState& state, CommandBarTarget target);
+  // "Add Split View": the tab picked next in the command bar of the window
+  // of `state` joins its selected tab in a split; nothing without a
+  // selected tab.
+  void addSplit(sidebar::SidebarState& state);
+  // The window showing `state`; null when none does.
+  SidebarWindow* windowOf(const sidebar::SidebarState& state) const;
 
   // --- Browser bridge (AppDelegateBridge.cpp) ------------------------------
 
@@ -453,6 +460,10 @@ class AppDelegate {
   void showSettings(std::optional<SettingsWindow::Tab> tab = std::nullopt);
   // The settings window; null before the first showSettings.
   SettingsWindow* settingsWindow() const { return settings_.get(); }
+  // How a file the application listed (a recent file's card) opens with
+  // its default program; by default the desktop's opener (xdg-open with the
+  // absolute path as its one argument). Tests give their own.
+  std::function<base::Status(const std::filesystem::path&)> openFile;
   // How the settings window chooses where an export is saved; by default
   // the save dialog. Tests give their own.
   std::function<void(const std::string& name, SettingsServices::SaveDone done)> chooseSaveFile;
@@ -461,8 +472,8 @@ class AppDelegate {
 
   // The last step of the launch: the onboarding at the saved page (or from
   // the start on a first run), else the What's New card once to a user with
-  // a saved sidebar, else nothing. Sets the state's `onWelcome`.
-  void showWelcomeIfNeeded(sidebar::SidebarState& state);
+  // a saved sidebar, else nothing.
+  void showWelcomeIfNeeded();
   // Opens (or reopens) the onboarding at `requested`, or the next page that
   // applies here; refreshes what it knows of Chrome every second while open.
   void openWelcome(sidebar::OnboardingPage requested);
@@ -574,8 +585,9 @@ class AppDelegate {
   void scheduleStaleCheck();
   void dropStaleWindows();
 
-  // Lets every window's views open the settings (AppDelegateSettings.cpp).
-  void wireSettings();
+  // Fills what every window's views ask of the application
+  // (WindowContext::actions), before the first window (AppDelegateHooks.cpp).
+  void wireViewActions();
 
   // Hooks (AppDelegateHooks.cpp).
   void wireState(SidebarWindow& window);
@@ -595,6 +607,10 @@ class AppDelegate {
   base::RunLoop& loop_;
   platform::WindowSystem& windowSystem_;
   base::Defaults& defaults_;
+  // The one thumbnailer of the run: the sidebar's recent files and the
+  // Library share its cache. Declared before the window context and the
+  // windows, so that it outlives every view that asks it for a thumbnail.
+  Thumbnailer thumbnails_{loop_, Thumbnailer::Decoding::background, LibraryWindow::guardedDecode};
   WindowContext windowContext_;
   Screens screens_;
 

@@ -1,6 +1,7 @@
 // A window's command bar: made when the window is wired, opened by the
-// sidebar (the address pill, the New Tab row, the plus menu's split), by the
-// shortcuts and menu commands, and used to pick the second tab of a split.
+// sidebar's actions (the address pill, the New Tab row, the plus menu's
+// split), by the shortcuts and menu commands, and used to pick the second
+// tab of a split.
 
 #include "Quorvel/Controller/AppDelegate.hpp"
 
@@ -21,28 +22,27 @@ void AppDelegate::wireCommandBar(SidebarWindow& window) {
       },
       headless() ? Headless::yes : Headless::no);
 
-  sidebar::SidebarState& state = *window.state;
-  state.onCommandBar = [this, alive, id](bool inCurrentTab) {
-    if (!alive) return;
-    SidebarWindow* target = this->window(id);
-    if (!target) return;
-    sidebars_.model().used(id, now());
-    setActive(target);
-    // Opened from the sidebar: the keyboard goes back to its panel.
-    target->commandBar->show(inCurrentTab ? CommandBar::OpenIn::currentTab : CommandBar::OpenIn::newTab,
-                             &target->panel().window());
-  };
-  // The tab picked next joins the selected tab in a split.
-  state.onNewSplit = [this, alive, id] {
-    if (!alive) return;
-    SidebarWindow* target = this->window(id);
-    if (!target) return;
-    std::optional<std::string> selected = target->state->selectedTab();
-    std::optional<sidebar::Node> node = selected ? target->state->find(*selected) : std::nullopt;
-    if (!node || !node->isTab()) return;
-    target->state->setSplitAnchor(node->id);
-    target->commandBar->show(CommandBar::OpenIn::newTab, &target->panel().window());
-  };
+}
+
+void AppDelegate::openCommandBar(sidebar::SidebarState& state, CommandBarTarget target) {
+  SidebarWindow* window = windowOf(state);
+  if (!window || !window->commandBar) return;
+  sidebars_.model().used(window->id, now());
+  setActive(window);
+  // Opened from the sidebar: the keyboard goes back to its panel.
+  window->commandBar->show(target == CommandBarTarget::currentTab ? CommandBar::OpenIn::currentTab
+                                                                  : CommandBar::OpenIn::newTab,
+                           &window->panel().window());
+}
+
+void AppDelegate::addSplit(sidebar::SidebarState& state) {
+  SidebarWindow* window = windowOf(state);
+  if (!window || !window->commandBar) return;
+  std::optional<std::string> selected = state.selectedTab();
+  std::optional<sidebar::Node> node = selected ? state.find(*selected) : std::nullopt;
+  if (!node || !node->isTab()) return;
+  state.setSplitAnchor(node->id);
+  window->commandBar->show(CommandBar::OpenIn::newTab, &window->panel().window());
 }
 
 void AppDelegate::showCommandBar(CommandBarTarget target) {

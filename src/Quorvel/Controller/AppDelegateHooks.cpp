@@ -1,14 +1,18 @@
-// A window's hooks: what its sidebar state and its panel ask of the
-// controller, the panel's key and close notices, and the watch on the
-// state's browser focus. Every closure holds the delegate and the window
-// weakly (the window by its id) and does nothing once either is gone.
+// What the views of every window ask of the controller (the windows'
+// actions), and a window's hooks: what its sidebar state and its panel ask
+// of the controller, the panel's key and close notices, and the watch on
+// the state's browser focus. Every closure holds the delegate and the
+// window weakly (the window by its id or its state) and does nothing once
+// either is gone.
 //
 // The command bar's hooks are AppDelegateCommandBar.cpp's, the
 // split-view drag's AppDelegateSplitDrag.cpp's.
 
 #include <variant>
 
+#include "Base/Log.hpp"
 #include "Base/Observed.hpp"
+#include "Platform/DesktopServices.hpp"
 #include "Quorvel/Controller/AppDelegate.hpp"
 #include "Quorvel/Controller/TestRecorder.hpp"
 
@@ -68,6 +72,73 @@ class Watch : public std::enable_shared_from_this<Watch> {
 
 }  // namespace
 
+// --- The views' actions -----------------------------------------------------------
+
+void AppDelegate::wireViewActions() {
+  base::WeakPtr<AppDelegate> alive = weak();
+  // An action on the window showing the state; nothing once the delegate or
+  // that window is gone.
+  auto onWindow = [this, alive](std::function<void(AppDelegate&, SidebarWindow&)> act) {
+    return [this, alive, act = std::move(act)](sidebar::SidebarState& state) {
+      if (!alive) return;
+      if (SidebarWindow* target = windowOf(state)) act(*this, *target);
+    };
+  };
+  auto desktop = std::make_shared<platform::DesktopServices>();
+  openFile = [desktop](const std::filesystem::path& path) { return desktop->openFile(path); };
+  auto welcome = [this, alive](sidebar::SidebarState&) {
+    if (alive) openWelcome(sidebar::OnboardingPage::welcome);
+  };
+
+  const SpaceMenuActions spaceMenu{
+      .manageSpaces = onWindow([](AppDelegate& app, SidebarWindow& target) { app.openLibrary(*target.state, "Spaces"); }),
+      .showProfileSettings = onWindow([](AppDelegate& app, SidebarWindow& target) {
+        app.showSettings(target.state, SettingsWindow::Tab::profiles);
+      }),
+  };
+  ViewActions& actions = windowContext_.actions;
+  actions.thumbnails = &thumbnails_;
+  actions.sidebar = SidebarActions{
+      .spaceMenu = spaceMenu,
+      .openCommandBar =
+          [this, alive](sidebar::SidebarState& state, CommandBarTarget target) {
+            if (alive) openCommandBar(state, target);
+          },
+      .addSplit =
+          [this, alive](sidebar::SidebarState& state) {
+            if (alive) addSplit(state);
+          },
+      .hideSidebar = onWindow([](AppDelegate& app, SidebarWindow& target) { app.toggleSidebar(&target, "button"); }),
+      .openFile =
+          [this, alive](const std::string& path) {
+            if (!alive || !openFile) return;
+            if (base::Status opened = openFile(path); !opened.ok()) {
+              base::logLine("cannot open a recent file: " + opened.error().message);
+            }
+          },
+      .menuBar = [this, alive] { return alive ? menuBar().menu() : ui::Menu{}; },
+  };
+  actions.library = LibraryActions{
+      .spaceMenu = spaceMenu,
+      .showSettings = onWindow([](AppDelegate& app, SidebarWindow& target) { app.showSettings(target.state, std::nullopt); }),
+      .showWelcome = welcome,
+  };
+  actions.settings = SettingsActions{
+      .showWelcome = welcome,
+      .setPaused =
+          [this, alive](PauseRequest request) {
+            if (alive && pausing_.paused() != (request == PauseRequest::pause)) togglePause();
+          },
+  };
+}
+
+SidebarWindow* AppDelegate::windowOf(const sidebar::SidebarState& state) const {
+  for (const std::shared_ptr<SidebarWindow>& window : windows()) {
+    if (window->state.get() == &state) return window.get();
+  }
+  return nullptr;
+}
+
 void AppDelegate::wire(SidebarWindow& window) {
   wireState(window);
   wireCommandBar(window);
@@ -89,10 +160,6 @@ void AppDelegate::wireState(SidebarWindow& window) {
   // as often, and the main thread stalled for minutes.
   state.onChange = [this, alive] {
     if (alive) scheduleSave();
-  };
-  state.onToggleSidebar = [this, alive, id] {
-    if (!alive) return;
-    if (SidebarWindow* target = this->window(id)) toggleSidebar(target, "button");
   };
   state.onActivate = [this, alive, id](const sidebar::Node& node) {
     // A copy: the node may stand in the layout that opening changes.
@@ -127,28 +194,14 @@ void AppDelegate::wireState(SidebarWindow& window) {
   state.onRetile = [this, alive, id] {
     if (alive) placeBrowserWindows(this->window(id));
   };
-  state.onPause = [this, alive](bool pause) {
-    if (alive && pausing_.paused() != pause) togglePause();
-  };
   state.onLibrary = [this, alive, id](bool open) {
     if (alive) libraryChanged(id, open);
-  };
-  state.onWelcome = [this, alive] {
-    if (alive) openWelcome(sidebar::OnboardingPage::welcome);
   };
 }
 
 LibraryWindow& AppDelegate::library() {
   if (!library_) {
     library_ = std::make_unique<LibraryWindow>(windowContext_, headless() ? Headless::yes : Headless::no);
-    base::WeakPtr<AppDelegate> alive = weak();
-    // The rail's Settings acts on the state the Library shows.
-    library_->onSettings = [this, alive](sidebar::SidebarState& state) {
-      if (!alive) return;
-      for (const std::shared_ptr<SidebarWindow>& window : windows()) {
-        if (window->state.get() == &state) showSettings(window->state, std::nullopt);
-      }
-    };
   }
   return *library_;
 }

@@ -46,6 +46,16 @@ SpaceCommands AppDelegate::menuBar() {
       if (still) app.terminate();
     });
   });
+  commands.actions.openCommandBar = [this, alive](sidebar::SidebarState& state, CommandBarTarget target) {
+    if (alive) openCommandBar(state, target);
+  };
+  commands.actions.addSplit = [this, alive](sidebar::SidebarState& state) {
+    if (alive) addSplit(state);
+  };
+  commands.actions.showWelcome = delegate([](AppDelegate& app) { app.openWelcome(sidebar::OnboardingPage::welcome); });
+  commands.actions.setPaused = [this, alive](PauseRequest request) {
+    if (alive && pausing_.paused() != (request == PauseRequest::pause)) togglePause();
+  };
   return commands;
 }
 

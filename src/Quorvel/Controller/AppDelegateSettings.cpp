@@ -13,19 +13,6 @@
 
 namespace app {
 
-void AppDelegate::wireSettings() {
-  base::WeakPtr<AppDelegate> alive = weak();
-  windowContext_.showProfileSettings = [this, alive](sidebar::SidebarState& state) {
-    if (!alive) return;
-    for (const std::shared_ptr<SidebarWindow>& window : windows()) {
-      if (window->state.get() == &state) {
-        showSettings(window->state, SettingsWindow::Tab::profiles);
-        return;
-      }
-    }
-  };
-}
-
 platform::LoginItem AppDelegate::loginItem() const {
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);

@@ -53,9 +53,7 @@ std::vector<HotKeys::Key> AppDelegate::shortcuts(const State& state) {
       {shortcuts::undoGlobal, [state] { state->undo(); }},
       {shortcuts::library, [state] { state->setLibraryOpen(!state->libraryOpen()); }},
       {shortcuts::closeTab, onSelected(state, &sidebar::SidebarState::close)},
-      {shortcuts::newSplit, [state] {
-         if (auto hook = state->onNewSplit) hook();
-       }},
+      {shortcuts::newSplit, delegate([state](AppDelegate& app) { app.addSplit(*state); })},
       {shortcuts::separateSplit, onSelected(state, &sidebar::SidebarState::separate)},
       {shortcuts::nextSpace, [state] { (void)state->switchSpace(1); }},
       {shortcuts::previousSpace, [state] { (void)state->switchSpace(-1); }},

@@ -41,7 +41,7 @@ std::vector<std::pair<std::string, std::string>> pairsOf(const std::vector<Chrom
 
 }  // namespace
 
-void AppDelegate::showWelcomeIfNeeded(sidebar::SidebarState& state) {
+void AppDelegate::showWelcomeIfNeeded() {
   base::WeakPtr<AppDelegate> alive = weak();
   welcome_->screen = [this, alive]() -> std::optional<base::Rect> {
     if (!alive) return std::nullopt;
@@ -65,10 +65,6 @@ void AppDelegate::showWelcomeIfNeeded(sidebar::SidebarState& state) {
     }
     return best->visibleFrame;
   };
-  state.onWelcome = [this, alive] {
-    if (alive) openWelcome(OnboardingPage::welcome);
-  };
-
   // The launch never reopens a finished onboarding, so the extension
   // reminder plays no part here.
   std::optional<OnboardingPage> saved;

@@ -49,6 +49,9 @@ ui::Menu SpaceCommands::menu() const {
       if (act.showSettings) act.showSettings(page);
     };
   };
+  auto newTab = [act](SidebarState& t) {
+    if (act.openCommandBar) act.openCommandBar(t, CommandBarTarget::newTab);
+  };
   auto copy = [act](const State& st, bool markdown) {
     return [act, st, markdown] {
       if (st && act.copyURL) act.copyURL(*st, markdown);
@@ -57,8 +60,8 @@ ui::Menu SpaceCommands::menu() const {
 
   std::vector<MenuItem> application{
       onState(paused ? "Resume Quorvel" : "Pause Quorvel", s,
-              [pause = !paused](SidebarState& target) {
-                if (auto hook = target.onPause) hook(pause);
+              [act, request = paused ? PauseRequest::resume : PauseRequest::pause](SidebarState&) {
+                if (act.setPaused) act.setPaused(request);
               })
           .withShortcut(shortcuts::pause),
       MenuItem::divider(),
@@ -68,11 +71,13 @@ ui::Menu SpaceCommands::menu() const {
   };
 
   std::vector<MenuItem> file{
-      onState("New Tab…", s, [](SidebarState& t) { if (auto hook = t.onCommandBar) hook(false); })
-          .withShortcut(shortcuts::newTab),
+      onState("New Tab…", s, newTab).withShortcut(shortcuts::newTab),
       onState("Restore Last Closed Tab", s, [](SidebarState& t) { t.undoClose(); }).withShortcut(shortcuts::reopenClosedTab),
       MenuItem::divider(),
-      onState("Open Command Bar", s, [](SidebarState& t) { if (auto hook = t.onCommandBar) hook(true); })
+      onState("Open Command Bar", s,
+              [act](SidebarState& t) {
+                if (act.openCommandBar) act.openCommandBar(t, CommandBarTarget::currentTab);
+              })
           .withShortcut(shortcuts::commandBarOnTab),
   };
 
@@ -86,7 +91,10 @@ ui::Menu SpaceCommands::menu() const {
   std::vector<MenuItem> view{
       run("Hide Sidebar", act.toggleSidebar).withShortcut(shortcuts::toggleSidebar),
       MenuItem::divider(),
-      onState("Add Split View", s, [](SidebarState& t) { if (auto hook = t.onNewSplit) hook(); })
+      onState("Add Split View", s,
+              [act](SidebarState& t) {
+                if (act.addSplit) act.addSplit(t);
+              })
           .withShortcut(shortcuts::newSplit),
       onSelected("Close this Split Pane", s, [](SidebarState& t, const std::string& tab) { t.separate(tab); })
           .withShortcut(shortcuts::separateSplit),
@@ -119,7 +127,7 @@ ui::Menu SpaceCommands::menu() const {
   }
 
   std::vector<MenuItem> tabs{
-      onState("New Tab…", s, [](SidebarState& t) { if (auto hook = t.onCommandBar) hook(false); }),
+      onState("New Tab…", s, newTab),
       onSelected("Pin/Unpin Tab", s, [](SidebarState& t, const std::string& tab) { t.togglePin(tab); })
           .withShortcut(shortcuts::togglePin),
       onState("New Folder…", s, [](SidebarState& t) { t.setRenaming(t.newFolder("New Folder")); }),
@@ -162,7 +170,9 @@ ui::Menu SpaceCommands::menu() const {
   };
 
   std::vector<MenuItem> help{
-      onState("Welcome & Tour", s, [](SidebarState& t) { if (auto hook = t.onWelcome) hook(); }),
+      onState("Welcome & Tour", s, [act](SidebarState&) {
+        if (act.showWelcome) act.showWelcome();
+      }),
       MenuItem::command("Record Test Session",
                         [prefs, on = recordTestSession] {
                           if (prefs) prefs->set(recordTestSessionKey, !on);

@@ -19,6 +19,7 @@
 #include "Base/Defaults.hpp"
 #include "SidebarCore/SidebarState.hpp"
 #include "UI/Alert.hpp"
+#include "Quorvel/Windows/ViewActions.hpp"
 #include "UI/Menu.hpp"
 
 namespace app {
@@ -39,6 +40,13 @@ struct SpaceCommands {
     std::function<void(ui::Alert)> present;
     // Ends the application as a termination signal does.
     std::function<void()> quit;
+    // The state's window opens its command bar; a split starts there.
+    std::function<void(sidebar::SidebarState&, CommandBarTarget)> openCommandBar;
+    std::function<void(sidebar::SidebarState&)> addSplit;
+    // Opens the welcome and tour.
+    std::function<void()> showWelcome;
+    // Pauses or resumes.
+    std::function<void(PauseRequest)> setPaused;
   };
 
   // The preference behind "Record Test Session".

@@ -8,6 +8,7 @@
 #include "Quorvel/Library/FileList.hpp"
 #include "Quorvel/Library/SpacesColumns.hpp"
 #include "Quorvel/Sidebar/Translucency.hpp"
+#include "Quorvel/Windows/ViewActions.hpp"
 
 namespace app {
 
@@ -37,7 +38,7 @@ View railItem(std::string_view symbol, std::string_view title, bool highlighted,
 
 }  // namespace
 
-View LibraryScreen::body(ui::Ctx&) const {
+View LibraryScreen::body(ui::Ctx& ctx) const {
   sidebar::SidebarState* s = state;
   if (!s || !section) return ui::EmptyView();
   const LibrarySection shown = section->section();
@@ -49,21 +50,19 @@ View LibraryScreen::body(ui::Ctx&) const {
     rail.push_back(railItem(symbolOf(item), titleOf(item), item == shown,
                             [preference, item] { preference->setSection(item); }));
   }
-  const std::function<void()> settings = showSettings;
+  const LibraryActions& actions = ctx.environment<LibraryActionsKey>();
   rail.push_back(railItem("gearshape", "Settings", false,
-                          [exit, settings] {
+                          [exit, s, settings = actions.showSettings] {
                             exit();
-                            if (settings) settings();
+                            settings(*s);
                           })
-                     .help("Settings (Ctrl+,)")
-                     .disabled(!settings));
+                     .help("Settings (Ctrl+,)"));
   rail.push_back(railItem("sparkles", "Welcome", false,
-                          [exit, s] {
+                          [exit, s, welcome = actions.showWelcome] {
                             exit();
-                            if (s->onWelcome) s->onWelcome();
+                            welcome(*s);
                           })
-                     .help("Welcome & Tour")
-                     .disabled(!s->onWelcome));
+                     .help("Welcome & Tour"));
   rail.push_back(ui::Spacer());
   rail.push_back(ui::HStack(0, {ui::Button(ui::Symbol("arrow.left")
                                                .font(Font::system(14, Font::Weight::semibold))

@@ -17,17 +17,10 @@ struct LibraryWindow::Root {
     std::shared_ptr<sidebar::SidebarState> state = owner->state_.lock();
     if (!state) return ui::View(ui::Color::black());
     LibraryWindow* self = owner;
-    std::function<void()> settings;
-    if (self->onSettings) {
-      settings = [self] {
-        if (auto s = self->state_.lock(); s && self->onSettings) self->onSettings(*s);
-      };
-    }
     return LibraryScreen{
         .state = state.get(),
         .close = [self] { self->closeNow(); },
         .section = &self->section_,
-        .showSettings = settings,
     };
   }
 };
@@ -36,7 +29,6 @@ LibraryWindow::LibraryWindow(WindowContext& context, Headless headless)
     : context_(context),
       headless_(headless),
       section_(context.defaults),
-      thumbnails_(context.loop, Thumbnailer::Decoding::background, guardedDecode),
       previews_(context.loop, Thumbnailer::Decoding::background, guardedDecode) {}
 
 Thumbnailer::Image LibraryWindow::guardedDecode(const std::string& path, int pixels) {
@@ -56,7 +48,6 @@ void LibraryWindow::show(const std::shared_ptr<sidebar::SidebarState>& state, co
   shows_.set(shows_.get() + 1);
   if (!panel_) {
     ui::View root = ui::View(Root{this})
-                        .environment<ThumbnailerKey>(&thumbnails_)
                         .environment<PreviewerKey>(&previews_)
                         .environment<FileActionsKey>(FileActions{
                             .open =

@@ -8,7 +8,8 @@
 //
 // It also stands for the desktop in the Library's views: files open with
 // the user's program and reveal in the file manager through the desktop
-// services, and thumbnails and previews decode on threads of their own.
+// services, and previews decode on a thread of their own; the grid's
+// thumbnails come from the application's one thumbnailer (ViewActions).
 
 #include <cstdint>
 #include <functional>
@@ -49,10 +50,6 @@ class LibraryWindow {
   // that window has gone.
   std::shared_ptr<sidebar::SidebarState> state() const { return state_.lock(); }
 
-  // Opens the settings window for the state; the rail's item is disabled
-  // while unset.
-  std::function<void(sidebar::SidebarState&)> onSettings;
-
   // The panel, once made.
   KeyablePanel* panel() { return panel_.get(); }
 
@@ -69,7 +66,6 @@ class LibraryWindow {
   Headless headless_;
   LibrarySectionPreference section_;
   platform::DesktopServices desktop_;
-  Thumbnailer thumbnails_;
   Thumbnailer previews_;
   std::weak_ptr<sidebar::SidebarState> state_;
   std::function<void()> close_;

@@ -88,7 +88,7 @@ View SpaceColumn::body(ui::Ctx& ctx) const {
   const State<bool> dropTarget = ctx.state<bool>("dropTarget", false);
   const auto picker = pickIcon;
   const auto confirm = confirmDelete;
-  base::Defaults* defaults = ctx.environment<DefaultsKey>();
+  const SpaceMenuActions& actions = ctx.environment<LibraryActionsKey>().spaceMenu;
 
   View icon = View(SpaceIcon{space.icon})
                   .font(Font::system(13, Font::Weight::semibold))
@@ -152,9 +152,9 @@ View SpaceColumn::body(ui::Ctx& ctx) const {
                   .frame(30, 30)
                   .contentShape(ui::Shape::rectangle())
                   .accessibilityLabel("Space menu")
-                  .pullDownMenu([s, i, confirm, picker, defaults] {
+                  .pullDownMenu([s, i, confirm, picker, actions] {
                     return SpaceMenu{.state = s, .index = i, .confirmDelete = confirm, .pickIcon = picker,
-                                     .defaults = defaults}
+                                     .actions = actions}
                         .menu();
                   });
   View footer = ui::HStack(ui::VerticalAlignment::center, 0, {handle, ui::Spacer(), menu})

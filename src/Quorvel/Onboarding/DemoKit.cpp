@@ -7,8 +7,24 @@
 #include "Quorvel/Onboarding/DemoPictures.hpp"
 #include "Quorvel/Onboarding/OnboardingLook.hpp"
 #include "Quorvel/Sidebar/SidebarView.hpp"
+#include "Quorvel/Windows/ViewActions.hpp"
 
 namespace app {
+
+ui::View withPictureActions(ui::View view) {
+  auto none = [](sidebar::SidebarState&) {};
+  const SpaceMenuActions spaceMenu{.manageSpaces = none, .showProfileSettings = none};
+  return view
+      .environment<SidebarActionsKey>(SidebarActions{
+          .spaceMenu = spaceMenu,
+          .openCommandBar = [](sidebar::SidebarState&, CommandBarTarget) {},
+          .addSplit = none,
+          .hideSidebar = none,
+          .openFile = [](const std::string&) {},
+          .menuBar = [] { return ui::Menu{}; },
+      })
+      .environment<LibraryActionsKey>(LibraryActions{.spaceMenu = spaceMenu, .showSettings = none, .showWelcome = none});
+}
 
 using ui::Alignment;
 using ui::Color;
@@ -20,7 +36,8 @@ View MiniSidebar::body(ui::Ctx&) const {
   if (!state) return View();
   // The recent stack never opens here (no pointer reaches the view); should
   // it, it lists nothing of the user's.
-  View sidebar = SidebarView{.state = state, .listRecent = [] { return std::vector<RecentFiles::File>{}; }};
+  View sidebar =
+      withPictureActions(SidebarView{.state = state, .listRecent = [] { return std::vector<RecentFiles::File>{}; }});
   return sidebar.frame(width, fullHeight)
       .frame(ui::Frame{.height = height, .alignment = Alignment::top()})
       .clipped()

@@ -15,6 +15,11 @@
 
 namespace app {
 
+// `view` with the sidebar's and the Library's actions for a demonstration:
+// its views take no pointer, so none can be raised, but the application's
+// views need them to be built.
+ui::View withPictureActions(ui::View view);
+
 // The sidebar view on `state`, laid out at its real size (257 × 600) with
 // its own view state fresh, shown `height` points high from the top,
 // clipped, and deaf to the pointer. The demonstrations scale it themselves.

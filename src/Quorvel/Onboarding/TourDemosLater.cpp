@@ -219,7 +219,7 @@ View LibraryDemo::draw(const LibraryScene& scene) {
   // the middle.
   constexpr base::Size shrunk{556, 340};
   View columns = Still("library columns " + stateName(DemoStates::work()), shrunk, 0, scene.columnsOpacity(),
-                       View(SpacesColumns{.state = &DemoStates::work()})
+                       withPictureActions(SpacesColumns{.state = &DemoStates::work()})
                            .frame(816, 500)
                            .scaleEffect(0.68, UnitPoint::center())
                            .frame(shrunk.width, shrunk.height)

@@ -5,13 +5,14 @@
 #include "Quorvel/Settings/Page.hpp"
 #include "Quorvel/Settings/SettingRow.hpp"
 #include "Quorvel/Settings/SettingsControls.hpp"
+#include "Quorvel/Windows/ViewActions.hpp"
 
 namespace app {
 
 using ui::Font;
 using ui::View;
 
-View GeneralSettings::body(ui::Ctx&) const {
+View GeneralSettings::body(ui::Ctx& ctx) const {
   SettingsModel* m = model;
   sidebar::SidebarState* state = m->state();
 
@@ -19,15 +20,17 @@ View GeneralSettings::body(ui::Ctx&) const {
                                 .on = m->atLogin(),
                                 .changed = [m](bool on) { m->setAtLogin(on); }};
 
-  const bool canWelcome = state && state->onWelcome;
-  View welcome = settings::PushButton("Show", [m] {
-                   if (sidebar::SidebarState* s = m->state(); s && s->onWelcome) s->onWelcome();
-                 }).disabled(!canWelcome);
+  const SettingsActions& actions = ctx.environment<SettingsActionsKey>();
+  // Without a state (before the window was first shown for one) there is
+  // nothing to welcome into.
+  View welcome = settings::PushButton("Show", [m, show = actions.showWelcome] {
+                   if (sidebar::SidebarState* s = m->state()) show(*s);
+                 }).disabled(!state);
 
   View pause = settings::Switch{.label = "Pause Quorvel",
                                 .on = m->boolPreference("paused").value_or(false),
-                                .changed = [m](bool on) {
-                                  if (sidebar::SidebarState* s = m->state(); s && s->onPause) s->onPause(on);
+                                .changed = [pause = actions.setPaused](bool on) {
+                                  pause(on ? PauseRequest::pause : PauseRequest::resume);
                                 }};
 
   return Page{{

@@ -8,8 +8,8 @@
 // read once when first shown, and again only after a change failed, so a
 // refused change leaves the switch on the real state. The pause switch shows
 // the "paused" preference, which only the controller writes; the page asks
-// for the change through the state's `onPause`. "Show" runs the state's
-// `onWelcome`, and is disabled while nothing is set there.
+// for the change through the window's SettingsActions, and "Show" opens the
+// welcome the same way (disabled before the window has a state).
 
 #include "Quorvel/Settings/SettingsModel.hpp"
 #include "UI/Views.hpp"

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "Base/Check.hpp"
+
 namespace app {
 
 using ui::MenuItem;
@@ -28,7 +30,8 @@ MenuItem ProfileMenu::submenu() const {
     }
   }
   items.push_back(MenuItem::divider());
-  items.push_back(MenuItem::command("Profile Settings\u2026", showProfileSettings).disabled(!showProfileSettings));
+  QV_CHECK(showProfileSettings);
+  items.push_back(MenuItem::command("Profile Settings\u2026", showProfileSettings));
   return MenuItem::submenu("Set Profile", std::move(items));
 }
 

@@ -17,9 +17,9 @@ struct ProfileMenu {
   sidebar::SidebarState* state = nullptr;
   std::string current;  // key of the profile the Space belongs to
   std::function<void(const std::string& key)> pick;
-  // Opens the settings window on its Profiles page; without it "Profile
-  // Settings…" is disabled.
-  std::function<void()> showProfileSettings = {};
+  // Opens the settings window on its Profiles page ("Profile Settings…");
+  // required.
+  std::function<void()> showProfileSettings;
 
   // What marks the ticked item: a check mark and a space before the name.
   static constexpr std::string_view checkMark = "\u2713 ";

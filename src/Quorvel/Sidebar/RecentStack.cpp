@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "Base/Check.hpp"
 #include "Quorvel/Files/RelativeDate.hpp"
 #include "Quorvel/Files/Thumbnail.hpp"
 #include "Quorvel/Windows/ViewEnvironment.hpp"
@@ -19,13 +20,13 @@ using ui::View;
 struct Card {
   RecentFiles::File file;
   Theme theme;
+  std::function<void(const std::string& path)> open;
   base::Date now;
   ui::State<std::optional<std::string>> hovered;
 
-  View body(ui::Ctx& ctx) const {
+  View body(ui::Ctx&) const {
     const std::string name = RecentStack::displayName(file.name());
     const bool lit = hovered.get() == file.path;
-    auto open = ctx.environment<OpenFileKey>();
     return ui::HStack(ui::VerticalAlignment::center, 12,
                       {
                           Thumbnail{file.path, 40},
@@ -56,7 +57,7 @@ struct Card {
             hovered.set(std::nullopt);
           }
         })
-        .onTap([open, path = file.path] { open(path); })
+        .onTap([open = open, path = file.path] { open(path); })
         .onDrag([path = file.path] { return RecentStack::dragPayload(path); })
         .help(name)
         .accessibilityLabel(name);
@@ -98,13 +99,14 @@ ui::DragPayload RecentStack::dragPayload(const std::string& path) {
 }
 
 View RecentStack::body(ui::Ctx& ctx) const {
+  QV_CHECK(open);
   auto hovered = ctx.state<std::optional<std::string>>("hovered");
   const base::Date now = ctx.environment<ClockKey>()->now();
   std::vector<RecentFiles::File> shown(files.begin(), files.begin() + static_cast<std::ptrdiff_t>(std::min(files.size(), maxCards)));
   return ui::VStack(8, {
                            ui::ForEach(shown, [](const RecentFiles::File& f) { return f.path; },
                                        [this, now, hovered](const RecentFiles::File& f) {
-                                         return Card{f, theme, now, hovered};
+                                         return Card{f, theme, open, now, hovered};
                                        }),
                        })
       .padding(ui::Edges::bottom, 8)

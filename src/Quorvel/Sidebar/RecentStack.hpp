@@ -7,6 +7,7 @@
 // out of the sidebar, a card hands its file to the program it is dropped
 // on.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@ namespace app {
 struct RecentStack {
   std::vector<RecentFiles::File> files;
   Theme theme;
+  // Opens a card's file with its default program.
+  std::function<void(const std::string& path)> open;
 
   static constexpr std::size_t maxCards = 4;
   static constexpr double cardWidth = 241;

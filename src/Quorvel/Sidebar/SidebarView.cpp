@@ -22,7 +22,7 @@
 #include "Quorvel/Sidebar/SwipeTint.hpp"
 #include "Quorvel/Sidebar/ToolbarIcon.hpp"
 #include "Quorvel/Sidebar/Translucency.hpp"
-#include "Quorvel/Windows/ViewEnvironment.hpp"
+#include "Quorvel/Windows/ViewActions.hpp"
 
 namespace app {
 
@@ -33,14 +33,6 @@ using ui::View;
 using File = RecentFiles::File;
 
 namespace {
-
-// "Profile Settings…" of the profile menus, for this state; none where the
-// window can open no settings.
-std::function<void()> profileSettings(ui::Ctx& ctx, sidebar::SidebarState* state) {
-  const ShowProfileSettingsKey::Value& show = ctx.environment<ShowProfileSettingsKey>();
-  if (!show || !state) return {};
-  return [show, state] { show(*state); };
-}
 
 // The renaming value that stands for the current Space's title.
 constexpr const char* kSpaceTitle = "space";
@@ -79,8 +71,8 @@ struct Local {
   // stack, each by its serial number.
   State<std::vector<int>> exits;
   State<int> exitSerial;
-  // Opens the settings on their Profiles tab for this state; unset: none.
-  std::function<void()> showProfileSettings;
+  // What this window's views ask of the application.
+  SidebarActions actions;
 
   static Local in(ui::Ctx& ctx, sidebar::SidebarState* state, std::function<std::vector<File>()> listRecent) {
     return Local{
@@ -97,7 +89,7 @@ struct Local {
         .recent = ctx.state<std::vector<File>>("recent"),
         .exits = ctx.state<std::vector<int>>("exits"),
         .exitSerial = ctx.state<int>("exitSerial", 0),
-        .showProfileSettings = profileSettings(ctx, state),
+        .actions = ctx.environment<SidebarActionsKey>(),
     };
   }
 
@@ -173,10 +165,7 @@ struct Local {
         {"arrow.clockwise", "Reload this page", navigate(sidebar::NavAction::reload)},
     };
     std::vector<View> row{
-        icon(ToolbarIcon{"sidebar.left", "Hide sidebar", theme,
-                         [s] {
-                           if (auto hook = s->onToggleSidebar) hook();
-                         }}),
+        icon(ToolbarIcon{"sidebar.left", "Hide sidebar", theme, [s, hide = actions.hideSidebar] { hide(*s); }}),
         ui::Spacer(),
     };
     for (const Item& item : items) row.push_back(icon(ToolbarIcon{item.symbol, item.label, theme, item.action}));
@@ -210,7 +199,7 @@ struct Local {
     View stack;
     if (shown && !recent.get().empty()) {
       const Local hover = *this;
-      stack = View(RecentStack{recent.get(), Theme::of(state->space())})
+      stack = View(RecentStack{recent.get(), Theme::of(state->space()), actions.openFile})
                   .contentShape(ui::Shape::rectangle())
                   .onHover([hover](bool inside) {
                     hover.overStack.set(inside);
@@ -228,15 +217,16 @@ struct Local {
     sidebar::SidebarState* s = state;
     if (s->drafting()) {
       return View(NewSpaceDraft{
-                      .state = s, .onDone = [s] { s->setDrafting(false); }, .showProfileSettings = showProfileSettings})
+                      .state = s,
+                      .onDone = [s] { s->setDrafting(false); },
+                      .showProfileSettings = [s, show = actions.spaceMenu.showProfileSettings] { show(*s); },
+                  })
           .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity});
     }
     // The pill and the space above it are one target.
     View pill = ui::VStack(0, {View(ui::Color::clear()).frame({.height = 8}), AddressPill{s, theme}})
                     .contentShape(ui::Shape::rectangle())
-                    .onTap([s] {
-                      if (auto hook = s->onCommandBar) hook(true);
-                    });
+                    .onTap([s, open = actions.openCommandBar] { open(*s, CommandBarTarget::currentTab); });
     return ui::VStack(0, {
                              pill,
                              View(FavoritesGrid{s, theme}).padding(Edges::top, 8),
@@ -275,14 +265,14 @@ struct Local {
               s->setRenaming(s->newFolder("New Folder"));
             },
         .newSplit =
-            [open, s] {
+            [open, s, split = actions.addSplit] {
               open.set(false);
-              if (auto hook = s->onNewSplit) hook();
+              split(*s);
             },
         .newTab =
-            [open, s] {
+            [open, s, bar = actions.openCommandBar] {
               open.set(false);
-              if (auto hook = s->onCommandBar) hook(false);
+              bar(*s, CommandBarTarget::newTab);
             },
     };
     return icon(ToolbarIcon{open.get() ? "xmark" : "plus", "New", theme, [open] { open.set(!open.get()); }})
@@ -396,8 +386,8 @@ View SidebarView::Page::body(ui::Ctx& ctx) const {
           .foreground(theme.muted)
           .contentShape(ui::Shape::rectangle())
           .onTap(2, [s] { s->setRenaming(std::string(kSpaceTitle)); })
-          .contextMenu([s, i, confirm, picker, settings = profileSettings(ctx, s)] {
-            return SpaceMenu{s, i, confirm, picker, nullptr, settings}.menu();
+          .contextMenu([s, i, confirm, picker, actions = ctx.environment<SidebarActionsKey>().spaceMenu] {
+            return SpaceMenu{s, i, confirm, picker, actions}.menu();
           })
           .onDrop([s, i](const ui::DropInfo& info) {
             // One step for the whole drop, so one undo puts every tab back.
@@ -442,10 +432,7 @@ View SidebarView::body(ui::Ctx& ctx) const {
   // The desktop has no menu bar of its own: a right click where nothing
   // has a menu of its own (rows, tiles and headers keep theirs) offers the
   // application's menus.
-  if (MenuBarKey::Value menuBar = ctx.environment<MenuBarKey>()) {
-    sidebar = sidebar.contentShape(ui::Shape::rectangle()).contextMenu(std::move(menuBar));
-  }
-  return sidebar;
+  return sidebar.contentShape(ui::Shape::rectangle()).contextMenu(local.actions.menuBar);
 }
 
 }  // namespace app

@@ -6,8 +6,8 @@
 // favorites grid and the swipeable Space pages; and the bottom bar with the
 // Library button, the Space strip and the New button.
 //
-// It changes the model only through the state's operations, fields and
-// hooks (a hook that is not set does nothing). What belongs to the window
+// It changes the model only through the state's operations and fields, and
+// asks the application for the rest through the window's SidebarActions. What belongs to the window
 // rather than the model is its own view state: the scroll model its pages
 // share, a pending delete confirmation, an icon-picker request, the open
 // plus menu, and the stack of recent downloads and screenshots that shows

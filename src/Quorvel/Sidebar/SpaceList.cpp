@@ -8,6 +8,7 @@
 #include "Quorvel/Sidebar/Row.hpp"
 #include "Quorvel/Sidebar/ScrollChrome.hpp"
 #include "Quorvel/Sidebar/TodayDivider.hpp"
+#include "Quorvel/Windows/ViewActions.hpp"
 
 namespace app {
 
@@ -101,8 +102,8 @@ View SpaceList::body(ui::Ctx& ctx) const {
                                .closable = false,
                                .state = s,
                                .theme = theme,
-                               .action = [s] {
-                                 if (s->onCommandBar) s->onCommandBar(false);
+                               .action = [s, open = ctx.environment<SidebarActionsKey>().openCommandBar] {
+                                 open(*s, CommandBarTarget::newTab);
                                },
                                .leading = ui::Symbol("plus").font(ui::Font::system(14, ui::Font::Weight::medium))})
                           .foreground(theme.muted);

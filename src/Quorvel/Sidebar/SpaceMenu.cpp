@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "Base/Defaults.hpp"
+#include "Base/Check.hpp"
 #include "Quorvel/Common/SpaceIcon.hpp"
 #include "Quorvel/Sidebar/ProfileMenu.hpp"
 #include "Quorvel/Sidebar/SwitchProfileMenu.hpp"
@@ -23,6 +23,7 @@ std::string SpaceMenu::exportTitle(const sidebar::SidebarState& state, int index
 
 ui::Menu SpaceMenu::menu() const {
   if (!state) return {};
+  QV_CHECK(actions.complete());
   sidebar::SidebarState* s = state;
   const int i = index;
   const sidebar::Space* space = s->spaceAt(i);
@@ -45,7 +46,7 @@ ui::Menu SpaceMenu::menu() const {
   }));
   if (space) {
     items.push_back(ProfileMenu{s, space->profile, [s, i](const std::string& key) { s->setSpaceProfile(i, key); },
-                                showProfileSettings}
+                                [s, show = actions.showProfileSettings] { show(*s); }}
                         .submenu());
   }
   items.push_back(MenuItem::divider());
@@ -64,10 +65,7 @@ ui::Menu SpaceMenu::menu() const {
   }
   items.push_back(MenuItem::submenu(exportTitle(*s, i), std::move(exports)));
   items.push_back(MenuItem::divider());
-  items.push_back(MenuItem::command("Manage Spaces\u2026", [s, d = defaults] {
-    if (d) d->set(librarySectionKey, std::string(spacesSection));
-    s->setLibraryOpen(true);
-  }));
+  items.push_back(MenuItem::command("Manage Spaces\u2026", [s, manage = actions.manageSpaces] { manage(*s); }));
   if (std::optional<MenuItem> switcher = SwitchProfileMenu{s}.submenu()) items.push_back(std::move(*switcher));
   items.push_back(MenuItem::divider());
   // The owner confirms, then deletes the Space it asked about; the

@@ -3,20 +3,18 @@
 // The context menu of a Space: its header, the strip's items and the
 // Library's columns open it. Built afresh each time it opens from the state
 // at that moment, with no state of its own: every item acts through the
-// state's operations or the two bindings of the view showing it.
+// state's operations, the two bindings of the view showing it, or the Space
+// menu's actions of the window showing it.
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "Quorvel/Windows/ViewActions.hpp"
 #include "SidebarCore/SidebarState.hpp"
 #include "UI/Menu.hpp"
 #include "UI/State.hpp"
-
-namespace base {
-class Defaults;
-}  // namespace base
 
 namespace app {
 
@@ -27,16 +25,10 @@ struct SpaceMenu {
   // deletion, or to open the icon picker for it.
   ui::Binding<std::optional<int>> confirmDelete;
   ui::Binding<std::optional<int>> pickIcon;
-  // The application's user defaults, where "Manage Spaces…" names the
-  // Library's section; null: the section is left as it was.
-  base::Defaults* defaults = nullptr;
-  // Opens the settings window on its Profiles page, for "Set Profile" ›
-  // "Profile Settings…"; without it that item is disabled.
-  std::function<void()> showProfileSettings = {};
+  // "Manage Spaces…" and "Set Profile" › "Profile Settings…": what the
+  // window showing the menu was built with.
+  SpaceMenuActions actions;
 
-  // The Library section "Manage Spaces…" opens, and the key it is kept under.
-  static constexpr std::string_view librarySectionKey = "librarySection";
-  static constexpr std::string_view spacesSection = "Spaces";
   // The title of the folder "New Folder" makes.
   static constexpr std::string_view newFolderTitle = "New Folder";
 

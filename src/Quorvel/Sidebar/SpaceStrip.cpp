@@ -7,7 +7,7 @@
 #include "Quorvel/Common/SpaceIcon.hpp"
 #include "Quorvel/Sidebar/SpaceMenu.hpp"
 #include "Quorvel/Sidebar/TodayDivider.hpp"
-#include "Quorvel/Windows/ViewEnvironment.hpp"
+#include "Quorvel/Windows/ViewActions.hpp"
 
 namespace app {
 
@@ -25,7 +25,7 @@ struct StripItem {
   Theme theme;
   ui::Binding<std::optional<int>> confirmDelete;
   ui::Binding<std::optional<int>> pickIcon;
-  base::Defaults* defaults = nullptr;
+  SpaceMenuActions actions;
 
   View body(ui::Ctx&) const {
     const ui::Color color = current ? theme.text : theme.muted.opacity(SpaceStrip::otherOpacity);
@@ -38,7 +38,7 @@ struct StripItem {
     }
     sidebar::SidebarState* s = state;
     const SpaceMenu menu{
-        .state = s, .index = item.index, .confirmDelete = confirmDelete, .pickIcon = pickIcon, .defaults = defaults};
+        .state = s, .index = item.index, .confirmDelete = confirmDelete, .pickIcon = pickIcon, .actions = actions};
     return content.foreground(color)
         .frame(slot, SpaceStrip::height)
         .contentShape(ui::Shape::rectangle())
@@ -89,7 +89,7 @@ View SpaceStrip::body(ui::Ctx& ctx) const {
   QV_CHECK(state != nullptr);
   const ui::State<double> width = ctx.state<double>("width", initialWidth);
   const ui::ScrollPosition position = ctx.state<ui::ScrollPosition>("position", ui::ScrollPosition()).get();
-  base::Defaults* defaults = ctx.environment<DefaultsKey>();
+  const SpaceMenuActions& actions = ctx.environment<SidebarActionsKey>().spaceMenu;
 
   const std::vector<Item> shown = items(*state);
   const int n = static_cast<int>(shown.size());
@@ -108,7 +108,7 @@ View SpaceStrip::body(ui::Ctx& ctx) const {
                                    .theme = theme,
                                    .confirmDelete = confirmDelete,
                                    .pickIcon = pickIcon,
-                                   .defaults = defaults})
+                                   .actions = actions})
                         .id(item.id));
   }
   // At least as wide as the strip, so that a few items stand in its middle.

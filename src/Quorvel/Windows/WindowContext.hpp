@@ -14,16 +14,13 @@
 #include "Base/RunLoop.hpp"
 #include "Base/Signal.hpp"
 #include "Platform/WindowSystem.hpp"
+#include "Quorvel/Windows/ViewActions.hpp"
 #include "UI/Menu.hpp"
 #include "UI/TextEngine.hpp"
 
 namespace base {
 class Defaults;
 }  // namespace base
-namespace sidebar {
-class SidebarState;
-}  // namespace sidebar
-
 namespace app {
 
 class WindowHost;
@@ -45,12 +42,10 @@ class WindowContext {
   // The application's user defaults, handed to every window's views
   // (DefaultsKey); null: none.
   base::Defaults* defaults = nullptr;
-  // Opens the settings window on its Profiles tab for a sidebar state
-  // (ShowProfileSettingsKey); set before the windows are made. Unset: none.
-  std::function<void(sidebar::SidebarState& state)> showProfileSettings;
-  // The menu bar as it stands now (MenuBarKey), which the sidebar also
-  // offers from its context menu; unset: none.
-  std::function<ui::Menu()> menuBar;
+  // What every window's views ask of the application; the controller fills
+  // it before the first window is made, and a window host made while any of
+  // it is missing stops the program (ViewActions.hpp).
+  ViewActions actions;
 
   // Fires when a window is about to close, while its frame and title still
   // stand.

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <variant>
 
+#include "Base/Check.hpp"
+#include "Quorvel/Files/Thumbnailer.hpp"
 #include "Quorvel/Windows/ViewEnvironment.hpp"
 #include "UI/Event.hpp"
 #include "UI/ImageView.hpp"
@@ -34,14 +36,13 @@ WindowHost::WindowHost(WindowContext& context, const platform::WindowOptions& op
   });
   root = root.environment<DefaultsKey>(context.defaults);
   root = root.environment<ReduceMotionKey>(context.reduceMotion == ReduceMotion::yes);
-  if (context.showProfileSettings) {
-    root = root.environment<ShowProfileSettingsKey>([&context](sidebar::SidebarState& state) {
-      if (context.showProfileSettings) context.showProfileSettings(state);
-    });
-  }
-  if (context.menuBar) {
-    root = root.environment<MenuBarKey>([&context] { return context.menuBar ? context.menuBar() : ui::Menu{}; });
-  }
+  // Every window gets every kind's actions: a popup's views (a popover's
+  // menu, say) belong to the window that opened it.
+  QV_CHECK(context.actions.complete());
+  root = root.environment<SidebarActionsKey>(context.actions.sidebar);
+  root = root.environment<LibraryActionsKey>(context.actions.library);
+  root = root.environment<SettingsActionsKey>(context.actions.settings);
+  root = root.environment<ThumbnailerKey>(context.actions.thumbnails);
   host_ = std::make_unique<ui::Host>(&context.loop, context.text, std::move(root), window_->frame().size);
   host_->setReduceMotion(context.reduceMotion == ReduceMotion::yes);
   host_->setKeyWindow(window_->isKey());

@@ -18,6 +18,7 @@
 #include "Quorvel/Windows/WindowHost.hpp"
 #include "SidebarCore/SidebarState.hpp"
 #include "UI/FixedTextEngine.hpp"
+#include "Quorvel/ActionsSupport.hpp"
 
 using app::CommandBar;
 using sidebar::Node;
@@ -74,6 +75,7 @@ struct Fixture {
   platform::FakeWindowSystem system;
   ui::FixedTextEngine text;
   app::WindowContext context{system, loop, text};
+  actionsupport::RecordingController controller{context};
   std::shared_ptr<sidebar::SidebarState> state;
   std::optional<base::Rect> area = base::Rect{0, 0, 1000, 1000};
   std::unique_ptr<CommandBar> bar;

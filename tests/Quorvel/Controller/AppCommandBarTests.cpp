@@ -48,7 +48,7 @@ TEST_F(AppCommandBarTest, EveryWindowGetsABarThatTheSidebarOpensOverThatWindowsP
   app.setActive(&windowAt(0));
   for (std::size_t i = 0; i < 2; ++i) ASSERT_NE(windowAt(i).commandBar, nullptr);
 
-  windowAt(1).state->onCommandBar(false);
+  app.windowContext().actions.sidebar.openCommandBar(*windowAt(1).state, app::CommandBarTarget::newTab);
   EXPECT_EQ(app.activeWindow(), &windowAt(1));
   CommandBar& bar = *windowAt(1).commandBar;
   ASSERT_NE(bar.panel(), nullptr);
@@ -70,7 +70,7 @@ TEST_F(AppCommandBarTest, EveryWindowGetsABarThatTheSidebarOpensOverThatWindowsP
 
 TEST_F(AppCommandBarTest, AChosenTabIsOpenedInTheBrowser) {
   AppDelegate& app = launch();
-  windowAt(0).state->onCommandBar(false);
+  app.windowContext().actions.sidebar.openCommandBar(*windowAt(0).state, app::CommandBarTarget::newTab);
   settle();
   harness.link->take();
   CommandBar& bar = *windowAt(0).commandBar;
@@ -88,15 +88,16 @@ TEST_F(AppCommandBarTest, AChosenTabIsOpenedInTheBrowser) {
 }
 
 TEST_F(AppCommandBarTest, ANewSplitWaitsInTheBarForItsSecondTabOnlyWhenATabIsSelected) {
-  launch();
+  AppDelegate& app = launch();
   sidebar::SidebarState& state = *windowAt(0).state;
   CommandBar& bar = *windowAt(0).commandBar;
-  state.onNewSplit();
+  const auto addSplit = app.windowContext().actions.sidebar.addSplit;
+  addSplit(state);
   EXPECT_EQ(bar.panel(), nullptr);  // nothing selected: nothing happens
   EXPECT_EQ(state.splitAnchor(), std::nullopt);
 
   state.activate("T1");
-  state.onNewSplit();
+  addSplit(state);
   EXPECT_EQ(state.splitAnchor(), "T1");
   ASSERT_NE(bar.panel(), nullptr);
   EXPECT_TRUE(bar.panel()->isVisible());
@@ -112,13 +113,13 @@ TEST_F(AppCommandBarTest, ANewSplitWaitsInTheBarForItsSecondTabOnlyWhenATabIsSel
 TEST_F(AppCommandBarTest, TheShortcutsOpenTheActiveWindowsBarForTheCurrentTabOrANewOne) {
   AppDelegate& app = launch();
   windowAt(0).state->activate("T1");
-  app.showCommandBar(AppDelegate::CommandBarTarget::currentTab);
+  app.showCommandBar(app::CommandBarTarget::currentTab);
   CommandBar& bar = *windowAt(0).commandBar;
   ASSERT_NE(bar.panel(), nullptr);
   EXPECT_TRUE(bar.panel()->isVisible());
   EXPECT_TRUE(bar.model().inCurrentTab());
   EXPECT_EQ(bar.model().text(), "https://example.com/T1");
-  app.showCommandBar(AppDelegate::CommandBarTarget::newTab);
+  app.showCommandBar(app::CommandBarTarget::newTab);
   EXPECT_FALSE(bar.model().inCurrentTab());
   EXPECT_EQ(bar.model().text(), "");
 }

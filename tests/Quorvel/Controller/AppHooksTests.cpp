@@ -212,8 +212,7 @@ TEST_F(AppHooksTest, UndoInThePanelReopensTheTabJustClosed) {
 TEST_F(AppHooksTest, TheSidebarsButtonAndTheMinimiseKeyHideTheSidebarAndShowItAgain) {
   AppDelegate& app = launch();
   auto& window = windowAt(0);
-  ASSERT_TRUE(window.state->onToggleSidebar);
-  window.state->onToggleSidebar();
+  app.windowContext().actions.sidebar.hideSidebar(*window.state);
   EXPECT_TRUE(window.visibility.manuallyHidden);
   // The toggle's debounce is between different sources only.
   harness.system.send(window.panel().window(),

@@ -52,7 +52,6 @@ struct ItemCase {
   std::vector<std::string> path;       // menu, item
   std::optional<KeyChord> shortcut;    // the item's key equivalent
   std::function<bool(AppHarness&, SidebarState&)> effect;
-  std::vector<std::string> hooks = {};  // the state's hooks fired, in order
 };
 
 class MenuItemTest : public AppMenuBarTest, public ::testing::WithParamInterface<ItemCase> {};
@@ -60,12 +59,6 @@ class MenuItemTest : public AppMenuBarTest, public ::testing::WithParamInterface
 TEST_P(MenuItemTest, TheItemShowsEnabledWithItsKeyAndDoesItsWork) {
   const ItemCase& c = GetParam();
   AppDelegate& app = launch();
-  // Hooks another part of the application fills, seen here.
-  std::vector<std::string> hooks;
-  state().onCommandBar = [&hooks](bool current) { hooks.push_back(current ? "bar:current" : "bar:new"); };
-  state().onWelcome = [&hooks] { hooks.push_back("welcome"); };
-  state().onNewSplit = [&hooks] { hooks.push_back("split"); };
-
   ui::Menu menu = app.menuBar().menu();
   const ui::MenuItem* item = menu.find({c.path[0], c.path[1]});
   ASSERT_NE(item, nullptr);
@@ -80,10 +73,13 @@ TEST_P(MenuItemTest, TheItemShowsEnabledWithItsKeyAndDoesItsWork) {
   }
   harness.loop.runPending();
   EXPECT_TRUE(c.effect(harness, state()));
-  EXPECT_EQ(hooks, c.hooks);
 }
 
-bool always(AppHarness&, SidebarState&) { return true; }
+// The command bar of the first window is open, for the current tab or a new one.
+bool barOpen(AppHarness& h, bool inCurrentTab) {
+  app::CommandBar& bar = *h.app->windows().at(0)->commandBar;
+  return bar.panel() && bar.panel()->isVisible() && bar.model().inCurrentTab() == inCurrentTab;
+}
 std::string section(AppHarness& h) { return h.app->defaults().stringValue("librarySection").value_or(""); }
 std::size_t today(SidebarState& s) { return s.layout().spaces[0].today.size(); }
 
@@ -92,17 +88,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ItemCase{"Pause", {"Quorvel", "Pause Quorvel"}, shortcuts::pause,
                  [](AppHarness& h, SidebarState&) { return h.app->paused(); }},
-        ItemCase{"NewTab", {"File", "New Tab…"}, shortcuts::newTab, always, {"bar:new"}},
+        ItemCase{"NewTab", {"File", "New Tab…"}, shortcuts::newTab,
+                 [](AppHarness& h, SidebarState&) { return barOpen(h, false); }},
         ItemCase{"RestoreLastClosed", {"File", "Restore Last Closed Tab"}, shortcuts::reopenClosedTab,
                  [](AppHarness&, SidebarState& s) { return today(s) == 3; }},
-        ItemCase{"CommandBar", {"File", "Open Command Bar"}, shortcuts::commandBarOnTab, always, {"bar:current"}},
+        ItemCase{"CommandBar", {"File", "Open Command Bar"}, shortcuts::commandBarOnTab,
+                 [](AppHarness& h, SidebarState&) { return barOpen(h, true); }},
         ItemCase{"CopyURL", {"Edit", "Copy URL"}, shortcuts::copyURL,
                  [](AppHarness& h, SidebarState&) { return h.system.clipboard() == "https://example.com/T1"; }},
         ItemCase{"CopyMarkdown", {"Edit", "Copy URL as Markdown"}, shortcuts::copyMarkdownURL,
                  [](AppHarness& h, SidebarState&) { return h.system.clipboard() == "[T1](https://example.com/T1)"; }},
         ItemCase{"HideSidebar", {"View", "Hide Sidebar"}, shortcuts::toggleSidebar,
                  [](AppHarness& h, SidebarState&) { return h.app->windows().at(0)->visibility.manuallyHidden; }},
-        ItemCase{"AddSplit", {"View", "Add Split View"}, shortcuts::newSplit, always, {"split"}},
+        ItemCase{"AddSplit", {"View", "Add Split View"}, shortcuts::newSplit,
+                 [](AppHarness& h, SidebarState& s) { return s.splitAnchor() == "T1" && barOpen(h, false); }},
         ItemCase{"NewSpace", {"Spaces", "New Space…"}, std::nullopt,
                  [](AppHarness&, SidebarState& s) { return s.drafting(); }},
         ItemCase{"EditTheme", {"Spaces", "Edit Theme…"}, std::nullopt,
@@ -136,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
                  [](AppHarness& h, SidebarState& s) { return section(h) == "Downloads" && s.libraryOpen(); }},
         ItemCase{"Media", {"Window", "View Media…"}, std::nullopt,
                  [](AppHarness& h, SidebarState& s) { return section(h) == "Media" && s.libraryOpen(); }},
-        ItemCase{"Welcome", {"Help", "Welcome & Tour"}, std::nullopt, always, {"welcome"}},
+        ItemCase{"Welcome", {"Help", "Welcome & Tour"}, std::nullopt,
+                 [](AppHarness& h, SidebarState&) { return h.app->welcome().showsWelcome(); }},
         ItemCase{"Record", {"Help", "Record Test Session"}, std::nullopt,
                  [](AppHarness& h, SidebarState&) { return h.app->defaults().boolValue("recordTestSession") == true; }}),
     [](const auto& info) { return std::string(info.param.name); });

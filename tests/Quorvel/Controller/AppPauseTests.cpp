@@ -125,17 +125,17 @@ TEST_F(AppPauseTest, APausedSidebarStartsPausedAfterARestart) {
   EXPECT_EQ(harness.defaults().boolValue("paused"), false);
 }
 
-TEST_F(AppPauseTest, TheStatesPauseHookTogglesOnlyWhenItAsksForTheOtherState) {
+TEST_F(AppPauseTest, TheSettingsPauseSwitchTogglesOnlyWhenItAsksForTheOtherState) {
   AppDelegate& app = launch();
-  sidebar::SidebarState& state = *app.windows().at(0)->state;
-  state.onPause(false);
+  const auto setPaused = app.windowContext().actions.settings.setPaused;
+  setPaused(app::PauseRequest::resume);
   EXPECT_FALSE(app.paused());
-  state.onPause(true);
+  setPaused(app::PauseRequest::pause);
   EXPECT_TRUE(app.paused());
   harness.loop.advance(0.5);
-  state.onPause(true);
+  setPaused(app::PauseRequest::pause);
   EXPECT_TRUE(app.paused());
-  state.onPause(false);
+  setPaused(app::PauseRequest::resume);
   EXPECT_FALSE(app.paused());
 }
 

@@ -216,7 +216,7 @@ TEST(AppWelcome, TheWindowIsCentredOnTheActiveSidebarsScreen) {
   EXPECT_DOUBLE_EQ(frame.midY(), area.midY());
 }
 
-TEST(AppWelcome, EveryStatesWelcomeHookOpensTheOnboarding) {
+TEST(AppWelcome, TheWelcomeOfTheLibraryAndOfTheSettingsOpensTheOnboarding) {
   AppHarness harness;
   harness.writeSaved(testsupport::stateWithSpaces({{"Home", "Default"}}));
   harness.defaults().set("onboarding.done", true);
@@ -224,8 +224,7 @@ TEST(AppWelcome, EveryStatesWelcomeHookOpensTheOnboarding) {
   noChrome(app);
   ASSERT_FALSE(app.welcome().host());
   ASSERT_FALSE(app.windows().empty());
-  ASSERT_TRUE(app.windows().front()->state->onWelcome);
-  app.windows().front()->state->onWelcome();
+  app.windowContext().actions.library.showWelcome(*app.windows().front()->state);
   ASSERT_TRUE(app.welcome().showsWelcome());
   EXPECT_EQ(app.welcome().model()->flow().page, OnboardingPage::welcome);
   EXPECT_EQ(app.defaults().intValue("onboarding.page"), 0);

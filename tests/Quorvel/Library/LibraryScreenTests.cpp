@@ -16,6 +16,7 @@
 #include "Support/TempFolder.hpp"
 #include "UI/PangoTextEngine.hpp"
 #include "UI/TestHost.hpp"
+#include "Quorvel/ActionsSupport.hpp"
 
 namespace {
 
@@ -49,16 +50,20 @@ class LibraryScreenTest : public ::testing::Test {
   ui::TestHost& show(ui::TextEngine* text = nullptr) {
     ui::View view = ui::View(app::LibraryScreen{
                                  .state = state.get(),
-                                 .close = [this] { ++closes; },
+                                 .close =
+                                     [this] {
+                                       ++closes;
+                                       controller.calls.push_back("close");
+                                     },
                                  .section = &preference,
-                                 .showSettings = settings,
                              })
                         .environment<app::ClockKey>(&loop.clock())
                         .environment<app::LibraryFoldersKey>(app::LibraryFolders{
                             .downloads = [this] { return folder.path() / "Downloads"; },
                             .screenshots = [this] { return folder.path() / "Screenshots"; },
                         });
-    host = std::make_unique<ui::TestHost>(view, base::Size{1180, 900}, ui::TestHost::Options{.text = text, .loop = &loop});
+    host = std::make_unique<ui::TestHost>(controller.around(view), base::Size{1180, 900},
+                                          ui::TestHost::Options{.text = text, .loop = &loop});
     (void)host->root();
     loop.runPending();
     return *host;
@@ -73,7 +78,7 @@ class LibraryScreenTest : public ::testing::Test {
   LibrarySectionPreference preference{&defaults};
   base::ManualRunLoop loop;
   std::unique_ptr<sidebar::SidebarState> state;
-  std::function<void()> settings;
+  actionsupport::RecordingController controller;
   int closes = 0;
   std::unique_ptr<ui::TestHost> host;
 };
@@ -108,21 +113,13 @@ TEST_F(LibraryScreenTest, ASectionShownAgainStartsAfresh) {
   EXPECT_FALSE(view.findText("Restore Tab"));
 }
 
-TEST_F(LibraryScreenTest, SettingsAndWelcomeCloseTheLibraryFirstAndAreDisabledWithoutTheirHooks) {
-  std::vector<std::string> calls;
-  ui::TestHost& bare = show();
-  bare.click(bare.frameOfLabel("Settings").center());
-  bare.click(bare.frameOfLabel("Welcome").center());
-  EXPECT_EQ(closes, 0);
-
-  settings = [&] { calls.push_back("settings after " + std::to_string(closes)); };
-  state->onWelcome = [&] { calls.push_back("welcome after " + std::to_string(closes)); };
+TEST_F(LibraryScreenTest, SettingsAndWelcomeCloseTheLibraryFirstAndAskForTheirWindowForThisState) {
   ui::TestHost& view = show();
   view.click(view.frameOfLabel("Settings").center());
   view.click(view.frameOfLabel("Welcome").center());
   view.click(view.frameOfLabel("Exit Library").center());
-  EXPECT_EQ(calls, (std::vector<std::string>{"settings after 1", "welcome after 2"}));
-  EXPECT_EQ(closes, 3);
+  EXPECT_EQ(controller.calls,
+            (std::vector<std::string>{"close", "showSettings Work", "close", "showWelcome Work", "close"}));
 }
 
 TEST_F(LibraryScreenTest, LooksRight) {

@@ -17,6 +17,7 @@
 #include "SidebarCore/SidebarWindows.hpp"
 #include "UI/Node.hpp"
 #include "UI/Views.hpp"
+#include "Quorvel/ActionsSupport.hpp"
 
 namespace {
 
@@ -272,6 +273,7 @@ class KeyablePanelTest : public ::testing::Test {
   platform::FakeWindowSystem system;
   ui::FixedTextEngine text;
   app::WindowContext context{system, loop, text};
+  actionsupport::RecordingController recording{context};
 };
 
 TEST_F(KeyablePanelTest, EscapeAlwaysClosesAndUndoKeysUndoUnlessTheFieldIsEdited) {

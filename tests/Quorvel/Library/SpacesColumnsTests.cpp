@@ -11,7 +11,9 @@
 #include "Quorvel/Library/SpacesColumns.hpp"
 #include "Quorvel/ViewSupport.hpp"
 #include "UI/PangoTextEngine.hpp"
+#include "UI/Handlers.hpp"
 #include "UI/TestHost.hpp"
+#include "Quorvel/ActionsSupport.hpp"
 
 namespace {
 
@@ -64,7 +66,8 @@ class SpacesColumnsTest : public ::testing::Test {
 
   ui::TestHost& show(ui::TextEngine* text = nullptr) {
     host = std::make_unique<ui::TestHost>(
-        ui::View(SpacesColumns{state.get()}).foreground(ui::Color::white()).colorScheme(ui::ColorScheme::dark),
+        controller.around(
+            ui::View(SpacesColumns{state.get()}).foreground(ui::Color::white()).colorScheme(ui::ColorScheme::dark)),
         base::Size{1000, 600}, ui::TestHost::Options{.text = text, .loop = &loop});
     loop.runPending();
     return *host;
@@ -78,6 +81,7 @@ class SpacesColumnsTest : public ::testing::Test {
 
   base::ManualRunLoop loop;
   std::unique_ptr<sidebar::SidebarState> state = fixture();
+  actionsupport::RecordingController controller;
   std::unique_ptr<ui::TestHost> host;
 };
 
@@ -161,9 +165,22 @@ TEST_F(SpacesColumnsTest, ThePickerShowsWithTwoProfilesAndSwitchesTheColumns) {
   EXPECT_EQ(view.findLabel("Column Home"), nullptr);
 
   auto single = viewsupport::stateWith({spaceOf("Only", "Default", {}, {})});
-  ui::TestHost one(SpacesColumns{single.get()}, {800, 400});
+  ui::TestHost one(controller.around(SpacesColumns{single.get()}), {800, 400});
   EXPECT_EQ(one.findLabel("Profile Default"), nullptr);
   EXPECT_NE(one.findLabel("Column Only"), nullptr);
+}
+
+TEST_F(SpacesColumnsTest, TheColumnsMenuManagesSpacesAndOpensProfileSettingsForItsState) {
+  ui::TestHost& view = show();
+  const ui::Node* button = view.findLabel("Space menu");
+  ASSERT_TRUE(button && button->handlers() && button->handlers()->pullDownMenu);
+  const ui::Menu menu = button->handlers()->pullDownMenu();
+  for (const ui::MenuItem* item : {menu.find({"Manage Spaces\u2026"}), menu.find({"Set Profile", "Profile Settings\u2026"})}) {
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isActionable()) << item->title;
+    item->action();
+  }
+  EXPECT_EQ(controller.calls, (std::vector<std::string>{"manageSpaces Home", "showProfileSettings Home"}));
 }
 
 TEST_F(SpacesColumnsTest, DeletingFromTheColumnsMenuAsksFirstAndArchivesTheTodayTabs) {

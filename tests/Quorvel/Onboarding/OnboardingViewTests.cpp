@@ -22,6 +22,7 @@
 #include "Support/TempFolder.hpp"
 #include "UI/FixedTextEngine.hpp"
 #include "UI/TestHost.hpp"
+#include "Quorvel/ActionsSupport.hpp"
 
 namespace app {
 namespace {
@@ -407,6 +408,7 @@ TEST(OnboardingViewInItsWindow, KeysReachTheViewAndTheBackdropMovesTheWindowWhil
   platform::FakeWindowSystem system;
   ui::FixedTextEngine text;
   WindowContext context{system, loop, text, ReduceMotion::yes};
+  actionsupport::RecordingController controller{context};
   testsupport::TempFolder folder;
   base::Defaults defaults{"dev.drennick.quorvel", folder.path()};
   auto model = std::make_shared<OnboardingModel>(Onboarding(everything, P::welcome), true,

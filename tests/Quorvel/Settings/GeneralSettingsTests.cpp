@@ -33,18 +33,12 @@ TEST(GeneralSettings, ShowsThreeRowsAndNoUpdateRowWithoutAnUpdater) {
   (void)host.writePng(viewsupport::pngPath("settings-general.png"), ui::Color::gray(0.95));
 }
 
-TEST(GeneralSettings, ThePauseSwitchAsksTheStateAndNeverWritesThePreference) {
+TEST(GeneralSettings, ThePauseSwitchAsksTheApplicationAndNeverWritesThePreference) {
   Fixture f(stateWith({space("H", "Home")}));
-  std::vector<bool> asked;
-  f.state->onPause = [&](bool pause) { asked.push_back(pause); };
   ui::TestHost& host = f.show(GeneralSettings{f.model.get()});
   host.click(host.frameOfLabel("Pause Quorvel").center());
-  EXPECT_EQ(asked, std::vector<bool>{true});
-
-  // Without the hook the switch does nothing.
-  f.state->onPause = nullptr;
-  host.click(host.frameOfLabel("Pause Quorvel").center());
-  EXPECT_EQ(asked, std::vector<bool>{true});
+  EXPECT_EQ(f.controller->calls, std::vector<std::string>{"setPaused pause"});
+  EXPECT_FALSE(f.model->boolPreference("paused").has_value());
 }
 
 TEST(GeneralSettings, ThePauseNoteNamesThePauseKeyWithTheKeyNamesOfTheShortcutsPage) {
@@ -66,16 +60,11 @@ TEST(GeneralSettings, ThePauseNoteNamesThePauseKeyWithTheKeyNamesOfTheShortcutsP
   for (const ui::Node* node : symbols) ADD_FAILURE() << node->text();
 }
 
-TEST(GeneralSettings, WelcomeAndTourIsDisabledWhileNothingShowsIt) {
+TEST(GeneralSettings, WelcomeAndTourShowsTheWelcomeForTheWindowsState) {
   Fixture f(stateWith({space("H", "Home")}));
   ui::TestHost& host = f.show(GeneralSettings{f.model.get()});
-  host.click(host.frameOfLabel("Show").center());  // no hook: nothing to run, nothing fails
-
-  int shown = 0;
-  f.state->onWelcome = [&] { ++shown; };
-  ui::TestHost& again = f.show(GeneralSettings{f.model.get()});
-  again.click(again.frameOfLabel("Show").center());
-  EXPECT_EQ(shown, 1);
+  host.click(host.frameOfLabel("Show").center());
+  EXPECT_EQ(f.controller->calls, std::vector<std::string>{"showWelcome Home"});
 }
 
 // The login switch over the real autostart entry in a folder of the test's.

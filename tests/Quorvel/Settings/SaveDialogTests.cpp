@@ -9,6 +9,7 @@
 #include "UI/FixedTextEngine.hpp"
 #include "UI/PangoTextEngine.hpp"
 #include "UI/TestHost.hpp"
+#include "Quorvel/ActionsSupport.hpp"
 
 using app::SaveDialog;
 using Entry = app::SaveDialog::Entry;
@@ -126,6 +127,7 @@ TEST(SaveDialog, TheWindowOpensCentredAndClosingOrANewRequestCancels) {
   platform::FakeWindowSystem system;
   ui::FixedTextEngine text;
   app::WindowContext context(system, loop, text);
+  actionsupport::RecordingController controller{context};
   SaveDialog dialog(context);
   Answers answers;
   dialog.run(folder.root.path(), "Quorvel Spaces.json", answers.done());
@@ -153,6 +155,7 @@ TEST(SaveDialog, WithoutTheDesktopsFileChooserItAsksItselfAndAnswersTheSameCall)
   platform::FakeWindowSystem system;
   ui::FixedTextEngine text;
   app::WindowContext context(system, loop, text);
+  actionsupport::RecordingController controller{context};
   SaveDialog dialog(context);
   // The desktop's chooser answers on a real loop: here there is no bus, so
   // it fails.

@@ -42,7 +42,7 @@ Fixture::Fixture(std::unique_ptr<sidebar::SidebarState> given,
 }
 
 ui::TestHost& Fixture::show(ui::View view) {
-  host = std::make_unique<ui::TestHost>(std::move(view),
+  host = std::make_unique<ui::TestHost>(controller->around(std::move(view)),
                                         base::Size{app::SettingsWindow::width, app::SettingsWindow::height});
   return *host;
 }

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "Quorvel/ActionsSupport.hpp"
 #include "Quorvel/Settings/SettingsModel.hpp"
 #include "Quorvel/Settings/SettingsWindow.hpp"
 #include "SidebarCore/SidebarState.hpp"
@@ -38,9 +39,13 @@ struct Fixture {
   explicit Fixture(std::unique_ptr<sidebar::SidebarState> state,
                    std::vector<std::pair<std::string, std::string>> chromeProfiles = {});
 
-  // A host showing `view` at the settings window's page size.
+  // A host showing `view` at the settings window's page size, with the
+  // recording controller's actions.
   ui::TestHost& show(ui::View view);
 
+  // Held apart, so that a fixture can be returned by value.
+  std::unique_ptr<actionsupport::RecordingController> controller =
+      std::make_unique<actionsupport::RecordingController>();
   std::shared_ptr<Recorded> recorded = std::make_shared<Recorded>();
   std::shared_ptr<sidebar::SidebarState> state;
   std::unique_ptr<app::SettingsModel> model;

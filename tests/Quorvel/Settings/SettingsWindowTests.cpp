@@ -105,8 +105,7 @@ TEST_F(SettingsWindowTest, AShowFromASecondWindowActsOnThatWindowsState) {
 
 TEST_F(SettingsWindowTest, TheSidebarsProfileSettingsOpenTheProfilesTab) {
   AppDelegate& app = launch();
-  ASSERT_TRUE(app.windowContext().showProfileSettings);
-  app.windowContext().showProfileSettings(*windowAt(0).state);
+  app.windowContext().actions.sidebar.spaceMenu.showProfileSettings(*windowAt(0).state);
   ASSERT_NE(app.settingsWindow(), nullptr);
   EXPECT_EQ(app.settingsWindow()->model().tab(), Tab::profiles);
   EXPECT_EQ(app.settingsWindow()->model().state(), windowAt(0).state.get());
@@ -148,14 +147,14 @@ TEST(SettingsWindowPictures, EveryPage) {
   ui::PangoTextEngine text;
   for (const SettingsWindow::TabInfo& info : SettingsWindow::tabs) {
     f.model->setTab(info.tab);
-    ui::TestHost host(SettingsWindow::Content{f.model.get()}, {SettingsWindow::width, SettingsWindow::height},
-                      {.text = &text});
+    ui::TestHost host(f.controller->around(SettingsWindow::Content{f.model.get()}),
+                      {SettingsWindow::width, SettingsWindow::height}, {.text = &text});
     EXPECT_TRUE(host.writePng(viewsupport::pngPath("settings-" + std::string(info.label) + ".png")).ok());
   }
   f.model->setTab(Tab::links);
   f.model->setShowATC(true);
-  ui::TestHost sheet(SettingsWindow::Content{f.model.get()}, {SettingsWindow::width, SettingsWindow::height},
-                     {.text = &text});
+  ui::TestHost sheet(f.controller->around(SettingsWindow::Content{f.model.get()}),
+                     {SettingsWindow::width, SettingsWindow::height}, {.text = &text});
   EXPECT_NE(sheet.findText("New Route"), nullptr);
   EXPECT_TRUE(sheet.writePng(viewsupport::pngPath("settings-Links-editor.png")).ok());
 }

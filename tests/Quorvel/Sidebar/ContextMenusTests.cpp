@@ -27,6 +27,7 @@
 #include "UI/TestHost.hpp"
 #include "Quorvel/ViewSupport.hpp"
 #include "Quorvel/Sidebar/MenuText.hpp"
+#include "Quorvel/ActionsSupport.hpp"
 
 using sidebar::Node;
 using sidebar::NodeList;
@@ -442,6 +443,7 @@ TEST(ContextMenuWiring, EveryWindowCopiesThroughTheWindowSystemsClipboard) {
   platform::FakeWindowSystem system;
   ui::FixedTextEngine text;
   app::WindowContext context{system, loop, text};
+  actionsupport::RecordingController controller{context};
   app::CopyTextKey::Value copy;
   app::WindowHost window(context, {.frame = base::Rect(0, 0, 40, 30)}, Probe{&copy});
   loop.runPending();

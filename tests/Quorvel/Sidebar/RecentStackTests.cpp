@@ -19,6 +19,7 @@
 #include "UI/PangoTextEngine.hpp"
 #include "Support/TempFolder.hpp"
 #include "UI/TestHost.hpp"
+#include "Quorvel/ActionsSupport.hpp"
 #include "Quorvel/ViewSupport.hpp"
 
 using app::RecentStack;
@@ -39,9 +40,8 @@ std::vector<File> files(int count) {
 
 struct Fixture {
   explicit Fixture(std::vector<File> shown, ui::TextEngine* text = nullptr)
-      : host(ui::View(RecentStack{std::move(shown), theme})
-                 .environment<app::ClockKey>(&clock)
-                 .environment<app::OpenFileKey>([this](const std::string& path) { opened.push_back(path); }),
+      : host(ui::View(RecentStack{std::move(shown), theme, [this](const std::string& path) { opened.push_back(path); }})
+                 .environment<app::ClockKey>(&clock),
              {257, 240}, {.text = text}) {}
 
   app::Theme theme = app::Theme::light();
@@ -212,9 +212,10 @@ namespace {
 // another program's window that takes dropped files.
 struct DragOut {
   explicit DragOut(std::vector<File> shown) {
-    ui::View stack = ui::View(RecentStack{std::move(shown), theme})
-                         .environment<app::ClockKey>(&clock)
-                         .environment<app::OpenFileKey>([this](const std::string& path) { opened.push_back(path); });
+    controller.fill(context);
+    ui::View stack =
+        ui::View(RecentStack{std::move(shown), theme, [this](const std::string& path) { opened.push_back(path); }})
+            .environment<app::ClockKey>(&clock);
     sidebar = std::make_unique<app::WindowHost>(
         context, platform::WindowOptions{.kind = platform::WindowKind::panel, .frame = {0, 300, 257, 240}}, stack);
     sidebar->window().orderFront();
@@ -257,6 +258,7 @@ struct DragOut {
   platform::FakeWindowSystem system;
   ui::FixedTextEngine text;
   app::WindowContext context{system, loop, text};
+  actionsupport::RecordingController controller;
   base::ManualClock clock{kNow};
   app::Theme theme = app::Theme::light();
   std::vector<std::string> opened;

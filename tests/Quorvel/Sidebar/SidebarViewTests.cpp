@@ -17,6 +17,7 @@
 #include "UI/PangoTextEngine.hpp"
 #include "UI/TestHost.hpp"
 #include "UI/TextFieldNode.hpp"
+#include "Quorvel/ActionsSupport.hpp"
 #include "Quorvel/ViewSupport.hpp"
 
 using app::SidebarView;
@@ -78,12 +79,12 @@ struct Frame {
   explicit Frame(std::unique_ptr<sidebar::SidebarState> s, base::Size size = {kWidth, kHeight},
                  ui::TextEngine* text = nullptr)
       : state(std::move(s)),
-        host(ui::View(SidebarView{state.get(),
-                                  [this] {
-                                    ++listings;
-                                    return recent;
-                                  }})
-                 .environment<app::ClockKey>(&clock),
+        host(controller.around(ui::View(SidebarView{state.get(),
+                                                    [this] {
+                                                      ++listings;
+                                                      return recent;
+                                                    }})
+                                   .environment<app::ClockKey>(&clock)),
              size, {.text = text, .loop = &loop}) {
     host.root();
   }
@@ -115,6 +116,7 @@ struct Frame {
   base::ManualClock clock{kNow};
   std::vector<File> recent = files(3);
   int listings = 0;
+  actionsupport::RecordingController controller;
   mutable ui::TestHost host;
 };
 
@@ -147,11 +149,12 @@ TEST(SidebarViewColumn, AnOutOfRangeSpaceIndexUsesTheFixedLightPaletteAndAnEmpty
   bool confirm = false;
   std::optional<int> none;
   app::ScrollModel scroll;
-  ui::TestHost page(SidebarView::Page{.state = f.state.get(),
-                                      .index = 5,
-                                      .scroll = &scroll,
-                                      .confirmDelete = {[&] { return none; }, [&](std::optional<int>) { confirm = true; }},
-                                      .iconPickerFor = {[&] { return none; }, [](std::optional<int>) {}}},
+  ui::TestHost page(f.controller.around(SidebarView::Page{
+                        .state = f.state.get(),
+                        .index = 5,
+                        .scroll = &scroll,
+                        .confirmDelete = {[&] { return none; }, [&](std::optional<int>) { confirm = true; }},
+                        .iconPickerFor = {[&] { return none; }, [](std::optional<int>) {}}}),
                     {kWidth, 200});
   EXPECT_EQ(page.findText("Alpha"), nullptr);
   EXPECT_NE(page.findSymbol("circle.fill"), nullptr);
@@ -160,11 +163,10 @@ TEST(SidebarViewColumn, AnOutOfRangeSpaceIndexUsesTheFixedLightPaletteAndAnEmpty
 
 TEST(SidebarViewColumn, TheNewSpaceFormReplacesTheContentOnADarkBlueBackground) {
   Frame f;
-  std::vector<bool> commandBar;
-  f.state->onCommandBar = [&](bool inTab) { commandBar.push_back(inTab); };
+  const std::vector<std::string> opened{"openCommandBar currentTab Alpha"};
   const base::Point abovePill{128, 7 + 32 + 4};
   f.click(abovePill);
-  EXPECT_EQ(commandBar, (std::vector<bool>{true}));
+  EXPECT_EQ(f.controller.calls, opened);
 
   f.state->setDrafting(true);
   f.loop.runPending();
@@ -173,7 +175,7 @@ TEST(SidebarViewColumn, TheNewSpaceFormReplacesTheContentOnADarkBlueBackground) 
   EXPECT_COLOR_NEAR(f.pixel({2, 0}), viewsupport::composite(top, 0.97, kDarkBase), "drafting background");
   // The address pill is gone with the rest of the content.
   f.click(abovePill);
-  EXPECT_EQ(commandBar, (std::vector<bool>{true}));
+  EXPECT_EQ(f.controller.calls, opened);
 
   f.wait(0.5);  // the form has come in
   f.click(f.host.frameOfText("Cancel").center());
@@ -181,22 +183,20 @@ TEST(SidebarViewColumn, TheNewSpaceFormReplacesTheContentOnADarkBlueBackground) 
   EXPECT_EQ(f.host.findText("Create Space"), nullptr);
 }
 
-TEST(SidebarViewColumn, TheAddressPillAndTheSpaceAboveItOpenTheCommandBarOnlyWhenHooked) {
+TEST(SidebarViewColumn, TheAddressPillAndTheSpaceAboveItOpenTheCommandBarOnTheCurrentTab) {
   Frame f;
   const double pillTop = 7 + 32;
-  f.click({5, pillTop + 1});  // no hook yet: nothing happens
-  std::vector<bool> calls;
-  f.state->onCommandBar = [&](bool inTab) { calls.push_back(inTab); };
-  for (double y : {pillTop + 1, pillTop + 7}) f.click({250, y});
-  EXPECT_EQ(calls, (std::vector<bool>{true, true}));
+  for (base::Point p : {base::Point{5, pillTop + 1}, base::Point{250, pillTop + 1}, base::Point{250, pillTop + 7}}) {
+    f.click(p);
+  }
+  EXPECT_EQ(f.controller.calls, std::vector<std::string>(3, "openCommandBar currentTab Alpha"));
 }
 
 // --- The buttons -------------------------------------------------------------------
 
 TEST(SidebarViewButtons, EachToolbarAndBarButtonDoesItsOneThing) {
   Frame f;
-  std::vector<std::string> log;
-  f.state->onToggleSidebar = [&] { log.push_back("toggle"); };
+  std::vector<std::string>& log = f.controller.calls;
   f.state->onNavigate = [&](const std::string& tabId, sidebar::NavAction action) {
     log.push_back(tabId + " " + std::string(sidebar::rawValue(action)));
   };
@@ -208,7 +208,7 @@ TEST(SidebarViewButtons, EachToolbarAndBarButtonDoesItsOneThing) {
     const char* label;
     std::vector<std::string> expected;
   } cases[] = {
-      {"Hide sidebar", {"toggle"}},
+      {"Hide sidebar", {"hideSidebar Alpha"}},
       {"Go back", {"t1 back"}},
       {"Go forward", {"t1 forward"}},
       {"Reload this page", {"t1 reload"}},
@@ -219,9 +219,6 @@ TEST(SidebarViewButtons, EachToolbarAndBarButtonDoesItsOneThing) {
     f.click(f.host.frameOfLabel(c.label).center());
     EXPECT_EQ(log, c.expected) << c.label;
   }
-  // Unset hooks make their buttons do nothing.
-  f.state->onToggleSidebar = nullptr;
-  f.click(f.host.frameOfLabel("Hide sidebar").center());
 }
 
 TEST(SidebarViewButtons, ThePlusMenusActionsCloseItAndDoTheirThing) {
@@ -237,14 +234,12 @@ TEST(SidebarViewButtons, ThePlusMenusActionsCloseItAndDoTheirThing) {
          EXPECT_EQ(made.title, "New Folder");
          EXPECT_EQ(f.state->renaming(), made.id);
        }},
-      {"New Split", [](Frame&, auto& log) { EXPECT_EQ(log, (std::vector<std::string>{"split"})); }},
-      {"New Tab", [](Frame&, auto& log) { EXPECT_EQ(log, (std::vector<std::string>{"command bar 0"})); }},
+      {"New Split", [](Frame&, auto& log) { EXPECT_EQ(log, (std::vector<std::string>{"addSplit Alpha"})); }},
+      {"New Tab", [](Frame&, auto& log) { EXPECT_EQ(log, (std::vector<std::string>{"openCommandBar newTab Alpha"})); }},
   };
   for (const Case& c : cases) {
     Frame f;
-    std::vector<std::string> log;
-    f.state->onNewSplit = [&] { log.push_back("split"); };
-    f.state->onCommandBar = [&](bool inTab) { log.push_back("command bar " + std::to_string(inTab)); };
+    std::vector<std::string>& log = f.controller.calls;
     f.click(f.host.frameOfLabel("New").center());
     ASSERT_EQ(f.host.popups().size(), 1u) << c.item;
     EXPECT_NE(f.host.findSymbol("xmark"), nullptr);
@@ -386,13 +381,13 @@ namespace {
 struct PageFixture {
   PageFixture()
       : state(stateWith({space("A", "Alpha"), space("B", "Beta")})),
-        host(SidebarView::Page{.state = state.get(),
-                               .index = 0,
-                               .scroll = &scroll,
-                               .confirmDelete = {[this] { return confirmDelete(); },
-                                                 [this](std::optional<int> v) { confirmDelete.set(v); }},
-                               .iconPickerFor = {[this] { return iconPickerFor(); },
-                                                 [this](std::optional<int> v) { iconPickerFor.set(v); }}},
+        host(controller.around(SidebarView::Page{.state = state.get(),
+                                                 .index = 0,
+                                                 .scroll = &scroll,
+                                                 .confirmDelete = {[this] { return confirmDelete(); },
+                                                                   [this](std::optional<int> v) { confirmDelete.set(v); }},
+                                                 .iconPickerFor = {[this] { return iconPickerFor(); },
+                                                                   [this](std::optional<int> v) { iconPickerFor.set(v); }}}),
              {kWidth, 300}, {.loop = &loop}) {
     state->data().editLayout([](sidebar::ArcLayout& layout) {
       layout.spaces[0].pinned = {tab("p1", "Pinned")};
@@ -423,6 +418,7 @@ struct PageFixture {
   base::Observed<std::optional<int>> confirmDelete;
   base::Observed<std::optional<int>> iconPickerFor;
   base::ManualRunLoop loop;
+  actionsupport::RecordingController controller;
   ui::TestHost host;
 };
 

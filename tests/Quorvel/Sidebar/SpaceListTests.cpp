@@ -21,6 +21,7 @@
 #include "UI/DragSession.hpp"
 #include "UI/PangoTextEngine.hpp"
 #include "UI/TestHost.hpp"
+#include "Quorvel/ActionsSupport.hpp"
 
 using app::SpaceList;
 using base::Point;
@@ -85,7 +86,8 @@ ui::View pagesOf(sidebar::SidebarState* s, app::ScrollModel* scroll) {
 struct Window {
   Window(sidebar::SidebarState* s, base::ManualRunLoop& loop, ui::View root = {}) : state(s), loop(loop) {
     if (root.isEmpty()) root = pagesOf(s, &scroll);
-    host = std::make_unique<ui::TestHost>(root, base::Size{257, 400}, ui::TestHost::Options{.loop = &loop});
+    host = std::make_unique<ui::TestHost>(controller.around(root), base::Size{257, 400},
+                                          ui::TestHost::Options{.loop = &loop});
     host->root();  // the first build, which schedules what it asks for
     settle();
   }
@@ -123,6 +125,7 @@ struct Window {
   sidebar::SidebarState* state;
   base::ManualRunLoop& loop;
   app::ScrollModel scroll;
+  actionsupport::RecordingController controller;
   std::unique_ptr<ui::TestHost> host;
 };
 
@@ -147,15 +150,14 @@ TEST_F(SpaceListTest, ShowsPinnedRowsTheDividerTodayRowsAndNewTabOnePointApart) 
   EXPECT_EQ(w.host->frameOfId("t1").minY(), w.host->frameOfId("t0").maxY() + 1);
   EXPECT_EQ(w.host->findId("hidden"), nullptr);
 
-  std::vector<bool> commandBar;
-  state->onCommandBar = [&](bool inCurrentTab) { commandBar.push_back(inCurrentTab); };
   w.scrollBy({128, 200}, 10000);
   const Rect newTab = w.host->frameOfId("newtab");
   EXPECT_EQ(newTab.minY(), w.host->frameOfId("cf").maxY() + 1);
   EXPECT_EQ(w.host->frameOfId("end").minY(), newTab.maxY() + 1);
   EXPECT_EQ(w.host->frameOfId("end").maxY(), 400);  // scrolled to the very end
   w.host->click(newTab.center());
-  EXPECT_EQ(commandBar, std::vector<bool>{false});  // a new tab, not the current one
+  // A new tab, not the current one.
+  EXPECT_EQ(w.controller.calls, std::vector<std::string>{"openCommandBar newTab One"});
 }
 
 TEST_F(SpaceListTest, AListReturnsToWhereItsSpaceWasLeftAlsoInAnotherWindow) {
@@ -386,9 +388,10 @@ TEST_F(SpaceListTest, TitlesDrawAsOneTruncatedLineOfPlainText) {
   auto titled = viewsupport::stateWith({s});
   ui::PangoTextEngine text;
   app::ScrollModel scroll;
-  ui::TestHost host(
-      SpaceList{.state = titled.get(), .index = 0, .current = true, .theme = app::Theme::light(), .scroll = &scroll},
-      {257, 400}, ui::TestHost::Options{.text = &text});
+  actionsupport::RecordingController controller;
+  ui::TestHost host(controller.around(SpaceList{
+                        .state = titled.get(), .index = 0, .current = true, .theme = app::Theme::light(), .scroll = &scroll}),
+                    {257, 400}, ui::TestHost::Options{.text = &text});
   const double lineHeight = host.frameOfText("Plain").height();
   for (const auto& [id, title] : {std::pair<std::string, std::string>{"markup", markup},
                                   {"controls", controls},
@@ -415,8 +418,10 @@ TEST_F(SpaceListTest, ThePaintedListShowsPinnedRowsAFolderASplitTheSelectionAndT
   ui::PangoTextEngine text;
   app::ScrollModel scroll;
   const app::Theme theme = app::Theme::light();
-  ui::TestHost host(SpaceList{.state = painted.get(), .index = 0, .current = true, .theme = theme, .scroll = &scroll},
-                    {257, 460}, ui::TestHost::Options{.text = &text, .loop = &loop});
+  actionsupport::RecordingController controller;
+  ui::TestHost host(
+      controller.around(SpaceList{.state = painted.get(), .index = 0, .current = true, .theme = theme, .scroll = &scroll}),
+      {257, 460}, ui::TestHost::Options{.text = &text, .loop = &loop});
   loop.runPending();
   host.moveTo(host.frameOfId("hov").center());
   loop.runPending();

@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "Base/Defaults.hpp"
 #include "Base/RunLoop.hpp"
 #include "Platform/FakeWindowSystem.hpp"
 #include "Quorvel/Sidebar/MenuText.hpp"
@@ -20,9 +19,9 @@
 #include "Quorvel/ViewSupport.hpp"
 #include "Quorvel/Windows/ViewEnvironment.hpp"
 #include "Quorvel/Windows/WindowHost.hpp"
-#include "Support/TempFolder.hpp"
 #include "UI/FixedTextEngine.hpp"
 #include "UI/Views.hpp"
+#include "Quorvel/ActionsSupport.hpp"
 
 using menutext::choose;
 using menutext::lines;
@@ -49,7 +48,6 @@ struct Fixture {
       spaces.push_back(viewsupport::space("W", "Web", std::string(sidebar::SidebarState::safariProfile)));
     }
     state = viewsupport::stateWith(spaces);
-    defaults.set(app::SpaceMenu::librarySectionKey, "Archive");
   }
 
   app::SpaceMenu spaceMenu(int index) {
@@ -57,18 +55,19 @@ struct Fixture {
             index,
             {[this] { return confirmDelete; }, [this](std::optional<int> v) { confirmDelete = v; }},
             {[this] { return pickIcon; }, [this](std::optional<int> v) { pickIcon = v; }},
-            &defaults,
-            settings};
+            app::SpaceMenuActions{
+                .manageSpaces = [this](sidebar::SidebarState& s) { asked.push_back(&s == state.get() ? "manage" : "?"); },
+                .showProfileSettings =
+                    [this](sidebar::SidebarState& s) { asked.push_back(&s == state.get() ? "profiles" : "?"); },
+            }};
   }
   const sidebar::Space& spaceAt(int index) const { return *state->spaceAt(index); }
 
   std::unique_ptr<sidebar::SidebarState> state;
   std::optional<int> confirmDelete;
   std::optional<int> pickIcon;
-  testsupport::TempFolder config;
-  base::Defaults defaults{"dev.drennick.quorvel", config.path()};
-  int settingsShown = 0;
-  std::function<void()> settings = [this] { ++settingsShown; };
+  // What the menu asked of the application, for this state.
+  std::vector<std::string> asked;
 };
 
 // The lines of the item with this title and, for a submenu, of its items;
@@ -137,10 +136,6 @@ TEST(SpaceMenu, ItsProfileSubmenusExportAndDeleteFollowTheSpaceAndTheWindow) {
        {"Set Profile >", "  ✓ Chrome (off)", "  ---", "  Profile Settings…"}, {}, "Export \"Side\" into Folder", true, true},
       {"an index naming no Space", [](Fixture&) {}, 9, {}, switchChrome, "Export \"\" into Folder", true},
       {"a negative index", [](Fixture&) {}, -1, {}, switchChrome, "Export \"\" into Folder", true},
-      {"no settings window to open",
-       [](Fixture& f) { f.settings = nullptr; }, 0,
-       {"Set Profile >", "  ✓ Chrome (off)", "  Chrome 2", "  ---", "  Profile Settings… (off)"}, switchChrome,
-       "Export \"Home\" into Folder", true},
   };
   for (const Case& c : cases) {
     Fixture f(c.oneProfile);
@@ -187,7 +182,7 @@ TEST(SpaceMenu, EachItemActsOnTheStateOrTheBindings) {
        }},
       {"profile settings: opens the settings window", 1, {"Set Profile", "Profile Settings…"},
        [](Fixture& f) {
-         EXPECT_EQ(f.settingsShown, 1);
+         EXPECT_EQ(f.asked, std::vector<std::string>{"profiles"});
          EXPECT_EQ(f.spaceAt(1).profile, "Default");
        }},
       {"new folder on a Space that is not current: made there, its rename field open", 1, {"New Folder"},
@@ -198,10 +193,9 @@ TEST(SpaceMenu, EachItemActsOnTheStateOrTheBindings) {
          EXPECT_EQ(f.state->renaming(), f.spaceAt(1).pinned[0].id);
          EXPECT_TRUE(f.spaceAt(0).pinned.empty());
        }},
-      {"manage: the Library opens on its Spaces section, the selection stays", 1, {"Manage Spaces…"},
+      {"manage: asks for the Library on its Spaces section, the selection stays", 1, {"Manage Spaces…"},
        [](Fixture& f) {
-         EXPECT_EQ(f.defaults.stringValue(app::SpaceMenu::librarySectionKey), "Spaces");
-         EXPECT_TRUE(f.state->libraryOpen());
+         EXPECT_EQ(f.asked, std::vector<std::string>{"manage"});
          EXPECT_EQ(f.state->spaceIndex(), 0);
        }},
       {"switch: shows the other profile", 3, {"Switch to Profile", "Chrome 2"},
@@ -238,15 +232,6 @@ TEST(SpaceMenu, EachItemActsOnTheStateOrTheBindings) {
   }
 }
 
-TEST(SpaceMenu, ManageSpacesWithoutDefaultsStillOpensTheLibrary) {
-  Fixture f;
-  app::SpaceMenu menu = f.spaceMenu(0);
-  menu.defaults = nullptr;
-  choose(menu.menu(), {"Manage Spaces…"});
-  EXPECT_TRUE(f.state->libraryOpen());
-  EXPECT_EQ(f.defaults.stringValue(app::SpaceMenu::librarySectionKey), "Archive");
-}
-
 TEST(ProfileMenu, ListsTheProfilesOfTheCurrentProfilesBrowserAndPicksByKey) {
   struct Case {
     const char* what;
@@ -255,21 +240,25 @@ TEST(ProfileMenu, ListsTheProfilesOfTheCurrentProfilesBrowserAndPicksByKey) {
   };
   const std::vector<Case> cases = {
       {"a Chrome profile", "Work",
-       {"Set Profile >", "  Chrome", "  ✓ Chrome 2 (off)", "  ---", "  Profile Settings… (off)"}},
-      {"the Safari profile", "Safari", {"Set Profile >", "  ✓ Safari (off)", "  ---", "  Profile Settings… (off)"}},
+       {"Set Profile >", "  Chrome", "  ✓ Chrome 2 (off)", "  ---", "  Profile Settings…"}},
+      {"the Safari profile", "Safari", {"Set Profile >", "  ✓ Safari (off)", "  ---", "  Profile Settings…"}},
       {"a key no profile has counts as Chrome, nothing ticked", "Gone",
-       {"Set Profile >", "  Chrome", "  Chrome 2", "  ---", "  Profile Settings… (off)"}},
+       {"Set Profile >", "  Chrome", "  Chrome 2", "  ---", "  Profile Settings…"}},
   };
   for (const Case& c : cases) {
     Fixture f;
     std::vector<std::string> picked;
-    const app::ProfileMenu menu{f.state.get(), c.current, [&](const std::string& key) { picked.push_back(key); }};
+    int settings = 0;
+    const app::ProfileMenu menu{f.state.get(), c.current, [&](const std::string& key) { picked.push_back(key); },
+                                [&] { ++settings; }};
     const ui::Menu shown{{menu.submenu()}};
     EXPECT_EQ(lines(shown), c.expected) << c.what;
     if (c.current != "Safari") {
       choose(shown, {"Set Profile", "Chrome"});
       EXPECT_EQ(picked, std::vector<std::string>{"Default"}) << c.what;
     }
+    choose(shown, {"Set Profile", "Profile Settings…"});
+    EXPECT_EQ(settings, 1) << c.what;
   }
 }
 
@@ -287,26 +276,39 @@ TEST(SwitchProfileMenu, TicksTheCurrentSpacesProfileOrDefaultWithoutASpace) {
   EXPECT_FALSE(app::SwitchProfileMenu{one.state.get()}.submenu());
 }
 
-// "Manage Spaces…" writes through the defaults the window hands its views.
-TEST(SpaceMenuWiring, EveryWindowHandsTheApplicationsDefaultsToItsViews) {
+// Every window hands the application's actions to its views, popups
+// included: a Space menu built in any of them reaches the controller.
+TEST(SpaceMenuWiring, EveryWindowHandsTheApplicationsActionsToItsViews) {
   struct Probe {
-    app::DefaultsKey::Value* out;
+    app::SpaceMenuActions* out;
     ui::View body(ui::Ctx& ctx) const {
-      *out = ctx.environment<app::DefaultsKey>();
+      *out = ctx.environment<app::SidebarActionsKey>().spaceMenu;
       return ui::Spacer();
     }
   };
-  testsupport::TempFolder config;
-  base::Defaults defaults("dev.drennick.quorvel", config.path());
   base::ManualRunLoop loop;
   platform::FakeWindowSystem system;
   ui::FixedTextEngine text;
   app::WindowContext context{system, loop, text};
-  context.defaults = &defaults;
-  app::DefaultsKey::Value seen = nullptr;
+  actionsupport::RecordingController controller{context};
+  app::SpaceMenuActions seen;
   app::WindowHost window(context, {.frame = base::Rect(0, 0, 40, 30)}, Probe{&seen});
   loop.runPending();
-  EXPECT_EQ(seen, &defaults);
+  Fixture f;
+  app::SpaceMenu menu = f.spaceMenu(0);
+  menu.actions = seen;
+  choose(menu.menu(), {"Manage Spaces…"});
+  EXPECT_EQ(controller.calls, std::vector<std::string>{"manageSpaces Home"});
+}
+
+// A window made before the controller filled in what its views ask for
+// stops at once instead of showing buttons that do nothing.
+TEST(SpaceMenuWiringDeathTest, AWindowWithoutTheApplicationsActionsIsNotMade) {
+  base::ManualRunLoop loop;
+  platform::FakeWindowSystem system;
+  ui::FixedTextEngine text;
+  app::WindowContext context{system, loop, text};
+  EXPECT_DEATH(app::WindowHost(context, {.frame = base::Rect(0, 0, 40, 30)}, ui::Spacer()), "actions");
 }
 
 }  // namespace

@@ -18,10 +18,10 @@
 #include "Quorvel/ViewSupport.hpp"
 #include "Quorvel/Windows/ViewEnvironment.hpp"
 #include "SidebarCore/SidebarState.hpp"
-#include "Support/TempFolder.hpp"
 #include "UI/Animation.hpp"
 #include "UI/Handlers.hpp"
 #include "UI/TestHost.hpp"
+#include "Quorvel/ActionsSupport.hpp"
 
 using app::SpaceStrip;
 using base::Point;
@@ -60,8 +60,8 @@ struct Strip {
         s, theme, {[this] { return confirmDelete; }, [this](std::optional<int> v) { confirmDelete = v; }},
         {[this] { return pickIcon; }, [this](std::optional<int> v) { pickIcon = v; }}};
     host = std::make_unique<ui::TestHost>(
-        ui::VStack(0, {ui::View(strip), viewsupport::draggableRow(s, "t0", ui::Color::gray(0.5)), ui::Spacer()})
-            .environment<app::DefaultsKey>(&defaults),
+        controller.around(
+            ui::VStack(0, {ui::View(strip), viewsupport::draggableRow(s, "t0", ui::Color::gray(0.5)), ui::Spacer()})),
         base::Size{width, 100}, ui::TestHost::Options{.loop = &loop});
     settle();
   }
@@ -108,8 +108,7 @@ struct Strip {
 
   app::Theme theme = app::Theme::light();
   base::ManualRunLoop loop;
-  testsupport::TempFolder config;
-  base::Defaults defaults{"dev.drennick.quorvel", config.path()};
+  actionsupport::RecordingController controller;
   std::unique_ptr<sidebar::SidebarState> state;
   std::optional<int> confirmDelete;
   std::optional<int> pickIcon;
@@ -217,15 +216,13 @@ TEST(SpaceStrip, ARightClickOpensTheSpaceMenuOfThatSpace) {
   EXPECT_EQ(s.confirmDelete, 2);
   EXPECT_EQ(s.state->spaceIndex(), 0);
 
-  // The window's defaults reach the menu through the strip.
-  s.defaults.set("librarySection", "Archive");
+  // The window's actions reach the menu through the strip.
   s.host->rightClick(s.host->frameOfId("S1").center());
   s.loop.runPending();
   ui::TestHost& again = s.host->popup(0);
   again.click(again.frameOfText("Manage Spaces\u2026").center());
   s.loop.runPending();
-  EXPECT_EQ(s.defaults.stringValue("librarySection"), "Spaces");
-  EXPECT_TRUE(s.state->libraryOpen());
+  EXPECT_EQ(s.controller.calls, std::vector<std::string>{"manageSpaces Space 0"});
 }
 
 TEST(SpaceStrip, IdsDroppedOnAnItemGoToTheTopOfItsTodayAsOneUndoStep) {

@@ -15,6 +15,7 @@
 #include "Quorvel/Windows/WindowHost.hpp"
 #include "UI/FixedTextEngine.hpp"
 #include "UI/Views.hpp"
+#include "Quorvel/ActionsSupport.hpp"
 
 namespace {
 
@@ -70,6 +71,7 @@ class SplitDropOverlayTest : public ::testing::Test {
   platform::FakeWindowSystem system;
   ui::FixedTextEngine text;
   app::WindowContext context{system, loop, text};
+  actionsupport::RecordingController controller{context};
   WindowHost sidebar{context, {.frame = Rect(0, 25, 257, 875)},
                      ui::VStack(0, {ui::Text("tab")
                                         .frame({.maxWidth = ui::infinity, .minHeight = 40})

@@ -15,6 +15,7 @@
 #include "UI/Presenter.hpp"
 #include "UI/TextField.hpp"
 #include "UI/Views.hpp"
+#include "Quorvel/ActionsSupport.hpp"
 
 namespace {
 
@@ -45,6 +46,7 @@ class WindowHostTest : public ::testing::Test {
   platform::FakeWindowSystem system;
   ui::FixedTextEngine text;
   app::WindowContext context{system, loop, text};
+  actionsupport::RecordingController controller{context};
 };
 
 TEST_F(WindowHostTest, TheViewIsPaintedIntoTheWindowOnTheNextTurn) {

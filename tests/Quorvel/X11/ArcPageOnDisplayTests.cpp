@@ -27,6 +27,7 @@
 #include "SidebarCore/SidebarState.hpp"
 #include "Support/TempFolder.hpp"
 #include "UI/PangoTextEngine.hpp"
+#include "Quorvel/ActionsSupport.hpp"
 
 namespace {
 
@@ -106,6 +107,7 @@ class ArcPageOnDisplayTest : public ::testing::Test {
   platform::x11::X11WindowSystem& system = driver.x11();
   ui::PangoTextEngine text;
   app::WindowContext context{system, driver.loop(), text};
+  actionsupport::RecordingController controller{context};
   testsupport::TempFolder folder;
   testsupport::TempFolder arc;
   base::Defaults defaults{"dev.drennick.quorvel", folder.path()};

@@ -24,6 +24,7 @@
 #include "Platform/X11/X11Driver.hpp"
 #include "Quorvel/Sidebar/RecentStack.hpp"
 #include "Quorvel/Windows/ViewEnvironment.hpp"
+#include "Quorvel/ActionsSupport.hpp"
 #include "Quorvel/ViewSupport.hpp"
 #include "Quorvel/Windows/WindowContext.hpp"
 #include "Quorvel/Windows/WindowHost.hpp"
@@ -42,9 +43,10 @@ class DragOutTest : public ::testing::Test {
   // Shows the stack of `path` in a sidebar panel and, to its right, another
   // program's window that takes dropped files.
   void show(const std::string& path) {
-    ui::View stack = ui::View(app::RecentStack{{app::RecentFiles::File{path, kNow}}, app::Theme::light()})
-                         .environment<app::ClockKey>(&clock)
-                         .environment<app::OpenFileKey>([this](const std::string& p) { opened.push_back(p); });
+    controller.fill(context);
+    ui::View stack = ui::View(app::RecentStack{{app::RecentFiles::File{path, kNow}}, app::Theme::light(),
+                                               [this](const std::string& p) { opened.push_back(p); }})
+                         .environment<app::ClockKey>(&clock);
     sidebar = std::make_unique<app::WindowHost>(
         context, platform::WindowOptions{.kind = platform::WindowKind::panel, .frame = {100, 400, 257, 240}}, stack);
     sidebar->window().orderFront();
@@ -112,6 +114,7 @@ class DragOutTest : public ::testing::Test {
   platform::x11::X11WindowSystem& system = driver.x11();
   ui::FixedTextEngine text;
   app::WindowContext context{system, driver.loop(), text};
+  actionsupport::RecordingController controller;
   base::ManualClock clock{kNow};
   testsupport::TempFolder folder;
   std::vector<std::string> opened;

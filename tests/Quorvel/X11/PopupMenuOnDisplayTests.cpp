@@ -28,6 +28,7 @@
 #include "UI/FixedTextEngine.hpp"
 #include "UI/Menu.hpp"
 #include "UI/Views.hpp"
+#include "Quorvel/ActionsSupport.hpp"
 
 namespace {
 
@@ -144,6 +145,7 @@ class PopupMenuOnDisplayTest : public ::testing::TestWithParam<WindowKind> {
   platform::x11::X11WindowSystem& system = driver.x11();
   ui::FixedTextEngine text;
   app::WindowContext context{system, driver.loop(), text};
+  actionsupport::RecordingController controller{context};
   std::unique_ptr<app::WindowHost> window;
   std::vector<std::string> chosen;
   int taps = 0;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Quorvel/ActionsSupport.hpp"
 #include "Quorvel/Settings/SettingsModel.hpp"
 #include "Quorvel/Settings/SettingsWindow.hpp"
 #include "SidebarCore/SavedState.hpp"
@@ -60,8 +61,9 @@ class SettingsOnDisplayTest : public testsupport::AppOnDisplayTest {
   // Where a labelled control of the settings stands in the window, as the
   // view lays it out with the system font.
   base::Point placeOf(app::SettingsModel& model, const std::string& label) {
-    ui::TestHost host(SettingsWindow::Content{&model}, {SettingsWindow::width, SettingsWindow::height},
-                      {.text = &text});
+    actionsupport::RecordingController controller;
+    ui::TestHost host(controller.around(SettingsWindow::Content{&model}),
+                      {SettingsWindow::width, SettingsWindow::height}, {.text = &text});
     const ui::Node* node = host.findLabel(label);
     EXPECT_NE(node, nullptr) << label;
     return node ? node->frame().center() : base::Point{};

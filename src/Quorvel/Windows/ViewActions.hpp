@@ -1,0 +1,118 @@
+#pragma once
+
+// What the views of each kind of window ask of the application: one value
+// per window kind, each intent a typed operation on the sidebar state it
+// concerns. The controller fills them once, before the first window is made
+// (WindowContext::actions); every window host hands them down to its views.
+//
+// Nothing here has a default: a window built without every action set fails
+// at once (the window host checks `complete`), and a view asking for actions
+// its window never got stops the program naming the missing value, instead
+// of a button that silently does nothing.
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "UI/Menu.hpp"
+
+namespace sidebar {
+class SidebarState;
+}  // namespace sidebar
+
+namespace app {
+
+class Thumbnailer;
+
+// Where the command bar acts: a new tab, or the tab shown now.
+enum class CommandBarTarget { newTab, currentTab };
+// What a pause switch asks for.
+enum class PauseRequest { pause, resume };
+
+// The Space menu's intents, wherever that menu opens (the sidebar's header
+// and strip, the Library's columns).
+struct SpaceMenuActions {
+  // Opens the Library on its Spaces section for the state.
+  std::function<void(sidebar::SidebarState&)> manageSpaces;
+  // Opens the settings window on its Profiles tab for the state.
+  std::function<void(sidebar::SidebarState&)> showProfileSettings;
+
+  bool complete() const { return manageSpaces && showProfileSettings; }
+};
+
+// A sidebar window's views.
+struct SidebarActions {
+  SpaceMenuActions spaceMenu;
+  // The address pill (current tab), the plus menu's and the list's New Tab.
+  std::function<void(sidebar::SidebarState&, CommandBarTarget)> openCommandBar;
+  // The plus menu's split: the tab picked next joins the selected one.
+  std::function<void(sidebar::SidebarState&)> addSplit;
+  // The toolbar's hide button.
+  std::function<void(sidebar::SidebarState&)> hideSidebar;
+  // A recent file's card: opens the file with its default program.
+  std::function<void(const std::string& path)> openFile;
+  // The menu bar as it stands when asked, offered by the sidebar's context
+  // menu (the desktop has no menu bar of its own).
+  std::function<ui::Menu()> menuBar;
+
+  bool complete() const {
+    return spaceMenu.complete() && openCommandBar && addSplit && hideSidebar && openFile && menuBar;
+  }
+};
+
+// The Library window's views.
+struct LibraryActions {
+  SpaceMenuActions spaceMenu;
+  // The rail's Settings and Welcome.
+  std::function<void(sidebar::SidebarState&)> showSettings;
+  std::function<void(sidebar::SidebarState&)> showWelcome;
+
+  bool complete() const { return spaceMenu.complete() && showSettings && showWelcome; }
+};
+
+// The settings window's views.
+struct SettingsActions {
+  // The General page's "Show" of the welcome and tour.
+  std::function<void(sidebar::SidebarState&)> showWelcome;
+  // The General page's pause switch.
+  std::function<void(PauseRequest)> setPaused;
+
+  bool complete() const { return showWelcome && setPaused; }
+};
+
+// Everything the windows of the application hand down, filled by the
+// controller. The thumbnailer is the one of the whole application: the
+// sidebar's recent files and the Library's grid share its cache.
+struct ViewActions {
+  SidebarActions sidebar;
+  LibraryActions library;
+  SettingsActions settings;
+  Thumbnailer* thumbnails = nullptr;
+
+  bool complete() const { return sidebar.complete() && library.complete() && settings.complete() && thumbnails; }
+};
+
+namespace detail {
+[[noreturn]] inline void missingActions(const char* which) {
+  std::fprintf(stderr, "Sidebar: a view asked for %s that its window was not built with\n", which);
+  std::abort();
+}
+}  // namespace detail
+
+struct SidebarActionsKey {
+  using Value = SidebarActions;
+  static Value defaultValue() { detail::missingActions("SidebarActions"); }
+};
+
+struct LibraryActionsKey {
+  using Value = LibraryActions;
+  static Value defaultValue() { detail::missingActions("LibraryActions"); }
+};
+
+struct SettingsActionsKey {
+  using Value = SettingsActions;
+  static Value defaultValue() { detail::missingActions("SettingsActions"); }
+};
+
+}  // namespace app

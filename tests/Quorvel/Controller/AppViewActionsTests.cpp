@@ -1,0 +1,268 @@
+// Each kind of window as the running application builds it, its views
+// driven with the pointer: every button and menu item that asks something
+// of the application reaches it, with nothing the test set itself.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Quorvel/AppSupport.hpp"
+#include "Quorvel/Files/Thumbnailer.hpp"
+#include "Quorvel/Library/LibrarySection.hpp"
+#include "Quorvel/ViewSupport.hpp"
+#include "Support/TempFolder.hpp"
+#include "UI/Handlers.hpp"
+#include "UI/MenuSession.hpp"
+#include "UI/Presenter.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using app::AppDelegate;
+using app::WindowHost;
+using platform::MouseButton;
+using platform::PointerEvent;
+using testsupport::AppHarness;
+
+// The home folder the recent stack lists Downloads from, made once for the
+// whole program: the folders are looked up once per run.
+const fs::path& home() {
+  static testsupport::TempFolder folder;
+  static const bool made = [] {
+    fs::create_directories(folder.path() / "Downloads");
+    std::ofstream(folder.path() / "Downloads" / "report.pdf") << "%PDF-1.4\n";
+    viewsupport::writeSolidPng(folder.path() / "Downloads" / "shot.png", ui::Color::rgb255(200, 40, 40), 64, 48);
+    ::setenv("HOME", folder.path().c_str(), 1);
+    // No user-dirs file: Downloads is the home's.
+    ::setenv("XDG_CONFIG_HOME", (folder.path() / "config").c_str(), 1);
+    return true;
+  }();
+  (void)made;
+  return folder.path();
+}
+
+class AppViewActionsTest : public ::testing::Test {
+ protected:
+  AppDelegate& launch() {
+    (void)home();
+    harness.writeSaved(testsupport::stateWithSpaces({{"Work", "Default"}, {"Play", "Default"}}, {"T1", "T2"}));
+    // A section other than Spaces, so that a switch to it shows.
+    harness.defaults().set("librarySection", "Downloads");
+    AppDelegate& app = harness.launch();
+    app.openFile = [this](const fs::path& path) {
+      opened.push_back(path.string());
+      return base::success();
+    };
+    settle();
+    return app;
+  }
+  void settle() {
+    for (int i = 0; i < 4; ++i) {
+      harness.loop.runPending();
+      harness.loop.advance(0.3);
+    }
+    harness.loop.runPending();
+  }
+
+  app::SidebarWindow& window() { return *harness.app->windows().at(0); }
+  WindowHost& panel() { return window().panel().host(); }
+
+  // The first node, depth first, that `match` takes.
+  static const ui::Node* find(const ui::Node& root, const std::function<bool(const ui::Node&)>& match) {
+    if (match(root)) return &root;
+    for (const auto& child : root.children()) {
+      if (const ui::Node* found = find(*child, match)) return found;
+    }
+    return nullptr;
+  }
+  static base::Point centreOf(WindowHost& host, const std::function<bool(const ui::Node&)>& match,
+                              std::string_view what) {
+    const ui::Node* node = find(host.host().layout(), match);
+    EXPECT_NE(node, nullptr) << what;
+    return node ? node->frame().center() : base::Point{};
+  }
+  static base::Point centreOf(WindowHost& host, std::string_view label) {
+    return centreOf(host, [label](const ui::Node& n) { return n.accessibilityLabel() == label; }, label);
+  }
+  // A Space's header, by the title it shows.
+  static base::Point headerOf(WindowHost& host, std::string_view title) {
+    return centreOf(host, [title](const ui::Node& n) { return n.kind() == "text" && n.text() == title; }, title);
+  }
+  // A Space's item in the strip, by its help text.
+  static base::Point stripItemOf(WindowHost& host, std::string_view title) {
+    return centreOf(host, [title](const ui::Node& n) { return n.help() == title; }, title);
+  }
+  void send(WindowHost& host, PointerEvent::Kind kind, base::Point at, MouseButton button = MouseButton::left) {
+    harness.system.send(host.window(), PointerEvent{.kind = kind, .location = at, .button = button});
+  }
+  void click(WindowHost& host, base::Point at, MouseButton button = MouseButton::left) {
+    send(host, PointerEvent::Kind::move, at);
+    send(host, PointerEvent::Kind::down, at, button);
+    send(host, PointerEvent::Kind::up, at, button);
+    settle();
+  }
+  void click(WindowHost& host, std::string_view label) { click(host, centreOf(host, label)); }
+
+  // Opens the context menu at `at` with a right click and chooses the item
+  // at `path` in it, submenus opened on the way as the pointer opens them.
+  // Fails when an item of the path is missing or disabled.
+  void chooseInMenu(WindowHost& host, base::Point at, const std::vector<std::string>& path) {
+    click(host, at, MouseButton::right);
+    const std::shared_ptr<ui::MenuSession> session = host.host().presenter().menu();
+    ASSERT_TRUE(session && session->isOpen());
+    for (std::size_t level = 0; level < path.size(); ++level) {
+      const std::vector<ui::MenuItem>& items = session->items(static_cast<int>(level));
+      std::optional<std::size_t> found;
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        if (items[i].title == path[level]) found = i;
+      }
+      ASSERT_TRUE(found) << path[level];
+      ASSERT_TRUE(items[*found].enabled) << path[level];
+      if (level + 1 < path.size()) {
+        session->hover(static_cast<int>(level), *found);
+      } else {
+        session->choose(static_cast<int>(level), *found);
+      }
+    }
+    settle();
+  }
+
+  std::optional<std::string> section() { return harness.app->defaults().stringValue("librarySection"); }
+  bool settingsOn(app::SettingsWindow::Tab tab) {
+    app::SettingsWindow* settings = harness.app->settingsWindow();
+    return settings && settings->host() && settings->host()->window().isVisible() && settings->model().tab() == tab;
+  }
+  bool libraryShown() {
+    const app::LibraryWindow& library = harness.app->library();
+    return library.isVisible() && library.state() == window().state;
+  }
+  bool barOpen(bool inCurrentTab) {
+    app::CommandBar& bar = *window().commandBar;
+    return bar.panel() && bar.panel()->isVisible() && bar.model().inCurrentTab() == inCurrentTab;
+  }
+
+  AppHarness harness;
+  std::vector<std::string> opened;
+};
+
+TEST_F(AppViewActionsTest, TheSidebarsButtonsReachTheApplication) {
+  AppDelegate& app = launch();
+  sidebar::SidebarState& state = *window().state;
+
+  click(panel(), "Hide sidebar");
+  EXPECT_TRUE(window().visibility.manuallyHidden);
+  app.toggleSidebar(&window(), "key");
+  ASSERT_FALSE(window().visibility.manuallyHidden);
+
+  // The address pill: the command bar over this window's page, on its tab.
+  state.activate("T1");
+  settle();
+  click(panel(), base::Point{128, 7 + 32 + 4});  // the pill, and the space above it
+  EXPECT_TRUE(barOpen(true));
+  window().commandBar->dismiss();
+
+  // The plus menu's New Tab and New Split.
+  click(panel(), "New");
+  ASSERT_EQ(panel().popupWindows().size(), 1u);
+  WindowHost& plus = *panel().popupWindows().front();
+  click(plus, centreOf(plus, "New Tab"));
+  EXPECT_TRUE(barOpen(false));
+  window().commandBar->dismiss();
+  click(panel(), "New");
+  ASSERT_EQ(panel().popupWindows().size(), 1u);
+  WindowHost& again = *panel().popupWindows().front();
+  click(again, centreOf(again, "New Split"));
+  EXPECT_EQ(state.splitAnchor(), "T1");
+  EXPECT_TRUE(barOpen(false));
+  window().commandBar->dismiss();
+
+  click(panel(), "Library");
+  EXPECT_TRUE(libraryShown());
+}
+
+TEST_F(AppViewActionsTest, ARecentCardOpensItsFileAndAsksTheSharedThumbnailerForItsPicture) {
+  AppDelegate& app = launch();
+  send(panel(), PointerEvent::Kind::move, centreOf(panel(), "Library"));
+  settle();
+  const std::string shot = (home() / "Downloads" / "shot.png").string();
+  const ui::Node* card = viewsupport::labelled(panel().host().layout(), "shot.png");
+  ASSERT_NE(card, nullptr) << "the stack shows the Downloads";
+  // Asked of the application's one thumbnailer, which the Library shares.
+  app::Thumbnailer* thumbnails = app.windowContext().actions.thumbnails;
+  ASSERT_NE(thumbnails, nullptr);
+  EXPECT_TRUE(thumbnails->pending() > 0 || thumbnails->cached(shot));
+
+  const base::Point at = card->frame().center();
+  send(panel(), PointerEvent::Kind::move, at);
+  send(panel(), PointerEvent::Kind::down, at);
+  send(panel(), PointerEvent::Kind::up, at);
+  settle();
+  EXPECT_EQ(opened, std::vector<std::string>{shot});
+}
+
+TEST_F(AppViewActionsTest, ManageSpacesInTheSpaceHeadersMenuOpensTheLibraryOnSpaces) {
+  launch();
+  ASSERT_EQ(section(), "Downloads");
+  chooseInMenu(panel(), headerOf(panel(), "Work"), {"Manage Spaces\u2026"});
+  EXPECT_EQ(section(), "Spaces");
+  EXPECT_TRUE(libraryShown());
+}
+
+TEST_F(AppViewActionsTest, ProfileSettingsInEveryProfileMenuOpensTheSettingsOnProfiles) {
+  launch();
+  for (const bool strip : {false, true}) {
+    if (app::SettingsWindow* settings = harness.app->settingsWindow()) settings->host()->close();
+    const base::Point at = strip ? stripItemOf(panel(), "Play") : headerOf(panel(), "Work");
+    chooseInMenu(panel(), at, {"Set Profile", "Profile Settings\u2026"});
+    EXPECT_TRUE(settingsOn(app::SettingsWindow::Tab::profiles)) << (strip ? "the strip's menu" : "the header's menu");
+  }
+}
+
+TEST_F(AppViewActionsTest, TheLibrarysRailAndColumnMenuReachTheApplication) {
+  AppDelegate& app = launch();
+  app.defaults().set("librarySection", "Spaces");
+  click(panel(), "Library");
+  ASSERT_TRUE(libraryShown());
+  WindowHost& library = app.library().panel()->host();
+
+  const ui::Node* menuButton = viewsupport::labelled(library.host().layout(), "Space menu");
+  ASSERT_TRUE(menuButton && menuButton->handlers() && menuButton->handlers()->pullDownMenu);
+  const ui::Menu menu = menuButton->handlers()->pullDownMenu();
+  const ui::MenuItem* profiles = menu.find({"Set Profile", "Profile Settings\u2026"});
+  ASSERT_TRUE(profiles && profiles->isActionable());
+  profiles->action();
+  settle();
+  EXPECT_TRUE(settingsOn(app::SettingsWindow::Tab::profiles));
+
+  click(panel(), "Library");  // the settings took the front: the Library again
+  if (!libraryShown()) click(panel(), "Library");
+  ASSERT_TRUE(libraryShown());
+  click(library, "Settings");
+  EXPECT_TRUE(settingsOn(app::SettingsWindow::Tab::profiles)) << "the tab shown last";
+  EXPECT_FALSE(app.library().isVisible()) << "the rail leaves the Library first";
+
+  click(panel(), "Library");
+  ASSERT_TRUE(libraryShown());
+  click(library, "Welcome");
+  EXPECT_TRUE(app.welcome().showsWelcome());
+}
+
+TEST_F(AppViewActionsTest, TheGeneralSettingsPageReachesTheApplication) {
+  AppDelegate& app = launch();
+  app.showSettings(window().state, app::SettingsWindow::Tab::general);
+  settle();
+  WindowHost& settings = *app.settingsWindow()->host();
+  click(settings, "Pause Quorvel");
+  EXPECT_TRUE(app.paused());
+  click(settings, "Pause Quorvel");
+  EXPECT_FALSE(app.paused());
+  click(settings, "Show");
+  EXPECT_TRUE(app.welcome().showsWelcome());
+}
+
+}  // namespace
