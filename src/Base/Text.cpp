@@ -15,6 +15,14 @@
 #include "Base/Check.hpp"
 
 namespace base {
+
+bool isAscii(std::string_view s) {
+  for (unsigned char c : s) {
+    if (c >= 0x80) return false;
+  }
+  return true;
+}
+
 namespace {
 
 // The code point that starts at i, moving i past it; negative for an
@@ -32,12 +40,6 @@ UChar32 firstCodePoint(std::string_view s) {
   return s.empty() ? -1 : nextCodePoint(s, i);
 }
 
-bool isAscii(std::string_view s) {
-  for (unsigned char c : s) {
-    if (c >= 0x80) return false;
-  }
-  return true;
-}
 
 // ICU takes lengths as 32-bit numbers. Every text we handle is far shorter
 // (frames, files and fields are capped long before), so a longer one is a
@@ -171,7 +173,17 @@ std::string trimmedWhitespaceAndNewlines(std::string_view s) { return trimmed(s,
 
 std::string trimmedWhitespace(std::string_view s) { return trimmed(s, isWhitespace); }
 
+std::string asciiLowercased(std::string_view s) {
+  std::string result(s);
+  for (char& c : result) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return result;
+}
+
 std::string lowercased(std::string_view s) {
+  // Unicode's mapping of ASCII is ASCII's own.
+  if (isAscii(s)) return asciiLowercased(s);
   std::string result;
   result.reserve(s.size());
   icu::StringByteSink<std::string> sink(&result);

@@ -33,8 +33,14 @@ std::string trimmedWhitespace(std::string_view s);
 
 // Lower case by Unicode's full case mapping, the same in every locale
 // ("İ" becomes "i" followed by U+0307, "ẞ" becomes "ß", a final capital sigma
-// becomes "ς").
+// becomes "ς"). ASCII text, the common case, is mapped without ICU.
 std::string lowercased(std::string_view s);
+// Only "A" to "Z" lowered, every other byte as it is: for the names of
+// protocols and formats (schemes, hosts, file types), which are ASCII by
+// definition and must not follow a locale.
+std::string asciiLowercased(std::string_view s);
+// Whether every byte is below 0x80.
+bool isAscii(std::string_view s);
 // Upper case by the same full mapping ("ß" becomes "SS", "é" becomes "É").
 std::string uppercased(std::string_view s);
 

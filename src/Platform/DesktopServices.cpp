@@ -12,6 +12,7 @@
 #include "Base/Files.hpp"
 #include "Base/Log.hpp"
 #include "Base/Spawn.hpp"
+#include "Base/Text.hpp"
 
 namespace platform {
 
@@ -29,11 +30,6 @@ struct GCharFree {
 };
 using GString_ = std::unique_ptr<gchar, GCharFree>;
 
-std::string lower(std::string_view text) {
-  std::string out(text);
-  std::ranges::transform(out, out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
 
 }  // namespace
 
@@ -49,7 +45,7 @@ bool DesktopServices::isOpenableURL(std::string_view url) {
   for (char c : scheme) {
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return false;
   }
-  std::string s = lower(scheme);
+  std::string s = base::asciiLowercased(scheme);
   if (s != "http" && s != "https" && s != "mailto") return false;
   // One argument, one line: no control characters reach the opener.
   return std::ranges::none_of(url, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });

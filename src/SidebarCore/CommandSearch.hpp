@@ -24,6 +24,7 @@
 #include "SidebarCore/ArcLayout.hpp"
 #include "SidebarCore/CommandResult.hpp"
 #include "SidebarCore/Node.hpp"
+#include "SidebarCore/PreferenceKeys.hpp"
 
 namespace base {
 class Defaults;
@@ -50,7 +51,7 @@ inline constexpr std::array<Engine, 6> engines = {{
 }};
 
 // The user default that holds the chosen engine's name.
-inline constexpr std::string_view engineKey = "searchEngine";
+inline constexpr std::string_view engineKey = preference::searchEngine;
 
 // Schemes of browser-internal pages that count as addresses in Spaces shown
 // by Chrome.

@@ -225,8 +225,7 @@ struct BuiltItem {
 // views, size reports), nor is a text field (focus and caret come from the
 // build).
 bool keepable(const Node& node) {
-  const std::string_view kind = node.kind();
-  if (kind == "lazyvstack" || kind == "scroll" || kind == "sizereport" || node.asTextField() || node.isGhost()) {
+  if (node.buildsWhilePlaced() || node.asTextField() || node.isGhost()) {
     return false;
   }
   for (const NodePtr& child : node.children()) {
@@ -296,6 +295,8 @@ class LazyVStackNode final : public Node {
   }
 
   std::string_view kind() const override { return "lazyvstack"; }
+  bool drawsWithinFrame() const override { return true; }
+  bool buildsWhilePlaced() const override { return true; }
   void describe(std::ostream& out) const override {
     out << " items=" << count() << " built=" << builtCount_;
     if (spacing_ != kDefaultSpacing) out << " spacing=" << spacing_;

@@ -81,6 +81,7 @@ class SizeReportNode final : public Node {
     addChild(std::move(child));
   }
   std::string_view kind() const override { return "sizereport"; }
+  bool buildsWhilePlaced() const override { return true; }
 
  protected:
   base::Size measure(const Proposal& proposal) override { return children_.front()->sizeThatFits(proposal); }

@@ -44,6 +44,8 @@ class FrameNode final : public Node {
     addChild(std::move(child));
   }
   std::string_view kind() const override { return "frame"; }
+  bool drawsWithinFrame() const override { return true; }
+  bool drawsOnlyItsChild() const override { return true; }
   void describe(std::ostream& out) const override {
     auto one = [&](const char* name, const std::optional<double>& v) {
       if (v) out << " " << name << "=" << *v;
@@ -76,6 +78,8 @@ class PaddingNode final : public Node {
     addChild(std::move(child));
   }
   std::string_view kind() const override { return "padding"; }
+  bool drawsWithinFrame() const override { return true; }
+  bool drawsOnlyItsChild() const override { return true; }
   void describe(std::ostream& out) const override {
     out << " " << insets_.top << " " << insets_.leading << " " << insets_.bottom << " " << insets_.trailing;
   }
@@ -99,6 +103,7 @@ class OffsetNode final : public PassThroughNode {
   OffsetNode(std::string path, NodePtr child, double x, double y)
       : PassThroughNode(std::move(path), std::move(child)), x_(x), y_(y) {}
   std::string_view kind() const override { return "offset"; }
+  bool drawsOnlyItsChild() const override { return true; }
   void describe(std::ostream& out) const override { out << " " << x_ << ", " << y_; }
 
  protected:
@@ -123,6 +128,9 @@ class LayerNode final : public Node {
     }
   }
   std::string_view kind() const override { return behind_ ? "background" : "overlay"; }
+  bool drawsWithinFrame() const override { return true; }
+  bool layersChildren() const override { return true; }
+  bool isLayered() const override { return true; }
 
  protected:
   Node& primary() const { return *children_[behind_ ? 1 : 0]; }
@@ -145,6 +153,7 @@ class ClipNode final : public PassThroughNode {
  public:
   ClipNode(std::string path, NodePtr child, Shape shape) : PassThroughNode(std::move(path), std::move(child)), shape_(shape) {}
   std::string_view kind() const override { return "clip"; }
+  const Shape* clipShape() const override { return &shape_; }
   void describe(std::ostream& out) const override { out << " " << shape_; }
 
  protected:
@@ -228,6 +237,8 @@ class OpacityNode final : public PassThroughNode {
     setAppearance(value_, 1);
   }
   std::string_view kind() const override { return "opacity"; }
+  bool drawsWithinFrame() const override { return true; }
+  bool drawsOnlyItsChild() const override { return true; }
   void describe(std::ostream& out) const override { out << " " << value_; }
 
  private:
@@ -280,11 +291,7 @@ double deviceScale(cairo_t* cr) {
 // the drawn pixels can tell.
 std::optional<detail::Silhouette> silhouetteOf(const Node& node);
 
-bool drawsOnlyItsChild(const Node& node) {
-  const std::string_view kind = node.kind();
-  return node.children().size() == 1 &&
-         (kind == "frame" || kind == "padding" || kind == "offset" || kind == "opacity");
-}
+bool drawsOnlyItsChild(const Node& node) { return node.children().size() == 1 && node.drawsOnlyItsChild(); }
 
 bool sameOutline(const detail::Silhouette& s, const Shape& shape, const Rect& bounds) {
   return s.shape == shape && s.bounds == bounds;
@@ -295,15 +302,14 @@ bool coversOpaquely(const Node& node, const Shape& shape, const Rect& bounds) {
   const Look look = node.look();
   if (node.hidden() || look.opacity < 1 || look.scale != 1) return false;
   const Rect within = bounds.offsetBy(-look.shift.x, -look.shift.y);
-  const std::string_view kind = node.kind();
-  if (kind == "shape") {
+  if (detail::shapeOf(node)) {
     const std::optional<detail::Silhouette> s = detail::shapeSilhouette(node);
     return s && s->alpha >= 1 &&
            (sameOutline(*s, shape, within) ||
             (s->shape.kind == Shape::Kind::rectangle && s->bounds.contains(within)));
   }
   if (drawsOnlyItsChild(node)) return coversOpaquely(*node.children().front(), shape, within);
-  if (kind == "background" || kind == "overlay" || kind == "zstack") {
+  if (node.layersChildren()) {
     return std::any_of(node.children().begin(), node.children().end(),
                        [&](const NodePtr& child) { return coversOpaquely(*child, shape, within); });
   }
@@ -321,11 +327,10 @@ bool staysWithin(const Node& node, const detail::Silhouette& s) {
 }
 
 std::optional<detail::Silhouette> ownSilhouette(const Node& node) {
-  const std::string_view kind = node.kind();
-  if (kind == "shape") return detail::shapeSilhouette(node);
+  if (detail::shapeOf(node)) return detail::shapeSilhouette(node);
   if (drawsOnlyItsChild(node)) return silhouetteOf(*node.children().front());
-  if (kind == "clip") {
-    const Shape& shape = static_cast<const ClipNode&>(node).shape();
+  if (const Shape* clip = node.clipShape()) {
+    const Shape& shape = *clip;
     const Node& content = *node.children().front();
     if (coversOpaquely(content, shape, node.frame())) return detail::Silhouette{shape, node.frame(), 1};
     std::optional<detail::Silhouette> s = silhouetteOf(content);
@@ -336,7 +341,7 @@ std::optional<detail::Silhouette> ownSilhouette(const Node& node) {
     }
     return std::nullopt;
   }
-  if ((kind == "background" || kind == "overlay") && node.children().size() == 2) {
+  if (node.isLayered() && node.children().size() == 2) {
     for (int i = 0; i < 2; ++i) {
       std::optional<detail::Silhouette> s = silhouetteOf(*node.children()[i]);
       if (s && staysWithin(*node.children()[1 - i], *s)) return s;

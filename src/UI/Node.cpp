@@ -21,21 +21,14 @@ std::optional<base::Rect> detail::drawnReach(const Node& node, Glyphs glyphs, bo
     const Look look = node.look();
     if (look.scale != 1 || look.shift.x != 0 || look.shift.y != 0) return std::nullopt;
   }
-  const std::string_view kind = node.kind();
   const base::Rect& frame = node.frame();
-  if (kind == "text" || kind == "symbol") {
+  if (node.glyphsMayOverhang()) {
     if (glyphs == Glyphs::unbounded) return std::nullopt;
     const double overhang = frame.height();
     return base::Rect{frame.x() - overhang, frame.y() - overhang, frame.width() + 2 * overhang,
                       frame.height() + 2 * overhang};
   }
-  static constexpr std::string_view kWithinFrame[] = {"frame",      "padding", "hstack",  "vstack",
-                                                      "zstack",     "empty",   "spacer",  "background",
-                                                      "overlay",    "opacity", "divider", "lazyvstack"};
-  const bool within = kind == "shape" ? detail::shapeStaysInFrame(node)
-                                      : std::find(std::begin(kWithinFrame), std::end(kWithinFrame), kind) !=
-                                            std::end(kWithinFrame);
-  if (!within) return std::nullopt;
+  if (!node.drawsWithinFrame()) return std::nullopt;
   base::Rect reach = frame;
   for (const NodePtr& child : node.children()) {
     const std::optional<base::Rect> inner = drawnReach(*child, glyphs, true);

@@ -85,6 +85,28 @@ class Node : public Measurable {
   virtual void describe(std::ostream& out) const;
   // The node as a text field, when it is one.
   virtual const TextFieldNode* asTextField() const { return nullptr; }
+
+  // What the drawing and building passes ask of a node, each kind answering
+  // for itself; a new kind answers the safe "no" until it says otherwise.
+  // Whether its glyphs may reach outside its frame (text and symbols).
+  virtual bool glyphsMayOverhang() const { return false; }
+  // Whether its own drawing stays inside its frame; its children answer
+  // for themselves.
+  virtual bool drawsWithinFrame() const { return false; }
+  // Whether it draws nothing of its own around its child: it only frames,
+  // pads, moves or fades it.
+  virtual bool drawsOnlyItsChild() const { return false; }
+  // Whether its children are drawn over one another in one place (a
+  // z-stack, a background or an overlay).
+  virtual bool layersChildren() const { return false; }
+  // Whether it is content with a background or an overlay: two children,
+  // either of which may be the layer.
+  virtual bool isLayered() const { return false; }
+  // The shape it clips its child to; null for a node that does not clip.
+  virtual const Shape* clipShape() const { return nullptr; }
+  // Whether it builds more while placed or keeps its builder (lazy stacks,
+  // scroll views, size reports): a built tree holding it must be built anew.
+  virtual bool buildsWhilePlaced() const { return false; }
   // The frame of the view with this identity (an `.id`) at or under this
   // node; lazy stacks also answer for items they did not build, with the
   // frame they stand in for.

@@ -47,6 +47,7 @@ class ScrollNode final : public Node {
   }
 
   std::string_view kind() const override { return "scroll"; }
+  bool buildsWhilePlaced() const override { return true; }
   void describe(std::ostream& out) const override {
     if (config_->axis == Axis::horizontal) out << " horizontal";
     out << " offset=" << shown_ << " content=" << contentLength_;

@@ -50,6 +50,7 @@ class ShapeNode final : public Node {
   }
 
   bool staysInFrame() const { return !stroke_ || stroke_->inside; }
+  bool drawsWithinFrame() const override { return staysInFrame(); }
   const Shape& shape() const { return shape_; }
 
   std::optional<detail::Silhouette> silhouette() const {

@@ -20,6 +20,7 @@ class StackNode final : public Node {
       : Node(std::move(path)), axis_(axis), spacing_(spacing), alignment_(alignment) {}
 
   std::string_view kind() const override { return axis_ == Axis::horizontal ? "hstack" : "vstack"; }
+  bool drawsWithinFrame() const override { return true; }
   void describe(std::ostream& out) const override {
     if (spacing_ != kDefaultSpacing) out << " spacing=" << spacing_;
   }
@@ -45,6 +46,8 @@ class ZStackNode final : public Node {
  public:
   ZStackNode(std::string path, Alignment alignment) : Node(std::move(path)), alignment_(alignment) {}
   std::string_view kind() const override { return "zstack"; }
+  bool drawsWithinFrame() const override { return true; }
+  bool layersChildren() const override { return true; }
 
  protected:
   Size measure(const Proposal& proposal) override {
@@ -64,6 +67,7 @@ class EmptyNode final : public Node {
  public:
   using Node::Node;
   std::string_view kind() const override { return "empty"; }
+  bool drawsWithinFrame() const override { return true; }
 
  protected:
   Size measure(const Proposal&) override { return {}; }
@@ -74,6 +78,7 @@ class SpacerNode final : public Node {
   SpacerNode(std::string path, std::optional<Axis> axis, double minLength)
       : Node(std::move(path)), axis_(axis), minLength_(minLength) {}
   std::string_view kind() const override { return "spacer"; }
+  bool drawsWithinFrame() const override { return true; }
   bool isSpacer() const override { return true; }
 
  protected:
@@ -93,6 +98,7 @@ class DividerNode final : public Node {
  public:
   DividerNode(std::string path, Axis across, Color color) : Node(std::move(path)), across_(across), color_(color) {}
   std::string_view kind() const override { return "divider"; }
+  bool drawsWithinFrame() const override { return true; }
 
  protected:
   // A divider in a horizontal stack is a vertical line, and the reverse.

@@ -37,6 +37,7 @@ class TextNode final : public Node {
         engine_(engine) {}
 
   std::string_view kind() const override { return "text"; }
+  bool glyphsMayOverhang() const override { return true; }
   std::string_view text() const override { return text_; }
   void describe(std::ostream& out) const override { out << " \"" << text_ << "\""; }
 
@@ -130,6 +131,7 @@ class SymbolNode final : public Node {
   }
 
   std::string_view kind() const override { return "symbol"; }
+  bool glyphsMayOverhang() const override { return true; }
   std::string_view symbolName() const override { return name_; }
   void describe(std::ostream& out) const override {
     out << " " << name_;

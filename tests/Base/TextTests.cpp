@@ -90,6 +90,14 @@ TEST(Text, LowercasingIsTheSameInEveryLocale) {
   EXPECT_EQ(lower, "istanbul");  // not the Turkish dotless "ı"
 }
 
+TEST(Text, AsciiLowercasingLowersOnlyTheLettersAToZ) {
+  // For schemes and hosts: what is not ASCII is kept byte for byte.
+  EXPECT_EQ(base::asciiLowercased("HTTPS"), "https");
+  EXPECT_EQ(base::asciiLowercased("ÄÖ-Ärger.DE"), "ÄÖ-Ärger.de");
+  EXPECT_EQ(base::asciiLowercased("A\xFF" "Z"), "a\xFF" "z");
+  EXPECT_EQ(base::asciiLowercased(""), "");
+}
+
 TEST(Text, IllFormedUtf8IsKeptAndNeverCrashes) {
   const std::string bad = "A\xFF" "B\xC3(\xED\xA0\x80\xE2\x80";  // stray, truncated, surrogate
   EXPECT_EQ(lowercased(bad), "a\xFF" "b\xC3(\xED\xA0\x80\xE2\x80");

@@ -9,6 +9,7 @@
 #include "Base/Check.hpp"
 #include "Base/Files.hpp"
 #include "Base/Ids.hpp"
+#include "Base/Text.hpp"
 #include "Base/Url.hpp"
 #include "Quorvel/Browsers/SafariScripts.hpp"
 
@@ -75,12 +76,6 @@ std::string encodedForParsing(std::string_view address) {
   return out;
 }
 
-std::string lowerASCII(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
 
 }  // namespace
 
@@ -100,7 +95,7 @@ SafariDriver::~SafariDriver() = default;
 bool SafariDriver::safe(std::string_view address) {
   const std::optional<base::Url> url = base::Url::parse(encodedForParsing(address));
   if (!url) return false;
-  const std::string scheme = lowerASCII(url->scheme());
+  const std::string scheme = base::asciiLowercased(url->scheme());
   return scheme == "http" || scheme == "https";
 }
 

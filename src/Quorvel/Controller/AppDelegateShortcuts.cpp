@@ -6,6 +6,7 @@
 #include "Base/Log.hpp"
 #include "Quorvel/Common/Shortcuts.hpp"
 #include "Quorvel/Controller/AppDelegate.hpp"
+#include "SidebarCore/PreferenceKeys.hpp"
 
 namespace app {
 
@@ -74,7 +75,7 @@ std::vector<HotKeys::Key> AppDelegate::shortcuts(const State& state) {
 }
 
 void AppDelegate::openLibrary(sidebar::SidebarState& state, std::string_view section) {
-  defaults_.set(librarySectionKey, std::string(section));
+  defaults_.set(sidebar::preference::librarySection, std::string(section));
   state.setLibraryOpen(true);
 }
 

@@ -12,6 +12,7 @@
 #include "SidebarCore/ArcImport.hpp"
 #include "SidebarCore/ChromeHelper.hpp"
 #include "SidebarCore/FirstRun.hpp"
+#include "SidebarCore/PreferenceKeys.hpp"
 
 namespace app {
 
@@ -348,8 +349,8 @@ void AppDelegate::finishWelcome(const std::shared_ptr<OnboardingModel>& model, C
   defaults_.remove(pageKey);
 
   if (model->sawPreferences()) {
-    defaults_.set("searchEngine", model->engine());
-    defaults_.set("archiveAfterHours", model->archiveAfter());
+    defaults_.set(sidebar::preference::searchEngine, model->engine());
+    defaults_.set(sidebar::preference::archiveAfterHours, model->archiveAfter());
     // No update framework: automatic updates have no setting to write.
     if (!testing()) {
       base::Status changed = loginItem().setEnabled(model->openAtLogin());

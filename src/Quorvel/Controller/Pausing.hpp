@@ -14,13 +14,14 @@
 
 #include "Base/Clock.hpp"
 #include "Base/Defaults.hpp"
+#include "SidebarCore/PreferenceKeys.hpp"
 
 namespace app {
 
 class Pausing {
  public:
   // The preference that keeps the pause state.
-  static constexpr std::string_view pausedKey = "paused";
+  static constexpr std::string_view pausedKey = sidebar::preference::paused;
   // A toggle this soon after the last one that counted is dropped, seconds.
   static constexpr double toggleDebounce = 0.4;
 

@@ -2,6 +2,7 @@
 
 #include "Quorvel/Common/Shortcuts.hpp"
 #include "Quorvel/Sidebar/SwitchProfileMenu.hpp"
+#include "SidebarCore/PreferenceKeys.hpp"
 
 namespace app {
 
@@ -40,7 +41,7 @@ ui::Menu SpaceCommands::menu() const {
   const Actions& act = actions;
   auto openLibrary = [prefs](std::string title, const State& st, std::string section) {
     return onState(std::move(title), st, [prefs, section](SidebarState& target) {
-      if (prefs) prefs->set(librarySectionKey, section);
+      if (prefs) prefs->set(sidebar::preference::librarySection, section);
       target.setLibraryOpen(true);
     });
   };

@@ -43,8 +43,6 @@ struct SpaceCommands {
 
   // The preference behind "Record Test Session".
   static constexpr std::string_view recordTestSessionKey = "recordTestSession";
-  // The preference naming the section the Library opens at.
-  static constexpr std::string_view librarySectionKey = "librarySection";
 
   std::shared_ptr<sidebar::SidebarState> state;
   bool paused = false;

@@ -24,24 +24,6 @@ namespace {
 
 constexpr Color kSecondary = Color::gray(1, 0.55);
 
-bool isAscii(std::string_view s) {
-  for (char c : s) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
-
-// Lower case as the Unicode mapping gives it; a query is mostly ASCII, which
-// is mapped here without a trip through ICU.
-std::string lower(std::string_view s) {
-  if (!isAscii(s)) return base::lowercased(s);
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 std::string without(std::string text, std::string_view part) {
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at)) text.erase(at, part.size());
   return text;
@@ -96,7 +78,7 @@ struct Preview {
 }  // namespace
 
 std::vector<std::size_t> ArchiveList::filtered(const std::vector<sidebar::Closed>& archive, std::string_view query) {
-  const std::string q = lower(query);
+  const std::string q = base::lowercased(query);
   std::vector<std::size_t> out;
   for (std::size_t i = archive.size(); i-- > 0;) {
     const sidebar::Node& tab = archive[i].tab;

@@ -11,6 +11,7 @@
 
 #include "Base/Observed.hpp"
 #include "Base/Signal.hpp"
+#include "SidebarCore/PreferenceKeys.hpp"
 
 namespace base {
 class Defaults;
@@ -36,7 +37,7 @@ std::optional<LibrarySection> librarySectionNamed(std::string_view name);
 // view body redraws the view when anyone writes the default.
 class LibrarySectionPreference {
  public:
-  static constexpr std::string_view key = "librarySection";
+  static constexpr std::string_view key = sidebar::preference::librarySection;
 
   // `defaults` may be null (nothing is remembered then); it must outlive this.
   explicit LibrarySectionPreference(base::Defaults* defaults);

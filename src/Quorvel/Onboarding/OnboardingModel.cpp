@@ -1,5 +1,6 @@
 #include "Quorvel/Onboarding/OnboardingModel.hpp"
 
+#include "SidebarCore/PreferenceKeys.hpp"
 #include "SidebarCore/SidebarState.hpp"
 
 namespace app {
@@ -27,8 +28,8 @@ OnboardingModel::OnboardingModel(sidebar::Onboarding flow, bool hasChrome,
       chromeProfiles_(std::move(chromeProfiles)),
       picked_(foldersOf(chromeProfiles_.get())),
       plan_(std::move(plan)),
-      engine_(defaults.stringValue("searchEngine").value_or("Google")),
-      archiveAfter_(defaults.intValue("archiveAfterHours").value_or(0)) {}
+      engine_(defaults.stringValue(sidebar::preference::searchEngine).value_or("Google")),
+      archiveAfter_(defaults.intValue(sidebar::preference::archiveAfterHours).value_or(0)) {}
 
 std::vector<ChromeProfiles::Info> OnboardingModel::pickedProfiles() const {
   std::vector<ChromeProfiles::Info> result;

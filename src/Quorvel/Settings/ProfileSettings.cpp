@@ -3,6 +3,7 @@
 #include "Quorvel/Settings/Page.hpp"
 #include "Quorvel/Settings/SettingRow.hpp"
 #include "SidebarCore/CommandSearch.hpp"
+#include "SidebarCore/PreferenceKeys.hpp"
 
 namespace app {
 
@@ -12,8 +13,8 @@ using ui::View;
 
 namespace {
 
-constexpr std::string_view engineKey = "searchEngine";
-constexpr std::string_view archiveKey = "archiveAfterHours";
+constexpr std::string_view engineKey = sidebar::preference::searchEngine;
+constexpr std::string_view archiveKey = sidebar::preference::archiveAfterHours;
 
 struct ProfileList {
   SettingsModel* model = nullptr;

@@ -1,12 +1,15 @@
 #include "Quorvel/Settings/SettingsModel.hpp"
 
+#include "SidebarCore/PreferenceKeys.hpp"
+
 namespace app {
 
 SettingsModel::SettingsModel(SettingsServices services) : services_(std::move(services)) {
   if (base::Defaults* defaults = services_.defaults) {
     // "paused" is written by the controller when it pauses, the other two by
     // the pages and the onboarding: the pages show what is stored now.
-    for (std::string_view key : {"paused", "searchEngine", "archiveAfterHours"}) {
+    for (std::string_view key : {sidebar::preference::paused.name, sidebar::preference::searchEngine.name,
+                                  sidebar::preference::archiveAfterHours.name}) {
       watched_.push_back(defaults->observe(key, [this] { preferences_.set(preferences_.get() + 1); }));
     }
   }

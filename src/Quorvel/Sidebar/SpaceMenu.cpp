@@ -6,6 +6,7 @@
 #include "Quorvel/Common/SpaceIcon.hpp"
 #include "Quorvel/Sidebar/ProfileMenu.hpp"
 #include "Quorvel/Sidebar/SwitchProfileMenu.hpp"
+#include "SidebarCore/PreferenceKeys.hpp"
 
 namespace app {
 
@@ -65,7 +66,7 @@ ui::Menu SpaceMenu::menu() const {
   items.push_back(MenuItem::submenu(exportTitle(*s, i), std::move(exports)));
   items.push_back(MenuItem::divider());
   items.push_back(MenuItem::command("Manage Spaces\u2026", [s, d = defaults] {
-    if (d) d->set(librarySectionKey, std::string(spacesSection));
+    if (d) d->set(sidebar::preference::librarySection, std::string(spacesSection));
     s->setLibraryOpen(true);
   }));
   if (std::optional<MenuItem> switcher = SwitchProfileMenu{s}.submenu()) items.push_back(std::move(*switcher));

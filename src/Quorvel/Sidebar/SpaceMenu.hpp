@@ -34,8 +34,7 @@ struct SpaceMenu {
   // "Profile Settings…"; without it that item is disabled.
   std::function<void()> showProfileSettings = {};
 
-  // The Library section "Manage Spaces…" opens, and the key it is kept under.
-  static constexpr std::string_view librarySectionKey = "librarySection";
+  // The Library section "Manage Spaces…" opens.
   static constexpr std::string_view spacesSection = "Spaces";
   // The title of the folder "New Folder" makes.
   static constexpr std::string_view newFolderTitle = "New Folder";

@@ -20,6 +20,7 @@
 #include "Quorvel/ViewSupport.hpp"
 #include "Quorvel/Windows/ViewEnvironment.hpp"
 #include "Quorvel/Windows/WindowHost.hpp"
+#include "SidebarCore/PreferenceKeys.hpp"
 #include "Support/TempFolder.hpp"
 #include "UI/FixedTextEngine.hpp"
 #include "UI/Views.hpp"
@@ -49,7 +50,7 @@ struct Fixture {
       spaces.push_back(viewsupport::space("W", "Web", std::string(sidebar::SidebarState::safariProfile)));
     }
     state = viewsupport::stateWith(spaces);
-    defaults.set(app::SpaceMenu::librarySectionKey, "Archive");
+    defaults.set(sidebar::preference::librarySection, "Archive");
   }
 
   app::SpaceMenu spaceMenu(int index) {
@@ -200,7 +201,7 @@ TEST(SpaceMenu, EachItemActsOnTheStateOrTheBindings) {
        }},
       {"manage: the Library opens on its Spaces section, the selection stays", 1, {"Manage Spaces…"},
        [](Fixture& f) {
-         EXPECT_EQ(f.defaults.stringValue(app::SpaceMenu::librarySectionKey), "Spaces");
+         EXPECT_EQ(f.defaults.stringValue(sidebar::preference::librarySection), "Spaces");
          EXPECT_TRUE(f.state->libraryOpen());
          EXPECT_EQ(f.state->spaceIndex(), 0);
        }},
@@ -244,7 +245,7 @@ TEST(SpaceMenu, ManageSpacesWithoutDefaultsStillOpensTheLibrary) {
   menu.defaults = nullptr;
   choose(menu.menu(), {"Manage Spaces…"});
   EXPECT_TRUE(f.state->libraryOpen());
-  EXPECT_EQ(f.defaults.stringValue(app::SpaceMenu::librarySectionKey), "Archive");
+  EXPECT_EQ(f.defaults.stringValue(sidebar::preference::librarySection), "Archive");
 }
 
 TEST(ProfileMenu, ListsTheProfilesOfTheCurrentProfilesBrowserAndPicksByKey) {
