@@ -187,12 +187,9 @@ PortalFileChooser::Answer converse(const std::string& busAddress, const std::str
 }  // namespace
 
 PortalFileChooser::PortalFileChooser(base::RunLoop& loop, std::string busAddress)
-    : loop_(loop), busAddress_(std::move(busAddress)), self_(std::make_shared<PortalFileChooser*>(this)) {}
+    : loop_(loop), busAddress_(std::move(busAddress)) {}
 
-PortalFileChooser::~PortalFileChooser() {
-  self_.reset();
-  stopConversation();
-}
+PortalFileChooser::~PortalFileChooser() { stopConversation(); }
 
 void PortalFileChooser::stopConversation() {
   if (conversation_) {
@@ -200,7 +197,7 @@ void PortalFileChooser::stopConversation() {
     g_cancellable_cancel(conversation_->cancellable);
     g_main_context_wakeup(conversation_->context);
   }
-  if (worker_.joinable()) worker_.join();
+  // The cancelled conversation ends on its own thread; nobody waits for it.
   conversation_.reset();
 }
 
@@ -216,17 +213,17 @@ void PortalFileChooser::saveFile(const std::string& title, const std::string& cu
   conversation_->busAddress = busAddress_;
   conversation_->title = title;
   conversation_->currentName = currentName;
-  std::weak_ptr<PortalFileChooser*> self = self_;
-  worker_ = std::thread([conversation = conversation_, self, &loop = loop_] {
-    g_main_context_push_thread_default(conversation->context);
-    Answer answer = converse(conversation->busAddress, conversation->title, conversation->currentName,
-                             conversation->context, conversation->cancellable, conversation->stopping);
-    g_main_context_pop_thread_default(conversation->context);
-    if (conversation->stopping.load()) return;
-    loop.post([self, answer = std::move(answer)]() mutable {
-      if (auto alive = self.lock()) (*alive)->finish(std::move(answer));
-    });
-  });
+  conversations_.start(
+      [conversation = conversation_] {
+        g_main_context_push_thread_default(conversation->context);
+        Answer answer = converse(conversation->busAddress, conversation->title, conversation->currentName,
+                                 conversation->context, conversation->cancellable, conversation->stopping);
+        g_main_context_pop_thread_default(conversation->context);
+        return answer;
+      },
+      [this, conversation = conversation_](Answer answer) {
+        if (!conversation->stopping.load()) finish(std::move(answer));
+      });
 }
 
 void PortalFileChooser::finish(Answer answer) {

@@ -14,16 +14,17 @@
 //
 // One request at a time: a request made while the chooser is open is answered
 // at once as cancelled and the open chooser stays. Destroying the chooser
-// ends its conversation without answering. Main thread only, apart from the
-// thread it runs itself.
+// cancels its conversation without answering and without waiting for it to
+// end (base::OffLoopJobs). Main thread only, apart from the thread it runs
+// itself.
 
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 
+#include "Base/OffLoop.hpp"
 #include "Base/Result.hpp"
 #include "Base/RunLoop.hpp"
 
@@ -80,9 +81,8 @@ class PortalFileChooser {
   std::string busAddress_;
   Done done_;
   std::shared_ptr<Conversation> conversation_;
-  std::thread worker_;
-  // Answers posted by a conversation reach only the chooser that is alive.
-  std::shared_ptr<PortalFileChooser*> self_;
+  // Last: answers reach only the chooser that is alive.
+  base::OffLoopJobs conversations_{loop_};
 };
 
 }  // namespace platform

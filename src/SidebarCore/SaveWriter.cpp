@@ -18,6 +18,9 @@ void SaveWriter::submit(std::string box, const SymmetricKey& key, base::Date now
     if (!finished_) {
       if (waiting_) ++replaced_;
       waiting_ = Job{std::move(box), key, now};
+      // A writer of its own rather than base::OffLoopJobs: one thread for the
+      // whole run takes job after job, and quitting must wait for the last
+      // write, never abandon it.
       if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
       changed_.notify_all();
       return;

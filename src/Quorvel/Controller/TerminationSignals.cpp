@@ -42,6 +42,9 @@ base::Result<std::unique_ptr<TerminationSignals>> TerminationSignals::install(ba
   signals->fd_ = fd;
   signals->stop_ = stop;
   TerminationSignals* self = signals.get();
+  // A waiter of its own rather than base::OffLoopJobs: it listens for the
+  // whole run, answers many times, and is stopped and joined through its
+  // eventfd, so it never blocks shutdown.
   signals->waiter_ = std::thread([self, &loop] { self->wait(loop); });
   return signals;
 }

@@ -170,6 +170,8 @@ void readValues(int folder, bool withTypes, std::vector<Listed>& listed) {
     return;
   }
   const std::size_t share = (listed.size() + readers - 1) / readers;
+  // Helpers joined within this call rather than base::OffLoopJobs: they
+  // split one synchronous read between cores and answer nothing to the loop.
   std::vector<std::jthread> helpers;
   helpers.reserve(readers - 1);
   try {

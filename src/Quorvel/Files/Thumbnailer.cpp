@@ -1,7 +1,5 @@
 #include "Quorvel/Files/Thumbnailer.hpp"
 
-#include <chrono>
-
 #include "Platform/DesktopServices.hpp"
 #include "Quorvel/Common/BitmapFromImage.hpp"
 
@@ -10,10 +8,7 @@ namespace app {
 Thumbnailer::Thumbnailer(base::RunLoop& loop, Decoding decoding, Generator generate)
     : loop_(loop), decoding_(decoding), generate_(std::move(generate)) {}
 
-Thumbnailer::~Thumbnailer() {
-  alive_.reset();
-  for (std::future<void>& job : jobs_) job.wait();
-}
+Thumbnailer::~Thumbnailer() = default;
 
 Thumbnailer::Image Thumbnailer::cached(const std::string& path) const {
   arrivals_.get();  // a view that asked redraws when anything arrives
@@ -26,18 +21,8 @@ void Thumbnailer::request(const std::string& path, int pixels) {
   inFlight_.insert(path);
   // The job owns copies of all it uses; the result finds this thumbnailer
   // again only while it lives.
-  auto job = [loop = &loop_, generate = generate_, path, pixels, alive = std::weak_ptr<Alive>(alive_), this] {
-    Image image = generate ? generate(path, pixels) : nullptr;
-    loop->post([alive, this, path, image = std::move(image)]() mutable {
-      if (alive.lock()) deliver(path, std::move(image));
-    });
-  };
-  if (decoding_ == Decoding::immediate) {
-    job();
-    return;
-  }
-  std::erase_if(jobs_, [](std::future<void>& f) { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
-  jobs_.push_back(std::async(std::launch::async, std::move(job)));
+  jobs_.start([generate = generate_, path, pixels] { return generate ? generate(path, pixels) : nullptr; },
+              [this, path](Image image) { deliver(path, std::move(image)); });
 }
 
 void Thumbnailer::deliver(const std::string& path, Image image) {

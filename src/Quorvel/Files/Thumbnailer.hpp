@@ -13,7 +13,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <future>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "Base/Observed.hpp"
+#include "Base/OffLoop.hpp"
 #include "Base/RunLoop.hpp"
 #include "UI/Bitmap.hpp"
 
@@ -36,7 +36,8 @@ class Thumbnailer {
 
   explicit Thumbnailer(base::RunLoop& loop, Decoding decoding = Decoding::background,
                        Generator generate = decode);
-  // Waits for decodings still running; their results are dropped.
+  // Waits for no decoding: those still running are abandoned and their
+  // results dropped.
   ~Thumbnailer();
   Thumbnailer(const Thumbnailer&) = delete;
   Thumbnailer& operator=(const Thumbnailer&) = delete;
@@ -52,7 +53,6 @@ class Thumbnailer {
   static Image decode(const std::string& path, int pixels);
 
  private:
-  struct Alive {};
   void deliver(const std::string& path, Image image);
 
   base::RunLoop& loop_;
@@ -60,10 +60,11 @@ class Thumbnailer {
   Generator generate_;
   std::unordered_map<std::string, Image> cache_;
   std::unordered_set<std::string> inFlight_;
-  std::vector<std::future<void>> jobs_;
   // Counts arrivals, so that views reading the cache redraw on each.
   base::Observed<std::uint64_t> arrivals_{0};
-  std::shared_ptr<Alive> alive_ = std::make_shared<Alive>();
+  // Last: no result arrives once the rest is going.
+  base::OffLoopJobs jobs_{loop_, decoding_ == Decoding::immediate ? base::OffLoopJobs::Running::atOnce
+                                                                  : base::OffLoopJobs::Running::onThreads};
 };
 
 // The thumbnailer views use; none: files show their icons.

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <thread>
 
 #include "Base/RunLoop.hpp"
@@ -64,20 +66,28 @@ TEST(Thumbnailer, AFileWithoutThumbnailLeavesNothingAndIsTriedAgainWhenAskedAgai
   }
 }
 
-TEST(Thumbnailer, DecodesOnAThreadOfItsOwnAndWaitsForItWhenDestroyed) {
+TEST(Thumbnailer, DecodesOnAThreadOfItsOwnAndGoesWithoutWaitingForADecodingThatNeverEnds) {
   testsupport::TempFolder folder;
   viewsupport::writeSolidPng(folder / "a.png", kGreen, 20, 20);
   base::ManualRunLoop loop;
-  std::atomic<bool> release{false};
-  std::thread::id decoder;
+  // What the decoding threads share with the test they own with it: a
+  // thread may outlive the thumbnailer.
+  struct Shared {
+    std::atomic<bool> release{true};
+    std::atomic<std::thread::id> decoder;
+    std::promise<void> ended;
+    ~Shared() { ended.set_value(); }
+  };
+  auto shared = std::make_shared<Shared>();
+  std::future<void> ended = shared->ended.get_future();
   {
-    Thumbnailer thumbnailer(loop, Thumbnailer::Decoding::background, [&](const std::string& path, int pixels) {
-      decoder = std::this_thread::get_id();
-      while (!release.load()) std::this_thread::yield();
-      return Thumbnailer::decode(path, pixels);
-    });
+    Thumbnailer thumbnailer(loop, Thumbnailer::Decoding::background,
+                            [shared](const std::string& path, int pixels) {
+                              shared->decoder = std::this_thread::get_id();
+                              while (!shared->release.load()) std::this_thread::yield();
+                              return Thumbnailer::decode(path, pixels);
+                            });
     thumbnailer.request((folder / "a.png").string(), 40);
-    release = true;
     // Watchdog: the decoding thread answers within a bound.
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (thumbnailer.cached((folder / "a.png").string()) == nullptr && std::chrono::steady_clock::now() < limit) {
@@ -85,16 +95,19 @@ TEST(Thumbnailer, DecodesOnAThreadOfItsOwnAndWaitsForItWhenDestroyed) {
       std::this_thread::yield();
     }
     ASSERT_NE(thumbnailer.cached((folder / "a.png").string()), nullptr);
-    EXPECT_NE(decoder, std::this_thread::get_id());
+    EXPECT_NE(shared->decoder.load(), std::this_thread::get_id());
 
-    // A decoding still running when the thumbnailer goes is waited for, and
-    // its result is dropped.
-    release = false;
+    // A decoding that cannot end, as a read from a pipe nobody writes, does
+    // not hold the thumbnailer back when it goes.
+    shared->release = false;
     viewsupport::writeSolidPng(folder / "b.png", kGreen, 20, 20);
     thumbnailer.request((folder / "b.png").string(), 40);
-    release = true;
   }
-  loop.runPending();  // the late result finds no thumbnailer and does nothing
+  std::weak_ptr<Shared> watch = shared;
+  shared.reset();
+  if (auto still = watch.lock()) still->release = true;
+  ended.wait();       // the abandoned decoding ended on its own thread
+  loop.runPending();  // its late result finds no thumbnailer and does nothing
 }
 
 TEST(Thumbnail, ShowsAnIconUntilTheThumbnailArrivesThenFillsTheRoundedSquare) {
