@@ -1,31 +1,39 @@
-// A browser event, already parsed, handed to the controller until the state
-// and the window model have changed: the goal is under 1 ms per event, so a
-// browser's burst of reports (a page loading reports every few
-// milliseconds) never holds up the sidebar. The delegate runs headless on the
-// in-memory window system and virtual time, over a sidebar of three Spaces
-// and 300 tabs, one Chrome profile bound to its extension. Events that change
-// the window arrangement write the preferences file each time, which takes
-// milliseconds: those run a fixed number of iterations.
+// Browser events, already parsed, handed to the controller the way the
+// running application gets them: the loop turns once every 100 events (as it
+// does between the socket's reads), so what the events leave for the turn
+// (views, stacking, saves scheduled) is timed with them. The delegate runs
+// headless on the in-memory window system and virtual time, over a sidebar
+// of 5,000 live tabs in Spaces of 20, 200 or 2,000 Today tabs each, one
+// Chrome profile bound to its extension in a real user-data folder: a
+// "Local State" listing the profile and extension storage holding its
+// identity, so every event goes through the binding of a known folder.
+// Goal: at least 100,000 events a second (500,000 aimed at), alike for
+// every length of Today.
+//
+// Events that change the window arrangement write the preferences file each
+// time, which takes milliseconds: those run a fixed number of iterations.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
-#include <optional>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Base/Check.hpp"
 #include "Base/Defaults.hpp"
 #include "Base/RunLoop.hpp"
 #include "Platform/FakeWindowSystem.hpp"
-#include "Quorvel/Controller/AppDelegate.hpp"
-#include "Quorvel/Controller/AppEnvironment.hpp"
 #include "Quorvel/Browsers/SafariApp.hpp"
 #include "Quorvel/Browsers/ScriptRunner.hpp"
+#include "Quorvel/Controller/AppDelegate.hpp"
+#include "Quorvel/Controller/AppEnvironment.hpp"
 #include "SidebarCore/BridgeWire.hpp"
+#include "SidebarCore/ChromeHelper.hpp"
 #include "SidebarCore/FileKeys.hpp"
 #include "SidebarCore/SavedState.hpp"
 #include "SidebarCore/Store.hpp"
@@ -35,7 +43,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kTabs = 300;
+constexpr int kTabs = 5000;
+// Events between two turns of the loop.
+constexpr int kTurnEvery = 100;
 const std::string kIdentity = "0b6f7c1e-2a3d-4e5f-8a9b-0c1d2e3f4a5b";
 
 // A page key the benchmark knows to be usable.
@@ -47,8 +57,15 @@ sidebar::PageKey page(const std::string& text) {
 
 std::string tabId(int n) { return "tab-" + std::to_string(n); }
 
-// A launched delegate on temporary folders, made once per run.
+void write(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// A launched delegate on temporary folders with `today` Today tabs in each
+// Space.
 struct Fixture {
+  int today;
   fs::path root;
   base::ManualRunLoop loop{base::Date::fromUnix(1772366400)};
   platform::FakeWindowSystem system;
@@ -57,24 +74,28 @@ struct Fixture {
   std::unique_ptr<app::ScriptRunner> scripts = app::ScriptRunner::system();
   std::unique_ptr<app::SafariApp> safariApp = app::SafariApp::system();
   std::unique_ptr<app::AppDelegate> app;
+  int sent = 0;
 
-  Fixture() {
+  explicit Fixture(int todayPerSpace) : today(todayPerSpace) {
     std::string pattern = (fs::temp_directory_path() / "quorvel-bench-XXXXXX").string();
     root = ::mkdtemp(pattern.data());
     fs::create_directories(root / "data");
     fs::create_directories(root / "config");
+    writeChromeFolder(root / "chrome");
     ::setenv("SIDEBAR_CHROME_DIR", (root / "chrome").c_str(), 1);
 
     sidebar::SavedState saved;
-    for (int s = 0; s < 3; ++s) {
-      saved.layout.spaces.push_back(sidebar::Space{.id = "space-" + std::to_string(s), .title = "Space", .profile = "Default"});
+    const int spaces = (kTabs + today - 1) / today;
+    for (int s = 0; s < spaces; ++s) {
+      saved.layout.spaces.push_back(
+          sidebar::Space{.id = "space-" + std::to_string(s), .title = "Space", .profile = "Default"});
     }
     for (int n = 0; n < kTabs; ++n) {
-      saved.layout.spaces[static_cast<std::size_t>(n % 3)].today.push_back(
+      saved.layout.spaces[static_cast<std::size_t>(n / today)].today.push_back(
           sidebar::Node{.id = tabId(n), .kind = sidebar::Node::Kind::tab, .title = "Tab", .url = "https://example.com/"});
     }
     saved.layout.profiles = std::vector<sidebar::Profile>{
-        {.key = "Default", .name = "Chrome", .browser = "chrome", .extensionID = kIdentity}};
+        {.key = "Default", .name = "Chrome", .browser = "chrome", .extensionID = kIdentity, .chromeFolder = "Profile 1"}};
     sidebar::Store store(root / "data", std::make_shared<sidebar::FileKeys>(root / "data" / "dev.key"));
     (void)store.save(saved, loop.clock().now());
 
@@ -104,37 +125,64 @@ struct Fixture {
     app->willFinishLaunching();
     app->didFinishLaunching();
     loop.runPending();
+    send(sidebar::BridgeEvent::Hello{.browser = "Chrome"});
     // Every tab live and owned by the one window.
     for (int n = 0; n < kTabs; ++n) send(sidebar::BridgeEvent::Live{page(tabId(n))});
     loop.runPending();
+    sent = 0;
+    QV_CHECK(app->profileFolders().contains(kIdentity));
   }
   ~Fixture() {
     app.reset();
+    ::unsetenv("SIDEBAR_CHROME_DIR");
     std::error_code ignored;
     fs::remove_all(root, ignored);
   }
 
+  // Google Chrome's user-data folder with two profiles, our extension's
+  // identity kept in the storage of "Profile 1".
+  static void writeChromeFolder(const fs::path& chrome) {
+    write(chrome / "Local State",
+          R"({"profile":{"info_cache":{"Default":{"name":"Person 1"},"Profile 1":{"name":"Work"}}}})");
+    const std::string extension = sidebar::ChromeHelper::extensionIDs().front();
+    write(chrome / "Profile 1" / "Local Extension Settings" / extension / "000003.log",
+          std::string("\x01profileIdentity\"") + kIdentity + "\"");
+  }
+
+  // One event as the server hands it over; the loop turns after every
+  // kTurnEvery of them.
   void send(sidebar::BridgeEvent::Case event) {
     app->receive(sidebar::BridgeEvent{std::move(event)}, "Chrome", sidebar::ProfileIdentity::from(kIdentity));
+    if (++sent % kTurnEvery == 0) loop.runPending();
   }
 };
 
-Fixture& fixture() {
-  static Fixture f;
-  return f;
+// One fixture at a time: each sets the browsers' folder for the process.
+Fixture& fixture(int today = 200) {
+  static std::unique_ptr<Fixture> current;
+  if (!current || current->today != today) {
+    current.reset();
+    current = std::make_unique<Fixture>(today);
+  }
+  return *current;
 }
 
-// A page reports its title: the state's record of the page changes.
-void BM_UpdatedTitle(benchmark::State& state) {
-  Fixture& f = fixture();
+// Pages report their titles, spread over all 5,000 tabs: the state's record
+// of each page changes, and the loop turns every 100 events. The argument is
+// the number of Today tabs in each Space.
+void BM_EventsThroughControllerWithLoopTurns_5000Tabs(benchmark::State& state) {
+  Fixture& f = fixture(static_cast<int>(state.range(0)));
   int n = 0;
   for (auto _ : state) {
     ++n;
-    f.send(sidebar::BridgeEvent::Updated{.key = page(tabId(n % kTabs)), .url = "https://example.com/", .title = "Title " + std::to_string(n)});
+    f.send(sidebar::BridgeEvent::Updated{
+        .key = page(tabId((n * 7919) % kTabs)), .url = "https://example.com/", .title = "Title " + std::to_string(n)});
   }
   f.loop.runPending();
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel("goal >500k/s floor >100k/s");
 }
-BENCHMARK(BM_UpdatedTitle);
+BENCHMARK(BM_EventsThroughControllerWithLoopTurns_5000Tabs)->ArgName("TodayPerSpace")->Arg(20)->Arg(200)->Arg(2000);
 
 // A page comes into focus: the window is activated and the state selects
 // the tab (writing the window arrangement and scheduling a save).

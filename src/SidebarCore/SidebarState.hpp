@@ -283,9 +283,16 @@ class SidebarState {
 
   // Applies what a browser reported of its pages: which tabs are live, their
   // addresses and titles, focus, closings (to the archive) and pages it
-  // opened by itself (adopted). Events with a malformed key are logged and
-  // change nothing.
+  // opened by itself (adopted). The other events are the controller's and
+  // change nothing here. The controller calls the one of its case; the whole
+  // event goes through one visit.
   void apply(const BridgeEvent& event);
+  void apply(const BridgeEvent::Live& event);
+  void apply(const BridgeEvent::Updated& event);
+  void apply(const BridgeEvent::Closed& event);
+  void apply(const BridgeEvent::Focused& event);
+  void apply(const BridgeEvent::Adopted& event);
+  void apply(const BridgeEvent::Blurred&) { setOurWindowFocused(false); }
   // The user closed the tab in the sidebar: a Today tab goes to the archive,
   // a live tab is closed in its browser.
   void close(const std::string& tabId);
@@ -498,9 +505,6 @@ class SidebarState {
   // record, and archives a Today tab (or a live pinned tab or favorite,
   // which stays in place).
   void closeTab(const std::string& tabId, ClosedBy by);
-  void applyUpdated(const BridgeEvent::Updated& event);
-  void applyFocused(const BridgeEvent::Focused& event);
-  void applyAdopted(const BridgeEvent::Adopted& event);
   // Index of the first Space whose today list holds the id at any depth.
   std::optional<int> todayHolder(std::string_view id) const;
   // The node `find` gives, without a copy; null when none. Points into the

@@ -3,6 +3,7 @@
 // send links to a Space.
 
 #include <algorithm>
+#include <variant>
 
 #include "Base/Ids.hpp"
 #include "Base/Text.hpp"
@@ -143,27 +144,27 @@ bool matches(const std::string& target, const std::string& host, bool exact) {
 // --- Browser events ---
 
 void SidebarState::apply(const BridgeEvent& event) {
-  // The event's keys were checked where they came in (PageKey), so they may
-  // go into the layout, the live set and the saved state as they are.
-  if (const auto* live = event.as<BridgeEvent::Live>()) {
-    if (!this->live().contains(live->key.text())) {
-      data_->editLive([&](std::set<std::string>& ids) { ids.insert(live->key.text()); });
-    }
-  } else if (const auto* updated = event.as<BridgeEvent::Updated>()) {
-    applyUpdated(*updated);
-  } else if (const auto* closed = event.as<BridgeEvent::Closed>()) {
-    if (this->live().contains(closed->key.text())) closeTab(closed->key.text(), ClosedBy::browser);
-  } else if (const auto* focused = event.as<BridgeEvent::Focused>()) {
-    applyFocused(*focused);
-  } else if (const auto* adopted = event.as<BridgeEvent::Adopted>()) {
-    applyAdopted(*adopted);
-  } else if (event.as<BridgeEvent::Blurred>()) {
-    setOurWindowFocused(false);
-  }
-  // The controller handles the other events.
+  std::visit(
+      [this](const auto& each) {
+        if constexpr (requires { this->apply(each); }) this->apply(each);
+      },
+      event.event);
 }
 
-void SidebarState::applyUpdated(const BridgeEvent::Updated& event) {
+// The event's keys were checked where they came in (PageKey), so they may go
+// into the layout, the live set and the saved state as they are.
+
+void SidebarState::apply(const BridgeEvent::Live& event) {
+  if (!live().contains(event.key.text())) {
+    data_->editLive([&](std::set<std::string>& ids) { ids.insert(event.key.text()); });
+  }
+}
+
+void SidebarState::apply(const BridgeEvent::Closed& event) {
+  if (live().contains(event.key.text())) closeTab(event.key.text(), ClosedBy::browser);
+}
+
+void SidebarState::apply(const BridgeEvent::Updated& event) {
   const std::string& key = event.key.text();
   if (!live().contains(key)) return;
 
@@ -208,7 +209,7 @@ void SidebarState::applyUpdated(const BridgeEvent::Updated& event) {
   }
 }
 
-void SidebarState::applyFocused(const BridgeEvent::Focused& event) {
+void SidebarState::apply(const BridgeEvent::Focused& event) {
   // A page the sidebar does not hold leaves no selection and no saved stamp
   // behind.
   const std::string& key = event.key.text();
@@ -220,7 +221,7 @@ void SidebarState::applyFocused(const BridgeEvent::Focused& event) {
   setSelectedTab(key);
 }
 
-void SidebarState::applyAdopted(const BridgeEvent::Adopted& event) {
+void SidebarState::apply(const BridgeEvent::Adopted& event) {
   const std::string& key = event.key.text();
   std::optional<int> target;
   if (event.openerKey) {

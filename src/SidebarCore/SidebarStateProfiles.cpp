@@ -33,6 +33,19 @@ const Profile* holding(const std::vector<Profile>& profiles, std::string_view id
   return found == profiles.end() ? nullptr : &*found;
 }
 
+// The stored profile that holds the identity, when listing every profile
+// would find that same one: it is the only holder and the first stored
+// profile of its key. Found without walking the Spaces, as browser events ask
+// for it with every report; none sends the caller the long way.
+const Profile* storedHolding(const ArcLayout& layout, std::string_view identity) {
+  if (!layout.profiles) return nullptr;
+  const std::vector<Profile>& stored = *layout.profiles;
+  const Profile* holder = holding(stored, identity);
+  if (!holder || withKey(stored, holder->key) != holder) return nullptr;
+  const auto holders = std::ranges::count_if(stored, [&](const Profile& p) { return p.extensionID == identity; });
+  return holders == 1 ? holder : nullptr;
+}
+
 // A name the sidebar made up rather than one the user or Chrome gave:
 // "Chrome", or "Chrome", one space and one or more digits.
 bool isGeneratedChromeName(std::string_view name) {
@@ -157,6 +170,7 @@ void SidebarState::addChromeProfile(Profile profile) {
 }
 
 std::string SidebarState::chromeConnected(const std::string& identity) {
+  if (const Profile* bound = storedHolding(layout(), identity)) return bound->key;
   const std::vector<Profile> listed = profiles();
   if (const Profile* bound = holding(listed, identity)) return bound->key;
 
@@ -181,6 +195,12 @@ std::string SidebarState::chromeConnected(const std::string& identity, const std
                                           const std::optional<std::string>& name) {
   if (!folder || folder->empty()) return chromeConnected(identity);
 
+  if (const Profile* bound = storedHolding(layout(), identity)) {
+    // Nothing to change, the common case: answered without a copy.
+    if (bound->chromeFolder && (!name || name->empty() || bound->name == *name || !isGeneratedChromeName(bound->name))) {
+      return bound->key;
+    }
+  }
   const std::vector<Profile> listed = profiles();
   if (const Profile* bound = holding(listed, identity)) {
     const std::string key = bound->key;

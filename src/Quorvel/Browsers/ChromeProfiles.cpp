@@ -1,5 +1,6 @@
 #include "Quorvel/Browsers/ChromeProfiles.hpp"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -290,6 +291,54 @@ std::vector<std::pair<std::string, std::string>> list() {
   std::vector<std::pair<std::string, std::string>> pairs;
   for (Info& info : profiles()) pairs.emplace_back(std::move(info.folder), std::move(info.name));
   return pairs;
+}
+
+ProfileCache::ProfileCache(std::function<std::vector<Installation>()> installations)
+    : installations_(std::move(installations)) {}
+
+std::vector<ProfileCache::Stamp> ProfileCache::stamps(const std::vector<Installation>& installations) const {
+  std::vector<Stamp> found;
+  found.reserve(installations.size());
+  for (const Installation& installation : installations) {
+    struct stat info{};
+    Stamp stamp;
+    if (::stat((installation.root / "Local State").c_str(), &info) == 0) {
+      stamp = Stamp{.device = static_cast<std::uint64_t>(info.st_dev),
+                    .inode = static_cast<std::uint64_t>(info.st_ino),
+                    .size = static_cast<std::int64_t>(info.st_size),
+                    .modifiedNs = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 +
+                                  info.st_mtim.tv_nsec};
+    }
+    found.push_back(stamp);
+  }
+  return found;
+}
+
+void ProfileCache::refresh(double now) {
+  std::vector<Installation> installations = installations_();
+  // Stamped before reading: a write during the read is seen at the next look.
+  read_ = stamps(installations);
+  lookedAt_ = now;
+  profiles_ = profilesIn(installations);
+  chromeHasDefault_ = std::any_of(profiles_.begin(), profiles_.end(), [](const Info& info) {
+    return info.folder == "Default";
+  });
+}
+
+bool ProfileCache::refreshIfChanged(double now) {
+  if (lookedAt_ && now - *lookedAt_ < lookInterval) return false;
+  lookedAt_ = now;
+  std::vector<Installation> installations = installations_();
+  if (stamps(installations) == read_) return false;
+  refresh(now);
+  return true;
+}
+
+std::optional<std::string> ProfileCache::nameOf(std::string_view folder) const {
+  for (const Info& info : profiles_) {
+    if (info.folder == folder) return info.name;
+  }
+  return std::nullopt;
 }
 
 sidebar::ChromeProfileMap::FolderMap foldersIn(const std::vector<Installation>& installations) {

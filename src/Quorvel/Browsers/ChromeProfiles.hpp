@@ -21,7 +21,9 @@
 // (separated by U+001F) adds arguments before the caller's; SIDEBAR_DATA_DIR
 // is passed on so that the host the browser starts finds our socket.
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -112,6 +114,51 @@ std::vector<Info> profilesFrom(std::string_view localState, const Browser& brows
 std::vector<Info> profilesFrom(std::string_view localState);
 // (folder, name) pairs in the order of profiles().
 std::vector<std::pair<std::string, std::string>> list();
+
+// The profiles of every browser, kept between reads: what a browser event is
+// bound by, so that an event reads no file. It is read whole when asked to
+// refresh, and otherwise looks at most every `lookInterval` seconds whether
+// a browser's "Local State" changed (another file, size or modification
+// time: a look costs one stat per browser, no read) and reads again only
+// then. Whoever holds it decides when to look; main thread only.
+class ProfileCache {
+ public:
+  static constexpr double lookInterval = 2;
+
+  // `installations` is asked at each read and look, so that a browser
+  // folder that appears later is found; by default installations().
+  explicit ProfileCache(std::function<std::vector<Installation>()> installations = ChromeProfiles::installations);
+
+  // Reads every "Local State" now.
+  void refresh(double now);
+  // Reads again when the last look is `lookInterval` old or more and a
+  // "Local State" changed since the last read; whether it read.
+  bool refreshIfChanged(double now);
+
+  // Empty before the first refresh.
+  const std::vector<Info>& profiles() const { return profiles_; }
+  // The name of a (qualified) profile folder; none for a folder not listed.
+  std::optional<std::string> nameOf(std::string_view folder) const;
+  // Whether Google Chrome (stable) lists a "Default" profile.
+  bool chromeHasDefault() const { return chromeHasDefault_; }
+
+ private:
+  // What identifies one version of a "Local State": missing is all zero.
+  struct Stamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = -1;
+    std::int64_t modifiedNs = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+  std::vector<Stamp> stamps(const std::vector<Installation>& installations) const;
+
+  std::function<std::vector<Installation>()> installations_;
+  std::vector<Info> profiles_;
+  bool chromeHasDefault_ = false;
+  std::vector<Stamp> read_;
+  std::optional<double> lookedAt_;
+};
 
 // Scans every profile folder that has extension storage or a "Local State"
 // entry, in every browser, for the identities of our extension; the folders

@@ -106,8 +106,7 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
                         return shortcuts(state);
                       },
                       .newTab = [this] { showCommandBar(CommandBarTarget::newTab); },
-                  }),
-      launchedAt_(services.loop.clock().now()) {
+                  }) {
   BrowserLink::Services linkServices{
       .loop = loop_,
       .scripts = services.scripts,
@@ -122,6 +121,8 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
   };
   link_ = services.makeLink ? services.makeLink(std::move(linkServices))
                             : std::make_unique<BrowserLink>(std::move(linkServices));
+  events_ = std::make_unique<BrowserEvents>(BrowserEvents::Parts{
+      .app = *this, .sidebars = sidebars_, .link = *link_, .placements = placements_, .keeper = keeper_, .loop = loop_});
   windowContext_.defaults = &defaults_;
   wireSettings();
   windowContext_.keyEquivalent = [this](const platform::KeyEvent& event, WindowHost& where) {

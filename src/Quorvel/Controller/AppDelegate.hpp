@@ -15,6 +15,7 @@
 //                    sidebar, the focused page
 //   WindowSettling   when settling and the refit after screen changes run
 //   Pausing          the pause state, kept in "paused", and its debounce
+//   BrowserEvents    the events browsers report, one visit over their cases
 // Its own operations live in one source per group:
 //   AppDelegate.cpp          creation, launch, reopen, quitting, the Chrome manifest
 //   AppDelegateSaving.cpp    saving the active state
@@ -29,7 +30,6 @@
 //   AppDelegatePause.cpp     pausing and resuming
 //   AppDelegateShortcuts.cpp the global shortcuts, copying a tab's address
 //   AppDelegateMenuBar.cpp   the menu bar on F10 and its key equivalents
-//   AppDelegateEvents.cpp    the events browsers report
 //   AppDelegateHooks.cpp     a window's hooks: its state, its panel, its focus
 //   AppDelegateCommandBar.cpp  a window's command bar: made, opened, split from
 //   AppDelegateSplitDrag.cpp  a tab dragged onto the page beside it makes a split
@@ -66,6 +66,7 @@
 #include "Base/WeakPtrFactory.hpp"
 #include "Platform/WindowSystem.hpp"
 #include "Quorvel/Controller/AppEnvironment.hpp"
+#include "Quorvel/Controller/BrowserEvents.hpp"
 #include "Quorvel/Controller/BrowserLink.hpp"
 #include "Quorvel/Controller/CurrentSidebar.hpp"
 #include "Quorvel/Controller/Display.hpp"
@@ -96,6 +97,7 @@
 #include "SidebarCore/BridgeEvent.hpp"
 #include "SidebarCore/BridgeServer.hpp"
 #include "SidebarCore/EdgeTrigger.hpp"
+#include "SidebarCore/PreferenceKeys.hpp"
 #include "SidebarCore/SidebarState.hpp"
 #include "SidebarCore/SidebarWindows.hpp"
 #include "SidebarCore/Store.hpp"
@@ -325,8 +327,6 @@ class AppDelegate {
   // program holds it.
   void registerPauseKey();
   const HotKeys& pauseKey() const { return pauseKey_; }
-  // The preference that names the section the Library opens at.
-  static constexpr std::string_view librarySectionKey = "librarySection";
   // Opens the Library of `state` at that section.
   void openLibrary(sidebar::SidebarState& state, std::string_view section);
   // Puts the selected tab's address on the clipboard, as it stands or as a
@@ -415,7 +415,7 @@ class AppDelegate {
 
   // The preference that ages Today tabs into the archive, in whole hours
   // (0 or unset: never), and how often it is checked, seconds.
-  static constexpr std::string_view archiveAfterHoursKey = "archiveAfterHours";
+  static constexpr std::string_view archiveAfterHoursKey = sidebar::preference::archiveAfterHours;
   static constexpr double archiveCheckInterval = 300;
   // Follows the front application (a refresh) and the screens (a refit),
   // watches swipes and starts the archive check. Once, at launch.
@@ -423,7 +423,7 @@ class AppDelegate {
   // Archives the Today tabs idle longer than "archiveAfterHours".
   void archiveCheck();
 
-  // --- Browser events (AppDelegateEvents.cpp) --------------------------------
+  // --- Browser events (BrowserEvents; AppDelegateBridge.cpp) ---------------------
 
   // Handles one event a browser reported: "Chrome" with the identity its
   // connection announced (or none), "Safari" with none. Binds the connection
@@ -552,27 +552,8 @@ class AppDelegate {
   // The end of a dropped connection's grace period.
   void dropProfile(const std::string& id, const std::string& key);
 
-  // Events (AppDelegateEvents.cpp).
-  std::optional<std::string> bindProfile(const sidebar::BridgeEvent& event, std::string_view source,
-                                         const std::optional<std::string>& profile, sidebar::SidebarState& state);
-  // Gives the unbound "Default" profile to another browser's default profile
-  // folder when Google Chrome has no default profile of its own.
-  void adoptPlaceholder(const std::string& folder, bool chromeHasDefault, sidebar::SidebarState& state);
-  void bringToFront(const sidebar::BridgeEvent& event, const std::string& profileKey,
-                    const std::optional<std::string>& profile, sidebar::SidebarState& state);
-  std::optional<base::Rect> frontBrowserFrame();
-  std::shared_ptr<SidebarWindow> targetWindow(const sidebar::BridgeEvent& event,
-                                              const std::optional<std::string>& profileKey);
   // The shared handle of one of our windows; none for a window not (or no longer) ours.
   std::shared_ptr<SidebarWindow> held(const SidebarWindow* window) const { return sidebars_.held(window); }
-  // False when the event ends before the state (a blurred).
-  bool handleOn(const sidebar::BridgeEvent& event, const std::optional<std::string>& profileKey,
-                const std::shared_ptr<SidebarWindow>& target);
-  void moved(const sidebar::BridgeEvent::Moved& event);
-  void answerHello(const sidebar::BridgeEvent::Hello& hello, std::string_view source,
-                   const std::optional<std::string>& profile, SidebarWindow& target);
-  void scheduleStaleCheck();
-  void dropStaleWindows();
 
   // Lets every window's views open the settings (AppDelegateSettings.cpp).
   void wireSettings();
@@ -607,7 +588,6 @@ class AppDelegate {
   // The pause shortcut, registered for the whole run; the sidebar's own
   // shortcut sets are PanelVisibility's.
   HotKeys pauseKey_{windowSystem_, 1000};
-  const base::Date launchedAt_;
 
   base::Subscription frontObserver_;
   // The observers of observeFront().
@@ -632,11 +612,8 @@ class AppDelegate {
   std::vector<base::Timer> delayed_;
 
   PagePlacements placements_{sidebars_.model(), loop_.clock()};
-  // The stale-window checks waiting, oldest first.
-  std::deque<base::Timer> staleChecks_;
-  // Profiles whose hello answer is posted and not yet written: the hellos of
-  // a burst of reconnections get one answer, not one each.
-  std::set<std::string> helloAnswersPending_;
+  // Made once the link is: what browsers report.
+  std::unique_ptr<BrowserEvents> events_;
   // Its panel goes before the window context it is registered with.
   std::unique_ptr<LibraryWindow> library_;
   // The onboarding's windows, for the whole run, and its refresh timer.

@@ -27,6 +27,11 @@ void AppDelegate::startBridge() {
   if (!started.ok()) base::logLine("browser bridge failed to start: " + started.message());
 }
 
+void AppDelegate::receive(const sidebar::BridgeEvent& event, std::string_view source,
+                          const std::optional<sidebar::ProfileIdentity>& identity) {
+  events_->receive(event, source, identity);
+}
+
 void AppDelegate::after(double delay, std::function<void()> task) {
   std::erase_if(delayed_, [](const base::Timer& timer) { return !timer.active(); });
   base::WeakPtr<AppDelegate> alive = weak();

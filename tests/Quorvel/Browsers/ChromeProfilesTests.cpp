@@ -1,6 +1,7 @@
 #include "Quorvel/Browsers/ChromeProfiles.hpp"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -360,6 +361,47 @@ TEST_F(ChromeProfilesTest, AProfileStartsTheBrowserThatOwnsItsFolder) {
   ChromeProfiles::launchIn("chromium/../../bin", {});
   EXPECT_EQ(lines.size(), 2u);
   EXPECT_FALSE(fs::exists(record));
+}
+
+TEST_F(BrowserFoldersTest, TheProfileCacheReadsAgainOnlyWhenALocalStateChangedAndLooksNoOftenerThanItsInterval) {
+  localState("google-chrome", R"({"profile":{"info_cache":{"Default":{"name":"Work"}}}})");
+  ChromeProfiles::ProfileCache cache([this] { return ChromeProfiles::installationsUnder(config); });
+  EXPECT_TRUE(cache.profiles().empty()) << "nothing is read before the first refresh";
+  cache.refresh(100);
+  EXPECT_EQ(cache.nameOf("Default"), "Work");
+  EXPECT_TRUE(cache.chromeHasDefault());
+  EXPECT_EQ(cache.nameOf("chromium/Default"), std::nullopt);
+
+  // Renamed in the browser: not seen until the next look is due.
+  localState("google-chrome", R"({"profile":{"info_cache":{"Default":{"name":"Renamed"}}}})");
+  EXPECT_FALSE(cache.refreshIfChanged(100 + ChromeProfiles::ProfileCache::lookInterval / 2));
+  EXPECT_EQ(cache.nameOf("Default"), "Work");
+  EXPECT_TRUE(cache.refreshIfChanged(100 + ChromeProfiles::ProfileCache::lookInterval));
+  EXPECT_EQ(cache.nameOf("Default"), "Renamed");
+
+  // A look that finds every file as it was reads none: the same size and
+  // time over other text leaves the list as it was.
+  const fs::path file = config / "google-chrome" / "Local State";
+  struct stat before{};
+  ASSERT_EQ(::stat(file.c_str(), &before), 0);
+  localState("google-chrome", R"({"profile":{"info_cache":{"Default":{"name":"Unknown"}}}})");
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  EXPECT_FALSE(cache.refreshIfChanged(110));
+  EXPECT_EQ(cache.nameOf("Default"), "Renamed");
+
+  // A browser first run later, and a browser's list gone, are both changes.
+  localState("chromium", R"({"profile":{"info_cache":{"Default":{"name":"Person 1"}}}})");
+  fs::remove(file);
+  EXPECT_TRUE(cache.refreshIfChanged(120));
+  EXPECT_EQ(cache.nameOf("chromium/Default"), "Person 1");
+  EXPECT_EQ(cache.nameOf("Default"), std::nullopt);
+  EXPECT_FALSE(cache.chromeHasDefault());
+
+  // A refresh reads whatever the stamps say.
+  localState("chromium", R"({"profile":{"info_cache":{"Default":{"name":"Person 2"}}}})");
+  cache.refresh(120.5);
+  EXPECT_EQ(cache.nameOf("chromium/Default"), "Person 2");
 }
 
 }  // namespace

@@ -13,11 +13,14 @@
 
 #include "Quorvel/AppSupport.hpp"
 #include "Support/BrowserInput.hpp"
+#include "SidebarCore/ChromeHelper.hpp"
+#include "SidebarCore/ChromeProfileMap.hpp"
 #include "SidebarCore/SidebarWindows.hpp"
 
 namespace {
 
 using app::AppDelegate;
+using app::BrowserLink;
 using base::Rect;
 using sidebar::BridgeCommand;
 using sidebar::BridgeEvent;
@@ -152,6 +155,33 @@ TEST_F(AppEventsTest, AnEventFromAnIdentityNeverSeenMakesItsOwnProfileWithoutDis
   // The page went to the active window, as a page without an owner does.
   EXPECT_EQ(app.model().owner().at("N1"), windowAt(0).id);
   EXPECT_TRUE(app.firstState()->live().contains("N1"));
+}
+
+TEST_F(AppEventsTest, AProfileIsNamedFromTheBrowsersListAsReadAtAHelloOrAsChangedSince) {
+  // Chrome's list names the folder the stranger's extension keeps its
+  // identity in.
+  const std::filesystem::path chrome = harness.root / "chrome";
+  auto list = [&](const std::string& name) {
+    std::ofstream(chrome / "Local State") << R"({"profile":{"info_cache":{"Profile 3":{"name":")" << name << R"("}}}})";
+  };
+  const std::filesystem::path storage = chrome / "Profile 3" / sidebar::ChromeProfileMap::storage[0] /
+                                        sidebar::ChromeHelper::extensionIDs()[0];
+  std::filesystem::create_directories(storage);
+  std::ofstream(storage / "000003.log") << "\x01" << stranger << "\x02";
+  list("Travel");
+  AppDelegate& app = launch();
+  receive(BridgeEvent::Hello{.browser = "Chrome"});
+
+  // Renamed in Chrome after the hello: the next event of a new profile, once
+  // the list may be looked at again, takes the new name without a hello.
+  list("Holidays abroad");
+  harness.loop.advance(BrowserLink::rescanInterval + 1);
+  receive(BridgeEvent::Live{pageKey("N1")}, "Chrome", stranger);
+  auto profiles = app.firstState()->profiles();
+  auto made = std::ranges::find_if(profiles, [](const auto& p) { return p.extensionID == stranger; });
+  ASSERT_NE(made, profiles.end());
+  EXPECT_EQ(made->chromeFolder, "Profile 3");
+  EXPECT_EQ(made->name, "Holidays abroad");
 }
 
 TEST_F(AppEventsTest, SafariEventsBelongToTheSafariProfileAndChromeEventsWithoutIdentityToNone) {

@@ -1,0 +1,341 @@
+#include "Quorvel/Controller/BrowserEvents.hpp"
+
+#include <algorithm>
+#include <variant>
+
+#include "Quorvel/Controller/AppDelegate.hpp"
+#include "Quorvel/Controller/BrowserLink.hpp"
+#include "Quorvel/Controller/ConnectionLog.hpp"
+#include "Quorvel/Controller/PagePlacements.hpp"
+#include "Quorvel/Controller/SidebarWindowList.hpp"
+#include "Quorvel/Controller/StateKeeper.hpp"
+#include "Quorvel/Controller/TestRecorder.hpp"
+
+namespace app {
+
+using sidebar::BridgeCommand;
+using sidebar::BridgeEvent;
+using Change = sidebar::SidebarWindows::Change;
+
+BrowserEvents::BrowserEvents(Parts parts, ChromeProfiles::ProfileCache profiles)
+    : app_(parts.app),
+      sidebars_(parts.sidebars),
+      link_(parts.link),
+      placements_(parts.placements),
+      keeper_(parts.keeper),
+      loop_(parts.loop),
+      startedAt_(parts.loop.clock().now()),
+      profiles_(std::move(profiles)) {}
+
+// --- One event -------------------------------------------------------------------
+
+void BrowserEvents::receive(const BridgeEvent& event, std::string_view source,
+                            const std::optional<sidebar::ProfileIdentity>& identity) {
+  Context context{.source = source, .profile = sidebar::textOf(identity)};
+
+  // The state profiles are bound in: the active one, else the first.
+  sidebar::SidebarState* state = nullptr;
+  if (SidebarWindow* window = sidebars_.active()) {
+    state = window->state.get();
+  } else {
+    state = keeper_.made().get();
+  }
+  if (!state) return;
+  context.profileKey = bindProfile(event, source, context.profile, *state);
+
+  std::visit([&](const auto& each) { on(each, context); }, event.event);
+}
+
+// --- The profile of the connection ------------------------------------------------
+
+std::optional<std::string> BrowserEvents::bindProfile(const BridgeEvent& event, std::string_view source,
+                                                      const std::optional<std::string>& profile,
+                                                      sidebar::SidebarState& state) {
+  if (!profile) {
+    if (source == "Safari") return std::string(sidebar::SidebarState::safariProfile);
+    return std::nullopt;
+  }
+  // A link asked for in the settings goes to the first profile that comes to
+  // the front, or that connects anew, while it is fresh.
+  if (std::optional<std::string> key = link_.claimLink(event, *profile)) state.linkChrome(*key, *profile);
+
+  // A new connection reads what the browsers list now; between connections
+  // the list is read again only when a browser wrote it.
+  if (event.as<BridgeEvent::Hello>()) {
+    profiles_.refresh(now());
+  } else {
+    (void)profiles_.refreshIfChanged(now());
+  }
+  if (event.as<BridgeEvent::Hello>() || link_.mayRescanFor(*profile)) link_.rescanFolders(state);
+
+  std::optional<std::string> folder = link_.folderOf(profile);
+  std::optional<std::string> name;
+  if (folder) {
+    name = profiles_.nameOf(*folder);
+    adoptPlaceholder(*folder, state);
+  }
+  return state.chromeConnected(*profile, folder, name);
+}
+
+void BrowserEvents::adoptPlaceholder(const std::string& folder, sidebar::SidebarState& state) {
+  // The first Space of a fresh sidebar belongs to "Default", which stands for
+  // Google Chrome's default profile. Where Google Chrome has none, another
+  // browser's default profile (Chromium's, on Debian) takes that place
+  // instead of arriving as a second profile beside an unused one.
+  if (profiles_.chromeHasDefault() || folder == "Default") return;
+  auto located = ChromeProfiles::locate(folder);
+  if (!located || located->second != "Default") return;
+  for (const sidebar::Profile& profile : state.profiles()) {
+    if (profile.chromeFolder == folder) return;
+  }
+  for (const sidebar::Profile& profile : state.profiles()) {
+    if (profile.key == "Default" && profile.browser == "chrome" && !profile.extensionID && !profile.chromeFolder) {
+      state.setChromeFolder("Default", folder);
+      return;
+    }
+  }
+}
+
+// --- The windows an event concerns ------------------------------------------------
+
+std::shared_ptr<SidebarWindow> BrowserEvents::owning(const sidebar::PageKey& key) const {
+  return sidebars_.held(sidebars_.owning(key.text()));
+}
+
+std::shared_ptr<SidebarWindow> BrowserEvents::active() const { return sidebars_.held(sidebars_.active()); }
+
+// --- Each case ----------------------------------------------------------------------
+
+void BrowserEvents::on(const BridgeEvent::Hello& event, const Context& context) {
+  scheduleStaleCheck(context);
+  if (std::shared_ptr<SidebarWindow> target = active()) answerHello(event, context, *target);
+}
+
+void BrowserEvents::on(const BridgeEvent::Live& event, const Context&) {
+  std::shared_ptr<SidebarWindow> target = owning(event.key);
+  if (!target) return;
+  sidebar::SidebarWindows& model = sidebars_.model();
+  if (!model.owner().contains(event.key.text())) (void)model.show(event.key.text(), target->id);
+  target->state->apply(event);
+}
+
+void BrowserEvents::on(const BridgeEvent::Updated& event, const Context&) {
+  if (std::shared_ptr<SidebarWindow> target = owning(event.key)) target->state->apply(event);
+}
+
+void BrowserEvents::on(const BridgeEvent::Closed& event, const Context&) {
+  std::shared_ptr<SidebarWindow> target = owning(event.key);
+  if (!target) return;
+  placements_.forget(event.key.text());
+  // The live set as it was before the state hears of the closing.
+  if (std::optional<Change> change = sidebars_.model().closed(event.key.text(), &target->state->live())) {
+    app_.apply({*change});
+  }
+  target->state->apply(event);
+}
+
+void BrowserEvents::on(const BridgeEvent::Focused& event, const Context&) {
+  std::shared_ptr<SidebarWindow> target = owning(event.key);
+  if (!target) return;
+  sidebars_.setFocusedPage(event.key.text());
+  if (sidebars_.model().focusMayActivate(target->id, now())) {
+    app_.setActive(target.get());
+    app_.restack({target}, AppDelegate::Reorder::always, std::nullopt);
+  }
+  if (app_.hotKeyState() != target->state) app_.refresh();
+  target->state->apply(event);
+}
+
+void BrowserEvents::on(const BridgeEvent::Minimized& event, const Context&) {
+  if (!sidebars_.active()) return;
+  // A copy: refreshing may change the list.
+  AppDelegate::WindowList list = sidebars_.all();
+  for (const auto& each : list) {
+    std::optional<std::string> selected = each->state->selectedTab();
+    bool flag = selected && std::ranges::find(event.keys, *selected, &sidebar::PageKey::text) != event.keys.end();
+    if (each->visibility.pageMinimized != flag) {
+      each->visibility.pageMinimized = flag;
+      app_.refresh();
+    }
+  }
+}
+
+void BrowserEvents::on(const BridgeEvent::Active& event, const Context& context) {
+  bringToFront(event.bounds, true, context);
+  scheduleStaleCheck(context);
+}
+
+void BrowserEvents::on(const BridgeEvent::Startup& event, const Context& context) {
+  bringToFront(event.bounds, false, context);
+  scheduleStaleCheck(context);
+  std::shared_ptr<SidebarWindow> target = active();
+  if (!target || app_.paused()) return;
+  if (std::optional<std::string> tab = target->state->startupTab()) target->state->activate(*tab);
+}
+
+void BrowserEvents::on(const BridgeEvent::Adopted& event, const Context& context) {
+  std::shared_ptr<SidebarWindow> target = adoptingWindow(event, context);
+  if (!target) return;
+  (void)sidebars_.model().show(event.key.text(), target->id);
+  target->state->apply(event);
+  app_.place(event.key.text());
+}
+
+std::shared_ptr<SidebarWindow> BrowserEvents::adoptingWindow(const BridgeEvent::Adopted& event,
+                                                             const Context& context) {
+  sidebar::SidebarWindows& model = sidebars_.model();
+  // A page opened from another joins the window of its opener.
+  if (event.openerKey) {
+    if (auto owner = model.owner().find(event.openerKey->text()); owner != model.owner().end()) {
+      return sidebars_.held(sidebars_.window(owner->second));
+    }
+  }
+  if (!context.profileKey) return active();
+
+  std::vector<sidebar::SidebarWindows::Window> mine = model.windows(*context.profileKey);
+  for (const auto& entry : mine) {
+    if (entry.id == model.active()) return sidebars_.held(sidebars_.window(entry.id));
+  }
+  if (!mine.empty()) return sidebars_.held(sidebars_.window(mine.back().id));
+
+  // The profile has no window yet: one is opened for it.
+  if (std::optional<Change> change =
+          model.profileInFront(*context.profileKey, std::nullopt, app_.screenFrames(), nullptr, now())) {
+    app_.apply({*change});
+  }
+  return sidebars_.held(sidebars_.window(model.active()));
+}
+
+void BrowserEvents::on(const BridgeEvent::Moved& event, const Context&) {
+  if (!owning(event.key)) return;
+  const std::string& key = event.key.text();
+  const base::Rect frame = app_.appKitRect(event.bounds);
+  TestRecorder::log("page-frame", {{"key", TestRecorder::hash(key)}, {"frame", TestRecorder::rect(frame)}});
+
+  // Where a page we placed came to rest is our placement too.
+  placements_.reported(key, frame);
+  if (std::optional<Change> change = sidebars_.model().pageFrame(key, frame, now())) app_.apply({*change});
+  app_.scheduleSettle();
+}
+
+void BrowserEvents::on(const BridgeEvent::Error&, const Context&) {
+  // The browser could not carry out a command; its host logged why.
+}
+
+void BrowserEvents::on(const BridgeEvent::Blurred& event, const Context& context) {
+  if (!sidebars_.active()) return;
+  const std::optional<std::string>& profileKey = context.profileKey;
+  AppDelegate::WindowList list = sidebars_.all();
+  for (const auto& each : list) {
+    if (!profileKey || each->profile == *profileKey) each->state->apply(event);
+  }
+  if (sidebars_.focusedPage()) {
+    if (!profileKey) {
+      sidebars_.setFocusedPage(std::nullopt);
+    } else if (SidebarWindow* ownerWindow = sidebars_.window(sidebars_.ownerOf(*sidebars_.focusedPage()))) {
+      if (ownerWindow->profile == *profileKey) sidebars_.setFocusedPage(std::nullopt);
+    }
+  }
+}
+
+// --- The browser in front -----------------------------------------------------------
+
+void BrowserEvents::bringToFront(const std::optional<base::Rect>& bounds, bool active, const Context& context) {
+  if (app_.paused() || !context.profileKey) return;
+  std::optional<base::Rect> frame;
+  if (bounds) {
+    frame = app_.appKitRect(*bounds);
+  } else if (active) {
+    frame = frontBrowserFrame();
+  }
+  sidebar::SidebarWindows& model = sidebars_.model();
+  sidebar::SidebarState* live = nullptr;
+  if (SidebarWindow* window = sidebars_.active()) {
+    live = window->state.get();
+  } else {
+    live = keeper_.made().get();
+  }
+  std::optional<Change> change =
+      model.profileInFront(*context.profileKey, frame, app_.screenFrames(), live ? &live->live() : nullptr, now());
+  if (!change) {
+    app_.setActive(sidebars_.window(model.active()));
+    return;
+  }
+  app_.apply({*change});
+  std::optional<sidebar::SidebarWindows::WindowID> shown;
+  if (const auto* opened = change->as<Change::Opened>()) shown = opened->id;
+  if (const auto* fitted = change->as<Change::Fitted>()) shown = fitted->id;
+  // Chrome's front window takes the page area of the window chosen for it;
+  // Safari's driver places its windows itself.
+  if (shown && context.profile && frame) {
+    std::optional<base::Rect> area = app_.browserFrame(sidebars_.window(shown));
+    if (area && link_.bridge()) link_.toConnection(BridgeCommand{BridgeCommand::Fit{.bounds = *area}}, context.profile);
+  }
+}
+
+std::optional<base::Rect> BrowserEvents::frontBrowserFrame() {
+  std::optional<platform::Application> front = app_.windowSystem().frontApplication();
+  if (!front || !AppDelegate::browsers().contains(front->identity)) return std::nullopt;
+  return app_.frontWindowFrame(front->pid);
+}
+
+// --- A new connection -----------------------------------------------------------------
+
+void BrowserEvents::answerHello(const BridgeEvent::Hello& hello, const Context& context, SidebarWindow& target) {
+  const std::optional<std::string>& profile = context.profile;
+  ConnectionLog::add("hello", profile, link_.folderOf(profile), hello.browser);
+  TestRecorder::log("browser-connected",
+                    {{"profile", TestRecorder::hash(profile)}, {"browser", std::string(context.source)}});
+
+  if (profile && link_.bridge() && !helloAnswersPending_.insert(*profile).second) {
+    // One answer is on its way already.
+  } else if (profile && link_.bridge()) {
+    // Answered once the hellos already queued have been handled: a host that
+    // reconnects many times in a row is answered once on the connection
+    // that stays, instead of filling its socket with answers.
+    base::WeakPtr<BrowserEvents> alive = weak_.weak();
+    const sidebar::SidebarWindows::WindowID id = target.id;
+    loop_.post([this, alive, id, answered = *profile] {
+      if (!alive) return;
+      helloAnswersPending_.erase(answered);
+      if (!link_.bridge()) return;
+      SidebarWindow* window = sidebars_.window(id);
+      sidebar::SidebarState* state = window ? window->state.get() : app_.activeState();
+      if (!state) return;
+      link_.toConnection(BridgeCommand{BridgeCommand::Ping{}}, answered);
+      link_.toConnection(app_.pauseCommand(*state), answered);
+      link_.flushPending(answered);
+    });
+  } else {
+    link_.flushPending(profile);
+  }
+
+  link_.writeStatus(hello.browser);
+}
+
+// --- Windows of profiles that left --------------------------------------------------
+
+void BrowserEvents::scheduleStaleCheck(const Context& context) {
+  if (app_.paused() || !context.profileKey) return;
+  // Every check runs on its own; those that ran are let go from the front.
+  while (!staleChecks_.empty() && !staleChecks_.front().active()) staleChecks_.pop_front();
+  base::WeakPtr<BrowserEvents> alive = weak_.weak();
+  staleChecks_.push_back(loop_.schedule(staleCheckDelay, [this, alive] {
+    if (alive) dropStaleWindows();
+  }));
+}
+
+void BrowserEvents::dropStaleWindows() {
+  if (loop_.clock().now().secondsSince(startedAt_) <= launchQuiet) return;
+  std::set<std::string> connected = link_.connectedProfiles();
+  std::set<std::string> keep{std::string(sidebar::SidebarState::safariProfile)};
+  sidebar::SidebarState* state = app_.activeState();
+  if (state) {
+    for (const sidebar::Profile& profile : state->profiles()) {
+      if (profile.extensionID && connected.contains(*profile.extensionID)) keep.insert(profile.key);
+    }
+  }
+  app_.apply(sidebars_.model().dropStale(keep, state ? &state->live() : nullptr));
+}
+
+}  // namespace app

@@ -1,0 +1,143 @@
+#pragma once
+
+// The events browsers report, from Chrome's extension through the socket
+// server or from the Safari driver, one at a time on the main thread. Each
+// is bound to its sidebar profile, then goes through one visit over its
+// case: the case chooses the window it concerns, what it does to the window
+// model and the panels, and the one call into that window's state. A hello
+// is answered.
+//
+// A profile is named from a cache of the browsers' profiles, read at a hello
+// and when a browser's "Local State" changed: an event reads no file.
+//
+// Main thread only. Deferred work holds the events through a token that
+// dies with them.
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "Base/Clock.hpp"
+#include "Base/Geometry.hpp"
+#include "Base/RunLoop.hpp"
+#include "Base/WeakPtrFactory.hpp"
+#include "Quorvel/Browsers/ChromeProfiles.hpp"
+#include "SidebarCore/BridgeEvent.hpp"
+#include "SidebarCore/ProfileIdentity.hpp"
+
+namespace sidebar {
+class SidebarState;
+}  // namespace sidebar
+
+namespace app {
+
+class AppDelegate;
+class BrowserLink;
+class PagePlacements;
+class SidebarWindowList;
+class StateKeeper;
+class SidebarWindow;
+
+class BrowserEvents {
+ public:
+  // After a hello, active or startup, the windows of profiles that are no
+  // longer connected go this much later, seconds...
+  static constexpr double staleCheckDelay = 3.0;
+  // ...but not while the application has run no longer than this, seconds.
+  static constexpr double launchQuiet = 5.0;
+
+  // The delegate's collaborators the events change; the delegate carries
+  // out window changes, activation, stacking and refreshes. Everything must
+  // outlive the events.
+  struct Parts {
+    AppDelegate& app;
+    SidebarWindowList& sidebars;
+    BrowserLink& link;
+    PagePlacements& placements;
+    StateKeeper& keeper;
+    base::RunLoop& loop;
+  };
+  // `profiles` is where the browsers' profiles are read from.
+  explicit BrowserEvents(Parts parts, ChromeProfiles::ProfileCache profiles = ChromeProfiles::ProfileCache());
+  BrowserEvents(const BrowserEvents&) = delete;
+  BrowserEvents& operator=(const BrowserEvents&) = delete;
+
+  // Handles one event: "Chrome" with the identity its connection announced
+  // (or none), "Safari" with none. The event's page keys and the identity
+  // were checked where they came in (the socket server, the Safari driver).
+  void receive(const sidebar::BridgeEvent& event, std::string_view source,
+               const std::optional<sidebar::ProfileIdentity>& identity);
+
+  const ChromeProfiles::ProfileCache& profiles() const { return profiles_; }
+
+ private:
+  // What one event carries through its case.
+  struct Context {
+    std::string_view source;
+    // The connection's identity as text; none for Safari or an unannounced one.
+    std::optional<std::string> profile;
+    // The sidebar profile it is bound to.
+    std::optional<std::string> profileKey;
+  };
+
+  void on(const sidebar::BridgeEvent::Hello& event, const Context& context);
+  void on(const sidebar::BridgeEvent::Live& event, const Context& context);
+  void on(const sidebar::BridgeEvent::Updated& event, const Context& context);
+  void on(const sidebar::BridgeEvent::Closed& event, const Context& context);
+  void on(const sidebar::BridgeEvent::Focused& event, const Context& context);
+  void on(const sidebar::BridgeEvent::Minimized& event, const Context& context);
+  void on(const sidebar::BridgeEvent::Active& event, const Context& context);
+  void on(const sidebar::BridgeEvent::Startup& event, const Context& context);
+  void on(const sidebar::BridgeEvent::Adopted& event, const Context& context);
+  void on(const sidebar::BridgeEvent::Moved& event, const Context& context);
+  void on(const sidebar::BridgeEvent::Error& event, const Context& context);
+  void on(const sidebar::BridgeEvent::Blurred& event, const Context& context);
+
+  // The sidebar profile of the connection, made or updated from what is
+  // known of its browser profile.
+  std::optional<std::string> bindProfile(const sidebar::BridgeEvent& event, std::string_view source,
+                                         const std::optional<std::string>& profile, sidebar::SidebarState& state);
+  // Gives the unbound "Default" profile to another browser's default profile
+  // folder when Google Chrome has no default profile of its own.
+  void adoptPlaceholder(const std::string& folder, sidebar::SidebarState& state);
+  // An active or startup event of a bound profile: its window comes to the
+  // front and Chrome is told where its front window goes.
+  void bringToFront(const std::optional<base::Rect>& bounds, bool active, const Context& context);
+  std::optional<base::Rect> frontBrowserFrame();
+  // The window that owns the page (else the active one), held: carrying out
+  // a change may close it.
+  std::shared_ptr<SidebarWindow> owning(const sidebar::PageKey& key) const;
+  std::shared_ptr<SidebarWindow> active() const;
+  // The window a page the browser opened by itself joins: its opener's, else
+  // its profile's (the active one first, else the last), else one opened
+  // for the profile.
+  std::shared_ptr<SidebarWindow> adoptingWindow(const sidebar::BridgeEvent::Adopted& event, const Context& context);
+  void answerHello(const sidebar::BridgeEvent::Hello& hello, const Context& context, SidebarWindow& target);
+  // Windows of profiles that left, checked a while after a connection.
+  void scheduleStaleCheck(const Context& context);
+  void dropStaleWindows();
+  double now() const { return loop_.clock().monotonic(); }
+
+  AppDelegate& app_;
+  SidebarWindowList& sidebars_;
+  BrowserLink& link_;
+  PagePlacements& placements_;
+  StateKeeper& keeper_;
+  base::RunLoop& loop_;
+  const base::Date startedAt_;
+  ChromeProfiles::ProfileCache profiles_;
+
+  // The stale-window checks waiting, oldest first.
+  std::deque<base::Timer> staleChecks_;
+  // Profiles whose hello answer is posted and not yet written: the hellos of
+  // a burst of reconnections get one answer, not one each.
+  std::set<std::string> helloAnswersPending_;
+
+  // Last: its handles expire before the other members go.
+  base::WeakPtrFactory<BrowserEvents> weak_{this};
+};
+
+}  // namespace app
