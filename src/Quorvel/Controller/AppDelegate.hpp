@@ -137,12 +137,6 @@ class AppDelegate {
   static const std::set<std::string>& browsers() { return BrowserLink::browsers(); }
   // The preference that holds the window arrangement.
   static constexpr std::string_view sidebarWindowsKey = "sidebarWindows";
-  // How long after the last reported move settling runs, how long it holds
-  // back after a screen change, and how long after the last screen change
-  // the windows are refitted, seconds.
-  static constexpr double settleDelay = WindowSettling::settleDelay;
-  static constexpr double screenChangeQuiet = WindowSettling::screenChangeQuiet;
-  static constexpr double refitDelay = WindowSettling::refitDelay;
   // The pause shortcut: ⌘⌥⌃S, that is Ctrl+Alt+Super+S.
   static platform::KeyChord pauseChord();
 
@@ -239,8 +233,6 @@ class AppDelegate {
   // A top-left rectangle (as browsers give them) in model coordinates, and back.
   base::Rect appKitRect(const base::Rect& topLeft) const { return screens_.convert(topLeft); }
   base::Rect topLeftRect(const base::Rect& model) const { return screens_.convert(model); }
-  // Refits every window 1.5 s after the last screen change.
-  void displaysChanged() { settling_.scheduleRefit(); }
   // The screens changed: notes the time (settling waits) and refits.
   void screensDidChange() { settling_.screensChanged(); }
   // One test-log line listing the screens.
@@ -274,10 +266,6 @@ class AppDelegate {
 
   // --- Stacking and visibility (PanelStacker, PanelVisibility; AppDelegateVisibility.cpp)
 
-  static constexpr double edgePollInterval = PanelVisibility::edgePollInterval;
-  static constexpr double fadeInDuration = PanelVisibility::fadeInDuration;
-  static constexpr double fadeOutDuration = PanelVisibility::fadeOutDuration;
-
   // Keeps each visible panel of `windows` just above the browser window that
   // shows its page, now and a few times more. With Reorder::ifCovered, a
   // panel already in front of its browser window stays where it is. `since`
@@ -296,14 +284,9 @@ class AppDelegate {
   // and out, arms the edge polls and chooses the shortcut set. It does not
   // re-enter: a call made while it runs asks for one more pass afterwards.
   void refresh() { visibility_.refresh(); }
-  // One tick of a hidden window's edge poll.
-  void checkEdge(SidebarWindow& window) { visibility_.checkEdge(window); }
   // Places the panel beside its page, orders it in above its browser window
   // and fades it in.
   void slideIn(SidebarWindow& window) { visibility_.slideIn(window); }
-  // Fades the panel out; it leaves the screen at the end unless it is to be
-  // shown again by then.
-  void slideOut(SidebarWindow& window) { visibility_.slideOut(window); }
   // Hides or shows a sidebar by hand (the keyboard window's when none is
   // given); `source` is "key", "menu" or "button". Two requests from
   // different sources within 0.3 s are one press: the second is ignored.
@@ -311,10 +294,6 @@ class AppDelegate {
   // Sends the selected page to its browser again at its current frame.
   void refocusCurrentTab(SidebarWindow& window);
 
-  using HotKeySet = PanelVisibility::HotKeySet;
-  using HotKeyFacts = PanelVisibility::HotKeyFacts;
-  static HotKeySet chooseHotKeys(const HotKeyFacts& facts) { return PanelVisibility::chooseHotKeys(facts); }
-  HotKeySet hotKeySet() const { return visibility_.hotKeySet(); }
   // The state the registered set acts on; none before the first choice.
   std::shared_ptr<sidebar::SidebarState> hotKeyState() const { return visibility_.hotKeyState(); }
   // --- Shortcuts (AppDelegateShortcuts.cpp) ----------------------------------

@@ -79,7 +79,7 @@ TEST(AppLaunchTest, AVisibleLaunchRegistersThePauseShortcutAndBringsThePanelForw
   const auto& panel = app.windows().front()->panel();
   EXPECT_TRUE(panel.isVisible());
   EXPECT_TRUE(panel.isKey());
-  harness.loop.advance(app::AppDelegate::fadeInDuration + 0.05);
+  harness.loop.advance(app::PanelVisibility::fadeInDuration + 0.05);
   EXPECT_EQ(panel.window().alpha(), 1.0);
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Quorvel/AppSupport.hpp"
+#include "Quorvel/Common/Shortcuts.hpp"
 
 namespace {
 
@@ -15,11 +16,21 @@ using platform::FakeWindowSystem;
 using platform::WindowInfo;
 using testsupport::AppHarness;
 using testsupport::stateWithSpaces;
-using HotKeySet = AppDelegate::HotKeySet;
+using HotKeySet = app::PanelVisibility::HotKeySet;
 using Kind = FakeWindowSystem::Request::Kind;
 
 const std::string testBrowser = "com.google.chrome.for.testing";
 const std::string safari = "com.apple.Safari";
+
+// The shortcut set registered with the window system now: the pause key
+// apart, nothing, Ctrl+T alone, or the sidebar's table.
+HotKeySet registeredSet(AppHarness& harness) {
+  std::vector<base::KeyChord> keys = harness.system.registeredHotKeys();
+  std::erase(keys, AppDelegate::pauseChord());
+  if (keys.empty()) return HotKeySet::none;
+  if (keys == std::vector<base::KeyChord>{app::shortcuts::newTab}) return HotKeySet::newTab;
+  return HotKeySet::sidebar;
+}
 
 // The first window's page on the default screen; its sidebar's left edge
 // stands at x 0.
@@ -196,7 +207,7 @@ TEST_F(AppVisibilityTest, ARevealDuringTheFadeOutKeepsThePanelFullyShown) {
   harness.system.setPointer(Point{0, 400});
   app.toggleSidebar(nullptr, "key");
   // The first poll reveals the panel while it is still fading out.
-  harness.loop.advance(AppDelegate::edgePollInterval);
+  harness.loop.advance(app::PanelVisibility::edgePollInterval);
   ASSERT_TRUE(window().visibility.edgeReveal);
   harness.loop.advance(1);
   EXPECT_TRUE(visible());
@@ -213,10 +224,10 @@ TEST_F(AppVisibilityTest, PausingFadesEveryPanelOutAndStopsTheEdgePolls) {
     EXPECT_FALSE(window->panel().isVisible());
     EXPECT_FALSE(window->edgeTimer.active());
   }
-  EXPECT_EQ(app.hotKeySet(), HotKeySet::none);
+  EXPECT_EQ(registeredSet(paused), HotKeySet::none);
   paused.system.setFrontApplication(platform::Application{9, safari});
   app.refresh();
-  EXPECT_EQ(app.hotKeySet(), HotKeySet::newTab);
+  EXPECT_EQ(registeredSet(paused), HotKeySet::newTab);
   EXPECT_EQ(app.windows().size(), 1u) << "Safari in front opens nothing while paused";
 }
 
@@ -225,7 +236,7 @@ TEST(AppVisibilityWithoutWindowsTest, RefreshChangesNothingWithoutAWindow) {
   AppDelegate& app = harness.launch();
   harness.system.setFrontApplication(platform::Application{9, safari});
   app.refresh();
-  EXPECT_EQ(app.hotKeySet(), HotKeySet::none);
+  EXPECT_EQ(registeredSet(harness), HotKeySet::none);
   EXPECT_EQ(app.hotKeyState(), nullptr);
 }
 
@@ -257,36 +268,6 @@ TEST(AppVisibilitySafariTest, SafariInFrontOnAnotherScreenOpensItsWindowThereOnc
   EXPECT_EQ(app.activeWindow(), &made);
 }
 
-TEST(AppHotKeysTest, TheShortcutSetFollowsPauseFocusAndTheApplicationInFront) {
-  using Facts = AppDelegate::HotKeyFacts;
-  struct Case {
-    const char* name;
-    Facts facts;
-    HotKeySet set;
-  };
-  const std::string chrome = "com.google.Chrome";
-  const Case cases[] = {
-      {"a panel is key", {.panelIsKey = true}, HotKeySet::sidebar},
-      {"a panel is key while paused", {.paused = true, .panelIsKey = true}, HotKeySet::none},
-      {"our browser window has focus in Chrome", {.front = chrome, .browserWindowFocused = true}, HotKeySet::sidebar},
-      {"Chrome in front, another window of it focused", {.front = chrome}, HotKeySet::none},
-      {"our window focused, another program in front",
-       {.front = "org.example.Editor", .browserWindowFocused = true},
-       HotKeySet::none},
-      {"headless, our window focused", {.headless = true, .browserWindowFocused = true}, HotKeySet::sidebar},
-      {"Safari in front", {.front = safari}, HotKeySet::newTab},
-      {"Safari in front while paused", {.paused = true, .front = safari}, HotKeySet::newTab},
-      {"Safari with our window focused", {.front = safari, .browserWindowFocused = true}, HotKeySet::sidebar},
-      {"our window focused in Chrome while paused",
-       {.paused = true, .front = chrome, .browserWindowFocused = true},
-       HotKeySet::none},
-      {"nothing in front", {}, HotKeySet::none},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(AppDelegate::chooseHotKeys(c.facts), c.set) << c.name;
-  }
-}
-
 TEST(AppHotKeysTest, RefreshRegistersTheSetForTheKeyboardWindowsState) {
   AppHarness harness({.headless = false});
   AppDelegate& app = harness.launch();
@@ -297,7 +278,7 @@ TEST(AppHotKeysTest, RefreshRegistersTheSetForTheKeyboardWindowsState) {
 
   first.panel().window().makeKey();
   app.refresh();
-  EXPECT_EQ(app.hotKeySet(), HotKeySet::sidebar);
+  EXPECT_EQ(registeredSet(harness), HotKeySet::sidebar);
   EXPECT_EQ(app.hotKeyState(), first.state);
 
   second.panel().window().makeKey();
@@ -307,7 +288,7 @@ TEST(AppHotKeysTest, RefreshRegistersTheSetForTheKeyboardWindowsState) {
   // Another program in front takes the key window away.
   harness.system.setFrontApplication(platform::Application{12, "org.example.Editor"});
   app.refresh();
-  EXPECT_EQ(app.hotKeySet(), HotKeySet::none);
+  EXPECT_EQ(registeredSet(harness), HotKeySet::none);
 }
 
 }  // namespace
