@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Quorvel/Onboarding/OnboardingLook.hpp"
@@ -28,16 +29,13 @@ using sidebar::NodeList;
 using sidebar::Space;
 namespace fs = std::filesystem;
 
-// Arc sidebar files shaped by another project's reading of the format, kept
-// beside the repository; none on a machine without them.
-std::optional<fs::path> samples() {
-  for (const fs::path& folder : {fs::path(QUORVEL_SOURCE_DIR) / ".." / "shared" / "fixtures" / "arc-samples",
-                                 fs::path("/work/shared/fixtures/arc-samples")}) {
-    std::error_code error;
-    if (fs::is_directory(folder, error)) return folder;
-  }
-  return std::nullopt;
+// The project's own Arc sidebar files of every shape the reader takes (both
+// top-level forms, nesting, cycles, shared ids), found through the source
+// tree.
+fs::path arcFixture(std::string_view name) {
+  return fs::path(QUORVEL_SOURCE_DIR) / "tests/SidebarCore/fixtures/arc" / name / "StorableSidebar.json";
 }
+constexpr const char* arcFixtures[] = {"full", "deep", "cycle", "root-level", "shared-ids", "sync-state"};
 
 Node tab(std::string id) { return Node{.id = std::move(id), .title = "Tab", .url = "https://example.com/"}; }
 Node folderNode(std::string id, NodeList children) {
@@ -300,13 +298,10 @@ TEST_F(ArcPageTest, AfterTheImportThePageShowsWhatWasAdded) {
   }
 }
 
-TEST_F(ArcPageTest, ArcFilesFromElsewhereImportTheSpacesChosenOnThePage) {
-  const std::optional<fs::path> folder = samples();
-  if (!folder) GTEST_SKIP() << "the Arc samples are not on this machine";
-  for (const char* sample : {"sidebar_basic.json", "sidebar_nested.json", "sidebar_malformed.json",
-                             "sidebar_edge_cases.json"}) {
+TEST_F(ArcPageTest, ArcFilesOfEveryShapeImportTheSpacesChosenOnThePage) {
+  for (const char* sample : arcFixtures) {
     testsupport::TempFolder arcFolder;
-    fs::copy_file(*folder / sample, arcFolder / "StorableSidebar.json");
+    fs::copy_file(arcFixture(sample), arcFolder / "StorableSidebar.json");
     const base::Result<ArcLayout> arc = sidebar::ArcImport::load(arcFolder.path());
     ASSERT_TRUE(arc.ok()) << sample;
     ASSERT_FALSE(arc->spaces.empty()) << sample;

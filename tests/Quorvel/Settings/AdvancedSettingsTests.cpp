@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string_view>
 
 #include "Base/JsonReader.hpp"
 #include "Quorvel/Settings/AdvancedSettings.hpp"
@@ -22,16 +23,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Arc sidebar files shaped by another project's reading of the format, kept
-// beside the repository; none on a machine without them.
-std::optional<fs::path> samples() {
-  for (const fs::path& folder : {fs::path(QUORVEL_SOURCE_DIR) / ".." / "shared" / "fixtures" / "arc-samples",
-                                 fs::path("/work/shared/fixtures/arc-samples")}) {
-    std::error_code error;
-    if (fs::is_directory(folder, error)) return folder;
-  }
-  return std::nullopt;
+// The project's own Arc sidebar files of every shape the reader takes (both
+// top-level forms, nesting, cycles, shared ids), found through the source
+// tree.
+fs::path arcFixture(std::string_view name) {
+  return fs::path(QUORVEL_SOURCE_DIR) / "tests/SidebarCore/fixtures/arc" / name / "StorableSidebar.json";
 }
+constexpr const char* arcFixtures[] = {"full", "deep", "cycle", "root-level", "shared-ids", "sync-state"};
 
 // A layout with a tab whose address holds slashes, a folder and a rule.
 Fixture fixture() {
@@ -198,13 +196,10 @@ TEST(AdvancedSettingsImport, WithoutArcDataTheNoteSaysSoAndNothingChanges) {
   EXPECT_EQ(noteOf(host, "Import from Arc"), "Arc's sidebar file could not be read, so nothing was imported.");
 }
 
-TEST(AdvancedSettingsImport, TheSamplesImportWhatIsSoundAndSayHowMany) {
-  const std::optional<fs::path> folder = samples();
-  if (!folder) GTEST_SKIP() << "the Arc samples are not on this machine";
-  for (const char* sample : {"sidebar_basic.json", "sidebar_nested.json", "sidebar_malformed.json",
-                             "sidebar_edge_cases.json"}) {
+TEST(AdvancedSettingsImport, ArcFilesOfEveryShapeImportWhatIsSoundAndSayHowMany) {
+  for (const char* sample : arcFixtures) {
     testsupport::TempFolder arc;
-    fs::copy_file(*folder / sample, arc / "StorableSidebar.json");
+    fs::copy_file(arcFixture(sample), arc / "StorableSidebar.json");
     // A routing file that is damaged: the Spaces still come in.
     std::ofstream(arc / "StorableLinkRouting.json") << "not json";
     const base::Result<sidebar::ArcLayout> read = sidebar::ArcImport::load(arc.path());

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -35,13 +36,11 @@ using app::ArcPanel;
 using app::OnboardingModel;
 using platform::x11::testing::X11Driver;
 
-std::optional<fs::path> samples() {
-  for (const fs::path& folder : {fs::path(QUORVEL_SOURCE_DIR) / ".." / "shared" / "fixtures" / "arc-samples",
-                                 fs::path("/work/shared/fixtures/arc-samples")}) {
-    std::error_code error;
-    if (fs::is_directory(folder, error)) return folder;
-  }
-  return std::nullopt;
+// The project's own Arc sidebar files of every shape the reader takes (both
+// top-level forms, nesting, cycles, shared ids), found through the source
+// tree.
+fs::path arcFixture(std::string_view name) {
+  return fs::path(QUORVEL_SOURCE_DIR) / "tests/SidebarCore/fixtures/arc" / name / "StorableSidebar.json";
 }
 
 // The page in its frame with the primary button under it, as the stage
@@ -62,9 +61,7 @@ struct Page {
 class ArcPageOnDisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::optional<fs::path> folder = samples();
-    if (!folder) GTEST_SKIP() << "the Arc samples are not on this machine";
-    fs::copy_file(*folder / "sidebar_nested.json", arc / "StorableSidebar.json");
+    fs::copy_file(arcFixture("full"), arc / "StorableSidebar.json");
     base::Result<sidebar::ArcLayout> read = sidebar::ArcImport::load(arc.path());
     ASSERT_TRUE(read.ok()) << read.message();
     ASSERT_GE(read->spaces.size(), 2U);
