@@ -29,7 +29,7 @@ class AppPauseTest : public ::testing::Test {
     return harness.launch();
   }
   std::string connectionLog() const {
-    ConnectionLog::flush();
+    app::ConnectionLog::flush();
     return contentOf(harness.data() / "connections.log");
   }
 
