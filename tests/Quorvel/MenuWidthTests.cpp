@@ -88,7 +88,9 @@ TEST(MenuWidth, EveryMenuTheApplicationBuildsShowsEachLabelWhole) {
       {"folder menu", app::FolderMenu{node("f1"), state.get(), copy}.menu()},
       {"favorite menu", app::FavoriteMenu{node("fav"), state.get(), copy}.menu()},
       {"Space menu", app::SpaceMenu{.state = state.get(), .index = 1, .confirmDelete = confirmDelete,
-                                    .pickIcon = pickIcon, .showProfileSettings = [] {}}
+                                    .pickIcon = pickIcon,
+                                    .actions = {.manageSpaces = [](sidebar::SidebarState&) {},
+                                                .showProfileSettings = [](sidebar::SidebarState&) {}}}
                          .menu()},
       {"menu bar", app::SpaceCommands{.state = std::shared_ptr<sidebar::SidebarState>(state.get(), [](auto*) {})}.menu()},
       {"search engine pop-up", engines.menu()},

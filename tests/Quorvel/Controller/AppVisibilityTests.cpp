@@ -371,7 +371,7 @@ TEST(AppHotKeysTest, TheShortcutsFollowTheActiveWindowWhateverOrderTheBrowsersRe
       harness.loop.runPending();
     }
     harness.loop.advance(0.1);
-    EXPECT_EQ(app.hotKeySet(), c.set);
+    EXPECT_EQ(registeredSet(harness), c.set);
     if (c.set == HotKeySet::sidebar) {
       EXPECT_EQ(app.hotKeyState(), app.windows()[0]->state);
     }

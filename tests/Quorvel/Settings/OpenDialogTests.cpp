@@ -5,6 +5,7 @@
 #include "Base/RunLoop.hpp"
 #include "Platform/FakeWindowSystem.hpp"
 #include "Quorvel/Settings/OpenDialog.hpp"
+#include "Quorvel/ActionsSupport.hpp"
 #include "Quorvel/Settings/SettingsSupport.hpp"
 #include "Support/TempFolder.hpp"
 #include "UI/FixedTextEngine.hpp"
@@ -83,6 +84,7 @@ TEST(OpenDialog, ClickingAFileAndOpenAnswersItAndClosesTheWindow) {
   platform::FakeWindowSystem system;
   ui::FixedTextEngine text;
   app::WindowContext context(system, loop, text);
+  actionsupport::RecordingController controller{context};
   OpenDialog dialog(context);
   Answers answers;
   dialog.run(folder.root / "Arc", "Import from Arc", "Choose Arc's StorableSidebar.json.", answers.done());
@@ -110,6 +112,7 @@ TEST(OpenDialog, WithoutTheDesktopsFileChooserItAsksItselfAndAnswersTheSameCall)
   platform::FakeWindowSystem system;
   ui::FixedTextEngine text;
   app::WindowContext context(system, loop, text);
+  actionsupport::RecordingController controller{context};
   OpenDialog dialog(context);
   // The desktop's chooser answers on a real loop: here there is no bus, so
   // it fails.
