@@ -180,7 +180,6 @@ void BM_EventsThroughControllerWithLoopTurns_5000Tabs(benchmark::State& state) {
   }
   f.loop.runPending();
   state.SetItemsProcessed(state.iterations());
-  state.SetLabel("goal >500k/s floor >100k/s");
 }
 BENCHMARK(BM_EventsThroughControllerWithLoopTurns_5000Tabs)->ArgName("TodayPerSpace")->Arg(20)->Arg(200)->Arg(2000);
 

@@ -343,7 +343,6 @@ void BM_EightHostsFloodTheApplication(benchmark::State& state) {
     state.SetIterationTime(seconds(floodEnd - floodStart));
     if (!ended) state.SkipWithError("the application did not end after SIGTERM");
   }
-  state.SetLabel("goal: saves <=2.5s apart, repaints <=50ms apart");
 }
 
 }  // namespace
