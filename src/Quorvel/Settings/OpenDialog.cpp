@@ -94,23 +94,7 @@ View OpenDialog::Content::body(ui::Ctx&) const {
                      settings::PushButton("Open", [m] { m->choose(); }),
                  }),
   };
-  return ui::VStack(ui::HorizontalAlignment::leading, 10, std::move(column))
-      .padding(16)
-      .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity})
-      .background(View(settings::windowBackground))
-      .foreground(settings::primaryText)
-      .colorScheme(ui::ColorScheme::light)
-      .onKey([m](const ui::KeyEvent& event) {
-        if (event.key == ui::Key::escape) {
-          m->cancel();
-          return true;
-        }
-        if (event.key == ui::Key::returnKey) {
-          m->choose();
-          return true;
-        }
-        return false;
-      });
+  return settings::DialogColumn(std::move(column), [m] { m->cancel(); }, [m] { m->choose(); });
 }
 
 OpenDialog::OpenDialog(WindowContext& context) : context_(context) {}

@@ -149,23 +149,7 @@ View SaveDialog::Content::body(ui::Ctx&) const {
                                   settings::PushButton("Save", [m] { m->save(); }).disabled(m->name().empty()),
                               }));
   const std::optional<std::string> replacing = m->replacing();
-  return ui::VStack(ui::HorizontalAlignment::leading, 10, std::move(column))
-      .padding(16)
-      .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity})
-      .background(View(settings::windowBackground))
-      .foreground(settings::primaryText)
-      .colorScheme(ui::ColorScheme::light)
-      .onKey([m](const ui::KeyEvent& event) {
-        if (event.key == ui::Key::escape) {
-          m->cancel();
-          return true;
-        }
-        if (event.key == ui::Key::returnKey) {
-          m->save();
-          return true;
-        }
-        return false;
-      })
+  return settings::DialogColumn(std::move(column), [m] { m->cancel(); }, [m] { m->save(); })
       .alert(replacing.has_value(), [m] { m->declineReplace(); },
              ui::Alert{.title = "\u201c" + replacing.value_or("") + "\u201d already exists. Do you want to replace it?",
                        .message = "A file with the same name already exists in \u201c" + folderName +

@@ -136,4 +136,24 @@ View PushButton(std::string title, std::function<void()> action, std::string sym
       .accessibilityLabel(title);
 }
 
+View DialogColumn(std::vector<View> rows, std::function<void()> cancel, std::function<void()> confirm) {
+  return ui::VStack(ui::HorizontalAlignment::leading, 10, std::move(rows))
+      .padding(16)
+      .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity})
+      .background(View(windowBackground))
+      .foreground(primaryText)
+      .colorScheme(ui::ColorScheme::light)
+      .onKey([cancel = std::move(cancel), confirm = std::move(confirm)](const ui::KeyEvent& event) {
+        if (event.key == ui::Key::escape) {
+          cancel();
+          return true;
+        }
+        if (event.key == ui::Key::returnKey) {
+          confirm();
+          return true;
+        }
+        return false;
+      });
+}
+
 }  // namespace app::settings

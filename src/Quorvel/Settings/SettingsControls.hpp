@@ -80,4 +80,8 @@ struct KeptField {
 // A push button: its title on a white rounded box with a thin border.
 ui::View PushButton(std::string title, std::function<void()> action, std::string symbol = {});
 
+// The body of a file dialog window: its rows on the window's background,
+// Escape cancelling and Return confirming as the dialog's two buttons do.
+ui::View DialogColumn(std::vector<ui::View> rows, std::function<void()> cancel, std::function<void()> confirm);
+
 }  // namespace app::settings
