@@ -1,7 +1,6 @@
 #include "Quorvel/Settings/OpenDialog.hpp"
 
-#include <cmath>
-
+#include "Quorvel/Settings/DialogWindow.hpp"
 #include "Quorvel/Settings/SettingsControls.hpp"
 
 namespace app {
@@ -109,24 +108,14 @@ void OpenDialog::run(fs::path folder, std::string title, std::string prompt, Don
   host_.reset();
   auto model = std::make_shared<Model>(std::move(folder), std::move(prompt), std::move(done));
   model_ = model;
-  host_ = std::make_unique<WindowHost>(context_,
-                                       platform::WindowOptions{.kind = platform::WindowKind::window,
-                                                               .frame = {0, 0, width, height},
-                                                               .title = std::move(title),
-                                                               .resizable = platform::Resizable::no},
-                                       Content{model});
-  WindowHost* host = host_.get();
-  // Closing the window is cancelling; an answer closes the window.
-  subscriptions_.push_back(host->window().closeRequested.connect([model] { model->cancel(); }));
-  model->onAnswered = [host] { host->close(); };
-  const std::vector<platform::Screen> screens = context_.system.screens();
-  if (!screens.empty()) {
-    const base::Rect area = screens.front().visibleFrame;
-    host->setFrame({area.x() + std::floor((area.width() - width) / 2),
-                    area.y() + std::floor((area.height() - height) / 2), width, height});
-  }
-  host->window().orderFront();
-  host->window().makeKey();
+  host_ = openDialogWindow(context_,
+                           platform::WindowOptions{.kind = platform::WindowKind::window,
+                                                   .frame = {0, 0, width, height},
+                                                   .title = std::move(title),
+                                                   .resizable = platform::Resizable::no},
+                           Content{model}, [model] { model->cancel(); }, subscriptions_);
+  // An answer closes the window.
+  model->onAnswered = [host = host_.get()] { host->close(); };
 }
 
 void OpenDialog::runPreferringPortal(platform::PortalFileChooser& portal, fs::path folder, std::string title,

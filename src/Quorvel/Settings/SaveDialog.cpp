@@ -1,10 +1,10 @@
 #include "Quorvel/Settings/SaveDialog.hpp"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <system_error>
 
+#include "Quorvel/Settings/DialogWindow.hpp"
 #include "Quorvel/Settings/SettingsControls.hpp"
 
 namespace app {
@@ -171,23 +171,13 @@ void SaveDialog::run(fs::path folder, std::string name, Done done) {
   host_.reset();
   auto model = std::make_shared<Model>(std::move(folder), std::move(name), std::move(done));
   model_ = model;
-  host_ = std::make_unique<WindowHost>(context_,
-                                       platform::WindowOptions{.kind = platform::WindowKind::window,
-                                                               .frame = {0, 0, width, height},
-                                                               .title = "Save"},
-                                       Content{model});
-  WindowHost* host = host_.get();
-  // Closing the window is cancelling; an answer closes the window.
-  subscriptions_.push_back(host->window().closeRequested.connect([model] { model->cancel(); }));
-  model->onAnswered = [host] { host->close(); };
-  const std::vector<platform::Screen> screens = context_.system.screens();
-  if (!screens.empty()) {
-    const base::Rect area = screens.front().visibleFrame;
-    host->setFrame({area.x() + std::floor((area.width() - width) / 2),
-                    area.y() + std::floor((area.height() - height) / 2), width, height});
-  }
-  host->window().orderFront();
-  host->window().makeKey();
+  host_ = openDialogWindow(context_,
+                           platform::WindowOptions{.kind = platform::WindowKind::window,
+                                                   .frame = {0, 0, width, height},
+                                                   .title = "Save"},
+                           Content{model}, [model] { model->cancel(); }, subscriptions_);
+  // An answer closes the window.
+  model->onAnswered = [host = host_.get()] { host->close(); };
 }
 
 void SaveDialog::runPreferringPortal(platform::PortalFileChooser& portal, fs::path folder, std::string name,
