@@ -74,18 +74,8 @@ View OpenDialog::Content::body(ui::Ctx&) const {
   for (const SaveDialog::Entry& entry : m->entries()) rows.push_back(entryRow(m, entry));
   std::vector<View> column{
       ui::Text(m->prompt()).font(Font::system(13)),
-      ui::HStack(ui::VerticalAlignment::center, 8,
-                 {
-                     ui::Text("Where:").font(Font::system(13)).frame({.width = 60, .alignment = ui::Alignment::trailing()}),
-                     ui::Text(m->folder().string()).font(Font::system(12)).lineLimit(1).truncationMode(ui::Truncation::middle),
-                     ui::Spacer(),
-                     settings::PushButton("Up", [m] { m->up(); }, "arrow.up"),
-                 }),
-      View(ui::ScrollView(ui::VStack(ui::HorizontalAlignment::leading, 0, std::move(rows))))
-          .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity, .alignment = ui::Alignment::top()})
-          .background(ui::RoundedRectangle(6).fill(settings::controlFill))
-          .overlay(ui::RoundedRectangle(6).strokeBorder(settings::controlBorder))
-          .id(m->folder().string()),
+      settings::FolderLine(m->folder().string(), [m] { m->up(); }),
+      settings::FolderList(m->folder().string(), std::move(rows)),
       ui::HStack(ui::VerticalAlignment::center, 8,
                  {
                      ui::Spacer(),

@@ -126,18 +126,8 @@ View SaveDialog::Content::body(ui::Ctx&) const {
                                                                              [m](std::string n) { m->setName(std::move(n)); }))
                          .accessibilityLabel("Save As"),
                  }),
-      ui::HStack(ui::VerticalAlignment::center, 8,
-                 {
-                     ui::Text("Where:").font(Font::system(13)).frame({.width = 60, .alignment = ui::Alignment::trailing()}),
-                     ui::Text(m->folder().string()).font(Font::system(12)).lineLimit(1).truncationMode(ui::Truncation::middle),
-                     ui::Spacer(),
-                     settings::PushButton("Up", [m] { m->up(); }, "arrow.up"),
-                 }),
-      View(ui::ScrollView(ui::VStack(ui::HorizontalAlignment::leading, 0, std::move(rows))))
-          .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity, .alignment = ui::Alignment::top()})
-          .background(ui::RoundedRectangle(6).fill(settings::controlFill))
-          .overlay(ui::RoundedRectangle(6).strokeBorder(settings::controlBorder))
-          .id(m->folder().string()),
+      settings::FolderLine(m->folder().string(), [m] { m->up(); }),
+      settings::FolderList(m->folder().string(), std::move(rows)),
   };
   if (!m->problem().empty()) {
     column.push_back(ui::Text(m->problem()).font(Font::system(11)).foreground(ui::Color::rgb255(190, 30, 30)));

@@ -136,6 +136,24 @@ View PushButton(std::string title, std::function<void()> action, std::string sym
       .accessibilityLabel(title);
 }
 
+View FolderLine(const std::string& folder, std::function<void()> up) {
+  return ui::HStack(ui::VerticalAlignment::center, 8,
+                    {
+                        ui::Text("Where:").font(Font::system(13)).frame({.width = 60, .alignment = ui::Alignment::trailing()}),
+                        ui::Text(folder).font(Font::system(12)).lineLimit(1).truncationMode(ui::Truncation::middle),
+                        ui::Spacer(),
+                        PushButton("Up", std::move(up), "arrow.up"),
+                    });
+}
+
+View FolderList(const std::string& folder, std::vector<View> entries) {
+  return View(ui::ScrollView(ui::VStack(ui::HorizontalAlignment::leading, 0, std::move(entries))))
+      .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity, .alignment = ui::Alignment::top()})
+      .background(ui::RoundedRectangle(6).fill(controlFill))
+      .overlay(ui::RoundedRectangle(6).strokeBorder(controlBorder))
+      .id(folder);
+}
+
 View DialogColumn(std::vector<View> rows, std::function<void()> cancel, std::function<void()> confirm) {
   return ui::VStack(ui::HorizontalAlignment::leading, 10, std::move(rows))
       .padding(16)

@@ -80,6 +80,11 @@ struct KeptField {
 // A push button: its title on a white rounded box with a thin border.
 ui::View PushButton(std::string title, std::function<void()> action, std::string symbol = {});
 
+// A file dialog's folder: a "Where:" line with its path and an "Up" button,
+// and the scrolling list of its entries (kept apart per folder).
+ui::View FolderLine(const std::string& folder, std::function<void()> up);
+ui::View FolderList(const std::string& folder, std::vector<ui::View> entries);
+
 // The body of a file dialog window: its rows on the window's background,
 // Escape cancelling and Return confirming as the dialog's two buttons do.
 ui::View DialogColumn(std::vector<ui::View> rows, std::function<void()> cancel, std::function<void()> confirm);
