@@ -128,8 +128,10 @@ void OpenOnTheArchive(benchmark::State& bench) {
   app::LibrarySectionPreference section(nullptr);
   section.setSection(app::LibrarySection::archive);
   ui::Bitmap target(kWidth, kHeight);
+  actionsupport::RecordingController controller;
   for (auto _ : bench) {
-    ui::Host host(nullptr, text, app::LibraryScreen{.state = state.get(), .close = [] {}, .section = &section},
+    ui::Host host(nullptr, text,
+                  controller.around(app::LibraryScreen{.state = state.get(), .close = [] {}, .section = &section}),
                   {kWidth, kHeight});
     paintFrame(host, target);
   }
@@ -180,7 +182,9 @@ void KeystrokeLaidOutOnly(benchmark::State& bench) {
   auto state = archiveState();
   app::LibrarySectionPreference section(nullptr);
   section.setSection(app::LibrarySection::archive);
-  ui::Host host(nullptr, text, app::LibraryScreen{.state = state.get(), .close = [] {}, .section = &section},
+  actionsupport::RecordingController controller;
+  ui::Host host(nullptr, text,
+                controller.around(app::LibraryScreen{.state = state.get(), .close = [] {}, .section = &section}),
                 {kWidth, kHeight});
   const ui::Node* field = firstOfKind(host.layout(), "textfield");
   if (!field) {
