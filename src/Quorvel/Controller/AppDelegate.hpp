@@ -16,6 +16,8 @@
 //   WindowSettling   when settling and the refit after screen changes run
 //   Pausing          the pause state, kept in "paused", and its debounce
 //   BrowserEvents    the events browsers report, one visit over their cases
+//   WelcomeFlow      the onboarding and the What's New card: what the launch
+//                    shows, their effects, finishing
 // Its own operations live in one source per group:
 //   AppDelegate.cpp          creation, launch, reopen, quitting, the Chrome manifest
 //   AppDelegateSaving.cpp    saving the active state
@@ -36,7 +38,6 @@
 //   AppDelegateSwipes.cpp    two fingers swiped over a panel change the Space
 //   AppDelegateObservers.cpp the front application, screens, the archive check
 //   AppDelegateSettings.cpp  the settings window and what it reaches
-//   AppDelegateWelcome.cpp   the welcome flow and What's New at launch
 //
 // Terms used throughout:
 // - The active window: the first window whose id is the model's active id,
@@ -85,9 +86,9 @@
 #include "Quorvel/Controller/SpaceSwipe.hpp"
 #include "Quorvel/Controller/SpaceCommands.hpp"
 #include "Quorvel/Controller/StateKeeper.hpp"
+#include "Quorvel/Controller/WelcomeFlow.hpp"
 #include "Quorvel/Controller/WindowSettling.hpp"
 #include "Quorvel/Library/LibraryWindow.hpp"
-#include "Quorvel/Onboarding/OnboardingWindow.hpp"
 #include "Platform/DesktopServices.hpp"
 #include "Quorvel/Browsers/ScriptRunner.hpp"
 #include "Quorvel/Settings/SettingsWindow.hpp"
@@ -462,34 +463,17 @@ class AppDelegate {
   std::function<void(const std::string& title, const std::string& prompt, SettingsServices::OpenDone done)>
       chooseOpenFile;
 
-  // --- The onboarding (AppDelegateWelcome.cpp) ----------------------------
+  // --- The onboarding (WelcomeFlow) -----------------------------------------
 
   // The last step of the launch: the onboarding at the saved page (or from
   // the start on a first run), else the What's New card once to a user with
   // a saved sidebar, else nothing.
-  void showWelcomeIfNeeded();
+  void showWelcomeIfNeeded() { welcome_->showIfNeeded(); }
   // Opens (or reopens) the onboarding at `requested`, or the next page that
-  // applies here; refreshes what it knows of Chrome every second while open.
-  void openWelcome(sidebar::OnboardingPage requested);
-  // Records the onboarding as finished and writes the picks of its
-  // preferences page when it was shown; closes the window unless the user
-  // is closing it.
-  enum class Closing { no, yes };
-  void finishWelcome(const std::shared_ptr<OnboardingModel>& model, Closing closing);
-  OnboardingWindow& welcome() { return *welcome_; }
-  bool welcomeRefreshing() const { return welcomeTimer_.active(); }
-  // How often the onboarding's Chrome facts are refreshed, seconds.
-  static constexpr double welcomeRefreshInterval = 1.0;
-  // What the onboarding learns of Chrome; tests give their own.
-  struct WelcomeChrome {
-    std::function<bool()> installed = [] { return ChromeProfiles::installed(); };
-    std::function<std::vector<ChromeProfiles::Info>()> profiles = [] { return ChromeProfiles::profiles(); };
-    std::function<std::map<std::string, std::string>()> folders = [] { return ChromeProfiles::folders(); };
-    std::function<bool()> running = [] { return ChromeProfiles::running(); };
-    std::function<void(const std::string& address, const std::string& folder)> open =
-        [](const std::string& address, const std::string& folder) { ChromeProfiles::open(address, folder); };
-  };
-  WelcomeChrome welcomeChrome;
+  // applies here.
+  void openWelcome(sidebar::OnboardingPage requested) { welcome_->open(requested); }
+  // The onboarding's steps and its window.
+  WelcomeFlow& welcome() { return *welcome_; }
   // The autostart entry that starts this executable at login.
   platform::LoginItem loginItem() const;
 
@@ -637,11 +621,9 @@ class AppDelegate {
   std::unique_ptr<BrowserEvents> events_;
   // Its panel goes before the window context it is registered with.
   std::unique_ptr<LibraryWindow> library_;
-  // The onboarding's windows, for the whole run, and its refresh timer.
-  std::unique_ptr<OnboardingWindow> welcome_ =
-      std::make_unique<OnboardingWindow>(windowContext_, environment_.headless ? Headless::yes : Headless::no);
-  base::Timer welcomeTimer_;
-  void refreshWelcome(OnboardingModel& model, bool hadChrome, const std::set<std::string>& linkedAtOpening);
+  // The onboarding: made once the link is; its window goes before the
+  // window context it is registered with.
+  std::unique_ptr<WelcomeFlow> welcome_;
 
   // The Space swipe under way (AppDelegateSwipes.cpp).
   SpaceSwipe swipe_{loop_, windowContext_.reduceMotion == ReduceMotion::yes};
