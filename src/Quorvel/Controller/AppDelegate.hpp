@@ -131,9 +131,6 @@ class AppDelegate {
     std::function<std::unique_ptr<BrowserLink>(BrowserLink::Services)> makeLink;
   };
 
-  using Pending = BrowserLink::Pending;
-  using PendingLink = BrowserLink::PendingLink;
-
   // The application identities of the browsers whose windows the sidebar
   // accompanies.
   static const std::set<std::string>& browsers() { return BrowserLink::browsers(); }
@@ -181,8 +178,6 @@ class AppDelegate {
   // The primary state, made on first use: loaded, or empty and saved at once
   // on a first run or after an unreadable store was set aside.
   const std::shared_ptr<sidebar::SidebarState>& firstState() { return keeper_.firstState(); }
-  // Whether the first state had to start empty.
-  bool firstRun() const { return keeper_.firstRun(); }
   // Writes the state's snapshot now; a failure is logged.
   void save(const sidebar::SidebarState& state) { keeper_.save(state); }
   // Writes the arrangement and saves the active state half a second after
@@ -191,19 +186,16 @@ class AppDelegate {
   // Saves the active state now.
   void saveNow();
   const sidebar::Store& store() const { return keeper_.store(); }
-  // Blocks until every saved state is on disk (the writing runs on a thread).
-  void waitForSaves() { keeper_.waitForWrites(); }
+  // The store, the first state and the saves, with whether this run started
+  // from an empty sidebar.
+  StateKeeper& keeper() { return keeper_; }
 
   // --- Window arrangement and management (AppDelegateWindows.cpp) ----------
 
   // Writes "sidebarWindows"; nothing without windows.
   void saveLayout();
-  // Lets a split pane the user moves move its whole arrangement.
-  void wirePlacements();
   // Opens the saved windows, or one window beside the first screen's page.
   void restoreSidebars(const std::shared_ptr<sidebar::SidebarState>& primary);
-  // Writes "first-frame" to the test log when the active panel first presents.
-  void logFirstFrame();
   // Appends and wires a window; it starts paused when the sidebar is.
   void addWindow(std::shared_ptr<SidebarWindow> window);
 
@@ -232,13 +224,10 @@ class AppDelegate {
 
   // --- Screens and coordinates (AppDelegateScreens.cpp) ---------------------
 
-  // The screens, anew on every call (the test list in test mode).
-  std::vector<Display> displays() const { return screens_.all(); }
   // Their visible frames: what the window model fits to.
   std::vector<base::Rect> screenFrames() const { return screens_.visibleFrames(); }
-  // A top-left rectangle (as browsers give them) in model coordinates, and back.
+  // A top-left rectangle (as browsers give them) in model coordinates.
   base::Rect appKitRect(const base::Rect& topLeft) const { return screens_.convert(topLeft); }
-  base::Rect topLeftRect(const base::Rect& model) const { return screens_.convert(model); }
   // The screens changed: notes the time (settling waits) and refits.
   void screensDidChange() { settling_.screensChanged(); }
   // One test-log line listing the screens.
@@ -280,8 +269,8 @@ class AppDelegate {
   void restack(const WindowList& windows, Reorder reorder, std::optional<double> since) {
     stacker_.restack(windows, reorder, since);
   }
-  // One attempt of restack(); how many panels were ordered.
-  int orderAbovePage(const WindowList& windows, Reorder reorder) { return stacker_.orderAbovePage(windows, reorder); }
+  // What keeps the panels above their browser windows.
+  PanelStacker& stacker() { return stacker_; }
   // The frame of the process's frontmost ordinary on-screen window wider than
   // 100 points; none without screens or such a window.
   std::optional<base::Rect> frontWindowFrame(int pid) const { return stacker_.frontWindowFrame(pid); }
@@ -349,18 +338,10 @@ class AppDelegate {
   // again by then, its pages in its windows are marked closed and the window
   // model closes its windows (never the last).
   void profileLeft(const std::optional<std::string>& profile);
-  // Reads Chrome's profile folders again into `profileFolders` (an id the
-  // scan no longer finds keeps its folder) and records them in `state`.
-  void rescanFolders(sidebar::SidebarState& state) { link_->rescanFolders(state); }
   // Notes the request to link a sidebar profile to a Chrome profile folder
   // (with the profiles connected now) and starts Chrome in that folder; the
   // link is made when that profile's extension connects.
   void linkChrome(const std::string& profileKey, const std::string& folder) { link_->linkChrome(profileKey, folder); }
-  // Replaces "status.txt" with "<browser> connected <UTC time>" when that
-  // text differs from the last written (the time is in whole seconds, so a
-  // burst of hellos from one browser writes once a second); a failure is
-  // ignored and the next hello tries again.
-  void writeStatus(const std::string& browser) { link_->writeStatus(browser); }
   // How long a dropped Chrome connection keeps its pages and windows, seconds.
   static constexpr double dropGrace = 3;
 
@@ -370,22 +351,10 @@ class AppDelegate {
   // the page, or the page is not live and its Space is Safari's; else the
   // Chrome connections of its profile); whether one took it.
   bool send(const sidebar::BridgeCommand& command) { return link_->send(command); }
-  // Keeps `command` (replacing any kept one) and starts Chrome, in `folder`
-  // when given; the command waits for `profile`'s hello.
-  void launchBrowser(const sidebar::BridgeCommand& command, const std::optional<std::string>& profile,
-                     const std::optional<std::string>& folder) {
-    link_->launchBrowser(command, profile, folder);
-  }
-  // At a hello from `profile`: sends the kept command when it waits for that
-  // profile (or for any) and is younger than 30 s; an older one is dropped.
-  void flushPending(const std::optional<std::string>& profile) { link_->flushPending(profile); }
   // The command that tells a browser the pause state: `pause` with the live
   // tabs in sidebar order, or `resume` with where each live page belongs and
   // the selected tab when live.
   sidebar::BridgeCommand pauseCommand(sidebar::SidebarState& state);
-  const std::optional<Pending>& pending() const { return link_->pending(); }
-  const std::optional<PendingLink>& pendingLink() const { return link_->pendingLink(); }
-
 
   // --- Pause and resume (AppDelegatePause.cpp) -------------------------------
 
@@ -518,6 +487,12 @@ class AppDelegate {
   base::WeakPtr<AppDelegate> weak() const { return weak_.weak(); }
   double now() const { return loop_.clock().monotonic(); }
   std::shared_ptr<const base::Clock> clockHandle() const;
+
+  // Lets a split pane the user moves move its whole arrangement
+  // (AppDelegateWindows.cpp).
+  void wirePlacements();
+  // Writes "first-frame" to the test log when the active panel first presents.
+  void logFirstFrame();
 
   // Changes (AppDelegateChanges.cpp).
   void applyOne(const Change& change);
