@@ -86,7 +86,7 @@ sidebar::Store AppHarness::store() const {
 }
 
 std::optional<sidebar::SavedState> AppHarness::saved() const {
-  if (app) app->waitForSaves();
+  if (app) app->keeper().waitForWrites();
   auto loaded = store().load();
   EXPECT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.message());
   if (!loaded.ok()) return std::nullopt;
@@ -99,7 +99,7 @@ void AppHarness::writeSaved(const sidebar::SavedState& state) const {
 }
 
 std::string AppHarness::stateBytes() const {
-  if (app) app->waitForSaves();
+  if (app) app->keeper().waitForWrites();
   return contentOf(data() / "state.bin");
 }
 

@@ -123,6 +123,19 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
                             : std::make_unique<BrowserLink>(std::move(linkServices));
   events_ = std::make_unique<BrowserEvents>(BrowserEvents::Parts{
       .app = *this, .sidebars = sidebars_, .link = *link_, .placements = placements_, .keeper = keeper_, .loop = loop_});
+  welcome_ = std::make_unique<WelcomeFlow>(WelcomeFlow::Parts{
+      .loop = loop_,
+      .defaults = defaults_,
+      .windowContext = windowContext_,
+      .environment = environment_,
+      .sidebars = sidebars_,
+      .keeper = keeper_,
+      .screens = screens_,
+      .link = *link_,
+      .showSettings =
+          [this](std::shared_ptr<sidebar::SidebarState> state) { showSettings(std::move(state), std::nullopt); },
+      .loginItem = [this] { return loginItem(); },
+  });
   windowContext_.defaults = &defaults_;
   wireViewActions();
   wirePlacements();

@@ -16,6 +16,8 @@
 //   WindowSettling   when settling and the refit after screen changes run
 //   Pausing          the pause state, kept in "paused", and its debounce
 //   BrowserEvents    the events browsers report, one visit over their cases
+//   WelcomeFlow      the onboarding and the What's New card: what the launch
+//                    shows, their effects, finishing
 // Its own operations live in one source per group:
 //   AppDelegate.cpp          creation, launch, reopen, quitting, the Chrome manifest
 //   AppDelegateSaving.cpp    saving the active state
@@ -36,7 +38,6 @@
 //   AppDelegateSwipes.cpp    two fingers swiped over a panel change the Space
 //   AppDelegateObservers.cpp the front application, screens, the archive check
 //   AppDelegateSettings.cpp  the settings window and what it reaches
-//   AppDelegateWelcome.cpp   the welcome flow and What's New at launch
 //
 // Terms used throughout:
 // - The active window: the first window whose id is the model's active id,
@@ -85,9 +86,9 @@
 #include "Quorvel/Controller/SpaceSwipe.hpp"
 #include "Quorvel/Controller/SpaceCommands.hpp"
 #include "Quorvel/Controller/StateKeeper.hpp"
+#include "Quorvel/Controller/WelcomeFlow.hpp"
 #include "Quorvel/Controller/WindowSettling.hpp"
 #include "Quorvel/Library/LibraryWindow.hpp"
-#include "Quorvel/Onboarding/OnboardingWindow.hpp"
 #include "Platform/DesktopServices.hpp"
 #include "Quorvel/Browsers/ScriptRunner.hpp"
 #include "Quorvel/Settings/SettingsWindow.hpp"
@@ -129,9 +130,6 @@ class AppDelegate {
     // one that records what the controller hands it.
     std::function<std::unique_ptr<BrowserLink>(BrowserLink::Services)> makeLink;
   };
-
-  using Pending = BrowserLink::Pending;
-  using PendingLink = BrowserLink::PendingLink;
 
   // The application identities of the browsers whose windows the sidebar
   // accompanies.
@@ -180,8 +178,6 @@ class AppDelegate {
   // The primary state, made on first use: loaded, or empty and saved at once
   // on a first run or after an unreadable store was set aside.
   const std::shared_ptr<sidebar::SidebarState>& firstState() { return keeper_.firstState(); }
-  // Whether the first state had to start empty.
-  bool firstRun() const { return keeper_.firstRun(); }
   // Writes the state's snapshot now; a failure is logged.
   void save(const sidebar::SidebarState& state) { keeper_.save(state); }
   // Writes the arrangement and saves the active state half a second after
@@ -190,19 +186,16 @@ class AppDelegate {
   // Saves the active state now.
   void saveNow();
   const sidebar::Store& store() const { return keeper_.store(); }
-  // Blocks until every saved state is on disk (the writing runs on a thread).
-  void waitForSaves() { keeper_.waitForWrites(); }
+  // The store, the first state and the saves, with whether this run started
+  // from an empty sidebar.
+  StateKeeper& keeper() { return keeper_; }
 
   // --- Window arrangement and management (AppDelegateWindows.cpp) ----------
 
   // Writes "sidebarWindows"; nothing without windows.
   void saveLayout();
-  // Lets a split pane the user moves move its whole arrangement.
-  void wirePlacements();
   // Opens the saved windows, or one window beside the first screen's page.
   void restoreSidebars(const std::shared_ptr<sidebar::SidebarState>& primary);
-  // Writes "first-frame" to the test log when the active panel first presents.
-  void logFirstFrame();
   // Appends and wires a window; it starts paused when the sidebar is.
   void addWindow(std::shared_ptr<SidebarWindow> window);
 
@@ -231,13 +224,10 @@ class AppDelegate {
 
   // --- Screens and coordinates (AppDelegateScreens.cpp) ---------------------
 
-  // The screens, anew on every call (the test list in test mode).
-  std::vector<Display> displays() const { return screens_.all(); }
   // Their visible frames: what the window model fits to.
   std::vector<base::Rect> screenFrames() const { return screens_.visibleFrames(); }
-  // A top-left rectangle (as browsers give them) in model coordinates, and back.
+  // A top-left rectangle (as browsers give them) in model coordinates.
   base::Rect appKitRect(const base::Rect& topLeft) const { return screens_.convert(topLeft); }
-  base::Rect topLeftRect(const base::Rect& model) const { return screens_.convert(model); }
   // The screens changed: notes the time (settling waits) and refits.
   void screensDidChange() { settling_.screensChanged(); }
   // One test-log line listing the screens.
@@ -279,8 +269,8 @@ class AppDelegate {
   void restack(const WindowList& windows, Reorder reorder, std::optional<double> since) {
     stacker_.restack(windows, reorder, since);
   }
-  // One attempt of restack(); how many panels were ordered.
-  int orderAbovePage(const WindowList& windows, Reorder reorder) { return stacker_.orderAbovePage(windows, reorder); }
+  // What keeps the panels above their browser windows.
+  PanelStacker& stacker() { return stacker_; }
   // The frame of the process's frontmost ordinary on-screen window wider than
   // 100 points; none without screens or such a window.
   std::optional<base::Rect> frontWindowFrame(int pid) const { return stacker_.frontWindowFrame(pid); }
@@ -348,18 +338,10 @@ class AppDelegate {
   // again by then, its pages in its windows are marked closed and the window
   // model closes its windows (never the last).
   void profileLeft(const std::optional<std::string>& profile);
-  // Reads Chrome's profile folders again into `profileFolders` (an id the
-  // scan no longer finds keeps its folder) and records them in `state`.
-  void rescanFolders(sidebar::SidebarState& state) { link_->rescanFolders(state); }
   // Notes the request to link a sidebar profile to a Chrome profile folder
   // (with the profiles connected now) and starts Chrome in that folder; the
   // link is made when that profile's extension connects.
   void linkChrome(const std::string& profileKey, const std::string& folder) { link_->linkChrome(profileKey, folder); }
-  // Replaces "status.txt" with "<browser> connected <UTC time>" when that
-  // text differs from the last written (the time is in whole seconds, so a
-  // burst of hellos from one browser writes once a second); a failure is
-  // ignored and the next hello tries again.
-  void writeStatus(const std::string& browser) { link_->writeStatus(browser); }
   // How long a dropped Chrome connection keeps its pages and windows, seconds.
   static constexpr double dropGrace = 3;
 
@@ -369,22 +351,10 @@ class AppDelegate {
   // the page, or the page is not live and its Space is Safari's; else the
   // Chrome connections of its profile); whether one took it.
   bool send(const sidebar::BridgeCommand& command) { return link_->send(command); }
-  // Keeps `command` (replacing any kept one) and starts Chrome, in `folder`
-  // when given; the command waits for `profile`'s hello.
-  void launchBrowser(const sidebar::BridgeCommand& command, const std::optional<std::string>& profile,
-                     const std::optional<std::string>& folder) {
-    link_->launchBrowser(command, profile, folder);
-  }
-  // At a hello from `profile`: sends the kept command when it waits for that
-  // profile (or for any) and is younger than 30 s; an older one is dropped.
-  void flushPending(const std::optional<std::string>& profile) { link_->flushPending(profile); }
   // The command that tells a browser the pause state: `pause` with the live
   // tabs in sidebar order, or `resume` with where each live page belongs and
   // the selected tab when live.
   sidebar::BridgeCommand pauseCommand(sidebar::SidebarState& state);
-  const std::optional<Pending>& pending() const { return link_->pending(); }
-  const std::optional<PendingLink>& pendingLink() const { return link_->pendingLink(); }
-
 
   // --- Pause and resume (AppDelegatePause.cpp) -------------------------------
 
@@ -462,34 +432,17 @@ class AppDelegate {
   std::function<void(const std::string& title, const std::string& prompt, SettingsServices::OpenDone done)>
       chooseOpenFile;
 
-  // --- The onboarding (AppDelegateWelcome.cpp) ----------------------------
+  // --- The onboarding (WelcomeFlow) -----------------------------------------
 
   // The last step of the launch: the onboarding at the saved page (or from
   // the start on a first run), else the What's New card once to a user with
   // a saved sidebar, else nothing.
-  void showWelcomeIfNeeded();
+  void showWelcomeIfNeeded() { welcome_->showIfNeeded(); }
   // Opens (or reopens) the onboarding at `requested`, or the next page that
-  // applies here; refreshes what it knows of Chrome every second while open.
-  void openWelcome(sidebar::OnboardingPage requested);
-  // Records the onboarding as finished and writes the picks of its
-  // preferences page when it was shown; closes the window unless the user
-  // is closing it.
-  enum class Closing { no, yes };
-  void finishWelcome(const std::shared_ptr<OnboardingModel>& model, Closing closing);
-  OnboardingWindow& welcome() { return *welcome_; }
-  bool welcomeRefreshing() const { return welcomeTimer_.active(); }
-  // How often the onboarding's Chrome facts are refreshed, seconds.
-  static constexpr double welcomeRefreshInterval = 1.0;
-  // What the onboarding learns of Chrome; tests give their own.
-  struct WelcomeChrome {
-    std::function<bool()> installed = [] { return ChromeProfiles::installed(); };
-    std::function<std::vector<ChromeProfiles::Info>()> profiles = [] { return ChromeProfiles::profiles(); };
-    std::function<std::map<std::string, std::string>()> folders = [] { return ChromeProfiles::folders(); };
-    std::function<bool()> running = [] { return ChromeProfiles::running(); };
-    std::function<void(const std::string& address, const std::string& folder)> open =
-        [](const std::string& address, const std::string& folder) { ChromeProfiles::open(address, folder); };
-  };
-  WelcomeChrome welcomeChrome;
+  // applies here.
+  void openWelcome(sidebar::OnboardingPage requested) { welcome_->open(requested); }
+  // The onboarding's steps and its window.
+  WelcomeFlow& welcome() { return *welcome_; }
   // The autostart entry that starts this executable at login.
   platform::LoginItem loginItem() const;
 
@@ -534,6 +487,12 @@ class AppDelegate {
   base::WeakPtr<AppDelegate> weak() const { return weak_.weak(); }
   double now() const { return loop_.clock().monotonic(); }
   std::shared_ptr<const base::Clock> clockHandle() const;
+
+  // Lets a split pane the user moves move its whole arrangement
+  // (AppDelegateWindows.cpp).
+  void wirePlacements();
+  // Writes "first-frame" to the test log when the active panel first presents.
+  void logFirstFrame();
 
   // Changes (AppDelegateChanges.cpp).
   void applyOne(const Change& change);
@@ -637,11 +596,9 @@ class AppDelegate {
   std::unique_ptr<BrowserEvents> events_;
   // Its panel goes before the window context it is registered with.
   std::unique_ptr<LibraryWindow> library_;
-  // The onboarding's windows, for the whole run, and its refresh timer.
-  std::unique_ptr<OnboardingWindow> welcome_ =
-      std::make_unique<OnboardingWindow>(windowContext_, environment_.headless ? Headless::yes : Headless::no);
-  base::Timer welcomeTimer_;
-  void refreshWelcome(OnboardingModel& model, bool hadChrome, const std::set<std::string>& linkedAtOpening);
+  // The onboarding: made once the link is; its window goes before the
+  // window context it is registered with.
+  std::unique_ptr<WelcomeFlow> welcome_;
 
   // The Space swipe under way (AppDelegateSwipes.cpp).
   SpaceSwipe swipe_{loop_, windowContext_.reduceMotion == ReduceMotion::yes};

@@ -14,7 +14,7 @@ std::optional<base::Rect> AppDelegate::browserFrame(const SidebarWindow* window)
   base::Rect frame = entry->frame;
   // A hidden, closed or paused sidebar leaves its strip to the page.
   if (window->visibility.pageFullWidth()) frame = frame.united(sidebar::SidebarWindows::sidebarFrame(frame));
-  return topLeftRect(frame);
+  return screens_.convert(frame);
 }
 
 std::optional<base::Rect> AppDelegate::pageArea() const {

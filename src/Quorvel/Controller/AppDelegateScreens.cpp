@@ -26,7 +26,7 @@ void AppDelegate::refit() {
 
 void AppDelegate::recordScreens() {
   std::string list;
-  for (const Display& display : displays()) {
+  for (const Display& display : screens_.all()) {
     if (!list.empty()) list += ";";
     list += std::to_string(display.id) + "@" + TestRecorder::rect(display.frame);
   }

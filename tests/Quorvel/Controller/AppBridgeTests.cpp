@@ -322,47 +322,47 @@ TEST_F(AppBridgeTest, HellosQueuedTogetherAreAnsweredOnceOnTheConnectionThatStay
 }
 
 TEST_F(AppBridgeTest, AKeptCommandGoesOutAtItsProfilesHelloWithinThirtySeconds) {
-  app::AppDelegate& app = launch();
-  app.launchBrowser(open("A1"), idA, "Profile 1");
+  launch();
+  harness.link->launchBrowser(open("A1"), idA, "Profile 1");
   ASSERT_TRUE(testsupport::waitUntil([&] { return launchLines().size() == 1; }));
   EXPECT_EQ(launchLines()[0], "--profile-directory=Profile 1");
-  ASSERT_TRUE(app.pending());
-  EXPECT_EQ(app.pending()->profile, idA);
+  ASSERT_TRUE(harness.link->pending());
+  EXPECT_EQ(harness.link->pending()->profile, idA);
 
   auto b = host(idB);
-  app.flushPending(idB);
-  EXPECT_TRUE(app.pending()) << "another profile's hello leaves it kept";
-  app.flushPending(std::nullopt);
-  EXPECT_TRUE(app.pending()) << "so does a hello without a profile";
+  harness.link->flushPending(idB);
+  EXPECT_TRUE(harness.link->pending()) << "another profile's hello leaves it kept";
+  harness.link->flushPending(std::nullopt);
+  EXPECT_TRUE(harness.link->pending()) << "so does a hello without a profile";
 
   harness.loop.advance(10);
   // Its hello sends it, after the answer's ping and pause state.
   auto a = host(idA);
-  EXPECT_FALSE(app.pending());
+  EXPECT_FALSE(harness.link->pending());
   EXPECT_EQ(a->receive(), text(open("A1")));
   expectNothingMoreFor({a.get(), b.get()});
 }
 
 TEST_F(AppBridgeTest, AKeptCommandIsDroppedAfterThirtySecondsAndOnlyTheLastIsKept) {
-  app::AppDelegate& app = launch();
+  launch();
   auto a = host(idA);
-  app.launchBrowser(open("A1"), idA, std::nullopt);
+  harness.link->launchBrowser(open("A1"), idA, std::nullopt);
   harness.loop.advance(31);
   EXPECT_EQ(a->receive(), text(ping)) << "the periodic one";
-  app.flushPending(idA);
-  EXPECT_FALSE(app.pending()) << "taken at its hello, though too old to send";
+  harness.link->flushPending(idA);
+  EXPECT_FALSE(harness.link->pending()) << "taken at its hello, though too old to send";
   expectNothingMoreFor({a.get()});
 
-  app.launchBrowser(open("A1"), idA, std::nullopt);
-  app.launchBrowser(open("A2"), idA, std::nullopt);
-  app.flushPending(idA);
+  harness.link->launchBrowser(open("A1"), idA, std::nullopt);
+  harness.link->launchBrowser(open("A2"), idA, std::nullopt);
+  harness.link->flushPending(idA);
   EXPECT_EQ(a->receive(), text(open("A2")));
   expectNothingMoreFor({a.get()});
 
   // One kept for no profile is taken by any hello, even one without an id.
-  app.launchBrowser(open("A1"), std::nullopt, std::nullopt);
-  app.flushPending(std::nullopt);
-  EXPECT_FALSE(app.pending());
+  harness.link->launchBrowser(open("A1"), std::nullopt, std::nullopt);
+  harness.link->flushPending(std::nullopt);
+  EXPECT_FALSE(harness.link->pending());
   EXPECT_EQ(a->receive(), text(open("A1")));
   ASSERT_TRUE(testsupport::waitUntil([&] { return launchLines().size() == 4; }));
   EXPECT_EQ(launchLines()[0], "") << "without a folder Chrome starts without arguments";
@@ -427,13 +427,13 @@ TEST_F(AppBridgeTest, ARescanAddsAndReplacesFoldersButForgetsNone) {
   };
   put("Default", idA);
   harness.loop.advance(7);
-  app.rescanFolders(*app.activeState());
+  harness.link->rescanFolders(*app.activeState());
   EXPECT_EQ(app.profileFolders(), (std::map<std::string, std::string>{{idA, "Default"}}));
   EXPECT_EQ(app.activeState()->profiles()[0].chromeFolder, "Default");
 
   fs::remove_all(harness.root / "chrome" / "Default");
   put("Profile 2", idB);
-  app.rescanFolders(*app.activeState());
+  harness.link->rescanFolders(*app.activeState());
   EXPECT_EQ(app.profileFolders(), (std::map<std::string, std::string>{{idA, "Default"}, {idB, "Profile 2"}}));
 }
 
@@ -444,10 +444,10 @@ TEST_F(AppBridgeTest, ALinkRequestNotesTheConnectedHostsAndStartsChromeInTheFold
   auto b = host(idB);
   harness.loop.advance(4);
   app.linkChrome("Second", "Profile 2");
-  ASSERT_TRUE(app.pendingLink());
-  EXPECT_EQ(app.pendingLink()->key, "Second");
-  EXPECT_EQ(app.pendingLink()->before, (std::set<std::string>{idA, idB})) << "taken at the second request";
-  EXPECT_EQ(app.pendingLink()->at, AppHarness::start().plus(4));
+  ASSERT_TRUE(harness.link->pendingLink());
+  EXPECT_EQ(harness.link->pendingLink()->key, "Second");
+  EXPECT_EQ(harness.link->pendingLink()->before, (std::set<std::string>{idA, idB})) << "taken at the second request";
+  EXPECT_EQ(harness.link->pendingLink()->at, AppHarness::start().plus(4));
   ASSERT_TRUE(testsupport::waitUntil([&] { return launchLines().size() == 2; }));
   const std::vector<std::string> started = launchLines();
   std::set<std::string> lines(started.begin(), started.end());
@@ -455,10 +455,10 @@ TEST_F(AppBridgeTest, ALinkRequestNotesTheConnectedHostsAndStartsChromeInTheFold
 }
 
 TEST_F(AppBridgeTest, TheStatusFileIsOneOwnerOnlyLineReplacedAtEachHello) {
-  app::AppDelegate& app = launch();
-  app.writeStatus("Chrome 126.0");
+  launch();
+  harness.link->writeStatus("Chrome 126.0");
   harness.loop.advance(90);
-  app.writeStatus("Chrome\n127");
+  harness.link->writeStatus("Chrome\n127");
   EXPECT_EQ(contentOf(harness.data() / "status.txt"), "Chrome\\n127 connected 2026-03-01T12:01:30Z\n");
   EXPECT_EQ(testsupport::modeOf(harness.data() / "status.txt"), 0600);
 }

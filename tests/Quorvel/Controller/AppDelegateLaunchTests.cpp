@@ -31,7 +31,7 @@ TEST(AppLaunchTest, AFirstLaunchSavesTheEmptyStateAndOpensOneWindowBesideTheSide
   AppHarness harness;
   app::AppDelegate& app = harness.launch();
 
-  EXPECT_TRUE(app.firstRun());
+  EXPECT_TRUE(app.keeper().firstRun());
   EXPECT_TRUE(fs::exists(harness.data() / "state.bin"));
   EXPECT_TRUE(fs::exists(harness.store().backupFile(AppHarness::start())));
   auto saved = harness.saved();
@@ -101,7 +101,7 @@ TEST(AppLaunchTest, ASecondLaunchRestoresTheSavedState) {
   harness.writeSaved(stateWithSpaces({{"Work", "Default"}, {"Play", "Default"}}, {"T1", "T2"}));
   app::AppDelegate& app = harness.launch();
 
-  EXPECT_FALSE(app.firstRun());
+  EXPECT_FALSE(app.keeper().firstRun());
   ASSERT_EQ(app.firstState()->layout().spaces.size(), 2u);
   EXPECT_EQ(app.firstState()->layout().spaces[1].title, "Play");
 }
@@ -115,7 +115,7 @@ TEST(AppLaunchTest, AnUnreadableStoreIsCopiedAsideAndTheApplicationStartsEmpty) 
   app::AppDelegate& app = harness.launch();
 
   EXPECT_EQ(log.count("Sidebar: couldn't read the saved Spaces: "), 1);
-  EXPECT_TRUE(app.firstRun());
+  EXPECT_TRUE(app.keeper().firstRun());
   auto folders = quarantineFolders(harness.data());
   ASSERT_EQ(folders.size(), 1u);
   EXPECT_EQ(folders[0].filename(), "Unreadable-" + std::to_string(static_cast<long long>(AppHarness::start().unix())));
@@ -148,7 +148,7 @@ TEST(AppLaunchTest, AStateFileThatCannotBeCopiedIsMovedAsideBeforeTheEmptyStateI
   auto folders = quarantineFolders(harness.data());
   ASSERT_EQ(folders.size(), 1u);
   EXPECT_TRUE(fs::is_fifo(folders[0] / "state.bin"));
-  EXPECT_TRUE(app.firstRun());
+  EXPECT_TRUE(app.keeper().firstRun());
   EXPECT_TRUE(fs::is_regular_file(harness.data() / "state.bin"));
 }
 
@@ -278,7 +278,7 @@ TEST(AppLaunchTest, AFailingSaveIsLoggedOnceAndTheNextChangeTriesAgain) {
   fs::remove(harness.data() / "dev.key");
   app.firstState()->data().editLayout([](sidebar::ArcLayout& layout) { layout.spaces[0].title = "C"; });
   harness.loop.advance(0.5);
-  app.waitForSaves();
+  app.keeper().waitForWrites();
   harness.loop.runPending();
   EXPECT_EQ(log.count("Sidebar: saving works again"), 1);
 }

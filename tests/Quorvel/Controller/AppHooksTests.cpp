@@ -81,13 +81,13 @@ TEST_F(AppHooksTest, AClickOnATabOpensItsPageBesideThePanelAndStartsChromeWhenNo
 }
 
 TEST_F(AppHooksTest, AClickOnATabThatABrowserTakesStartsNoChromeAndKeepsNoCommand) {
-  AppDelegate& app = launch();
+  launch();
   harness.link->answer = true;
   windowAt(0).state->activate("T1");
   std::vector<Handoff> out = take();
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].to, Handoff::To::send);
-  EXPECT_FALSE(app.pending());
+  EXPECT_FALSE(harness.link->pending());
 }
 
 TEST_F(AppHooksTest, ATabOfAChromeProfileWithoutAKnownFolderStartsChromeWithoutOne) {

@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
         ItemCase{"Media", {"Window", "View Media…"}, std::nullopt,
                  [](AppHarness& h, SidebarState& s) { return section(h) == "Media" && s.libraryOpen(); }},
         ItemCase{"Welcome", {"Help", "Welcome & Tour"}, std::nullopt,
-                 [](AppHarness& h, SidebarState&) { return h.app->welcome().showsWelcome(); }},
+                 [](AppHarness& h, SidebarState&) { return h.app->welcome().window().showsWelcome(); }},
         ItemCase{"Record", {"Help", "Record Test Session"}, std::nullopt,
                  [](AppHarness& h, SidebarState&) { return h.app->defaults().boolValue("recordTestSession") == true; }}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -98,9 +98,9 @@ TEST_F(AppStackingTest, OnlyIfCoveredLeavesAPanelAlreadyInFrontAloneAndOtherwise
   app.restack(app.windows(), Reorder::always, std::nullopt);
   harness.system.clearRequests();
 
-  EXPECT_EQ(app.orderAbovePage(app.windows(), Reorder::ifCovered), 0);
+  EXPECT_EQ(app.stacker().orderAbovePage(app.windows(), Reorder::ifCovered), 0);
   EXPECT_TRUE(orders().empty());
-  EXPECT_EQ(app.orderAbovePage(app.windows(), Reorder::always), 1);
+  EXPECT_EQ(app.stacker().orderAbovePage(app.windows(), Reorder::always), 1);
   EXPECT_EQ(orders().size(), 1u);
 }
 
@@ -141,7 +141,7 @@ TEST_F(AppStackingTest, APanelPairsWithTheFrontmostBrowserWindowWithinItsPageAre
     for (const WindowInfo& info : c.windows) ids.push_back(fresh.system.addForeignWindow(info));
     fresh.system.clearRequests();
 
-    EXPECT_EQ(app.orderAbovePage(app.windows(), Reorder::always), c.chosen ? 1 : 0);
+    EXPECT_EQ(app.stacker().orderAbovePage(app.windows(), Reorder::always), c.chosen ? 1 : 0);
     auto requests = fresh.system.requests(Kind::orderAbove);
     if (c.chosen) {
       ASSERT_EQ(requests.size(), 1u);
@@ -156,7 +156,7 @@ TEST_F(AppStackingTest, APanelThatIsNotOnScreenIsNeverOrdered) {
   AppDelegate& app = launch();
   browserAt(page);
   app.windows()[0]->panel().orderOut();
-  EXPECT_EQ(app.orderAbovePage(app.windows(), Reorder::always), 0);
+  EXPECT_EQ(app.stacker().orderAbovePage(app.windows(), Reorder::always), 0);
   EXPECT_TRUE(orders().empty());
 }
 
@@ -174,7 +174,7 @@ TEST_F(AppStackingTest, TwoPanelsEachGoAboveTheirOwnBrowserWindow) {
   WindowId front = browserAt(page);
   harness.system.clearRequests();
 
-  EXPECT_EQ(app.orderAbovePage(app.windows(), Reorder::always), 2);
+  EXPECT_EQ(app.stacker().orderAbovePage(app.windows(), Reorder::always), 2);
   EXPECT_TRUE(justAbove(first, front));
   EXPECT_TRUE(justAbove(second, behind));
 }

@@ -85,12 +85,12 @@ AppDelegate& launchWithChromium(AppHarness& harness) {
   const fs::path fixture = fs::path(QUORVEL_SOURCE_DIR) / "tests/SidebarCore/fixtures/arc/full";
   for (const auto& entry : fs::directory_iterator(fixture)) fs::copy_file(entry.path(), harness.arc() / entry.path().filename());
   AppDelegate& app = harness.launch();
-  app.welcomeChrome.installed = [] { return true; };
-  app.welcomeChrome.running = [] { return true; };
-  app.welcomeChrome.profiles = [] {
+  app.welcome().chrome.installed = [] { return true; };
+  app.welcome().chrome.running = [] { return true; };
+  app.welcome().chrome.profiles = [] {
     return std::vector<app::ChromeProfiles::Info>{{.folder = chromium, .name = "Person 1", .browser = "chromium"}};
   };
-  app.welcomeChrome.folders = [] { return std::map<std::string, std::string>{}; };
+  app.welcome().chrome.folders = [] { return std::map<std::string, std::string>{}; };
   return app;
 }
 
@@ -117,7 +117,7 @@ TEST(AppTexts, EveryWindowSpeaksOfThisDesktopAndWritesKeysOneWay) {
 
   // The welcome flow, page by page, and the Arc page's other states.
   app.openWelcome(OnboardingPage::welcome);
-  std::shared_ptr<app::OnboardingModel> model = app.welcome().model();
+  std::shared_ptr<app::OnboardingModel> model = app.welcome().window().model();
   ASSERT_TRUE(model);
   const std::vector<OnboardingPage> pages = model->flow().pages;
   EXPECT_EQ(std::ranges::find(pages, OnboardingPage::safari), pages.end());
@@ -140,7 +140,7 @@ TEST(AppTexts, EveryWindowSpeaksOfThisDesktopAndWritesKeysOneWay) {
   EXPECT_TRUE(texts.saw("Show and hide with Ctrl+S"));
 
   // What's New.
-  app.welcome().showWhatsNew([] {}, [] {});
+  app.welcome().window().showWhatsNew([] {}, [] {});
   texts.collectWindows(harness);
 
   // Settings, every page, and the rule editor.

@@ -249,7 +249,7 @@ TEST_F(AppViewActionsTest, TheLibrarysRailAndColumnMenuReachTheApplication) {
   click(panel(), "Library");
   ASSERT_TRUE(libraryShown());
   click(library, "Welcome");
-  EXPECT_TRUE(app.welcome().showsWelcome());
+  EXPECT_TRUE(app.welcome().window().showsWelcome());
 }
 
 TEST_F(AppViewActionsTest, TheGeneralSettingsPageReachesTheApplication) {
@@ -262,7 +262,7 @@ TEST_F(AppViewActionsTest, TheGeneralSettingsPageReachesTheApplication) {
   click(settings, "Pause Quorvel");
   EXPECT_FALSE(app.paused());
   click(settings, "Show");
-  EXPECT_TRUE(app.welcome().showsWelcome());
+  EXPECT_TRUE(app.welcome().window().showsWelcome());
 }
 
 }  // namespace

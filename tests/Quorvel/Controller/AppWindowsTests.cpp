@@ -1,5 +1,5 @@
-// The window arrangement ("sidebarWindows"), lookups and activation, and
-// opening and closing sidebar windows.
+// The window arrangement ("sidebarWindows"), activation, and opening and
+// closing sidebar windows. The lookups themselves are SidebarWindowList's.
 
 #include <gtest/gtest.h>
 
@@ -209,28 +209,6 @@ TEST(AppWindowsTest, TheArrangementIsWrittenWithEveryWindowsProfileSpaceTabFrame
   EXPECT_EQ(record.tab, "T2");
   EXPECT_EQ(record.frame, Rect(261, 0, 1179, 875));
   EXPECT_EQ(record.pages, (std::vector<std::string>{"T1", "T2"}));
-}
-
-TEST(AppWindowsTest, LookupsFallBackToTheActiveWindow) {
-  AppHarness harness;
-  app::AppDelegate& app = harness.launch();
-  app.newSidebarWindow();
-  ASSERT_EQ(app.windows().size(), 2u);
-  auto* first = app.windows()[0].get();
-  auto* second = app.windows()[1].get();
-  app.model().show("P", first->id);
-
-  EXPECT_EQ(app.window(first->id), first);
-  EXPECT_EQ(app.window(std::nullopt), nullptr);
-  EXPECT_EQ(app.window(99), nullptr);
-  EXPECT_EQ(app.windowOwning("P"), first);
-  EXPECT_EQ(app.windowOwning("nobody's"), second);
-  EXPECT_EQ(app.keyboardWindow(), second);
-
-  // The key panel decides the keyboard's window when no page has focus.
-  first->panel().orderFront();
-  first->panel().makeKey();
-  EXPECT_EQ(app.keyboardWindow(), first);
 }
 
 TEST(AppWindowsTest, ActivatingTheSameWindowTwiceWritesTheArrangementOnce) {

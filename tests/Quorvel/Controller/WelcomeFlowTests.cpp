@@ -1,6 +1,7 @@
-// The onboarding's steps in the application delegate: what the launch
-// shows, the preferences written when the window opens, moves and finishes,
-// the window's reuse, and the refresh while it is open.
+// The onboarding's steps: what the launch shows, the preferences written
+// when the window opens, moves and finishes, the window's reuse, and the
+// refresh while it is open. The delegate of a launched harness provides the
+// flow's parts (its windows, first state, screens and link).
 
 #include <gtest/gtest.h>
 
@@ -16,17 +17,19 @@ using testsupport::AppHarness;
 
 // A machine without Chrome, so that no test depends on what is installed here.
 void noChrome(app::AppDelegate& app) {
-  app.welcomeChrome.installed = [] { return false; };
-  app.welcomeChrome.running = [] { return false; };
-  app.welcomeChrome.folders = [] { return std::map<std::string, std::string>{}; };
+  app::WelcomeFlow::Chrome& chrome = app.welcome().chrome;
+  chrome.installed = [] { return false; };
+  chrome.running = [] { return false; };
+  chrome.folders = [] { return std::map<std::string, std::string>{}; };
 }
 
 // Chrome installed with the profiles of `list`, which the test may change.
 void chromeWith(app::AppDelegate& app, std::shared_ptr<std::vector<app::ChromeProfiles::Info>> list) {
   noChrome(app);
-  app.welcomeChrome.installed = [] { return true; };
-  app.welcomeChrome.running = [] { return true; };
-  app.welcomeChrome.profiles = [list] { return *list; };
+  app::WelcomeFlow::Chrome& chrome = app.welcome().chrome;
+  chrome.installed = [] { return true; };
+  chrome.running = [] { return true; };
+  chrome.profiles = [list] { return *list; };
 }
 
 std::vector<std::string> foldersOf(const std::vector<app::ChromeProfiles::Info>& profiles) {
@@ -47,21 +50,21 @@ platform::KeyEvent keyDown(platform::Key key) {
   return platform::KeyEvent{.kind = platform::KeyEvent::Kind::down, .key = key};
 }
 
-TEST(AppWelcome, AFirstRunOpensTheOnboardingAtTheStart) {
+TEST(WelcomeFlow, AFirstRunOpensTheOnboardingAtTheStart) {
   AppHarness harness;
   app::AppDelegate& app = harness.launch();
-  ASSERT_TRUE(app.welcome().showsWelcome());
-  EXPECT_EQ(app.welcome().model()->flow().page, OnboardingPage::welcome);
+  ASSERT_TRUE(app.welcome().window().showsWelcome());
+  EXPECT_EQ(app.welcome().window().model()->flow().page, OnboardingPage::welcome);
   EXPECT_EQ(harness.defaults().intValue("onboarding.page"), 0);
-  EXPECT_EQ(app.welcome().host()->frame().size, app::OnboardingWindow::welcomeSize);
-  EXPECT_EQ(harness.system.window(app.welcome().host()->window().id())->resizable(), platform::Resizable::no);
+  EXPECT_EQ(app.welcome().window().host()->frame().size, app::OnboardingWindow::welcomeSize);
+  EXPECT_EQ(harness.system.window(app.welcome().window().host()->window().id())->resizable(), platform::Resizable::no);
   // Headless: invisible and click-through, never key.
-  EXPECT_EQ(app.welcome().host()->window().alpha(), 0);
-  EXPECT_FALSE(app.welcome().host()->window().isKey());
-  EXPECT_TRUE(app.welcomeRefreshing());
+  EXPECT_EQ(app.welcome().window().host()->window().alpha(), 0);
+  EXPECT_FALSE(app.welcome().window().host()->window().isKey());
+  EXPECT_TRUE(app.welcome().refreshing());
 }
 
-TEST(AppWelcome, WhatTheLaunchShowsFollowsThePreferences) {
+TEST(WelcomeFlow, WhatTheLaunchShowsFollowsThePreferences) {
   struct Case {
     const char* what;
     bool saved;
@@ -87,83 +90,83 @@ TEST(AppWelcome, WhatTheLaunchShowsFollowsThePreferences) {
     if (c.saved) harness.writeSaved(testsupport::stateWithSpaces({{"Home", "Default"}}));
     for (const auto& [key, value] : c.preferences) harness.defaults().set(key, value);
     app::AppDelegate& app = harness.launch();
-    EXPECT_EQ(app.welcome().showsWhatsNew(), c.shows == Case::whatsNew) << c.what;
-    EXPECT_EQ(app.welcome().showsWelcome(), c.shows == Case::welcome) << c.what;
+    EXPECT_EQ(app.welcome().window().showsWhatsNew(), c.shows == Case::whatsNew) << c.what;
+    EXPECT_EQ(app.welcome().window().showsWelcome(), c.shows == Case::welcome) << c.what;
     if (c.shows == Case::welcome) {
-      EXPECT_EQ(app.welcome().model()->flow().page, c.page) << c.what;
+      EXPECT_EQ(app.welcome().window().model()->flow().page, c.page) << c.what;
       EXPECT_EQ(app.defaults().intValue("onboarding.page"), sidebar::rawValue(c.page)) << c.what;
     }
   }
 }
 
-TEST(AppWelcome, TheCardsTourMarksItSeenAndOpensTheTour) {
+TEST(WelcomeFlow, TheCardsTourMarksItSeenAndOpensTheTour) {
   AppHarness harness;
   harness.writeSaved(testsupport::stateWithSpaces({{"Home", "Default"}}));
   app::AppDelegate& app = harness.launch();
-  ASSERT_TRUE(app.welcome().showsWhatsNew());
-  EXPECT_EQ(app.welcome().host()->frame().size, app::OnboardingWindow::whatsNewSize);
-  EXPECT_EQ(harness.system.window(app.welcome().host()->window().id())->resizable(), platform::Resizable::no);
+  ASSERT_TRUE(app.welcome().window().showsWhatsNew());
+  EXPECT_EQ(app.welcome().window().host()->frame().size, app::OnboardingWindow::whatsNewSize);
+  EXPECT_EQ(harness.system.window(app.welcome().window().host()->window().id())->resizable(), platform::Resizable::no);
   // The card shows in every mode.
-  EXPECT_TRUE(app.welcome().host()->window().isKey());
-  harness.system.send(app.welcome().host()->window(), keyDown(platform::Key::returnKey));
+  EXPECT_TRUE(app.welcome().window().host()->window().isKey());
+  harness.system.send(app.welcome().window().host()->window(), keyDown(platform::Key::returnKey));
   harness.loop.runPending();
   EXPECT_EQ(app.defaults().boolValue("whatsNew.seen"), true);
-  ASSERT_TRUE(app.welcome().showsWelcome());
-  EXPECT_EQ(app.welcome().model()->flow().page, OnboardingPage::tourSidebar);
+  ASSERT_TRUE(app.welcome().window().showsWelcome());
+  EXPECT_EQ(app.welcome().window().model()->flow().page, OnboardingPage::tourSidebar);
 }
 
-TEST(AppWelcome, EscapeDismissesTheCardForGood) {
+TEST(WelcomeFlow, EscapeDismissesTheCardForGood) {
   AppHarness harness;
   harness.writeSaved(testsupport::stateWithSpaces({{"Home", "Default"}}));
   app::AppDelegate& app = harness.launch();
-  harness.system.send(app.welcome().host()->window(), keyDown(platform::Key::escape));
+  harness.system.send(app.welcome().window().host()->window(), keyDown(platform::Key::escape));
   harness.loop.runPending();
-  EXPECT_FALSE(app.welcome().host());
+  EXPECT_FALSE(app.welcome().window().host());
   EXPECT_EQ(app.defaults().boolValue("whatsNew.seen"), true);
   harness.quit();
-  EXPECT_FALSE(harness.launch().welcome().host());
+  EXPECT_FALSE(harness.launch().welcome().window().host());
 }
 
-TEST(AppWelcome, ClosingTheCardByItsButtonRecordsNothing) {
+TEST(WelcomeFlow, ClosingTheCardByItsButtonRecordsNothing) {
   AppHarness harness;
   harness.writeSaved(testsupport::stateWithSpaces({{"Home", "Default"}}));
   app::AppDelegate& app = harness.launch();
-  harness.system.requestClose(app.welcome().host()->window());
+  harness.system.requestClose(app.welcome().window().host()->window());
   harness.loop.runPending();
-  EXPECT_FALSE(app.welcome().host());
+  EXPECT_FALSE(app.welcome().window().host());
   EXPECT_FALSE(app.defaults().contains("whatsNew.seen"));
   EXPECT_FALSE(app.defaults().contains("onboarding.done"));
 }
 
-TEST(AppWelcome, ClosingTheWelcomeWindowFinishesAndStopsTheRefresh) {
+TEST(WelcomeFlow, ClosingTheWelcomeWindowFinishesAndStopsTheRefresh) {
   AppHarness harness;
   app::AppDelegate& app = harness.launch();
-  ASSERT_TRUE(app.welcome().showsWelcome());
-  harness.system.requestClose(app.welcome().host()->window());
+  ASSERT_TRUE(app.welcome().window().showsWelcome());
+  harness.system.requestClose(app.welcome().window().host()->window());
   harness.loop.runPending();
-  EXPECT_FALSE(app.welcome().host());
-  EXPECT_FALSE(app.welcomeRefreshing());
+  EXPECT_FALSE(app.welcome().window().host());
+  EXPECT_FALSE(app.welcome().refreshing());
   EXPECT_EQ(app.defaults().boolValue("onboarding.done"), true);
   EXPECT_EQ(app.defaults().boolValue("whatsNew.seen"), true);
   EXPECT_FALSE(app.defaults().contains("onboarding.page"));
   harness.quit();
-  EXPECT_FALSE(harness.launch().welcome().host());
+  EXPECT_FALSE(harness.launch().welcome().window().host());
 }
 
-TEST(AppWelcome, FinishingWritesThePreferencesOnlyOnceTheyWereShown) {
+TEST(WelcomeFlow, FinishingWritesThePreferencesOnlyOnceTheyWereShown) {
   for (bool reachPreferences : {false, true}) {
     AppHarness harness;
     app::AppDelegate& app = harness.launch();
     noChrome(app);
-    app.openWelcome(OnboardingPage::tourPause);
-    std::shared_ptr<app::OnboardingModel> model = app.welcome().model();
+    app.welcome().open(OnboardingPage::tourPause);
+    std::shared_ptr<app::OnboardingModel> model = app.welcome().window().model();
     if (reachPreferences) model->primary();
     model->setEngine("DuckDuckGo");
     model->setArchiveAfter(48);
     model->setFlow(sidebar::Onboarding({}, OnboardingPage::done));
     model->primary();
     harness.loop.runPending();
-    EXPECT_FALSE(app.welcome().host()) << reachPreferences;
+    EXPECT_FALSE(app.welcome().window().host()) << reachPreferences;
     EXPECT_EQ(app.defaults().contains("searchEngine"), reachPreferences);
     EXPECT_EQ(app.defaults().contains("archiveAfterHours"), reachPreferences);
     if (reachPreferences) {
@@ -174,80 +177,80 @@ TEST(AppWelcome, FinishingWritesThePreferencesOnlyOnceTheyWereShown) {
   }
 }
 
-TEST(AppWelcome, FinishingWithProfilesButNoExtensionRemindsOfIt) {
+TEST(WelcomeFlow, FinishingWithProfilesButNoExtensionRemindsOfIt) {
   AppHarness harness;
   app::AppDelegate& app = harness.launch();
   noChrome(app);
-  app.welcomeChrome.installed = [] { return true; };
-  app.welcomeChrome.profiles = [] {
+  app.welcome().chrome.installed = [] { return true; };
+  app.welcome().chrome.profiles = [] {
     return std::vector<app::ChromeProfiles::Info>{{.folder = "Default", .name = "A"}, {.folder = "Profile 1", .name = "B"}};
   };
-  app.openWelcome(OnboardingPage::done);
-  app.welcome().model()->secondary();
+  app.welcome().open(OnboardingPage::done);
+  app.welcome().window().model()->secondary();
   harness.loop.runPending();
   EXPECT_EQ(app.defaults().boolValue("onboarding.remindExtension"), true);
   // Finished, then opened at the settings.
-  EXPECT_FALSE(app.welcome().host());
+  EXPECT_FALSE(app.welcome().window().host());
   ASSERT_NE(app.settingsWindow(), nullptr);
 }
 
-TEST(AppWelcome, ShowingAgainReusesTheWelcomeWindowButNeverTheCard) {
+TEST(WelcomeFlow, ShowingAgainReusesTheWelcomeWindowButNeverTheCard) {
   AppHarness harness;
   harness.writeSaved(testsupport::stateWithSpaces({{"Home", "Default"}}));
   app::AppDelegate& app = harness.launch();
   noChrome(app);
-  ASSERT_TRUE(app.welcome().showsWhatsNew());
-  app::WindowHost* card = app.welcome().host();
-  app.openWelcome(OnboardingPage::welcome);
-  ASSERT_TRUE(app.welcome().showsWelcome());
-  EXPECT_NE(app.welcome().host(), card);
-  app::WindowHost* first = app.welcome().host();
-  std::shared_ptr<app::OnboardingModel> before = app.welcome().model();
-  app.openWelcome(OnboardingPage::tourPins);
-  EXPECT_EQ(app.welcome().host(), first);
-  EXPECT_NE(app.welcome().model(), before);
-  EXPECT_EQ(app.welcome().model()->flow().page, OnboardingPage::tourPins);
+  ASSERT_TRUE(app.welcome().window().showsWhatsNew());
+  app::WindowHost* card = app.welcome().window().host();
+  app.welcome().open(OnboardingPage::welcome);
+  ASSERT_TRUE(app.welcome().window().showsWelcome());
+  EXPECT_NE(app.welcome().window().host(), card);
+  app::WindowHost* first = app.welcome().window().host();
+  std::shared_ptr<app::OnboardingModel> before = app.welcome().window().model();
+  app.welcome().open(OnboardingPage::tourPins);
+  EXPECT_EQ(app.welcome().window().host(), first);
+  EXPECT_NE(app.welcome().window().model(), before);
+  EXPECT_EQ(app.welcome().window().model()->flow().page, OnboardingPage::tourPins);
 }
 
-TEST(AppWelcome, TheWindowIsCentredOnTheActiveSidebarsScreen) {
+TEST(WelcomeFlow, TheWindowIsCentredOnTheActiveSidebarsScreen) {
   AppHarness harness;
   app::AppDelegate& app = harness.launch();
   const base::Rect area = harness.system.screens().front().visibleFrame;
-  const base::Rect frame = app.welcome().host()->frame();
+  const base::Rect frame = app.welcome().window().host()->frame();
   EXPECT_DOUBLE_EQ(frame.midX(), area.midX());
   EXPECT_DOUBLE_EQ(frame.midY(), area.midY());
 }
 
-TEST(AppWelcome, TheWelcomeOfTheLibraryAndOfTheSettingsOpensTheOnboarding) {
+TEST(WelcomeFlow, TheWelcomeOfTheLibraryAndOfTheSettingsOpensTheOnboarding) {
   AppHarness harness;
   harness.writeSaved(testsupport::stateWithSpaces({{"Home", "Default"}}));
   harness.defaults().set("onboarding.done", true);
   app::AppDelegate& app = harness.launch();
   noChrome(app);
-  ASSERT_FALSE(app.welcome().host());
+  ASSERT_FALSE(app.welcome().window().host());
   ASSERT_FALSE(app.windows().empty());
   app.windowContext().actions.library.showWelcome(*app.windows().front()->state);
-  ASSERT_TRUE(app.welcome().showsWelcome());
-  EXPECT_EQ(app.welcome().model()->flow().page, OnboardingPage::welcome);
+  ASSERT_TRUE(app.welcome().window().showsWelcome());
+  EXPECT_EQ(app.welcome().window().model()->flow().page, OnboardingPage::welcome);
   EXPECT_EQ(app.defaults().intValue("onboarding.page"), 0);
 }
 
-TEST(AppWelcome, ADamagedArcFolderLeavesTheArcPageOut) {
+TEST(WelcomeFlow, ADamagedArcFolderLeavesTheArcPageOut) {
   AppHarness harness;
   std::ofstream(harness.arc() / "StorableSidebar.json") << "{ not json";
   app::AppDelegate& app = harness.launch();
   noChrome(app);
-  app.openWelcome(OnboardingPage::arc);
-  EXPECT_EQ(app.welcome().model()->flow().page, OnboardingPage::tourSidebar);
-  EXPECT_FALSE(app.welcome().model()->plan());
+  app.welcome().open(OnboardingPage::arc);
+  EXPECT_EQ(app.welcome().window().model()->flow().page, OnboardingPage::tourSidebar);
+  EXPECT_FALSE(app.welcome().window().model()->plan());
   // Chrome's page on a machine without Chrome (and Safari's, which this
   // desktop never has): the next page that applies, written back.
-  app.openWelcome(OnboardingPage::chrome);
-  EXPECT_EQ(app.welcome().model()->flow().page, OnboardingPage::tourSidebar);
+  app.welcome().open(OnboardingPage::chrome);
+  EXPECT_EQ(app.welcome().window().model()->flow().page, OnboardingPage::tourSidebar);
   EXPECT_EQ(app.defaults().intValue("onboarding.page"), 5);
 }
 
-TEST(AppWelcome, TheRefreshListsAChromeProfileAddedWhileTheWindowIsOpen) {
+TEST(WelcomeFlow, TheRefreshListsAChromeProfileAddedWhileTheWindowIsOpen) {
   struct Case {
     const char* what;
     bool linkedBefore;
@@ -271,8 +274,8 @@ TEST(AppWelcome, TheRefreshListsAChromeProfileAddedWhileTheWindowIsOpen) {
     auto list = std::make_shared<std::vector<app::ChromeProfiles::Info>>(
         std::vector<app::ChromeProfiles::Info>{{.folder = "Default", .name = "Me"}});
     chromeWith(app, list);
-    app.openWelcome(OnboardingPage::chrome);
-    std::shared_ptr<app::OnboardingModel> model = app.welcome().model();
+    app.welcome().open(OnboardingPage::chrome);
+    std::shared_ptr<app::OnboardingModel> model = app.welcome().window().model();
     ASSERT_EQ(model->flow().page, OnboardingPage::chrome) << c.what;
 
     list->push_back({.folder = "Profile 1", .name = "Work"});
@@ -284,7 +287,7 @@ TEST(AppWelcome, TheRefreshListsAChromeProfileAddedWhileTheWindowIsOpen) {
   }
 }
 
-TEST(AppWelcome, AnArcImportKeepsAnotherWindowOnItsSpace) {
+TEST(WelcomeFlow, AnArcImportKeepsAnotherWindowOnItsSpace) {
   AppHarness harness;
   // An untouched "Home" of the profile the import goes into, which the
   // import replaces, stands before the Space the other window shows.
@@ -310,8 +313,8 @@ TEST(AppWelcome, AnArcImportKeepsAnotherWindowOnItsSpace) {
   ASSERT_EQ(app.activeWindow(), app.windows()[1].get());
   ASSERT_EQ(other->space()->id, "SPACE-2");
 
-  app.openWelcome(OnboardingPage::arc);
-  std::shared_ptr<app::OnboardingModel> model = app.welcome().model();
+  app.welcome().open(OnboardingPage::arc);
+  std::shared_ptr<app::OnboardingModel> model = app.welcome().window().model();
   ASSERT_EQ(model->flow().page, OnboardingPage::arc);
   ASSERT_TRUE(model->plan());
   model->primary();
@@ -324,7 +327,7 @@ TEST(AppWelcome, AnArcImportKeepsAnotherWindowOnItsSpace) {
   EXPECT_EQ(app.windows()[1]->state->space()->id, "SPACE-3");
 }
 
-TEST(AppWelcome, TheWelcomeWindowIsDraggedByItsBackgroundOnly) {
+TEST(WelcomeFlow, TheWelcomeWindowIsDraggedByItsBackgroundOnly) {
   struct Case {
     const char* what;
     bool onButton;
@@ -332,12 +335,12 @@ TEST(AppWelcome, TheWelcomeWindowIsDraggedByItsBackgroundOnly) {
   for (const Case& c : {Case{"the background", false}, Case{"the primary button", true}}) {
     AppHarness harness({.headless = false});
     app::AppDelegate& app = harness.launch();
-    ASSERT_TRUE(app.welcome().showsWelcome());
-    app::WindowHost& window = *app.welcome().host();
+    ASSERT_TRUE(app.welcome().window().showsWelcome());
+    app::WindowHost& window = *app.welcome().window().host();
     harness.loop.runPending();
     base::Point from{12, 12};
     if (c.onButton) {
-      const ui::Node* button = textNode(window.host().layout(), app.welcome().model()->primaryTitle());
+      const ui::Node* button = textNode(window.host().layout(), app.welcome().window().model()->primaryTitle());
       ASSERT_NE(button, nullptr) << c.what;
       from = button->frame().center();
     }
@@ -372,7 +375,7 @@ TEST(AppWelcome, TheWelcomeWindowIsDraggedByItsBackgroundOnly) {
   }
 }
 
-TEST(AppWelcome, TheDonePageSaysWhatTheLoginPickReallyDid) {
+TEST(WelcomeFlow, TheDonePageSaysWhatTheLoginPickReallyDid) {
   using Login = app::OnboardingModel::LoginResult;
   struct Case {
     const char* what;
@@ -401,8 +404,8 @@ TEST(AppWelcome, TheDonePageSaysWhatTheLoginPickReallyDid) {
       ASSERT_TRUE(item.setEnabled(true).ok()) << c.what;
     }
     if (c.blockFolder) std::ofstream(harness.config() / "autostart") << "not a folder";
-    app.openWelcome(c.throughPreferences ? OnboardingPage::tourPause : OnboardingPage::done);
-    std::shared_ptr<app::OnboardingModel> model = app.welcome().model();
+    app.welcome().open(c.throughPreferences ? OnboardingPage::tourPause : OnboardingPage::done);
+    std::shared_ptr<app::OnboardingModel> model = app.welcome().window().model();
     if (c.throughPreferences) {
       model->primary();
       ASSERT_EQ(model->flow().page, OnboardingPage::preferences) << c.what;
@@ -419,11 +422,11 @@ TEST(AppWelcome, TheDonePageSaysWhatTheLoginPickReallyDid) {
   }
 }
 
-TEST(AppWelcome, AStartThatResumesOnThePreferencesCountsThemShown) {
+TEST(WelcomeFlow, AStartThatResumesOnThePreferencesCountsThemShown) {
   AppHarness harness;
   harness.defaults().set("onboarding.page", sidebar::rawValue(OnboardingPage::preferences));
   app::AppDelegate& app = harness.launch();
-  std::shared_ptr<app::OnboardingModel> model = app.welcome().model();
+  std::shared_ptr<app::OnboardingModel> model = app.welcome().window().model();
   ASSERT_EQ(model->flow().page, OnboardingPage::preferences);
   model->setEngine("Ecosia");
   model->primary();

@@ -1,14 +1,14 @@
-// The onboarding's effects: whether the launch shows it or the What's New
-// card, opening it with what this machine has, its actions on the sidebar
-// state, the browsers and the preferences, the refresh of Chrome's state
-// while it is open, and finishing it. Closures hold the delegate and the
-// model weakly.
+#include "Quorvel/Controller/WelcomeFlow.hpp"
 
 #include <algorithm>
 
 #include "Base/Log.hpp"
-#include "Quorvel/Controller/AppDelegate.hpp"
+#include "Quorvel/Controller/BrowserLink.hpp"
+#include "Quorvel/Controller/Screens.hpp"
+#include "Quorvel/Controller/SidebarWindowList.hpp"
+#include "Quorvel/Controller/StateKeeper.hpp"
 #include "Quorvel/Onboarding/SafariAccess.hpp"
+#include "Quorvel/Windows/WindowContext.hpp"
 #include "SidebarCore/ArcImport.hpp"
 #include "SidebarCore/ChromeHelper.hpp"
 #include "SidebarCore/FirstRun.hpp"
@@ -42,36 +42,60 @@ std::vector<std::pair<std::string, std::string>> pairsOf(const std::vector<Chrom
 
 }  // namespace
 
-void AppDelegate::showWelcomeIfNeeded() {
-  base::WeakPtr<AppDelegate> alive = weak();
-  welcome_->screen = [this, alive]() -> std::optional<base::Rect> {
+WelcomeFlow::WelcomeFlow(Parts parts)
+    : loop_(parts.loop),
+      defaults_(parts.defaults),
+      environment_(parts.environment),
+      sidebars_(parts.sidebars),
+      keeper_(parts.keeper),
+      screens_(parts.screens),
+      link_(parts.link),
+      showSettings_(std::move(parts.showSettings)),
+      loginItem_(std::move(parts.loginItem)),
+      window_(std::make_unique<OnboardingWindow>(parts.windowContext,
+                                                 parts.environment.headless ? Headless::yes : Headless::no)) {
+  base::WeakPtr<WelcomeFlow> alive = weak_.weak();
+  window_->screen = [this, alive]() -> std::optional<base::Rect> {
     if (!alive) return std::nullopt;
-    SidebarWindow* active = activeWindow();
-    if (!active) return std::nullopt;
-    std::optional<sidebar::SidebarWindows::Window> record = sidebars_.model().window(active->id);
-    if (!record) return std::nullopt;
-    const std::vector<Display> screens = displays();
-    if (screens.empty()) return std::nullopt;
-    const Display* best = &screens.front();
-    double widest = -1;
-    for (const Display& display : screens) {
-      const base::Rect& a = display.frame;
-      const base::Rect& b = record->frame;
-      const bool meet = a.minX() < b.maxX() && b.minX() < a.maxX() && a.minY() < b.maxY() && b.minY() < a.maxY();
-      const double width = meet ? std::min(a.maxX(), b.maxX()) - std::max(a.minX(), b.minX()) : 0;
-      if (width > widest) {
-        widest = width;
-        best = &display;
-      }
-    }
-    return best->visibleFrame;
+    return screen();
   };
+}
+
+WelcomeFlow::~WelcomeFlow() {
+  weak_.invalidate();
+  timer_.cancel();
+}
+
+std::optional<base::Rect> WelcomeFlow::screen() const {
+  SidebarWindow* active = sidebars_.active();
+  if (!active) return std::nullopt;
+  std::optional<sidebar::SidebarWindows::Window> record = sidebars_.model().window(active->id);
+  if (!record) return std::nullopt;
+  const std::vector<Display> screens = screens_.all();
+  if (screens.empty()) return std::nullopt;
+  const Display* best = &screens.front();
+  double widest = -1;
+  for (const Display& display : screens) {
+    const base::Rect& a = display.frame;
+    const base::Rect& b = record->frame;
+    const bool meet = a.minX() < b.maxX() && b.minX() < a.maxX() && a.minY() < b.maxY() && b.minY() < a.maxY();
+    const double width = meet ? std::min(a.maxX(), b.maxX()) - std::max(a.minX(), b.minX()) : 0;
+    if (width > widest) {
+      widest = width;
+      best = &display;
+    }
+  }
+  return best->visibleFrame;
+}
+
+void WelcomeFlow::showIfNeeded() {
+  base::WeakPtr<WelcomeFlow> alive = weak_.weak();
   // The launch never reopens a finished onboarding, so the extension
   // reminder plays no part here.
   std::optional<OnboardingPage> saved;
   if (std::optional<std::int64_t> raw = defaults_.intValue(pageKey)) saved = sidebar::onboardingPage(*raw);
   const sidebar::FirstRun::Decision decision = sidebar::FirstRun::decide({
-      .hasSavedState = !firstRun(),
+      .hasSavedState = !keeper_.firstRun(),
       .finished = defaults_.boolValue(doneKey).value_or(false),
       .savedPage = saved,
       .whatsNewSeen = defaults_.boolValue(seenKey).value_or(false),
@@ -79,14 +103,14 @@ void AppDelegate::showWelcomeIfNeeded() {
   });
   switch (decision.kind) {
     case sidebar::FirstRun::Decision::Kind::onboarding:
-      openWelcome(decision.page);
+      open(decision.page);
       return;
     case sidebar::FirstRun::Decision::Kind::whatsNew:
-      welcome_->showWhatsNew(
+      window_->showWhatsNew(
           [this, alive] {
             if (!alive) return;
             defaults_.set(seenKey, true);
-            openWelcome(OnboardingPage::tourSidebar);
+            open(OnboardingPage::tourSidebar);
           },
           [this, alive] {
             if (alive) defaults_.set(seenKey, true);
@@ -97,22 +121,22 @@ void AppDelegate::showWelcomeIfNeeded() {
   }
 }
 
-void AppDelegate::openWelcome(OnboardingPage requested) {
+void WelcomeFlow::open(OnboardingPage requested) {
   std::shared_ptr<sidebar::SidebarState> state;
-  if (SidebarWindow* active = activeWindow()) {
+  if (SidebarWindow* active = sidebars_.active()) {
     state = active->state;
   } else {
-    state = firstState();
+    state = keeper_.firstState();
   }
   if (!state) return;
-  base::WeakPtr<AppDelegate> alive = weak();
+  base::WeakPtr<WelcomeFlow> alive = weak_.weak();
   std::weak_ptr<sidebar::SidebarState> weakState = state;
 
   // Chrome.
-  const bool hasChrome = welcomeChrome.installed();
+  const bool hasChrome = chrome.installed();
   std::vector<ChromeProfiles::Info> chromeProfiles;
   if (hasChrome) {
-    chromeProfiles = welcomeChrome.profiles();
+    chromeProfiles = chrome.profiles();
     if (chromeProfiles.empty()) chromeProfiles.push_back({.folder = "Default", .name = "Chrome"});
   }
 
@@ -156,8 +180,8 @@ void AppDelegate::openWelcome(OnboardingPage requested) {
   // case it changed since). Test mode leaves the login item alone.
   auto reportLogin = [this, alive, weakModel] {
     std::shared_ptr<OnboardingModel> current = weakModel.lock();
-    if (!alive || !current || testing()) return;
-    platform::LoginItem item = loginItem();
+    if (!alive || !current || environment_.testing) return;
+    platform::LoginItem item = loginItem_();
     if (current->sawPreferences()) {
       base::Status changed = item.setEnabled(current->openAtLogin());
       if (!changed) base::logLine("couldn't change the login item: " + changed.message());
@@ -181,14 +205,14 @@ void AppDelegate::openWelcome(OnboardingPage requested) {
     if (page == OnboardingPage::done) reportLogin();
   };
   model->addExtension = [this, alive](const std::string& folder) {
-    if (alive) welcomeChrome.open(sidebar::ChromeHelper::storeURL(), folder);
+    if (alive) chrome.open(sidebar::ChromeHelper::storeURL(), folder);
   };
   model->applyChrome = [this, alive, weakState](const std::vector<ChromeProfiles::Info>& picked) {
     std::shared_ptr<sidebar::SidebarState> owner = weakState.lock();
     if (!alive || !owner) return;
     owner->setUpChromeProfiles(pairsOf(picked));
     // Extensions already known in those profiles are linked at once.
-    const std::map<std::string, std::string> folders = profileFolders();
+    const std::map<std::string, std::string> folders = link_.profileFolders();
     for (const auto& [id, folder] : folders) {
       const bool pickedFolder = std::any_of(picked.begin(), picked.end(),
                                             [&](const ChromeProfiles::Info& p) { return p.folder == folder; });
@@ -216,7 +240,7 @@ void AppDelegate::openWelcome(OnboardingPage requested) {
       std::string profile;
     };
     std::vector<Shown> others;
-    for (const std::shared_ptr<SidebarWindow>& window : windows()) {
+    for (const std::shared_ptr<SidebarWindow>& window : sidebars_.all()) {
       if (window->state == owner) continue;
       const sidebar::Space* space = window->state->space();
       others.push_back({window->state, space ? std::optional(space->id) : std::nullopt, window->profile});
@@ -260,53 +284,53 @@ void AppDelegate::openWelcome(OnboardingPage requested) {
     // Held while finishing: closing the window lets go of the model.
     std::shared_ptr<OnboardingModel> current = weakModel.lock();
     if (!alive || !current) return;
-    finishWelcome(current, Closing::no);
+    finish(current, Closing::no);
     if (!openSettings) return;
-    if (std::shared_ptr<sidebar::SidebarState> owner = weakState.lock()) showSettings(owner, std::nullopt);
+    if (std::shared_ptr<sidebar::SidebarState> owner = weakState.lock()) showSettings_(owner);
   };
   std::set<std::string> installed;
-  for (const auto& [id, folder] : profileFolders()) installed.insert(folder);
+  for (const auto& [id, folder] : link_.profileFolders()) installed.insert(folder);
   model->setInstalled(std::move(installed));
 
   // Closing the window by its close button drops the model before onClose
   // runs: the close hook above must still reach it.
   std::shared_ptr<OnboardingModel> keep = model;
-  welcome_->onClose = [this, alive, keep] {
-    if (alive) finishWelcome(keep, Closing::yes);
+  window_->onClose = [this, alive, keep] {
+    if (alive) finish(keep, Closing::yes);
   };
-  welcome_->show(model);
+  window_->show(model);
   defaults_.set(pageKey, sidebar::rawValue(model->flow().page));
   // Opened straight on the preferences (a start that resumes there): the
   // page is shown, so its picks count when finishing.
   if (model->flow().page == OnboardingPage::preferences) model->setSawPreferences(true);
   if (model->flow().page == OnboardingPage::done) reportLogin();
 
-  welcomeTimer_ = loop_.every(welcomeRefreshInterval, [this, alive, weakModel, hasChrome, linked] {
+  timer_ = loop_.every(refreshInterval, [this, alive, weakModel, hasChrome, linked] {
     if (!alive) return;
-    if (std::shared_ptr<OnboardingModel> current = weakModel.lock()) refreshWelcome(*current, hasChrome, linked);
+    if (std::shared_ptr<OnboardingModel> current = weakModel.lock()) refresh(*current, hasChrome, linked);
   });
 }
 
-void AppDelegate::refreshWelcome(OnboardingModel& model, bool hadChrome, const std::set<std::string>& linkedAtOpening) {
-  sidebar::BridgeServer* server = bridge();
+void WelcomeFlow::refresh(OnboardingModel& model, bool hadChrome, const std::set<std::string>& linkedAtOpening) {
+  sidebar::BridgeServer* server = link_.bridge();
   if (!server) return;
   const std::set<std::string> ids = server->connectedProfiles();
-  const std::map<std::string, std::string> found = welcomeChrome.folders();
-  link_->mergeFolders(found);
+  const std::map<std::string, std::string> found = chrome.folders();
+  link_.mergeFolders(found);
 
   std::set<std::string> installed;
   for (const auto& [id, folder] : found) installed.insert(folder);
   model.setInstalled(std::move(installed));
-  model.setChromeRunning(welcomeChrome.running());
+  model.setChromeRunning(chrome.running());
   std::set<std::string> connected;
-  const std::map<std::string, std::string>& folders = profileFolders();
+  const std::map<std::string, std::string>& folders = link_.profileFolders();
   for (const std::string& id : ids) {
     if (auto at = folders.find(id); at != folders.end()) connected.insert(at->second);
   }
   model.setConnected(connected);
 
   if (!hadChrome) return;
-  std::vector<ChromeProfiles::Info> list = welcomeChrome.profiles();
+  std::vector<ChromeProfiles::Info> list = chrome.profiles();
   for (const std::string& folder : connected) {
     const bool listed =
         std::any_of(list.begin(), list.end(), [&](const ChromeProfiles::Info& p) { return p.folder == folder; });
@@ -329,14 +353,14 @@ void AppDelegate::refreshWelcome(OnboardingModel& model, bool hadChrome, const s
   }
 }
 
-void AppDelegate::finishWelcome(const std::shared_ptr<OnboardingModel>& model, Closing closing) {
+void WelcomeFlow::finish(const std::shared_ptr<OnboardingModel>& model, Closing closing) {
   // The model lives until the loop's next turn: finishing runs inside its
   // own actions, which closing the window would otherwise free under them.
   loop_.post([model] {});
-  welcomeTimer_.cancel();
-  welcomeTimer_ = base::Timer();
+  timer_.cancel();
+  timer_ = base::Timer();
   // Once only: a close that follows a finish is no second finish.
-  welcome_->onClose = [] {};
+  window_->onClose = [] {};
 
   defaults_.set(doneKey, true);
   defaults_.set(seenKey, true);
@@ -346,8 +370,8 @@ void AppDelegate::finishWelcome(const std::shared_ptr<OnboardingModel>& model, C
     defaults_.set(sidebar::preference::searchEngine, model->engine());
     defaults_.set(sidebar::preference::archiveAfterHours, model->archiveAfter());
     // No update framework: automatic updates have no setting to write.
-    if (!testing()) {
-      base::Status changed = loginItem().setEnabled(model->openAtLogin());
+    if (!environment_.testing) {
+      base::Status changed = loginItem_().setEnabled(model->openAtLogin());
       (void)changed;  // a failure is not the user's concern here
     }
   }
@@ -355,7 +379,7 @@ void AppDelegate::finishWelcome(const std::shared_ptr<OnboardingModel>& model, C
       model->installed().empty()) {
     defaults_.set(remindKey, true);
   }
-  if (closing == Closing::no) welcome_->close();
+  if (closing == Closing::no) window_->close();
 }
 
 }  // namespace app
