@@ -85,9 +85,10 @@ void ColdFirstFrame(benchmark::State& bench) {
   auto state = bigState(static_cast<int>(bench.range(0)));
   ui::Bitmap target(257, 900);
   int built = 0;
+  actionsupport::RecordingController controller;
   for (auto _ : bench) {
     ui::PangoTextEngine text;
-    ui::Host host(nullptr, text, app::SidebarView{state.get()}, {257, 900});
+    ui::Host host(nullptr, text, controller.around(app::SidebarView{state.get()}), {257, 900});
     paintFrame(host, target);
     built = rowsBuilt(host.layout());
   }
