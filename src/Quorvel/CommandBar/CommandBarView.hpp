@@ -5,9 +5,9 @@
 // (wrapping), Return runs the highlighted row, Escape closes the bar; the
 // pointer over a row highlights it, a click runs it. Typing returns the
 // highlight to the first row. Running a row and Escape go to the
-// application through the window's CommandBarActions. Every opening (a change of the model's count)
-// focuses the field with its whole text selected, so typing replaces a
-// prefilled address.
+// application through the window's CommandBarActions. Every opening (a
+// change of the model's count) focuses the field with its whole text
+// selected, so typing replaces a prefilled address.
 //
 // The bar is up to 670 points wide and as high as its rows: 62 for the field
 // alone, 62 + 46 × rows + 15 with rows. It reports that height through
