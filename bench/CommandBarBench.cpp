@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Quorvel/ActionsSupport.hpp"
 #include "Quorvel/CommandBar/CommandBarModel.hpp"
 #include "Quorvel/CommandBar/CommandBarView.hpp"
 #include "Quorvel/CommandBar/CommandRows.hpp"
@@ -93,8 +94,8 @@ app::FaviconCache& noFavicons() {
 struct Bar {
   explicit Bar(int tabs)
       : state(std::make_shared<sidebar::SidebarData>(makeLayout(tabs)), 3),
-        host(ui::View(app::CommandBarView{.model = &model, .state = &state, .rows = &rows})
-                 .environment<app::FaviconCacheKey>(&noFavicons()),
+        host(controller.around(ui::View(app::CommandBarView{.model = &model, .state = &state, .rows = &rows})
+                                   .environment<app::FaviconCacheKey>(&noFavicons())),
              {670, 600}, {.text = &text}) {
     host.root();
     // Focus the field as an opening does.
@@ -104,6 +105,7 @@ struct Bar {
   }
 
   ui::PangoTextEngine text;
+  actionsupport::RecordingController controller;
   app::CommandBarModel model;
   app::CommandRows rows;
   sidebar::SidebarState state;

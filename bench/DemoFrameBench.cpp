@@ -16,11 +16,13 @@
 #include <limits>
 #include <memory>
 
+#include "Base/Defaults.hpp"
 #include "Quorvel/Onboarding/DemoKit.hpp"
 #include "Quorvel/Onboarding/DemoPictures.hpp"
 #include "Quorvel/Onboarding/OnboardingLook.hpp"
 #include "Quorvel/Onboarding/TourDemos.hpp"
 #include "Quorvel/Onboarding/TourDemosLater.hpp"
+#include "Quorvel/Windows/ViewEnvironment.hpp"
 #include "UI/Bitmap.hpp"
 #include "UI/Host.hpp"
 #include "UI/PangoTextEngine.hpp"
@@ -35,10 +37,14 @@ void DemoFramesBetween(benchmark::State& bench, double from, double to) {
   const base::Size stage = app::onboardingStageSize;
   // The pictures of still layers, kept as the welcome window keeps them.
   auto pictures = std::make_shared<app::DemoPictures>();
-  auto at = [&pictures](double t) {
+  // The user defaults the window host hands down (the command bar's demo
+  // reads the search engine); only read, from a folder that does not exist.
+  base::Defaults defaults("dev.drennick.quorvel", std::filesystem::temp_directory_path() / "demo-frame-bench-none");
+  auto at = [&pictures, &defaults](double t) {
     return ui::View(app::DemoFrame(Demo{}))
         .environment<app::DemoTimeKey>(t)
-        .environment<app::DemoPicturesKey>(pictures);
+        .environment<app::DemoPicturesKey>(pictures)
+        .environment<app::DefaultsKey>(&defaults);
   };
   ui::Host host(nullptr, text, at(0), stage);
   ui::Bitmap target(static_cast<int>(stage.width), static_cast<int>(stage.height));

@@ -94,7 +94,7 @@ struct Desktop {
   // Opens the Library over the whole 1180 × 900 and turns the loop until
   // its first frame is presented.
   void show(app::LibraryWindow& library) {
-    library.show(state, base::Rect{0, 0, kWidth, kHeight}, [&library] { library.hide(); });
+    library.show(state, base::Rect{0, 0, kWidth, kHeight});
     loop.runPending();
   }
 
@@ -127,11 +127,10 @@ void OpenOnTheArchive(benchmark::State& bench) {
   auto state = archiveState();
   app::LibrarySectionPreference section(nullptr);
   section.setSection(app::LibrarySection::archive);
-  ui::Bitmap target(kWidth, kHeight);
   actionsupport::RecordingController controller;
+  ui::Bitmap target(kWidth, kHeight);
   for (auto _ : bench) {
-    ui::Host host(nullptr, text,
-                  controller.around(app::LibraryScreen{.state = state.get(), .close = [] {}, .section = &section}),
+    ui::Host host(nullptr, text, controller.around(app::LibraryScreen{.state = state.get(), .section = &section}),
                   {kWidth, kHeight});
     paintFrame(host, target);
   }
@@ -183,8 +182,7 @@ void KeystrokeLaidOutOnly(benchmark::State& bench) {
   app::LibrarySectionPreference section(nullptr);
   section.setSection(app::LibrarySection::archive);
   actionsupport::RecordingController controller;
-  ui::Host host(nullptr, text,
-                controller.around(app::LibraryScreen{.state = state.get(), .close = [] {}, .section = &section}),
+  ui::Host host(nullptr, text, controller.around(app::LibraryScreen{.state = state.get(), .section = &section}),
                 {kWidth, kHeight});
   const ui::Node* field = firstOfKind(host.layout(), "textfield");
   if (!field) {

@@ -20,6 +20,7 @@
 #include "Base/Defaults.hpp"
 #include "Base/RunLoop.hpp"
 #include "Quorvel/Onboarding/OnboardingView.hpp"
+#include "Quorvel/Windows/ViewEnvironment.hpp"
 #include "UI/Bitmap.hpp"
 #include "UI/Host.hpp"
 #include "UI/PangoTextEngine.hpp"
@@ -42,7 +43,9 @@ void PageChangeFirstFrame(benchmark::State& bench) {
       std::vector<app::ChromeProfiles::Info>{{.folder = "Default", .name = "Chrome"}}, std::nullopt, defaults);
   base::ManualRunLoop loop;
   ui::PangoTextEngine text;
-  ui::Host host(&loop, text, app::OnboardingView{.model = model}, app::OnboardingView::size);
+  // The user defaults, as the window host hands them down.
+  ui::Host host(&loop, text, ui::View(app::OnboardingView{.model = model}).environment<app::DefaultsKey>(&defaults),
+                app::OnboardingView::size);
   ui::Bitmap target(static_cast<int>(app::OnboardingView::size.width),
                     static_cast<int>(app::OnboardingView::size.height));
   paintFrame(host, target);
@@ -80,7 +83,9 @@ double firstVisit(base::Defaults& defaults, ui::TextEngine& text, ui::Bitmap& ta
       sidebar::Onboarding(mac, sidebar::OnboardingPage::tourSidebar), true,
       std::vector<app::ChromeProfiles::Info>{{.folder = "Default", .name = "Chrome"}}, std::nullopt, defaults);
   base::ManualRunLoop loop;
-  ui::Host host(&loop, text, app::OnboardingView{.model = model}, app::OnboardingView::size);
+  // The user defaults, as the window host hands them down.
+  ui::Host host(&loop, text, ui::View(app::OnboardingView{.model = model}).environment<app::DefaultsKey>(&defaults),
+                app::OnboardingView::size);
   paintFrame(host, target);
   const Clock::time_point start = Clock::now();
   app::OnboardingView::move(*model, app::ReduceMotion::no, [](sidebar::Onboarding& flow) { flow.next(); });

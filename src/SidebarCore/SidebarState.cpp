@@ -64,10 +64,6 @@ void SidebarState::setSelectedTab(std::optional<std::string> id) {
   if (recent_.size() > recentLimit) recent_.erase(recent_.begin());
 }
 
-void SidebarState::setLibraryOpen(bool open) {
-  if (libraryOpen_.set(open) && onLibrary) onLibrary(open);
-}
-
 void SidebarState::runOnChange() {
   if (auto hook = onChange) hook();
 }

@@ -164,9 +164,10 @@ class SidebarState {
   bool swipeLeaving() const { return swipeLeaving_(); }
   void setSwipeLeaving(bool leaving) { swipeLeaving_.set(leaving); }
 
-  // The Library window is shown; a change runs `onLibrary` with the new value.
+  // The Library window is shown for this state. Set by whoever opens and
+  // closes that window; views ask for it through their actions instead.
   bool libraryOpen() const { return libraryOpen_(); }
-  void setLibraryOpen(bool open);
+  void setLibraryOpen(bool open) { libraryOpen_.set(open); }
 
   // The tab that the next opened tab joins as a split view.
   std::optional<std::string> splitAnchor() const { return splitAnchor_(); }
@@ -184,7 +185,6 @@ class SidebarState {
   std::function<void(const std::string& tabId, const std::string& url)> onGo;
   std::function<void(const std::string& id)> onDragStart;
   std::function<void()> onRetile;
-  std::function<void(bool open)> onLibrary;
   std::function<void(const std::string& tabId, NavAction action)> onNavigate;
 
   // --- Queries (SidebarState.cpp) ---

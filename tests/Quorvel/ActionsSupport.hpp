@@ -3,21 +3,31 @@
 // A recording controller for the tests of views and windows: every intent a
 // window's views raise through the actions (ViewActions.hpp) is written down
 // as one line, in order ("openCommandBar newTab", "openFile /tmp/a.png"), and
-// does nothing else. Its thumbnailer makes no thumbnails, so files show their
-// icons.
+// does nothing else ("copyText …" for the clipboard). Its thumbnailer makes
+// no thumbnails, so files show their icons; its user defaults live in a
+// folder of its own, removed with it.
 //
 //   actionsupport::RecordingController controller;
 //   ui::TestHost host(controller.around(app::SidebarView{state.get()}), size);
 //   ...
 //   EXPECT_EQ(controller.calls, (std::vector<std::string>{"hideSidebar"}));
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "Base/Defaults.hpp"
 #include "Base/RunLoop.hpp"
 #include "Quorvel/Files/Thumbnailer.hpp"
+#include "Quorvel/Settings/SettingsModel.hpp"
 #include "Quorvel/Windows/ViewActions.hpp"
+#include "Quorvel/Windows/ViewEnvironment.hpp"
 #include "Quorvel/Windows/WindowContext.hpp"
 #include "SidebarCore/SidebarState.hpp"
 #include "UI/View.hpp"
@@ -39,21 +49,59 @@ class RecordingController {
 
   // Actions that record into `calls` (they hold this controller).
   app::ViewActions actions();
-  // `view` with every kind's actions and the thumbnailer set, as a window
-  // host sets them.
+  // `view` with every kind's actions, the thumbnailer, the clipboard and
+  // the user defaults set, as a window host sets them.
   ui::View around(ui::View view);
-  // Fills the context's actions, for tests that make window hosts.
-  void fill(app::WindowContext& context) { context.actions = actions(); }
+  // Fills the context's actions, and its user defaults when it has none,
+  // for tests that make window hosts.
+  void fill(app::WindowContext& context) {
+    context.actions = actions();
+    if (!context.defaults) context.defaults = defaults_.get();
+  }
+  // Settings services that record what is asked of them ("reveal /data",
+  // "linkChromeFolder key folder", "setLoginEnabled on") and answer as a
+  // computer with nothing set up would: no login item, nothing connected,
+  // every file chooser cancelled.
+  app::SettingsServices settingsServices();
+
+  base::Defaults& defaults() { return *defaults_; }
 
  private:
+  // A fresh folder under the temporary folder, removed with everything in it.
+  struct Scratch {
+    std::filesystem::path path;
+    Scratch() {
+      std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-actions-XXXXXX").string();
+      if (::mkdtemp(pattern.data())) path = pattern;
+    }
+    ~Scratch() {
+      std::error_code ignored;
+      if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+  };
+
   base::ManualRunLoop loop_;
   app::Thumbnailer thumbnails_;
+  Scratch scratch_;
+  std::unique_ptr<base::Defaults> defaults_;
 };
 
 namespace detail {
 
 inline std::string nameOf(app::CommandBarTarget target) {
   return target == app::CommandBarTarget::newTab ? "newTab" : "currentTab";
+}
+
+inline std::string nameOf(app::LibraryRequest request) {
+  switch (request) {
+    case app::LibraryRequest::open:
+      return "open";
+    case app::LibraryRequest::close:
+      return "close";
+    case app::LibraryRequest::toggle:
+      return "toggle";
+  }
+  return "?";
 }
 
 // The state's first Space's title, naming which state an intent was for.
@@ -66,7 +114,8 @@ inline std::string stateName(const sidebar::SidebarState& state) {
 
 inline RecordingController::RecordingController()
     : thumbnails_(loop_, app::Thumbnailer::Decoding::immediate,
-                  [](const std::string&, int) { return app::Thumbnailer::Image(); }) {}
+                  [](const std::string&, int) { return app::Thumbnailer::Image(); }),
+      defaults_(std::make_unique<base::Defaults>("dev.drennick.quorvel", scratch_.path)) {}
 
 inline app::ViewActions RecordingController::actions() {
   auto record = [this](std::string line) { calls.push_back(std::move(line)); };
@@ -76,6 +125,9 @@ inline app::ViewActions RecordingController::actions() {
   const app::SpaceMenuActions spaceMenu{
       .manageSpaces = onState("manageSpaces"),
       .showProfileSettings = onState("showProfileSettings"),
+  };
+  auto showLibrary = [record](sidebar::SidebarState& state, app::LibraryRequest request) {
+    record("showLibrary " + detail::nameOf(request) + " " + detail::stateName(state));
   };
   app::ViewActions actions;
   actions.thumbnails = &thumbnails_;
@@ -87,6 +139,7 @@ inline app::ViewActions RecordingController::actions() {
           },
       .addSplit = onState("addSplit"),
       .hideSidebar = onState("hideSidebar"),
+      .showLibrary = showLibrary,
       .openFile = [record](const std::string& path) { record("openFile " + path); },
       .menuBar = [this] { return menuBar; },
   };
@@ -94,6 +147,14 @@ inline app::ViewActions RecordingController::actions() {
       .spaceMenu = spaceMenu,
       .showSettings = onState("showSettings"),
       .showWelcome = onState("showWelcome"),
+      .showLibrary = showLibrary,
+  };
+  actions.commandBar = app::CommandBarActions{
+      .run =
+          [record](sidebar::SidebarState& state, const sidebar::CommandResult& result, app::CommandBarTarget target) {
+            record("runCommand " + result.id() + " " + detail::nameOf(target) + " " + detail::stateName(state));
+          },
+      .dismiss = onState("dismissCommandBar"),
   };
   actions.settings = app::SettingsActions{
       .showWelcome = onState("showWelcome"),
@@ -104,11 +165,47 @@ inline app::ViewActions RecordingController::actions() {
   return actions;
 }
 
+inline app::SettingsServices RecordingController::settingsServices() {
+  auto record = [this](std::string line) { calls.push_back(std::move(line)); };
+  return app::SettingsServices{
+      .defaults = defaults_.get(),
+      .loginEnabled = [] { return false; },
+      .setLoginEnabled =
+          [record](bool on) {
+            record(on ? "setLoginEnabled on" : "setLoginEnabled off");
+            return base::Status::failure("no login item here");
+          },
+      .connected = [] { return std::set<std::string>{}; },
+      .linkChromeFolder = [record](const std::string& key,
+                                   const std::string& folder) { record("linkChromeFolder " + key + " " + folder); },
+      .takenShortcuts = [] { return std::set<std::string>{}; },
+      .arcFolder = [] { return std::filesystem::path(); },
+      .reveal =
+          [record](const std::filesystem::path& path) {
+            record("reveal " + path.string());
+            return base::success();
+          },
+      .chooseSaveFile =
+          [record](const std::string& name, app::SettingsServices::SaveDone done) {
+            record("chooseSaveFile " + name);
+            done(std::optional<std::filesystem::path>());
+          },
+      .chooseOpenFile =
+          [record](const std::string& title, const std::string&, app::SettingsServices::OpenDone done) {
+            record("chooseOpenFile " + title);
+            done(std::optional<std::filesystem::path>());
+          },
+  };
+}
+
 inline ui::View RecordingController::around(ui::View view) {
   const app::ViewActions all = actions();
-  return view.environment<app::SidebarActionsKey>(all.sidebar)
+  return view.environment<app::CopyTextKey>([this](const std::string& text) { calls.push_back("copyText " + text); })
+      .environment<app::DefaultsKey>(defaults_.get())
+      .environment<app::SidebarActionsKey>(all.sidebar)
       .environment<app::LibraryActionsKey>(all.library)
       .environment<app::SettingsActionsKey>(all.settings)
+      .environment<app::CommandBarActionsKey>(all.commandBar)
       .environment<app::ThumbnailerKey>(all.thumbnails);
 }
 

@@ -129,16 +129,6 @@ TEST(SidebarStateHooks, SpaceIndexAndSelectionRunOnChangeOnEveryAssignment) {
   EXPECT_TRUE(index.notified());
 }
 
-TEST(SidebarStateHooks, LibraryOpenRunsOnLibraryOnlyOnAChange) {
-  SidebarState state(sampleData());
-  std::vector<bool> calls;
-  state.onLibrary = [&](bool open) { calls.push_back(open); };
-  state.setLibraryOpen(true);
-  state.setLibraryOpen(true);
-  state.setLibraryOpen(false);
-  EXPECT_EQ(calls, (std::vector<bool>{true, false}));
-}
-
 TEST(SidebarStateHooks, FlagsNotifyOnlyWhenTheyChange) {
   SidebarState state(sampleData());
   Watch same([&] { (void)state.drafting(); });

@@ -46,9 +46,6 @@ CommandPanel& CommandBar::makePanel() {
       .model = &model_,
       .state = state_.get(),
       .rows = &rows_,
-      .onDone = [weak] {
-        if (weak) weak->close(GiveBackKeyboard::yes);
-      },
       .onHeight = [weak](double height) {
         if (weak) weak->setHeight(height);
       },

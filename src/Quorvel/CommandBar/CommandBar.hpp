@@ -52,6 +52,9 @@ class CommandBar {
   void show(OpenIn where, platform::Window* giveBackTo = nullptr);
   // Closes the bar if it shows, as losing the keyboard does (pausing).
   void dismiss() { close(GiveBackKeyboard::no); }
+  // Closes the bar if it shows, as Escape and a row that ran do: the
+  // keyboard goes back to the window it came from.
+  void finish() { close(GiveBackKeyboard::yes); }
 
   CommandBarModel& model() { return model_; }
   const CommandRows& rows() const { return rows_; }

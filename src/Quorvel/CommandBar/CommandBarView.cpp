@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Quorvel/CommandBar/ResultRow.hpp"
+#include "Quorvel/Windows/ViewActions.hpp"
 #include "Quorvel/Windows/ViewEnvironment.hpp"
 
 namespace app {
@@ -22,16 +23,14 @@ constexpr double rowsInset = 8;
 const Color background = Color::rgb255(238, 241, 247, 0.97);
 const Color glass = Color::rgb255(107, 112, 128);
 
-// Runs the highlighted row of `rows`, then closes the bar; nothing (the bar
-// stays open) when the highlight stands on no row.
-void run(const std::vector<CommandResult>& rows, CommandBarModel& model, sidebar::SidebarState& state,
-         const std::function<void()>& done) {
+// Asks for the highlighted row of `rows` to run (which closes the bar);
+// nothing (the bar stays open) when the highlight stands on no row.
+void run(const std::vector<CommandResult>& rows, const CommandBarModel& model, sidebar::SidebarState& state,
+         const CommandBarActions& actions) {
   const int selected = model.selected();
   if (selected < 0 || static_cast<std::size_t>(selected) >= rows.size()) return;
   const CommandResult chosen = rows[static_cast<std::size_t>(selected)];
-  state.run(chosen, model.inCurrentTab() ? sidebar::SidebarState::OpenIn::currentTab
-                                         : sidebar::SidebarState::OpenIn::newTab);
-  if (done) done();
+  actions.run(state, chosen, model.inCurrentTab() ? CommandBarTarget::currentTab : CommandBarTarget::newTab);
 }
 
 }  // namespace
@@ -44,14 +43,12 @@ double CommandBarView::height(std::size_t rows) {
 ui::View CommandBarView::body(ui::Ctx& ctx) const {
   CommandBarModel* model = this->model;
   sidebar::SidebarState* state = this->state;
-  const std::function<void()> done = onDone;
+  const CommandBarActions actions = ctx.environment<CommandBarActionsKey>();
   // The opening in which the user took the focus away from the field (a
   // click elsewhere in the bar); the field is focused in every other.
   auto blurredIn = ctx.state<int>("blurredIn", -1);
 
-  base::Defaults* defaults = ctx.environment<DefaultsKey>();
-  const auto preferences = defaults ? sidebar::CommandSearch::preferencesOf(*defaults)
-                                    : sidebar::CommandSearch::Preferences{};
+  const auto preferences = sidebar::CommandSearch::preferencesOf(*ctx.environment<DefaultsKey>());
   // A copy: every action below works on the rows of the drawing it was set up in.
   const auto shown = std::make_shared<const std::vector<CommandResult>>(rows->rows(model->text(), *state, preferences));
   const int selected = model->selected();
@@ -77,10 +74,8 @@ ui::View CommandBarView::body(ui::Ctx& ctx) const {
                                                model->setSelected(0);
                                              }))
           .focused(focused)
-          .onSubmit([shown, model, state, done] { run(*shown, *model, *state, done); })
-          .onExitCommand([done] {
-            if (done) done();
-          })
+          .onSubmit([shown, model, state, actions] { run(*shown, *model, *state, actions); })
+          .onExitCommand([state, dismiss = actions.dismiss] { dismiss(*state); })
           .onMoveCommand([shown, model](int step) { model->move(step, shown->size()); })
           .font(Font::system(17))
           .id("field" + std::to_string(opened));
@@ -103,9 +98,9 @@ ui::View CommandBarView::body(ui::Ctx& ctx) const {
                           .onHover([model, position](bool inside) {
                             if (inside) model->setSelected(position);
                           })
-                          .onTap([shown, model, state, done, position] {
+                          .onTap([shown, model, state, actions, position] {
                             model->setSelected(position);
-                            run(*shown, *model, *state, done);
+                            run(*shown, *model, *state, actions);
                           })
                           .id(result.id()));
     }

@@ -4,9 +4,10 @@
 // Enter URL…") over the rows for its text. Keys: ↓ and ↑ move the highlight
 // (wrapping), Return runs the highlighted row, Escape closes the bar; the
 // pointer over a row highlights it, a click runs it. Typing returns the
-// highlight to the first row. Every opening (a change of the model's count)
-// focuses the field with its whole text selected, so typing replaces a
-// prefilled address.
+// highlight to the first row. Running a row and Escape go to the
+// application through the window's CommandBarActions. Every opening (a
+// change of the model's count) focuses the field with its whole text
+// selected, so typing replaces a prefilled address.
 //
 // The bar is up to 670 points wide and as high as its rows: 62 for the field
 // alone, 62 + 46 × rows + 15 with rows. It reports that height through
@@ -28,9 +29,7 @@ struct CommandBarView {
   CommandBarModel* model = nullptr;
   sidebar::SidebarState* state = nullptr;
   CommandRows* rows = nullptr;
-  // Closes the bar.
-  std::function<void()> onDone;
-  // The height the bar needs.
+  // The height the bar needs: the bar's own window follows it.
   std::function<void(double height)> onHeight;
 
   static constexpr std::string_view placeholder = "Search or Enter URL\u2026";

@@ -307,8 +307,12 @@ class AppDelegate {
   // program holds it.
   void registerPauseKey();
   const HotKeys& pauseKey() const { return pauseKey_; }
+  // Opens, closes or toggles the Library over the window of `state`: the one
+  // place its window opens and closes (AppDelegateHooks.cpp). Opening it for
+  // one window takes it from the window it showed for before.
+  void showLibrary(sidebar::SidebarState& state, LibraryRequest request);
   // Opens the Library of `state` at that section.
-  void openLibrary(sidebar::SidebarState& state, std::string_view section);
+  void openLibrary(sidebar::SidebarState& state, LibrarySection section);
   // Puts the selected tab's address on the clipboard, as it stands or as a
   // Markdown link titled with the tab's title; nothing without an address.
   enum class URLForm { plain, markdown };
@@ -316,6 +320,9 @@ class AppDelegate {
   // Opens the command bar of the active window (the last window when none
   // is active), for a new tab or the current one (AppDelegateCommandBar.cpp).
   void showCommandBar(CommandBarTarget target);
+  // Runs a row its command bar chose for `state`: opens the row's tab,
+  // address or search where asked, then closes the bar.
+  void runCommand(sidebar::SidebarState& state, const sidebar::CommandResult& result, CommandBarTarget target);
   // The same for the window of `state`, asked by its own views: the window
   // becomes the active one and the keyboard goes back to its panel after.
   void openCommandBar(sidebar::SidebarState& state, CommandBarTarget target);
@@ -530,9 +537,6 @@ class AppDelegate {
   void wireCommandBar(SidebarWindow& window);
   void wirePanel(SidebarWindow& window);
   void openPage(WindowID id, const sidebar::Node& node);
-  // The window's state set `libraryOpen`: shows the Library over its page
-  // and panel, or orders it out when it shows for that window.
-  void libraryChanged(WindowID id, bool open);
   // Whether the window model gives the page to that window (false once the
   // delegate is gone): what a window falls back to.
   std::function<bool(const std::string&)> ownedBy(WindowID id) const;
@@ -601,7 +605,8 @@ class AppDelegate {
   std::unique_ptr<WelcomeFlow> welcome_;
 
   // The Space swipe under way (AppDelegateSwipes.cpp).
-  SpaceSwipe swipe_{loop_, windowContext_.reduceMotion == ReduceMotion::yes};
+  SpaceSwipe swipe_{loop_, windowContext_.reduceMotion == ReduceMotion::yes,
+                    [this](sidebar::SidebarState& state) { showLibrary(state, LibraryRequest::open); }};
 
   // Split-view drag (AppDelegateSplitDrag.cpp).
   SplitDropOverlay splitDrop_{windowContext_};

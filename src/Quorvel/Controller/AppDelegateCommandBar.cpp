@@ -45,6 +45,15 @@ void AppDelegate::addSplit(sidebar::SidebarState& state) {
   window->commandBar->show(CommandBar::OpenIn::newTab, &window->panel().window());
 }
 
+void AppDelegate::runCommand(sidebar::SidebarState& state, const sidebar::CommandResult& result,
+                             CommandBarTarget target) {
+  // Run before the bar closes: closing abandons the split this row may be
+  // the second tab of.
+  state.run(result, target == CommandBarTarget::currentTab ? CommandBar::OpenIn::currentTab : CommandBar::OpenIn::newTab);
+  // Looked up afresh: running may have changed the windows.
+  if (SidebarWindow* window = windowOf(state); window && window->commandBar) window->commandBar->finish();
+}
+
 void AppDelegate::showCommandBar(CommandBarTarget target) {
   SidebarWindow* window = activeWindow();
   if (!window || !window->commandBar) return;

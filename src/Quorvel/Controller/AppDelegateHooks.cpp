@@ -91,7 +91,9 @@ void AppDelegate::wireViewActions() {
   };
 
   const SpaceMenuActions spaceMenu{
-      .manageSpaces = onWindow([](AppDelegate& app, SidebarWindow& target) { app.openLibrary(*target.state, "Spaces"); }),
+      .manageSpaces = onWindow([](AppDelegate& app, SidebarWindow& target) {
+        app.openLibrary(*target.state, LibrarySection::spaces);
+      }),
       .showProfileSettings = onWindow([](AppDelegate& app, SidebarWindow& target) {
         app.showSettings(target.state, SettingsWindow::Tab::profiles);
       }),
@@ -109,6 +111,10 @@ void AppDelegate::wireViewActions() {
             if (alive) addSplit(state);
           },
       .hideSidebar = onWindow([](AppDelegate& app, SidebarWindow& target) { app.toggleSidebar(&target, "button"); }),
+      .showLibrary =
+          [this, alive](sidebar::SidebarState& state, LibraryRequest request) {
+            if (alive) showLibrary(state, request);
+          },
       .openFile =
           [this, alive](const std::string& path) {
             if (!alive || !openFile) return;
@@ -122,6 +128,18 @@ void AppDelegate::wireViewActions() {
       .spaceMenu = spaceMenu,
       .showSettings = onWindow([](AppDelegate& app, SidebarWindow& target) { app.showSettings(target.state, std::nullopt); }),
       .showWelcome = welcome,
+      .showLibrary = actions.sidebar.showLibrary,
+  };
+  actions.commandBar = CommandBarActions{
+      .run =
+          [this, alive](sidebar::SidebarState& state, const sidebar::CommandResult& result, CommandBarTarget target) {
+            if (alive) runCommand(state, result, target);
+          },
+      .dismiss =
+          [this, alive](sidebar::SidebarState& state) {
+            if (!alive) return;
+            if (SidebarWindow* window = windowOf(state); window && window->commandBar) window->commandBar->finish();
+          },
   };
   actions.settings = SettingsActions{
       .showWelcome = welcome,
@@ -194,9 +212,6 @@ void AppDelegate::wireState(SidebarWindow& window) {
   state.onRetile = [this, alive, id] {
     if (alive) placeBrowserWindows(this->window(id));
   };
-  state.onLibrary = [this, alive, id](bool open) {
-    if (alive) libraryChanged(id, open);
-  };
 }
 
 LibraryWindow& AppDelegate::library() {
@@ -206,22 +221,24 @@ LibraryWindow& AppDelegate::library() {
   return *library_;
 }
 
-void AppDelegate::libraryChanged(WindowID id, bool open) {
-  SidebarWindow* target = window(id);
-  std::optional<sidebar::SidebarWindows::Window> entry = sidebars_.model().window(id);
+void AppDelegate::showLibrary(sidebar::SidebarState& state, LibraryRequest request) {
+  const bool open = request == LibraryRequest::toggle ? !state.libraryOpen() : request == LibraryRequest::open;
+  SidebarWindow* target = windowOf(state);
+  std::optional<sidebar::SidebarWindows::Window> entry =
+      target ? sidebars_.model().window(target->id) : std::nullopt;
   if (!open || !target || !entry) {
+    if (!state.libraryOpen()) return;
+    state.setLibraryOpen(false);
     // Only the window the Library shows for closes it.
-    if (library_ && (!target || !library_->state() || library_->state() == target->state)) library_->hide();
+    if (library_ && (!library_->state() || library_->state().get() == &state)) library_->hide();
     return;
   }
-  sidebars_.model().used(id, now());
+  state.setLibraryOpen(true);
+  sidebars_.model().used(target->id, now());
   setActive(target);
   std::shared_ptr<sidebar::SidebarState> previous = library_ ? library_->state() : nullptr;
-  std::weak_ptr<sidebar::SidebarState> weakState = target->state;
   const base::Rect frame = entry->frame.united(sidebar::SidebarWindows::sidebarFrame(entry->frame));
-  library().show(target->state, frame, [weakState] {
-    if (auto state = weakState.lock()) state->setLibraryOpen(false);
-  });
+  library().show(target->state, frame);
   // The window the Library showed for before no longer has it open, so its
   // button opens it again at the first press.
   if (previous && previous != target->state) previous->setLibraryOpen(false);

@@ -56,6 +56,12 @@ SpaceCommands AppDelegate::menuBar() {
   commands.actions.setPaused = [this, alive](PauseRequest request) {
     if (alive && pausing_.paused() != (request == PauseRequest::pause)) togglePause();
   };
+  commands.actions.showLibrary = [this, alive](sidebar::SidebarState& state, LibraryRequest request) {
+    if (alive) showLibrary(state, request);
+  };
+  commands.actions.openLibrary = [this, alive](sidebar::SidebarState& state, LibrarySection section) {
+    if (alive) openLibrary(state, section);
+  };
   return commands;
 }
 

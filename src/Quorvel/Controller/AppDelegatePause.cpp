@@ -33,7 +33,7 @@ void AppDelegate::setPaused(bool paused) {
     window->visibility.paused = paused;
     window->edge.reset();
     if (paused) {
-      window->state->setLibraryOpen(false);
+      showLibrary(*window->state, LibraryRequest::close);
       // The command bar goes with the pause; the split it was to start too.
       if (window->commandBar) window->commandBar->dismiss();
       window->state->setSplitAnchor(std::nullopt);

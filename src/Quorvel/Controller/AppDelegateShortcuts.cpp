@@ -52,7 +52,7 @@ std::vector<HotKeys::Key> AppDelegate::shortcuts(const State& state) {
       {shortcuts::commandBarOnTab, delegate([](AppDelegate& app) { app.showCommandBar(CommandBarTarget::currentTab); })},
       {shortcuts::reopenClosedTab, [state] { state->undoClose(); }},
       {shortcuts::undoGlobal, [state] { state->undo(); }},
-      {shortcuts::library, [state] { state->setLibraryOpen(!state->libraryOpen()); }},
+      {shortcuts::library, delegate([state](AppDelegate& app) { app.showLibrary(*state, LibraryRequest::toggle); })},
       {shortcuts::closeTab, onSelected(state, &sidebar::SidebarState::close)},
       {shortcuts::newSplit, delegate([state](AppDelegate& app) { app.addSplit(*state); })},
       {shortcuts::separateSplit, onSelected(state, &sidebar::SidebarState::separate)},
@@ -63,7 +63,7 @@ std::vector<HotKeys::Key> AppDelegate::shortcuts(const State& state) {
       {shortcuts::clearToday, [state] { state->clearToday(); }},
       {shortcuts::copyURL, delegate([state](AppDelegate& app) { app.copyURL(*state, URLForm::plain); })},
       {shortcuts::copyMarkdownURL, delegate([state](AppDelegate& app) { app.copyURL(*state, URLForm::markdown); })},
-      {shortcuts::downloads, delegate([state](AppDelegate& app) { app.openLibrary(*state, "Downloads"); })},
+      {shortcuts::downloads, delegate([state](AppDelegate& app) { app.openLibrary(*state, LibrarySection::downloads); })},
   };
   for (int n = 1; n <= 9; ++n) {
     keys.push_back({shortcuts::favorite(n), [state, n] { state->selectFavorite(n); }});
@@ -72,9 +72,9 @@ std::vector<HotKeys::Key> AppDelegate::shortcuts(const State& state) {
   return keys;
 }
 
-void AppDelegate::openLibrary(sidebar::SidebarState& state, std::string_view section) {
-  defaults_.set(sidebar::preference::librarySection, std::string(section));
-  state.setLibraryOpen(true);
+void AppDelegate::openLibrary(sidebar::SidebarState& state, LibrarySection section) {
+  defaults_.set(sidebar::preference::librarySection, std::string(titleOf(section)));
+  showLibrary(state, LibraryRequest::open);
 }
 
 void AppDelegate::copyURL(const sidebar::SidebarState& state, URLForm form) {

@@ -174,7 +174,7 @@ void AppDelegate::closeSidebarWindow(SidebarWindow* given) {
   if (!target) return;
   // The Library showing for this window goes with it, rather than stay over
   // a page no window shows.
-  if (target->state->libraryOpen()) target->state->setLibraryOpen(false);
+  showLibrary(*target->state, LibraryRequest::close);
   if (sidebars_.all().size() > 1) {
     if (std::optional<Change> closed = sidebars_.model().close(target->id)) apply({*closed});
     return;

@@ -2,7 +2,6 @@
 
 #include "Quorvel/Common/Shortcuts.hpp"
 #include "Quorvel/Sidebar/SwitchProfileMenu.hpp"
-#include "SidebarCore/PreferenceKeys.hpp"
 
 namespace app {
 
@@ -39,10 +38,9 @@ ui::Menu SpaceCommands::menu() const {
   const State& s = state;
   base::Defaults* prefs = defaults;
   const Actions& act = actions;
-  auto openLibrary = [prefs](std::string title, const State& st, std::string section) {
-    return onState(std::move(title), st, [prefs, section](SidebarState& target) {
-      if (prefs) prefs->set(sidebar::preference::librarySection, section);
-      target.setLibraryOpen(true);
+  auto openLibrary = [act](std::string title, const State& st, LibrarySection section) {
+    return onState(std::move(title), st, [act, section](SidebarState& target) {
+      if (act.openLibrary) act.openLibrary(target, section);
     });
   };
   auto settings = [act](std::optional<std::string> page) {
@@ -122,7 +120,7 @@ ui::Menu SpaceCommands::menu() const {
     }
   }
   spaces.push_back(MenuItem::divider());
-  spaces.push_back(openLibrary("Manage Spaces…", s, "Spaces"));
+  spaces.push_back(openLibrary("Manage Spaces…", s, LibrarySection::spaces));
   if (s) {
     if (std::optional<MenuItem> switcher = SwitchProfileMenu{s.get()}.submenu()) spaces.push_back(std::move(*switcher));
   }
@@ -154,7 +152,7 @@ ui::Menu SpaceCommands::menu() const {
       onState("Go Forward", s, [](SidebarState& t) { t.navigate(sidebar::NavAction::forward); })
           .withShortcut(shortcuts::goForward),
       MenuItem::divider(),
-      openLibrary("View Archive…", s, "Archived Tabs"),
+      openLibrary("View Archive…", s, LibrarySection::archive),
       MenuItem::command("Clear Archive…",
                         [act, weak] {
                           if (act.present) act.present(clearArchiveAlert(weak));
@@ -165,9 +163,13 @@ ui::Menu SpaceCommands::menu() const {
       run("New Window", act.newWindow).withShortcut(shortcuts::newWindow),
       run("Close Window", act.closeWindow).withShortcut(shortcuts::closeWindow),
       MenuItem::divider(),
-      onState("View Library", s, [](SidebarState& t) { t.setLibraryOpen(!t.libraryOpen()); }).withShortcut(shortcuts::library),
-      openLibrary("View Downloads…", s, "Downloads").withShortcut(shortcuts::downloads),
-      openLibrary("View Media…", s, "Media"),
+      onState("View Library", s,
+              [act](SidebarState& t) {
+                if (act.showLibrary) act.showLibrary(t, LibraryRequest::toggle);
+              })
+          .withShortcut(shortcuts::library),
+      openLibrary("View Downloads…", s, LibrarySection::downloads).withShortcut(shortcuts::downloads),
+      openLibrary("View Media…", s, LibrarySection::media),
   };
 
   std::vector<MenuItem> help{

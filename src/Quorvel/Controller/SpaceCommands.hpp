@@ -19,6 +19,7 @@
 #include "Base/Defaults.hpp"
 #include "SidebarCore/SidebarState.hpp"
 #include "UI/Alert.hpp"
+#include "Quorvel/Library/LibrarySection.hpp"
 #include "Quorvel/Windows/ViewActions.hpp"
 #include "UI/Menu.hpp"
 
@@ -47,6 +48,10 @@ struct SpaceCommands {
     std::function<void()> showWelcome;
     // Pauses or resumes.
     std::function<void(PauseRequest)> setPaused;
+    // Opens, closes or toggles the Library over the state's window; opens it
+    // on a section.
+    std::function<void(sidebar::SidebarState&, LibraryRequest)> showLibrary;
+    std::function<void(sidebar::SidebarState&, LibrarySection)> openLibrary;
   };
 
   // The preference behind "Record Test Session".

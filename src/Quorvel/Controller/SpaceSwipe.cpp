@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Base/Check.hpp"
 #include "UI/Animation.hpp"
 
 namespace app {
@@ -18,7 +19,9 @@ double step(double delta) {
 
 }  // namespace
 
-SpaceSwipe::SpaceSwipe(base::RunLoop& loop, bool reduceMotion) : animator_(&loop) {
+SpaceSwipe::SpaceSwipe(base::RunLoop& loop, bool reduceMotion, OpenLibrary openLibrary)
+    : animator_(&loop), openLibrary_(std::move(openLibrary)) {
+  QV_CHECK(openLibrary_);
   animator_.setReduceMotion(reduceMotion);
 }
 
@@ -90,7 +93,7 @@ void SpaceSwipe::finish(const platform::ScrollEvent& event, const std::shared_pt
                         if (target >= 0 && target < count) {
                           s->switchSpace(direction);
                         } else if (direction < 0) {
-                          s->setLibraryOpen(true);
+                          openLibrary_(*s);
                         } else {
                           s->setDrafting(true);
                         }

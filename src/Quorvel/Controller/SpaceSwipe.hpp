@@ -22,6 +22,7 @@
 // `maxStep` points, so a broken event stream can neither push the offset
 // past a page nor end one gesture twice. Main thread only.
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -57,8 +58,11 @@ class SpaceSwipe {
     std::optional<bool> horizontal;
   };
 
+  // Asks the controller to open the Library for a state.
+  using OpenLibrary = std::function<void(sidebar::SidebarState&)>;
+
   // `loop` drives the animations; with reduced motion they end as they start.
-  SpaceSwipe(base::RunLoop& loop, bool reduceMotion);
+  SpaceSwipe(base::RunLoop& loop, bool reduceMotion, OpenLibrary openLibrary);
 
   // One scroll event over a panel `panelHeight` points high that shows
   // `state`; whether it was used for a swipe (the views must not see it).
@@ -73,6 +77,7 @@ class SpaceSwipe {
   void finish(const platform::ScrollEvent& event, const std::shared_ptr<sidebar::SidebarState>& state);
 
   ui::Animator animator_;
+  OpenLibrary openLibrary_;
   Movement swipe_;
   bool swiping_ = false;
   // The gesture's last sideways step: its speed as the fingers lift. X11

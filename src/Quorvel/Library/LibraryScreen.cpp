@@ -44,7 +44,6 @@ View LibraryScreen::body(ui::Ctx& ctx) const {
   if (!s || !section) return ui::EmptyView();
   const LibrarySection shown = section->section();
   LibrarySectionPreference* preference = section;
-  const std::function<void()> exit = close ? close : [] {};
 
   std::vector<View> rail{ui::Spacer().frame({.height = 160})};
   for (LibrarySection item : allLibrarySections) {
@@ -52,6 +51,7 @@ View LibraryScreen::body(ui::Ctx& ctx) const {
                             [preference, item] { preference->setSection(item); }));
   }
   const LibraryActions& actions = ctx.environment<LibraryActionsKey>();
+  const std::function<void()> exit = [s, show = actions.showLibrary] { show(*s, LibraryRequest::close); };
   rail.push_back(railItem("gearshape", "Settings", false,
                           [exit, s, settings = actions.showSettings] {
                             exit();

@@ -2,8 +2,8 @@
 
 // The Library's root view: a dark screen over a sidebar window and its page,
 // with the rail at its left (the four sections, Settings, Welcome and the
-// way back) and the section shown beside it. The rail's Settings and Welcome
-// go through the window's LibraryActions. A section's view is made afresh
+// way back) and the section shown beside it. The rail's Settings, Welcome and
+// way back go through the window's LibraryActions. A section's view is made afresh
 // whenever its section becomes the one shown; closing and reopening the
 // Library keeps it as it was.
 
@@ -17,7 +17,6 @@ namespace app {
 
 struct LibraryScreen {
   sidebar::SidebarState* state = nullptr;
-  std::function<void()> close;
   LibrarySectionPreference* section = nullptr;
 
   static constexpr double railWidth = 112;

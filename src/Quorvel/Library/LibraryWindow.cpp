@@ -19,7 +19,6 @@ struct LibraryWindow::Root {
     LibraryWindow* self = owner;
     return LibraryScreen{
         .state = state.get(),
-        .close = [self] { self->closeNow(); },
         .section = &self->section_,
     };
   }
@@ -39,10 +38,8 @@ Thumbnailer::Image LibraryWindow::guardedDecode(const std::string& path, int pix
   return Thumbnailer::decode(path, pixels);
 }
 
-void LibraryWindow::show(const std::shared_ptr<sidebar::SidebarState>& state, const base::Rect& frame,
-                         std::function<void()> close) {
+void LibraryWindow::show(const std::shared_ptr<sidebar::SidebarState>& state, const base::Rect& frame) {
   state_ = state;
-  close_ = std::move(close);
   shows_.set(shows_.get() + 1);
   if (!panel_) {
     ui::View root = ui::View(Root{this})
@@ -79,10 +76,9 @@ void LibraryWindow::hide() {
 bool LibraryWindow::isVisible() const { return panel_ && panel_->window().isVisible(); }
 
 void LibraryWindow::closeNow() {
-  // A copy: closing may show the Library for another window, which replaces it.
-  std::function<void()> close = close_;
-  if (close) {
-    close();
+  // The controller decides: it closes the Library for the state it shows.
+  if (std::shared_ptr<sidebar::SidebarState> state = state_.lock()) {
+    context_.actions.library.showLibrary(*state, LibraryRequest::close);
   } else {
     hide();
   }

@@ -38,10 +38,10 @@ class LibraryWindow {
   LibraryWindow(const LibraryWindow&) = delete;
   LibraryWindow& operator=(const LibraryWindow&) = delete;
 
-  // Shows the Library over `frame` (model coordinates) for `state`, with
-  // `close` for everything that closes it, in front and with the keyboard.
-  void show(const std::shared_ptr<sidebar::SidebarState>& state, const base::Rect& frame,
-            std::function<void()> close);
+  // Shows the Library over `frame` (model coordinates) for `state`, in
+  // front and with the keyboard. Its way back and Escape ask the window's
+  // LibraryActions to close it.
+  void show(const std::shared_ptr<sidebar::SidebarState>& state, const base::Rect& frame);
   // Orders the panel out; nothing else changes.
   void hide();
   bool isVisible() const;
@@ -68,7 +68,6 @@ class LibraryWindow {
   platform::DesktopServices desktop_;
   Thumbnailer previews_;
   std::weak_ptr<sidebar::SidebarState> state_;
-  std::function<void()> close_;
   // Counts shows, so that the screen takes up a new state.
   base::Observed<std::uint64_t> shows_{0};
   std::unique_ptr<KeyablePanel> panel_;

@@ -8,11 +8,13 @@
 #include "Quorvel/Onboarding/OnboardingLook.hpp"
 #include "Quorvel/Sidebar/SidebarView.hpp"
 #include "Quorvel/Windows/ViewActions.hpp"
+#include "Quorvel/Windows/ViewEnvironment.hpp"
 
 namespace app {
 
 ui::View withPictureActions(ui::View view) {
   auto none = [](sidebar::SidebarState&) {};
+  auto library = [](sidebar::SidebarState&, LibraryRequest) {};
   const SpaceMenuActions spaceMenu{.manageSpaces = none, .showProfileSettings = none};
   return view
       .environment<SidebarActionsKey>(SidebarActions{
@@ -20,10 +22,13 @@ ui::View withPictureActions(ui::View view) {
           .openCommandBar = [](sidebar::SidebarState&, CommandBarTarget) {},
           .addSplit = none,
           .hideSidebar = none,
+          .showLibrary = library,
           .openFile = [](const std::string&) {},
           .menuBar = [] { return ui::Menu{}; },
       })
-      .environment<LibraryActionsKey>(LibraryActions{.spaceMenu = spaceMenu, .showSettings = none, .showWelcome = none});
+      .environment<LibraryActionsKey>(
+          LibraryActions{.spaceMenu = spaceMenu, .showSettings = none, .showWelcome = none, .showLibrary = library})
+      .environment<CopyTextKey>([](const std::string&) {});
 }
 
 using ui::Alignment;

@@ -15,9 +15,9 @@
 
 namespace app {
 
-// `view` with the sidebar's and the Library's actions for a demonstration:
-// its views take no pointer, so none can be raised, but the application's
-// views need them to be built.
+// `view` with the sidebar's and the Library's actions and a clipboard for a
+// demonstration: its views take no pointer, so none can be raised, but the
+// application's views need them to be built.
 ui::View withPictureActions(ui::View view);
 
 // The sidebar view on `state`, laid out at its real size (257 × 600) with

@@ -236,9 +236,7 @@ View CommandBarDemo::at(double t, const sidebar::CommandSearch::Preferences& pre
 }
 
 View CommandBarDemo::body(ui::Ctx& ctx) const {
-  base::Defaults* defaults = ctx.environment<DefaultsKey>();
-  auto preferences =
-      defaults ? sidebar::CommandSearch::preferencesOf(*defaults) : sidebar::CommandSearch::Preferences{};
+  auto preferences = sidebar::CommandSearch::preferencesOf(*ctx.environment<DefaultsKey>());
   return clocked(duration, keyframes, [preferences](double t) { return at(t, preferences); }, label);
 }
 

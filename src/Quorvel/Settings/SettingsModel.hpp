@@ -30,52 +30,54 @@ namespace app {
 // The tabs, in toolbar order (also their index).
 enum class SettingsTab { general, profiles, links, shortcuts, advanced };
 
+// What the settings pages reach the desktop and the controller through. The
+// controller fills every member; none has a default, and the settings window
+// refuses to be built while one is missing (`complete`).
 struct SettingsServices {
   // The application's preferences ("paused", "searchEngine",
-  // "archiveAfterHours"); null: none (switches read their defaults).
+  // "archiveAfterHours"). A model without them (a page shown on its own)
+  // reads every switch at its default.
   base::Defaults* defaults = nullptr;
 
   // The login item: whether it is on now, and turning it on or off.
-  std::function<bool()> loginEnabled = [] { return false; };
-  std::function<base::Status(bool on)> setLoginEnabled = [](bool) {
-    return base::Status::failure("no login item here");
-  };
+  std::function<bool()> loginEnabled;
+  std::function<base::Status(bool on)> setLoginEnabled;
 
   // The extension identities connected now, and the start of linking a
-  // sidebar profile to a Chrome profile folder; the controller fills both.
-  std::function<std::set<std::string>()> connected = [] { return std::set<std::string>{}; };
-  std::function<void(const std::string& profileKey, const std::string& folder)> linkChromeFolder =
-      [](const std::string&, const std::string&) {};
+  // sidebar profile to a Chrome profile folder.
+  std::function<std::set<std::string>()> connected;
+  std::function<void(const std::string& profileKey, const std::string& folder)> linkChromeFolder;
   // Chrome's own profiles as (folder, name), read once when the window is
   // built.
   std::vector<std::pair<std::string, std::string>> chromeProfiles;
 
   // The labels of our shortcuts another program holds ("Ctrl+Alt+→"); read
   // while a page is built, so an observed source rebuilds it.
-  std::function<std::set<std::string>()> takenShortcuts = [] { return std::set<std::string>{}; };
+  std::function<std::set<std::string>()> takenShortcuts;
 
   // The folder whose Arc files are imported, worked out at each import.
   std::function<std::filesystem::path()> arcFolder;
   // The application's data folder, and showing it in the file manager.
   std::filesystem::path dataFolder;
-  std::function<base::Status(const std::filesystem::path&)> reveal = [](const std::filesystem::path&) {
-    return base::success();
-  };
+  std::function<base::Status(const std::filesystem::path&)> reveal;
 
   // Asks the user where to save a file, proposing `name`; `done` runs once
   // with the chosen path, nothing when the user cancelled, or why the place
   // chosen cannot be saved to.
   using SaveChoice = base::Result<std::optional<std::filesystem::path>>;
   using SaveDone = std::function<void(SaveChoice)>;
-  std::function<void(const std::string& name, SaveDone done)> chooseSaveFile =
-      [](const std::string&, SaveDone done) { done(std::optional<std::filesystem::path>()); };
+  std::function<void(const std::string& name, SaveDone done)> chooseSaveFile;
   // Asks the user for a file (or a folder) to open, in a chooser titled
   // `title` that says `prompt`; `done` runs once with the chosen path,
   // nothing when the user cancelled, or why what was chosen cannot be read.
   using OpenChoice = SaveChoice;
   using OpenDone = std::function<void(OpenChoice)>;
-  std::function<void(const std::string& title, const std::string& prompt, OpenDone done)> chooseOpenFile =
-      [](const std::string&, const std::string&, OpenDone done) { done(std::optional<std::filesystem::path>()); };
+  std::function<void(const std::string& title, const std::string& prompt, OpenDone done)> chooseOpenFile;
+
+  bool complete() const {
+    return defaults && loginEnabled && setLoginEnabled && connected && linkChromeFolder && takenShortcuts &&
+           arcFolder && reveal && chooseSaveFile && chooseOpenFile;
+  }
 };
 
 class SettingsModel {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "Base/Check.hpp"
+
 #include "Quorvel/Settings/AdvancedSettings.hpp"
 #include "Quorvel/Settings/AirTrafficControl.hpp"
 #include "Quorvel/Settings/GeneralSettings.hpp"
@@ -93,7 +95,10 @@ View SettingsWindow::Content::body(ui::Ctx&) const {
 }
 
 SettingsWindow::SettingsWindow(WindowContext& context, SettingsServices services)
-    : context_(context), model_(std::move(services)) {}
+    : context_(context), model_(std::move(services)) {
+  // A service left unset would be a button that silently does nothing.
+  QV_CHECK(model_.services().complete());
+}
 
 void SettingsWindow::build() {
   platform::WindowOptions options{

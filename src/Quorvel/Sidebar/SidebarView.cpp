@@ -238,10 +238,10 @@ struct Local {
     sidebar::SidebarState* s = state;
     const Local self = *this;
     return icon(ToolbarIcon{"archivebox", "Library", theme,
-                            [self, s] {
+                            [self, s, show = actions.showLibrary] {
                               // At once: the Library takes over from the stack.
                               self.stackShown.set(false);
-                              s->setLibraryOpen(!s->libraryOpen());
+                              show(*s, LibraryRequest::toggle);
                             }})
         .onHover([self](bool inside) {
           self.overButton.set(inside);

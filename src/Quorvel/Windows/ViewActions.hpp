@@ -19,6 +19,7 @@
 
 namespace sidebar {
 class SidebarState;
+struct CommandResult;
 }  // namespace sidebar
 
 namespace app {
@@ -29,6 +30,8 @@ class Thumbnailer;
 enum class CommandBarTarget { newTab, currentTab };
 // What a pause switch asks for.
 enum class PauseRequest { pause, resume };
+// What a Library button, key or menu item asks of the Library window.
+enum class LibraryRequest { open, close, toggle };
 
 // The Space menu's intents, wherever that menu opens (the sidebar's header
 // and strip, the Library's columns).
@@ -50,6 +53,8 @@ struct SidebarActions {
   std::function<void(sidebar::SidebarState&)> addSplit;
   // The toolbar's hide button.
   std::function<void(sidebar::SidebarState&)> hideSidebar;
+  // The toolbar's Library button: the Library over the state's window.
+  std::function<void(sidebar::SidebarState&, LibraryRequest)> showLibrary;
   // A recent file's card: opens the file with its default program.
   std::function<void(const std::string& path)> openFile;
   // The menu bar as it stands when asked, offered by the sidebar's context
@@ -57,7 +62,8 @@ struct SidebarActions {
   std::function<ui::Menu()> menuBar;
 
   bool complete() const {
-    return spaceMenu.complete() && openCommandBar && addSplit && hideSidebar && openFile && menuBar;
+    return spaceMenu.complete() && openCommandBar && addSplit && hideSidebar && showLibrary && openFile &&
+           menuBar;
   }
 };
 
@@ -67,8 +73,10 @@ struct LibraryActions {
   // The rail's Settings and Welcome.
   std::function<void(sidebar::SidebarState&)> showSettings;
   std::function<void(sidebar::SidebarState&)> showWelcome;
+  // The way back, the Escape key and a restored tab: closes the Library.
+  std::function<void(sidebar::SidebarState&, LibraryRequest)> showLibrary;
 
-  bool complete() const { return spaceMenu.complete() && showSettings && showWelcome; }
+  bool complete() const { return spaceMenu.complete() && showSettings && showWelcome && showLibrary; }
 };
 
 // The settings window's views.
@@ -81,6 +89,18 @@ struct SettingsActions {
   bool complete() const { return showWelcome && setPaused; }
 };
 
+// A command bar's views, for the sidebar state the bar belongs to.
+struct CommandBarActions {
+  // A row chosen (Return, or a click): its tab, address or search opens in a
+  // new tab or in the one shown, and the bar closes, giving the keyboard
+  // back to the window it came from.
+  std::function<void(sidebar::SidebarState&, const sidebar::CommandResult&, CommandBarTarget)> run;
+  // Escape: the bar closes, giving the keyboard back.
+  std::function<void(sidebar::SidebarState&)> dismiss;
+
+  bool complete() const { return run && dismiss; }
+};
+
 // Everything the windows of the application hand down, filled by the
 // controller. The thumbnailer is the one of the whole application: the
 // sidebar's recent files and the Library's grid share its cache.
@@ -88,9 +108,12 @@ struct ViewActions {
   SidebarActions sidebar;
   LibraryActions library;
   SettingsActions settings;
+  CommandBarActions commandBar;
   Thumbnailer* thumbnails = nullptr;
 
-  bool complete() const { return sidebar.complete() && library.complete() && settings.complete() && thumbnails; }
+  bool complete() const {
+    return sidebar.complete() && library.complete() && settings.complete() && commandBar.complete() && thumbnails;
+  }
 };
 
 namespace detail {
@@ -113,6 +136,11 @@ struct LibraryActionsKey {
 struct SettingsActionsKey {
   using Value = SettingsActions;
   static Value defaultValue() { detail::missingActions("SettingsActions"); }
+};
+
+struct CommandBarActionsKey {
+  using Value = CommandBarActions;
+  static Value defaultValue() { detail::missingActions("CommandBarActions"); }
 };
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Base/Clock.hpp"
+#include "Quorvel/Windows/ViewActions.hpp"
 
 namespace base {
 class Defaults;
@@ -31,18 +32,19 @@ struct ReduceMotionKey {
 };
 
 // Puts one plain-text string on the clipboard in place of what it held.
-// Every window host sets it to the window system's clipboard.
+// Every window host sets it to the window system's clipboard; a view asking
+// for it outside a window host that set it stops the program.
 struct CopyTextKey {
   using Value = std::function<void(const std::string& text)>;
-  static Value defaultValue() { return [](const std::string&) {}; }
+  static Value defaultValue() { detail::missingActions("CopyTextKey"); }
 };
 
 // The application's user defaults, for the views that read or write a
 // preference of their own (the command bar's search engine, the tour's
-// demos); null: none.
+// demos). Every window host sets them (never null); none is assumed.
 struct DefaultsKey {
   using Value = base::Defaults*;
-  static Value defaultValue() { return nullptr; }
+  static Value defaultValue() { detail::missingActions("DefaultsKey"); }
 };
 
 }  // namespace app

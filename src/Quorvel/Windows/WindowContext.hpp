@@ -40,7 +40,8 @@ class WindowContext {
   ui::TextEngine& text;
   const ReduceMotion reduceMotion;
   // The application's user defaults, handed to every window's views
-  // (DefaultsKey); null: none.
+  // (DefaultsKey); set before the first window is made, which stops the
+  // program without them.
   base::Defaults* defaults = nullptr;
   // What every window's views ask of the application; the controller fills
   // it before the first window is made, and a window host made while any of

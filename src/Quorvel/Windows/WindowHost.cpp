@@ -35,6 +35,7 @@ WindowHost::WindowHost(WindowContext& context, const platform::WindowOptions& op
   root = root.environment<CopyTextKey>([&system = context.system](const std::string& text) {
     system.setClipboardText(text);
   });
+  QV_CHECK(context.defaults != nullptr);
   root = root.environment<DefaultsKey>(context.defaults);
   root = root.environment<ReduceMotionKey>(context.reduceMotion == ReduceMotion::yes);
   // Every window gets every kind's actions: a popup's views (a popover's
@@ -43,6 +44,7 @@ WindowHost::WindowHost(WindowContext& context, const platform::WindowOptions& op
   root = root.environment<SidebarActionsKey>(context.actions.sidebar);
   root = root.environment<LibraryActionsKey>(context.actions.library);
   root = root.environment<SettingsActionsKey>(context.actions.settings);
+  root = root.environment<CommandBarActionsKey>(context.actions.commandBar);
   root = root.environment<ThumbnailerKey>(context.actions.thumbnails);
   host_ = std::make_unique<ui::Host>(&context.loop, context.text, std::move(root), window_->frame().size);
   host_->setReduceMotion(context.reduceMotion == ReduceMotion::yes);

@@ -49,6 +49,16 @@ struct Fixture {
                    std::vector<platform::Screen> screens = {platform::FakeWindowSystem::defaultScreen()})
       : system(std::move(screens)), state(std::move(given)) {
     state->onActivate = [this](const Node& node) { activated.push_back(node); };
+    // The controller's part: a row runs on the state, then the bar closes
+    // as Escape closes it.
+    context.actions.commandBar = app::CommandBarActions{
+        .run =
+            [this](sidebar::SidebarState& s, const sidebar::CommandResult& result, app::CommandBarTarget target) {
+              s.run(result, target == app::CommandBarTarget::currentTab ? OpenIn::currentTab : OpenIn::newTab);
+              bar->finish();
+            },
+        .dismiss = [this](sidebar::SidebarState&) { bar->finish(); },
+    };
     bar = std::make_unique<CommandBar>(context, state, [this] { return area; });
   }
 

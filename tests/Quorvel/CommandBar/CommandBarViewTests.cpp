@@ -11,6 +11,7 @@
 
 #include "Base/RunLoop.hpp"
 #include "Base/Text.hpp"
+#include "Quorvel/ActionsSupport.hpp"
 #include "Quorvel/CommandBar/CommandBarModel.hpp"
 #include "Quorvel/CommandBar/CommandBarView.hpp"
 #include "Quorvel/CommandBar/CommandRows.hpp"
@@ -88,12 +89,23 @@ struct Fixture {
         .model = &model,
         .state = state.get(),
         .rows = &rows,
-        .onDone = [this] { ++done; },
         .onHeight = [this](double h) { heights.push_back(h); },
     };
+    // The controller's part: a row runs on the state, and both close the bar.
+    const app::CommandBarActions actions{
+        .run =
+            [this](sidebar::SidebarState& s, const sidebar::CommandResult& result, app::CommandBarTarget target) {
+              s.run(result, target == app::CommandBarTarget::currentTab ? sidebar::SidebarState::OpenIn::currentTab
+                                                                        : sidebar::SidebarState::OpenIn::newTab);
+              ++done;
+            },
+        .dismiss = [this](sidebar::SidebarState&) { ++done; },
+    };
     host = std::make_unique<ui::TestHost>(
-        ui::View(view).environment<app::FaviconCacheKey>(&noFavicons()).frame(
-            {.maxWidth = 10000, .maxHeight = 10000, .alignment = ui::Alignment::top()}),
+        controller.around(ui::View(view)
+                              .environment<app::CommandBarActionsKey>(actions)
+                              .environment<app::FaviconCacheKey>(&noFavicons())
+                              .frame({.maxWidth = 10000, .maxHeight = 10000, .alignment = ui::Alignment::top()})),
         base::Size{670, 520}, ui::TestHost::Options{.text = text, .loop = &loop});
     open();
   }
@@ -138,6 +150,7 @@ struct Fixture {
   base::Rect rowFrame(std::size_t position) { return rowNodes().at(position)->frame(); }
 
   base::ManualRunLoop loop;
+  actionsupport::RecordingController controller;
   std::unique_ptr<sidebar::SidebarState> state;
   CommandBarModel model;
   CommandRows rows;
@@ -436,7 +449,8 @@ TEST(CommandBarView, PaintsTheBarWithItsRowsOverAThemedPage) {
           .padding(ui::Edges::top, 0.18 * pageHeight)
           .padding(ui::Edges::horizontal, 20),
   });
-  ui::TestHost host(page, {900, pageHeight}, {.text = &text, .loop = &loop});
+  actionsupport::RecordingController controller;
+  ui::TestHost host(controller.around(page), {900, pageHeight}, {.text = &text, .loop = &loop});
   host.root();
   loop.runPending();
   loop.advance(0);

@@ -92,11 +92,13 @@ TEST_F(AppPauseTest, SettingTheCurrentStateLogsNothingAndChangesNothing) {
 TEST_F(AppPauseTest, PausingClosesTheLibraryAndResumingLeavesItClosed) {
   AppDelegate& app = launch();
   sidebar::SidebarState& state = *app.windows().at(0)->state;
-  state.setLibraryOpen(true);
+  app.showLibrary(state, app::LibraryRequest::open);
+  ASSERT_TRUE(app.library().isVisible());
   state.setSplitAnchor("T1");
 
   app.setPaused(true);
   EXPECT_FALSE(state.libraryOpen());
+  EXPECT_FALSE(app.library().isVisible());
   EXPECT_FALSE(state.splitAnchor().has_value());
   app.setPaused(false);
   EXPECT_FALSE(state.libraryOpen());

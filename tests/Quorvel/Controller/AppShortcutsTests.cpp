@@ -173,12 +173,12 @@ TEST_F(AppShortcutsTest, EachKeyActsOnTheKeyboardSidebar) {
   // its own (the menu's key equivalents still reach it), and come back once
   // the sidebar has the keyboard again.
   EXPECT_FALSE(press(shortcuts::nextSpace));
-  s.setLibraryOpen(false);
+  harness.app->showLibrary(s, app::LibraryRequest::close);
   harness.app->windows().at(0)->panel().window().makeKey();
   harness.loop.advance(0.1);
   press(shortcuts::library);
   EXPECT_TRUE(s.libraryOpen());
-  s.setLibraryOpen(false);
+  harness.app->showLibrary(s, app::LibraryRequest::close);
   harness.app->windows().at(0)->panel().window().makeKey();
   harness.loop.advance(0.1);
 

@@ -89,7 +89,7 @@ TEST(AppSplitDragTest, TheOverlayIsOfferedOnlyForATabThatCanJoinTheSelectedOpenP
   for (const Case& c : cases) {
     AppHarness harness;
     AppDelegate& app = launch(harness, c.setup);
-    if (c.libraryOpen) app.firstState()->setLibraryOpen(true);
+    if (c.libraryOpen) app.showLibrary(*app.firstState(), app::LibraryRequest::open);
     app.firstState()->beginDrag(c.dragged);
     EXPECT_EQ(app.splitDrop().isOpen(), c.panes > 0) << c.name;
     if (!app.splitDrop().isOpen()) continue;

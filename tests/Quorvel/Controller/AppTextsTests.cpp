@@ -154,7 +154,7 @@ TEST(AppTexts, EveryWindowSpeaksOfThisDesktopAndWritesKeysOneWay) {
 
   // The Library, every section.
   for (app::LibrarySection section : app::allLibrarySections) {
-    app.openLibrary(*app.windows().front()->state, app::titleOf(section));
+    app.openLibrary(*app.windows().front()->state, section);
     texts.collectWindows(harness);
   }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Quorvel/AppSupport.hpp"
+#include "Quorvel/Common/Shortcuts.hpp"
 #include "Quorvel/Files/Thumbnailer.hpp"
 #include "Quorvel/Library/LibrarySection.hpp"
 #include "Quorvel/ViewSupport.hpp"
@@ -183,6 +184,103 @@ TEST_F(AppViewActionsTest, TheSidebarsButtonsReachTheApplication) {
 
   click(panel(), "Library");
   EXPECT_TRUE(libraryShown());
+}
+
+// Every place that opens or closes the Library reaches the one controller
+// operation: the window follows the state's fact, whichever asked.
+TEST_F(AppViewActionsTest, TheLibraryOpensAndClosesFromEveryPlaceThatAsksForIt) {
+  AppDelegate& app = launch();
+  sidebar::SidebarState& state = *window().state;
+  const auto libraryKey = [&] {
+    for (const app::HotKeys::Key& key : app.shortcuts(window().state)) {
+      if (key.chord == app::shortcuts::library) return key.action;
+    }
+    ADD_FAILURE() << "no Library shortcut";
+    return std::function<void()>([] {});
+  }();
+  const auto menuItem = [&](std::string_view menuTitle, std::string_view itemTitle) {
+    const ui::Menu menu = app.menuBar().menu();
+    const ui::MenuItem* item = menu.find({menuTitle, itemTitle});
+    EXPECT_TRUE(item && item->isActionable()) << itemTitle;
+    if (item && item->action) item->action();
+    settle();
+  };
+  const auto shown = [&] { return libraryShown() && state.libraryOpen(); };
+  const auto closed = [&] { return !app.library().isVisible() && !state.libraryOpen(); };
+
+  click(panel(), "Library");
+  EXPECT_TRUE(shown()) << "the button opens it";
+  WindowHost& library = app.library().panel()->host();
+  click(library, "Exit Library");
+  EXPECT_TRUE(closed()) << "the way back closes it";
+
+  libraryKey();
+  settle();
+  EXPECT_TRUE(shown()) << "the shortcut opens it";
+  libraryKey();
+  settle();
+  EXPECT_TRUE(closed()) << "and closes it";
+
+  menuItem("Window", "View Library");
+  EXPECT_TRUE(shown()) << "the menu opens it";
+  harness.system.send(library.window(), platform::KeyEvent{.key = platform::Key::escape});
+  settle();
+  EXPECT_TRUE(closed()) << "Escape closes it";
+
+  menuItem("Spaces", "Manage Spaces\u2026");
+  EXPECT_TRUE(shown()) << "Manage Spaces opens it";
+  EXPECT_EQ(section(), "Spaces");
+  menuItem("Window", "View Library");
+  EXPECT_TRUE(closed()) << "the menu closes it";
+
+  menuItem("Window", "View Media\u2026");
+  EXPECT_TRUE(shown());
+  EXPECT_EQ(section(), "Media");
+  app.setPaused(true);
+  settle();
+  EXPECT_TRUE(closed()) << "pausing closes it";
+  app.setPaused(false);
+  settle();
+  click(panel(), "Library");
+  EXPECT_TRUE(shown()) << "and the button opens it again at the first press";
+}
+
+// The command bar as the sidebar opens it: a typed address opens in the
+// browser and the bar closes; Escape closes it, the keyboard going back to
+// the sidebar.
+TEST_F(AppViewActionsTest, TheCommandBarOpensAnAddressAndEscapeClosesIt) {
+  launch();
+  window().state->activate("T1");
+  settle();
+  click(panel(), "New");
+  ASSERT_EQ(panel().popupWindows().size(), 1u);
+  WindowHost& plus = *panel().popupWindows().front();
+  click(plus, centreOf(plus, "New Tab"));
+  ASSERT_TRUE(barOpen(false));
+  app::CommandBar& bar = *window().commandBar;
+  const auto key = [&](platform::Key key, std::string text = {}) {
+    harness.system.send(bar.panel()->window(), platform::KeyEvent{.key = key, .text = std::move(text)});
+    settle();
+  };
+  harness.link->take();
+  for (char c : std::string("example.org")) key(platform::Key::unknown, std::string(1, c));
+  key(platform::Key::returnKey);
+  EXPECT_FALSE(bar.panel()->isVisible());
+  bool opened = false;
+  for (const auto& sent : harness.link->take()) {
+    const auto* open = sent.command ? std::get_if<sidebar::BridgeCommand::Open>(&sent.command->command) : nullptr;
+    if (open && open->url.starts_with("https://example.org")) opened = true;
+  }
+  EXPECT_TRUE(opened) << "the address went to the browser";
+
+  click(panel(), "New");
+  ASSERT_EQ(panel().popupWindows().size(), 1u);
+  WindowHost& again = *panel().popupWindows().front();
+  click(again, centreOf(again, "New Tab"));
+  ASSERT_TRUE(barOpen(false));
+  key(platform::Key::escape);
+  EXPECT_FALSE(bar.panel()->isVisible());
+  EXPECT_TRUE(window().panel().isKey());
 }
 
 TEST_F(AppViewActionsTest, ARecentCardOpensItsFileAndAsksTheSharedThumbnailerForItsPicture) {

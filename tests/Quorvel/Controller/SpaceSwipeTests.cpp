@@ -55,7 +55,8 @@ class SpaceSwipeTest : public ::testing::Test {
 
   base::ManualRunLoop loop;
   std::shared_ptr<sidebar::SidebarState> state;
-  SpaceSwipe swipe{loop, false};
+  // Stands in for the controller, which opens the Library for the state.
+  SpaceSwipe swipe{loop, false, [](sidebar::SidebarState& s) { s.setLibraryOpen(true); }};
   double widest = 0;
 };
 

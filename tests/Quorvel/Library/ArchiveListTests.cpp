@@ -10,6 +10,7 @@
 #include "Base/RunLoop.hpp"
 #include "Quorvel/Library/ArchiveList.hpp"
 #include "Quorvel/Library/ListParts.hpp"
+#include "Quorvel/ActionsSupport.hpp"
 #include "Quorvel/ViewSupport.hpp"
 #include "Quorvel/Windows/ViewEnvironment.hpp"
 #include "UI/PangoTextEngine.hpp"
@@ -123,11 +124,13 @@ class ArchiveListView : public ::testing::Test {
                         .environment<app::DayCalendarKey>({.timeZone = "America/New_York", .locale = "en_US"})
                         .foreground(ui::Color::white())
                         .colorScheme(ui::ColorScheme::dark);
-    host = std::make_unique<ui::TestHost>(view, base::Size{900, 600}, ui::TestHost::Options{.text = text, .loop = &loop});
+    host = std::make_unique<ui::TestHost>(controller.around(view), base::Size{900, 600},
+                                          ui::TestHost::Options{.text = text, .loop = &loop});
     return *host;
   }
 
   base::ManualRunLoop loop{now};
+  actionsupport::RecordingController controller;
   const base::Clock& clock = loop.clock();
   std::unique_ptr<sidebar::SidebarState> state;
   std::vector<std::string> activated;

@@ -50,11 +50,6 @@ class LibraryScreenTest : public ::testing::Test {
   ui::TestHost& show(ui::TextEngine* text = nullptr) {
     ui::View view = ui::View(app::LibraryScreen{
                                  .state = state.get(),
-                                 .close =
-                                     [this] {
-                                       ++closes;
-                                       controller.calls.push_back("close");
-                                     },
                                  .section = &preference,
                              })
                         .environment<app::ClockKey>(&loop.clock())
@@ -79,7 +74,6 @@ class LibraryScreenTest : public ::testing::Test {
   base::ManualRunLoop loop;
   std::unique_ptr<sidebar::SidebarState> state;
   actionsupport::RecordingController controller;
-  int closes = 0;
   std::unique_ptr<ui::TestHost> host;
 };
 
@@ -119,7 +113,8 @@ TEST_F(LibraryScreenTest, SettingsAndWelcomeCloseTheLibraryFirstAndAskForTheirWi
   view.click(view.frameOfLabel("Welcome").center());
   view.click(view.frameOfLabel("Exit Library").center());
   EXPECT_EQ(controller.calls,
-            (std::vector<std::string>{"close", "showSettings Work", "close", "showWelcome Work", "close"}));
+            (std::vector<std::string>{"showLibrary close Work", "showSettings Work", "showLibrary close Work",
+                                      "showWelcome Work", "showLibrary close Work"}));
 }
 
 TEST_F(LibraryScreenTest, LooksRight) {

@@ -102,7 +102,7 @@ TEST_F(LibraryWindowTest, TheSidebarsButtonOpensTheLibraryOverPageAndPanelAndEsc
 TEST_F(LibraryWindowTest, TheSectionChosenInTheRailOrWrittenBeforeOpeningIsTheOneShown) {
   launch();
   app::SidebarWindow& window = windowAt(0);
-  window.state->setLibraryOpen(true);
+  harness.app->showLibrary(*window.state, app::LibraryRequest::open);
   harness.loop.runPending();
   clickAt(harness.system, libraryWindow(), frameIn(library().panel()->host(), "Media").center());
   harness.loop.runPending();
@@ -110,21 +110,21 @@ TEST_F(LibraryWindowTest, TheSectionChosenInTheRailOrWrittenBeforeOpeningIsTheOn
   EXPECT_EQ(harness.app->defaults().stringValue(app::LibrarySectionPreference::key), "Media");
 
   press(harness.system, libraryWindow(), Key::escape);
-  window.state->setLibraryOpen(true);
+  harness.app->showLibrary(*window.state, app::LibraryRequest::open);
   harness.loop.runPending();
   EXPECT_TRUE(railSelected("Media"));
 
   // A shortcut names its section just before opening.
   press(harness.system, libraryWindow(), Key::escape);
   harness.app->defaults().set(app::LibrarySectionPreference::key, "Downloads");
-  window.state->setLibraryOpen(true);
+  harness.app->showLibrary(*window.state, app::LibraryRequest::open);
   harness.loop.runPending();
   EXPECT_TRUE(railSelected("Downloads"));
 
   // A name that is no section shows Spaces.
   press(harness.system, libraryWindow(), Key::escape);
   harness.app->defaults().set(app::LibrarySectionPreference::key, "Bookmarks");
-  window.state->setLibraryOpen(true);
+  harness.app->showLibrary(*window.state, app::LibraryRequest::open);
   harness.loop.runPending();
   EXPECT_TRUE(railSelected("Spaces"));
 }
@@ -141,14 +141,14 @@ TEST_F(LibraryWindowTest, TwoWindowsOpenTheLibraryInTurnAndEscapeAndUndoActOnThe
   first.state->close("T3");
   ASSERT_FALSE(first.state->find("T3"));
 
-  first.state->setLibraryOpen(true);
+  harness.app->showLibrary(*first.state, app::LibraryRequest::open);
   harness.loop.runPending();
   EXPECT_EQ(library().state(), first.state);
   press(harness.system, libraryWindow(), Key::escape);
   EXPECT_FALSE(first.state->libraryOpen());
   EXPECT_FALSE(libraryWindow().isVisible());
 
-  second.state->setLibraryOpen(true);
+  harness.app->showLibrary(*second.state, app::LibraryRequest::open);
   harness.loop.runPending();
   EXPECT_EQ(library().state(), second.state);
   EXPECT_TRUE(libraryWindow().isVisible());
@@ -172,14 +172,14 @@ TEST_F(LibraryWindowTest, OpeningFromAnotherWindowWhileOpenLeavesTheFirstReadyTo
   harness.loop.runPending();
   app::SidebarWindow& first = windowAt(0);
   app::SidebarWindow& second = windowAt(1);
-  first.state->setLibraryOpen(true);
-  second.state->setLibraryOpen(true);
+  harness.app->showLibrary(*first.state, app::LibraryRequest::open);
+  harness.app->showLibrary(*second.state, app::LibraryRequest::open);
   harness.loop.runPending();
   EXPECT_FALSE(first.state->libraryOpen());
   EXPECT_TRUE(libraryWindow().isVisible());
   EXPECT_EQ(library().state(), second.state);
 
-  first.state->setLibraryOpen(true);
+  harness.app->showLibrary(*first.state, app::LibraryRequest::open);
   harness.loop.runPending();
   EXPECT_EQ(library().state(), first.state);
   EXPECT_FALSE(second.state->libraryOpen());
@@ -192,7 +192,7 @@ TEST_F(LibraryWindowTest, ClosingTheWindowItShowsForClosesTheLibraryAndOnlyThatO
   harness.loop.runPending();
   app::SidebarWindow& first = windowAt(0);
   app::SidebarWindow& second = windowAt(1);
-  second.state->setLibraryOpen(true);
+  harness.app->showLibrary(*second.state, app::LibraryRequest::open);
   harness.loop.runPending();
   ASSERT_TRUE(libraryWindow().isVisible());
 
@@ -253,7 +253,7 @@ TEST_F(LibraryWindowTest, RowsOfTabsWhoseFaviconIsCachedShowItInTheSpacesAndTheA
   launch();
   app::SidebarWindow& window = windowAt(0);
   window.state->close("T3");
-  window.state->setLibraryOpen(true);
+  harness.app->showLibrary(*window.state, app::LibraryRequest::open);
   harness.loop.runPending();
   ASSERT_TRUE(railSelected("Spaces"));
   const ui::Node& spaces = library().panel()->host().host().layout();

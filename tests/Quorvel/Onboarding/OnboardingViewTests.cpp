@@ -63,9 +63,10 @@ class OnboardingViewTest : public ::testing::Test {
     model->finish = [this](bool settings) { finished.push_back(settings); };
     model->pageChanged = [this](P now) { changed.push_back(now); };
     // As the window host does: the demonstrations on the stage read the
-    // same setting from the environment.
+    // same setting, and the user defaults, from the environment.
     host = std::make_unique<ui::TestHost>(ui::View(OnboardingView{.model = model, .reduceMotion = motion})
-                                              .environment<ReduceMotionKey>(motion == ReduceMotion::yes),
+                                              .environment<ReduceMotionKey>(motion == ReduceMotion::yes)
+                                              .environment<app::DefaultsKey>(&defaults),
                                           OnboardingView::size, ui::TestHost::Options{.loop = &loop});
     host->root();
   }
@@ -361,7 +362,9 @@ TEST_F(OnboardingViewTest, TheViewIsDarkWhateverTheSchemeAroundItAndItsStageIsFr
     open(page);
     std::vector<ui::Bitmap> pictures;
     for (ui::ColorScheme scheme : {ui::ColorScheme::light, ui::ColorScheme::dark}) {
-      ui::TestHost framed(ui::View(OnboardingView{.model = model}).colorScheme(scheme), OnboardingView::size);
+      ui::TestHost framed(
+          ui::View(OnboardingView{.model = model}).colorScheme(scheme).environment<app::DefaultsKey>(&defaults),
+          OnboardingView::size);
       pictures.push_back(framed.render());
       const std::string name = "onboarding-" + std::to_string(sidebar::rawValue(page)) +
                                (scheme == ui::ColorScheme::light ? "-light" : "-dark") + ".png";
@@ -378,7 +381,8 @@ TEST_F(OnboardingViewTest, TheViewIsDarkWhateverTheSchemeAroundItAndItsStageIsFr
 
     // The text's lines stand centred: its last, shortest line is drawn as
     // far from the window's middle on the left as on the right.
-    ui::TestHost framed(OnboardingView{.model = model}, OnboardingView::size);
+    ui::TestHost framed(ui::View(OnboardingView{.model = model}).environment<app::DefaultsKey>(&defaults),
+                        OnboardingView::size);
     const base::Rect words = framed.frameOfText(OnboardingView::text(page, *model));
     const ui::Bitmap picture = framed.render();
     const int row = static_cast<int>(words.maxY()) - 8;

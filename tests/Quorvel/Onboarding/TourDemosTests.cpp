@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Base/RunLoop.hpp"
+#include "Quorvel/ActionsSupport.hpp"
 #include "Quorvel/Onboarding/DemoKit.hpp"
 #include "Quorvel/Onboarding/DemoPictures.hpp"
 #include "Quorvel/Onboarding/OnboardingLook.hpp"
@@ -258,8 +259,9 @@ TEST(CommandBarDemo, KeysAndBarComeAndGoOnCue) {
 
 TEST(CommandBarDemo, OnTheRunningClockTheWordIsTypedAndTheLoopStartsAgain) {
   base::ManualRunLoop loop;
-  ui::TestHost host(ui::View(CommandBarDemo{}).environment<ClockKey>(&loop.clock()), onboardingStageSize,
-                    {.loop = &loop});
+  actionsupport::RecordingController controller;
+  ui::TestHost host(controller.around(ui::View(CommandBarDemo{}).environment<ClockKey>(&loop.clock())),
+                    onboardingStageSize, {.loop = &loop});
   host.root();
   EXPECT_NE(host.findText("Search or Enter URL…"), nullptr);
   loop.advance(2.5);
@@ -387,8 +389,9 @@ TEST(TourDemos, HiddenEachDemonstrationIsOneLabelledElementShowingItsLastStill) 
       {SidebarDemo{}, SidebarDemo::label, SidebarDemo::at(7)},
       {CommandBarDemo{}, CommandBarDemo::label, CommandBarDemo::at(5.6, {})},
   };
+  actionsupport::RecordingController controller;
   for (const Case& c : cases) {
-    ui::TestHost host(c.demo.environment<DemoVisibleKey>(false), onboardingStageSize);
+    ui::TestHost host(controller.around(c.demo.environment<DemoVisibleKey>(false)), onboardingStageSize);
     const ui::Node* demo = host.findLabel(c.label);
     ASSERT_NE(demo, nullptr) << c.label;
     EXPECT_EQ(host.hit(demo->frame().center()), nullptr) << c.label << " takes the pointer";

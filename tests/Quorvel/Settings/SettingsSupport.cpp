@@ -16,26 +16,27 @@ Fixture::Fixture(std::unique_ptr<sidebar::SidebarState> given,
                  std::vector<std::pair<std::string, std::string>> chromeProfiles)
     : state(std::move(given)) {
   std::shared_ptr<Recorded> r = recorded;
-  app::SettingsServices services{
-      .connected = [r] { return r->connected; },
-      .linkChromeFolder = [r](const std::string& key, const std::string& folder) { r->links.emplace_back(key, folder); },
-      .chromeProfiles = std::move(chromeProfiles),
-      .arcFolder = [r] { return r->arcFolder; },
-      .dataFolder = "/data/Drennick",
-      .reveal =
-          [r](const fs::path& path) {
-            r->revealed.push_back(path);
-            return base::success();
-          },
-      .chooseSaveFile =
-          [r](const std::string& name, app::SettingsServices::SaveDone done) {
-            r->proposedNames.push_back(name);
-            if (r->saveRefusal) {
-              done(base::Error{*r->saveRefusal});
-            } else {
-              done(r->saveAnswer);
-            }
-          },
+  // The pages on their own, without the application's preferences.
+  app::SettingsServices services = controller->settingsServices();
+  services.defaults = nullptr;
+  services.connected = [r] { return r->connected; };
+  services.linkChromeFolder = [r](const std::string& key, const std::string& folder) {
+    r->links.emplace_back(key, folder);
+  };
+  services.chromeProfiles = std::move(chromeProfiles);
+  services.arcFolder = [r] { return r->arcFolder; };
+  services.dataFolder = "/data/Drennick";
+  services.reveal = [r](const fs::path& path) {
+    r->revealed.push_back(path);
+    return base::success();
+  };
+  services.chooseSaveFile = [r](const std::string& name, app::SettingsServices::SaveDone done) {
+    r->proposedNames.push_back(name);
+    if (r->saveRefusal) {
+      done(base::Error{*r->saveRefusal});
+    } else {
+      done(r->saveAnswer);
+    }
   };
   model = std::make_unique<app::SettingsModel>(std::move(services));
   model->setState(state);

@@ -56,7 +56,10 @@ TEST(ShortcutSettings, ThePageShowsEveryRowInOrderAndTakesNoKey) {
 
 TEST(ShortcutSettings, ARowWhoseKeysAnotherProgramHoldsSaysSoAndFollowsTheChange) {
   base::Observed<std::set<std::string>> taken;
-  app::SettingsModel model(app::SettingsServices{.takenShortcuts = [&taken] { return taken(); }});
+  actionsupport::RecordingController controller;
+  app::SettingsServices services = controller.settingsServices();
+  services.takenShortcuts = [&taken] { return taken(); };
+  app::SettingsModel model(std::move(services));
   ui::TestHost host(ShortcutSettings{&model}, {app::SettingsWindow::width, 900});
   EXPECT_EQ(host.findText(ShortcutSettings::takenNote), nullptr);
 

@@ -23,6 +23,7 @@
 #include "UI/Handlers.hpp"
 #include "UI/Host.hpp"
 #include "UI/TestHost.hpp"
+#include "Quorvel/ActionsSupport.hpp"
 #include "Quorvel/ViewSupport.hpp"
 
 using app::FavoriteDrop;
@@ -77,7 +78,8 @@ struct Sidebar {
     state->onActivate = [this](const Node& n) { activated.push_back(n.id); };
     SidebarState* s = state.get();
     host = std::make_unique<ui::TestHost>(
-        ui::VStack(0, {FavoritesGrid{s, theme}, row(s, "T1"), row(s, "T2"), row(s, "F"), ui::Spacer()}),
+        controller.around(
+            ui::VStack(0, {FavoritesGrid{s, theme}, row(s, "T1"), row(s, "T2"), row(s, "F"), ui::Spacer()})),
         base::Size{windowWidth, 400}, ui::TestHost::Options{.loop = &loop});
     started = host->host().dragStarted().connect([this](std::shared_ptr<ui::DragSession> d) {
       ended = d->ended().connect([this](bool t) { taken = t; });
@@ -87,6 +89,7 @@ struct Sidebar {
 
   app::Theme theme;
   base::ManualRunLoop loop;
+  actionsupport::RecordingController controller;
   std::unique_ptr<SidebarState> state;
   std::vector<std::string> activated;
   std::unique_ptr<ui::TestHost> host;

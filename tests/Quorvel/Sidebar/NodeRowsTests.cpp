@@ -14,6 +14,7 @@
 #include "UI/PangoTextEngine.hpp"
 #include "UI/TestHost.hpp"
 #include "UI/TextFieldNode.hpp"
+#include "Quorvel/ActionsSupport.hpp"
 #include "Quorvel/ViewSupport.hpp"
 
 using base::Point;
@@ -74,7 +75,7 @@ struct Fixture {
     state = viewsupport::stateWith({s});
     state->onActivate = [this](const Node& n) { activated.push_back(n.id); };
     state->onDragStart = [this](const std::string& id) { dragStarts.push_back(id); };
-    host = std::make_unique<ui::TestHost>(TodayList{state.get(), theme}, base::Size{257, 420},
+    host = std::make_unique<ui::TestHost>(controller.around(TodayList{state.get(), theme}), base::Size{257, 420},
                                           ui::TestHost::Options{.text = &fonts, .loop = &loop});
     host->root();
   }
@@ -82,6 +83,7 @@ struct Fixture {
   app::Theme theme;
   FontProbe fonts;
   base::ManualRunLoop loop;
+  actionsupport::RecordingController controller;
   std::unique_ptr<sidebar::SidebarState> state;
   std::vector<std::string> activated;
   std::vector<std::string> dragStarts;

@@ -200,7 +200,6 @@ TEST(SidebarViewButtons, EachToolbarAndBarButtonDoesItsOneThing) {
   f.state->onNavigate = [&](const std::string& tabId, sidebar::NavAction action) {
     log.push_back(tabId + " " + std::string(sidebar::rawValue(action)));
   };
-  f.state->onLibrary = [&](bool open) { log.push_back(open ? "library open" : "library closed"); };
   f.state->data().editLayout([](sidebar::ArcLayout& layout) { layout.spaces[0].today = {tab("t1", "One")}; });
   f.state->data().setLive({"t1"});
   f.state->setSelectedTab("t1");
@@ -212,7 +211,7 @@ TEST(SidebarViewButtons, EachToolbarAndBarButtonDoesItsOneThing) {
       {"Go back", {"t1 back"}},
       {"Go forward", {"t1 forward"}},
       {"Reload this page", {"t1 reload"}},
-      {"Library", {"library open"}},
+      {"Library", {"showLibrary toggle Alpha"}},
   };
   for (const Case& c : cases) {
     log.clear();
@@ -362,15 +361,11 @@ TEST(SidebarViewRecentStack, WithNoFilesTheStackShowsNoCardsButThePagesStillFade
 
 TEST(SidebarViewRecentStack, ClickingTheLibraryButtonHidesTheStackAtOnceAndOpensTheLibrary) {
   Frame f;
-  std::vector<bool> library;
-  f.state->onLibrary = [&](bool open) { library.push_back(open); };
   f.moveTo(f.libraryButton());
   ASSERT_TRUE(f.cardsShown());
   f.click(f.libraryButton());
   EXPECT_FALSE(f.cardsShown()) << "no fade";
-  EXPECT_EQ(library, (std::vector<bool>{true}));
-  f.click(f.libraryButton());
-  EXPECT_EQ(library, (std::vector<bool>{true, false}));
+  EXPECT_EQ(f.controller.calls, (std::vector<std::string>{"showLibrary toggle Alpha"}));
 }
 
 // --- A Space's page ------------------------------------------------------------------

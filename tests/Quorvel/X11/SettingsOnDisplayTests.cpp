@@ -88,7 +88,8 @@ TEST_F(SettingsOnDisplayTest, CtrlCommaOpensTheSettingsOnGeneralAndTypedHostsKee
 
   // The same state as the application's, to lay the window out as it does.
   auto state = std::make_shared<sidebar::SidebarState>(std::make_shared<sidebar::SidebarData>(saved.layout));
-  app::SettingsModel model(app::SettingsServices{});
+  actionsupport::RecordingController services;
+  app::SettingsModel model(services.settingsServices());
   model.setState(state);
 
   auto press = [&](const std::string& label) {
