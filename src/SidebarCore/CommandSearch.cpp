@@ -303,6 +303,35 @@ std::optional<std::string_view> afterSchemeSlashes(std::string_view url) {
   return url.substr(colon + 3);
 }
 
+// Whether the authority at the start of `rest` (what follows "scheme://")
+// ends within its first 32 bytes, at a "/", "?" or "#", with no "@" before
+// that: its host then begins it. Only those bytes are read, which are
+// nearly always fetched with the address's first ones, where its path may
+// not be.
+bool shortAuthorityWithoutUser(std::string_view rest) {
+  constexpr std::size_t reach = 32;
+  if (rest.size() < reach) {
+    const std::size_t end = rest.find_first_of("/?#");
+    return end != std::string_view::npos && rest.substr(0, end).find('@') == std::string_view::npos;
+  }
+#if defined(__SSE2__)
+  const auto* bytes = reinterpret_cast<const __m128i*>(rest.data());
+  unsigned ends = 0;
+  unsigned ats = 0;
+  for (unsigned block = 0; block < 2; ++block) {
+    const __m128i a = _mm_loadu_si128(bytes + block);
+    const auto is = [&](char c) { return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_set1_epi8(c)))); };
+    ends |= (is('/') | is('?') | is('#')) << (16 * block);
+    ats |= is('@') << (16 * block);
+  }
+  if (ends == 0) return false;
+  return (ats & ((1U << __builtin_ctz(ends)) - 1)) == 0;
+#else
+  const std::size_t end = rest.substr(0, reach).find_first_of("/?#");
+  return end != std::string_view::npos && rest.substr(0, end).find('@') == std::string_view::npos;
+#endif
+}
+
 std::string_view hostByDelimiters(std::string_view url) {
   const std::optional<std::string_view> authority = afterSchemeSlashes(url);
   if (!authority) return {};
@@ -656,8 +685,8 @@ class Matcher {
     if (folded_ && titleInside) {
       const std::optional<std::string_view> rest = afterSchemeSlashes(*url);
       if (!rest) return Match::none;
-      if (!rest->starts_with('[') && std::memchr(url->data(), '@', url->size()) == nullptr &&
-          !startsWithFolded(*rest, q_) && !(startsWithWww(*rest) && startsWithFolded(rest->substr(4), q_))) {
+      if (!rest->starts_with('[') && !startsWithFolded(*rest, q_) &&
+          !(startsWithWww(*rest) && startsWithFolded(rest->substr(4), q_)) && shortAuthorityWithoutUser(*rest)) {
         return Match::none;
       }
     }
