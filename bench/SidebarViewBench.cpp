@@ -2,9 +2,11 @@
 // of 10,000, where the frame must cost no more for the rows off screen),
 // with the real text engine: a new window's first frame with the engine warm
 // (as for every window after the first) and cold (the first window of the
-// application), and a redraw after one row's title changes, with only the
-// rows in view built (goals in scripts/bench). `rowsBuilt` counts the rows whose title was laid out, `bodies` the
-// component bodies that ran for the frame.
+// application, over fonts loaded at start but used for nothing yet), a
+// redraw after one row's title changes, with only the rows in view built,
+// and the loading of the fonts that the start does on a thread of its own
+// (goals in scripts/bench). `rowsBuilt` counts the rows whose title was laid
+// out, `bodies` the component bodies that ran for the frame.
 
 #include <benchmark/benchmark.h>
 
