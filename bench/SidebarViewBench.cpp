@@ -2,9 +2,11 @@
 // of 10,000, where the frame must cost no more for the rows off screen),
 // with the real text engine: a new window's first frame with the engine warm
 // (as for every window after the first) and cold (the first window of the
-// application), and a redraw after one row's title changes, with only the
-// rows in view built (goals in scripts/bench). `rowsBuilt` counts the rows whose title was laid out, `bodies` the
-// component bodies that ran for the frame.
+// application, over fonts loaded at start but used for nothing yet), a
+// redraw after one row's title changes, with only the rows in view built,
+// and the loading of the fonts that the start does on a thread of its own
+// (goals in scripts/bench). `rowsBuilt` counts the rows whose title was laid
+// out, `bodies` the component bodies that ran for the frame.
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +22,7 @@
 #include "SidebarCore/SidebarData.hpp"
 #include "SidebarCore/SidebarState.hpp"
 #include "UI/Bitmap.hpp"
+#include "UI/FontMap.hpp"
 #include "UI/Host.hpp"
 #include "UI/PangoTextEngine.hpp"
 
@@ -80,14 +83,22 @@ void WholeSidebar(benchmark::State& bench) {
 BENCHMARK(WholeSidebar)->Arg(500)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The application's first window: its first frame with a text engine made
-// for it, which has shaped no text yet.
+// for it, which has shaped no text yet, over fonts of their own as a fresh
+// process has them once its start is done: loaded and warmed on their thread
+// while the application read its state (untimed here, as the start takes
+// longer than they do), and nothing shaped or drawn with them since.
 void ColdFirstFrame(benchmark::State& bench) {
   auto state = bigState(static_cast<int>(bench.range(0)));
   ui::Bitmap target(257, 900);
   int built = 0;
   actionsupport::RecordingController controller;
+  std::shared_ptr<ui::FontMap> fonts;
   for (auto _ : bench) {
-    ui::PangoTextEngine text;
+    bench.PauseTiming();
+    fonts = ui::FontMap::load();
+    (void)fonts->map();
+    bench.ResumeTiming();
+    ui::PangoTextEngine text(fonts);
     ui::Host host(nullptr, text, controller.around(app::SidebarView{state.get()}), {257, 900});
     paintFrame(host, target);
     built = rowsBuilt(host.layout());
@@ -95,6 +106,13 @@ void ColdFirstFrame(benchmark::State& bench) {
   bench.counters["rowsBuilt"] = built;
 }
 BENCHMARK(ColdFirstFrame)->Arg(500)->Unit(benchmark::kMillisecond);
+
+// What the start pays for the fonts, on their own thread: made, matched,
+// opened and warmed.
+void LoadFonts(benchmark::State& bench) {
+  for (auto _ : bench) benchmark::DoNotOptimize(ui::FontMap::load()->map());
+}
+BENCHMARK(LoadFonts)->Unit(benchmark::kMillisecond);
 
 void RedrawAfterOneTitle(benchmark::State& bench) {
   ui::PangoTextEngine text;

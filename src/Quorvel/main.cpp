@@ -73,7 +73,10 @@ int main() {
   }
 
   // Headless panels are never seen: text is measured by the fixed-advance
-  // engine, which spares the start the loading of the system's fonts.
+  // engine, which spares the start the loading of the system's fonts. Seen
+  // ones share the process's fonts, which start loading here on a thread of
+  // their own while the launch reads the state; the first frame waits only
+  // for what is left of it.
   std::unique_ptr<ui::TextEngine> text;
   if (environment.headless) {
     text = std::make_unique<ui::FixedTextEngine>();

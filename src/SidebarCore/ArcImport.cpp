@@ -52,9 +52,14 @@ std::filesystem::path faviconFolder(const std::filesystem::path& arcFolder) {
 }
 
 std::filesystem::path faviconFile(std::string_view key, const std::filesystem::path& arcFolder) {
+  // Fetched once: named by EVP_md5(), the digest is looked up among the
+  // providers at every call, which cost more than the digest itself, and a
+  // window's first frame asks for the file of every row in view.
+  static EVP_MD* const md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
+  QV_CHECK(md5 != nullptr);
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  QV_CHECK(EVP_Digest(key.data(), key.size(), digest, &length, EVP_md5(), nullptr) == 1);
+  QV_CHECK(EVP_Digest(key.data(), key.size(), digest, &length, md5, nullptr) == 1);
   static constexpr char hex[] = "0123456789abcdef";
   std::string name;
   name.reserve(2 * length);

@@ -285,7 +285,9 @@ bool composesToAscii(std::string_view s) {
 // an IP literal without its brackets. For a URL that parses this is its host;
 // for one that does not it means nothing, so a match in it must be confirmed
 // by parsing.
-std::string_view hostByDelimiters(std::string_view url) {
+// What follows "scheme://" in `url`, the first ":" ending the scheme; nothing
+// when there is no such "://".
+std::optional<std::string_view> afterSchemeSlashes(std::string_view url) {
   // The scheme is short: its ":" is nearly always among the first sixteen
   // bytes; a loop here costs less than a call to find.
   std::size_t colon = 0;
@@ -297,11 +299,45 @@ std::string_view hostByDelimiters(std::string_view url) {
   }
 #endif
   while (colon < url.size() && url[colon] != ':') ++colon;
-  if (colon == url.size() || url.substr(colon + 1, 2) != "//") return {};
+  if (colon == url.size() || url.substr(colon + 1, 2) != "//") return std::nullopt;
+  return url.substr(colon + 3);
+}
+
+// Whether the authority at the start of `rest` (what follows "scheme://")
+// ends within its first 32 bytes, at a "/", "?" or "#", with no "@" before
+// that: its host then begins it. Only those bytes are read, which are
+// nearly always fetched with the address's first ones, where its path may
+// not be.
+bool shortAuthorityWithoutUser(std::string_view rest) {
+  constexpr std::size_t reach = 32;
+  if (rest.size() < reach) {
+    const std::size_t end = rest.find_first_of("/?#");
+    return end != std::string_view::npos && rest.substr(0, end).find('@') == std::string_view::npos;
+  }
+#if defined(__SSE2__)
+  const auto* bytes = reinterpret_cast<const __m128i*>(rest.data());
+  unsigned ends = 0;
+  unsigned ats = 0;
+  for (unsigned block = 0; block < 2; ++block) {
+    const __m128i a = _mm_loadu_si128(bytes + block);
+    const auto is = [&](char c) { return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_set1_epi8(c)))); };
+    ends |= (is('/') | is('?') | is('#')) << (16 * block);
+    ats |= is('@') << (16 * block);
+  }
+  if (ends == 0) return false;
+  return (ats & ((1U << __builtin_ctz(ends)) - 1)) == 0;
+#else
+  const std::size_t end = rest.substr(0, reach).find_first_of("/?#");
+  return end != std::string_view::npos && rest.substr(0, end).find('@') == std::string_view::npos;
+#endif
+}
+
+std::string_view hostByDelimiters(std::string_view url) {
+  const std::optional<std::string_view> authority = afterSchemeSlashes(url);
+  if (!authority) return {};
   // One pass over the authority: where it ends, where its first "@" is, and
   // the first ":" after that.
-  const std::size_t begin = colon + 3;
-  const std::string_view rest = url.substr(begin);
+  const std::string_view rest = *authority;
   std::size_t end = rest.size();
   std::size_t hostBegin = 0;
   std::size_t port = std::string_view::npos;
@@ -639,6 +675,20 @@ class Matcher {
     // (A one-letter q is in nearly every address.)
     if (folded_ && !titleInside && q_.size() > 1 && findFolded(*url, *part_) == std::string_view::npos) {
       return Match::none;
+    }
+    // Where only a host that begins with q counts (q ASCII): the host begins
+    // right after "scheme://" unless a user's name comes first
+    // ("user@host") or it is an address in brackets ("[::1]"), and what
+    // begins with the host begins with q when the host does. Most addresses
+    // are answered from their first bytes, without finding where the host
+    // ends.
+    if (folded_ && titleInside) {
+      const std::optional<std::string_view> rest = afterSchemeSlashes(*url);
+      if (!rest) return Match::none;
+      if (!rest->starts_with('[') && !startsWithFolded(*rest, q_) &&
+          !(startsWithWww(*rest) && startsWithFolded(rest->substr(4), q_)) && shortAuthorityWithoutUser(*rest)) {
+        return Match::none;
+      }
     }
     const Match guess = hostMatchIn(hostByDelimiters(*url), !titleInside);
     if (guess == Match::none) return Match::none;

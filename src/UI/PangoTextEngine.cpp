@@ -66,6 +66,7 @@ std::optional<double> effectiveWidth(const TextRequest& r) {
 }  // namespace
 
 struct PangoTextEngine::Impl {
+  std::shared_ptr<FontMap> fonts;
   PangoFontMap* fontMap = nullptr;
   PangoContext* context = nullptr;
 
@@ -73,22 +74,20 @@ struct PangoTextEngine::Impl {
   std::list<std::pair<std::string, LayoutPtr>> order;
   std::unordered_map<std::string, std::list<std::pair<std::string, LayoutPtr>>::iterator> index;
 
-  Impl() {
-    fontMap = pango_cairo_font_map_new();
-    context = pango_font_map_create_context(fontMap);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    pango_cairo_context_set_font_options(context, options);
-    cairo_font_options_destroy(options);
-  }
+  explicit Impl(std::shared_ptr<FontMap> shared) : fonts(std::move(shared)) {}
 
   ~Impl() {
     index.clear();
     order.clear();
-    g_object_unref(context);
-    g_object_unref(fontMap);
+    if (context) g_object_unref(context);
+  }
+
+  // At first use, not when made: the engine is made at start, while the
+  // fonts may still be loading.
+  void ready() {
+    if (context) return;
+    fontMap = fonts->map();
+    context = fonts->newContext();
   }
 
   PangoFontDescription* describe(const Font& font) const {
@@ -104,6 +103,7 @@ struct PangoTextEngine::Impl {
   PangoLayout* layoutFor(const TextRequest& request, bool drawing);
 
   PangoLayout* layout(const TextRequest& r) {
+    ready();
     const std::optional<double> width = effectiveWidth(r);
     std::string key = cacheKey(r, width);
     if (auto it = index.find(key); it != index.end()) {
@@ -147,7 +147,7 @@ struct PangoTextEngine::Impl {
   }
 };
 
-PangoTextEngine::PangoTextEngine() : impl_(std::make_unique<Impl>()) {}
+PangoTextEngine::PangoTextEngine(std::shared_ptr<FontMap> fonts) : impl_(std::make_unique<Impl>(std::move(fonts))) {}
 
 PangoTextEngine::~PangoTextEngine() = default;
 
@@ -180,7 +180,21 @@ PangoLayout* PangoTextEngine::Impl::layoutFor(const TextRequest& request, bool d
   TextRequest natural = request;
   natural.width = std::nullopt;
   PangoLayout* l = layout(natural);
-  return fitsAsLaidOut(l, request, *width) ? l : layout(request);
+  if (fitsAsLaidOut(l, request, *width)) return l;
+  // A stack asks each line how small it can be, with no room at all. A line
+  // with something in it is then cut down to "…" alone, set in the line's
+  // font whatever the text was: one layout of the ellipsis per font answers
+  // every such question, instead of shaping each text once more.
+  if (!drawing && request.lineLimit == 1 && *width == 0) {
+    PangoRectangle logical;
+    pango_layout_get_extents(l, nullptr, &logical);
+    if (logical.width > 0) {
+      TextRequest ellipsis = request;
+      ellipsis.text = "\u2026";
+      return layout(ellipsis);
+    }
+  }
+  return layout(request);
 }
 
 TextMetrics PangoTextEngine::measure(const TextRequest& request) {
@@ -208,6 +222,7 @@ void PangoTextEngine::draw(cairo_t* cr, const TextRequest& request, base::Point 
 }
 
 std::string PangoTextEngine::resolvedFamily(const std::string& family, char32_t character) const {
+  impl_->ready();
   PangoFontDescription* d = impl_->describe(Font{14, Font::Weight::regular, family});
   PangoFontset* fontset = pango_font_map_load_fontset(impl_->fontMap, impl_->context, d, pango_language_get_default());
   pango_font_description_free(d);

@@ -4,11 +4,13 @@
 // is Inter, emoji come from Noto Color Emoji, symbols from Material Icons.
 // Sizes are absolute pixels. Laid-out text is kept in a small cache, since a
 // layout pass measures the same text several times and painting then draws
-// it once more. Main thread only.
+// it once more. Main thread only. The fonts are shared by every engine and
+// loaded ahead (UI/FontMap), so a new engine costs little.
 
 #include <memory>
 #include <string>
 
+#include "UI/FontMap.hpp"
 #include "UI/TextEngine.hpp"
 
 namespace ui {
@@ -20,7 +22,7 @@ class PangoTextEngine final : public TextEngine {
   // and blanks from it (they are emoji characters as well).
   static constexpr const char* kSystemFamilies = "Inter";
 
-  PangoTextEngine();
+  explicit PangoTextEngine(std::shared_ptr<FontMap> fonts = FontMap::shared());
   ~PangoTextEngine() override;
   PangoTextEngine(const PangoTextEngine&) = delete;
   PangoTextEngine& operator=(const PangoTextEngine&) = delete;

@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <cmath>
+#include <memory>
 
 #include "UI/Bitmap.hpp"
+#include "UI/FontMap.hpp"
 #include "UI/SymbolTable.hpp"
 
 using namespace ui;
@@ -198,4 +203,51 @@ TEST(PangoTextEngine, TextWithRoomToSpareMeasuresAsItStandsWhereTheWidthChangesN
   }
   // Narrower than the text, it is still cut.
   EXPECT_TRUE(engine.measure({"Short title", Font::system(13), 30.0, 1}).truncated);
+}
+
+// With no room at all a one-line text measures as pango lays it out at no
+// width, whatever it holds: its script, its first character's font, a middle
+// or tail cut, a weight, a text of one character.
+TEST(PangoTextEngine, OneLineTextWithNoRoomMeasuresAsPangoCutsIt) {
+  PangoTextEngine engine;
+  std::shared_ptr<FontMap> fonts = FontMap::shared();
+  PangoContext* context = fonts->newContext();
+  const auto direct = [&](const TextRequest& r) {
+    PangoLayout* layout = pango_layout_new(context);
+    PangoFontDescription* d = pango_font_description_new();
+    pango_font_description_set_family(d, r.font.family.empty() ? PangoTextEngine::kSystemFamilies : r.font.family.c_str());
+    pango_font_description_set_weight(d, static_cast<PangoWeight>(static_cast<int>(r.font.weight)));
+    pango_font_description_set_absolute_size(d, r.font.size * PANGO_SCALE);
+    pango_layout_set_font_description(layout, d);
+    pango_font_description_free(d);
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+    pango_layout_set_text(layout, r.text.data(), static_cast<int>(r.text.size()));
+    pango_layout_set_width(layout, 0);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_ellipsize(layout, r.truncation == Truncation::middle ? PANGO_ELLIPSIZE_MIDDLE : PANGO_ELLIPSIZE_END);
+    pango_layout_set_height(layout, -1);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    TextMetrics m;
+    m.size = base::Size{0, std::ceil(static_cast<double>(logical.height) / PANGO_SCALE - 1e-6)};
+    m.lines = pango_layout_get_line_count(layout);
+    m.truncated = pango_layout_is_ellipsized(layout);
+    m.baseline = static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+    g_object_unref(layout);
+    return m;
+  };
+  const std::string texts[] = {kLong, "x", " ", "\U0001F680 Launch notes", "日本語のページ", "שלום עולם", ""};
+  const Font fonts13[] = {Font::system(13), Font::system(15, Font::Weight::semibold)};
+  for (const std::string& text : texts) {
+    for (const Font& font : fonts13) {
+      for (const Truncation cut : {Truncation::tail, Truncation::middle}) {
+        const TextRequest request{text, font, 0.0, 1, cut};
+        // Twice: the second answer comes from what the first one kept.
+        for (int turn = 0; turn < 2; ++turn) {
+          EXPECT_EQ(engine.measure(request), direct(request)) << text << " at " << font.size;
+        }
+      }
+    }
+  }
+  g_object_unref(context);
 }
