@@ -128,6 +128,10 @@ class AppDelegate {
     // Makes the link to the browsers; the link itself when unset. Tests give
     // one that records what the controller hands it.
     std::function<std::unique_ptr<BrowserLink>(BrowserLink::Services)> makeLink;
+    // Reads the Arc files' routing rules for the rule repair, away from the
+    // main thread; StateKeeper::arcRules when unset. Tests give one they
+    // hold back.
+    StateKeeper::ArcRulesReader readArcRules;
   };
 
   using Pending = BrowserLink::Pending;
