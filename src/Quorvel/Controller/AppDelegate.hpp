@@ -84,6 +84,7 @@
 #include "Quorvel/Controller/SidebarWindowList.hpp"
 #include "Quorvel/Controller/SpaceSwipe.hpp"
 #include "Quorvel/Controller/SpaceCommands.hpp"
+#include "Quorvel/Common/FaviconCache.hpp"
 #include "Quorvel/Controller/StateKeeper.hpp"
 #include "Quorvel/Controller/WindowSettling.hpp"
 #include "Quorvel/Library/LibraryWindow.hpp"
@@ -590,6 +591,8 @@ class AppDelegate {
   // Library share its cache. Declared before the window context and the
   // windows, so that it outlives every view that asks it for a thumbnail.
   Thumbnailer thumbnails_{loop_, Thumbnailer::Decoding::background, LibraryWindow::guardedDecode};
+  // The favicons of the run are read and decoded away from the main thread.
+  FaviconCache::Reading faviconReads_ = FaviconCache::shared().readOffLoop(loop_);
   WindowContext windowContext_;
   Screens screens_;
 
