@@ -4,7 +4,9 @@
 // window's views raise through the actions (ViewActions.hpp) is written down
 // as one line, in order ("openCommandBar newTab", "openFile /tmp/a.png"), and
 // does nothing else. Its thumbnailer makes no thumbnails, so files show their
-// icons.
+// icons. Its recent files are listed at once, and arrive on the next turn of
+// the context's loop (of its own loop when made without a context, which
+// nothing runs: they never arrive).
 //
 //   actionsupport::RecordingController controller;
 //   ui::TestHost host(controller.around(app::SidebarView{state.get()}), size);
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "Base/RunLoop.hpp"
+#include "Quorvel/Files/RecentFilesScanner.hpp"
 #include "Quorvel/Files/Thumbnailer.hpp"
 #include "Quorvel/Windows/ViewActions.hpp"
 #include "Quorvel/Windows/WindowContext.hpp"
@@ -28,7 +31,10 @@ class RecordingController {
  public:
   RecordingController();
   // Fills the context's actions at once, for tests that make window hosts.
-  explicit RecordingController(app::WindowContext& context) : RecordingController() { fill(context); }
+  explicit RecordingController(app::WindowContext& context) : RecordingController() {
+    recentFiles_ = std::make_unique<app::RecentFilesScanner>(context.loop, base::OffLoopJobs::Running::atOnce);
+    fill(context);
+  }
   RecordingController(const RecordingController&) = delete;
   RecordingController& operator=(const RecordingController&) = delete;
 
@@ -48,6 +54,8 @@ class RecordingController {
  private:
   base::ManualRunLoop loop_;
   app::Thumbnailer thumbnails_;
+  std::unique_ptr<app::RecentFilesScanner> recentFiles_ =
+      std::make_unique<app::RecentFilesScanner>(loop_, base::OffLoopJobs::Running::atOnce);
 };
 
 namespace detail {
@@ -79,6 +87,7 @@ inline app::ViewActions RecordingController::actions() {
   };
   app::ViewActions actions;
   actions.thumbnails = &thumbnails_;
+  actions.recentFiles = recentFiles_.get();
   actions.sidebar = app::SidebarActions{
       .spaceMenu = spaceMenu,
       .openCommandBar =
@@ -109,7 +118,8 @@ inline ui::View RecordingController::around(ui::View view) {
   return view.environment<app::SidebarActionsKey>(all.sidebar)
       .environment<app::LibraryActionsKey>(all.library)
       .environment<app::SettingsActionsKey>(all.settings)
-      .environment<app::ThumbnailerKey>(all.thumbnails);
+      .environment<app::ThumbnailerKey>(all.thumbnails)
+      .environment<app::RecentFilesScannerKey>(all.recentFiles);
 }
 
 }  // namespace actionsupport

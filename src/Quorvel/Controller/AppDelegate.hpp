@@ -86,6 +86,7 @@
 #include "Quorvel/Controller/SpaceCommands.hpp"
 #include "Quorvel/Common/FaviconCache.hpp"
 #include "Quorvel/Controller/StateKeeper.hpp"
+#include "Quorvel/Files/RecentFilesScanner.hpp"
 #include "Quorvel/Controller/WindowSettling.hpp"
 #include "Quorvel/Library/LibraryWindow.hpp"
 #include "Quorvel/Onboarding/OnboardingWindow.hpp"
@@ -591,6 +592,9 @@ class AppDelegate {
   // Library share its cache. Declared before the window context and the
   // windows, so that it outlives every view that asks it for a thumbnail.
   Thumbnailer thumbnails_{loop_, Thumbnailer::Decoding::background, LibraryWindow::guardedDecode};
+  // Lists the recent files of the sidebar's stack and the Library, away from
+  // the main thread; like the thumbnailer, it outlives every view.
+  RecentFilesScanner recentFiles_{loop_};
   // The favicons of the run are read and decoded away from the main thread.
   FaviconCache::Reading faviconReads_ = FaviconCache::shared().readOffLoop(loop_);
   WindowContext windowContext_;
