@@ -1,16 +1,25 @@
-// The recent-files scan runs on the main thread whenever the sidebar shows
-// its stack of recent files, so it must stay well inside a frame's budget:
-// under 30 ms for a folder of 10,000 files. Two shapes: a Downloads folder
-// (no content types needed) and a screenshot folder (every name typed).
+// The recent-files scan of a folder of 10,000 files, whenever the sidebar
+// shows its stack of recent files or the Library a section of files. The
+// listing itself runs away from the main thread (BM_SidebarScanOfDownloads:
+// a Downloads folder, no content types needed); what the main thread does
+// of a scan, starting it and taking its files when they arrive, must stay
+// well inside a frame's budget: under 30 ms (BM_SidebarScanOfScreenshots: a
+// screenshot folder, every name typed, as the sidebar's stack lists it).
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <atomic>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
+#include "Base/RunLoop.hpp"
 #include "Quorvel/Files/RecentFiles.hpp"
+#include "Quorvel/Files/RecentFilesScanner.hpp"
+#include "Quorvel/Sidebar/SidebarView.hpp"
 
 namespace fs = std::filesystem;
 
@@ -60,14 +69,29 @@ void BM_SidebarScanOfDownloads(benchmark::State& state) {
 }
 BENCHMARK(BM_SidebarScanOfDownloads)->Unit(benchmark::kMillisecond);
 
+// The main thread's part only: starting the scan and the loop turn that
+// takes its files; the time of the listing itself, on its thread, is left
+// out.
 void BM_SidebarScanOfScreenshots(benchmark::State& state) {
   Fixture& f = fixture();
+  base::ManualRunLoop loop;
+  app::RecentFilesScanner scanner(loop);
   for (auto _ : state) {
-    auto files = app::RecentFiles::load({f.screenshots}, false, {f.screenshots});
-    benchmark::DoNotOptimize(files);
+    auto listed = std::make_shared<std::atomic<bool>>(false);
+    scanner.scan("sidebar", [folder = f.screenshots, listed] {
+      auto files = app::RecentFiles::load({folder}, false, {folder});
+      if (files.size() > app::SidebarView::maxRecent) files.resize(app::SidebarView::maxRecent);
+      listed->store(true);
+      return files;
+    });
+    state.PauseTiming();
+    while (!listed->load()) std::this_thread::yield();
+    state.ResumeTiming();
+    while (scanner.scanning("sidebar")) loop.runPending();
+    benchmark::DoNotOptimize(scanner.latest("sidebar"));
   }
-  state.SetItemsProcessed(state.iterations() * kFiles);
 }
 BENCHMARK(BM_SidebarScanOfScreenshots)->Unit(benchmark::kMillisecond);
+
 
 }  // namespace

@@ -5,7 +5,9 @@
 // as one line, in order ("openCommandBar newTab", "openFile /tmp/a.png"), and
 // does nothing else ("copyText …" for the clipboard). Its thumbnailer makes
 // no thumbnails, so files show their icons; its user defaults live in a
-// folder of its own, removed with it.
+// folder of its own, removed with it. Its recent files are listed at once,
+// and arrive on the next turn of the context's loop (of its own loop when
+// made without a context, which nothing runs: they never arrive).
 //
 //   actionsupport::RecordingController controller;
 //   ui::TestHost host(controller.around(app::SidebarView{state.get()}), size);
@@ -24,6 +26,7 @@
 
 #include "Base/Defaults.hpp"
 #include "Base/RunLoop.hpp"
+#include "Quorvel/Files/RecentFilesScanner.hpp"
 #include "Quorvel/Files/Thumbnailer.hpp"
 #include "Quorvel/Settings/SettingsModel.hpp"
 #include "Quorvel/Windows/ViewActions.hpp"
@@ -38,7 +41,10 @@ class RecordingController {
  public:
   RecordingController();
   // Fills the context's actions at once, for tests that make window hosts.
-  explicit RecordingController(app::WindowContext& context) : RecordingController() { fill(context); }
+  explicit RecordingController(app::WindowContext& context) : RecordingController() {
+    recentFiles_ = std::make_unique<app::RecentFilesScanner>(context.loop, base::OffLoopJobs::Running::atOnce);
+    fill(context);
+  }
   RecordingController(const RecordingController&) = delete;
   RecordingController& operator=(const RecordingController&) = delete;
 
@@ -84,6 +90,8 @@ class RecordingController {
   app::Thumbnailer thumbnails_;
   Scratch scratch_;
   std::unique_ptr<base::Defaults> defaults_;
+  std::unique_ptr<app::RecentFilesScanner> recentFiles_ =
+      std::make_unique<app::RecentFilesScanner>(loop_, base::OffLoopJobs::Running::atOnce);
 };
 
 namespace detail {
@@ -131,6 +139,7 @@ inline app::ViewActions RecordingController::actions() {
   };
   app::ViewActions actions;
   actions.thumbnails = &thumbnails_;
+  actions.recentFiles = recentFiles_.get();
   actions.sidebar = app::SidebarActions{
       .spaceMenu = spaceMenu,
       .openCommandBar =
@@ -206,7 +215,8 @@ inline ui::View RecordingController::around(ui::View view) {
       .environment<app::LibraryActionsKey>(all.library)
       .environment<app::SettingsActionsKey>(all.settings)
       .environment<app::CommandBarActionsKey>(all.commandBar)
-      .environment<app::ThumbnailerKey>(all.thumbnails);
+      .environment<app::ThumbnailerKey>(all.thumbnails)
+      .environment<app::RecentFilesScannerKey>(all.recentFiles);
 }
 
 }  // namespace actionsupport

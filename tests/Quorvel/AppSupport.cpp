@@ -62,6 +62,7 @@ app::AppDelegate& AppHarness::launch() {
                                                      link = made.get();
                                                      return made;
                                                    },
+                                               .readArcRules = options.readArcRules,
                                            });
   app->willFinishLaunching();
   app->didFinishLaunching();

@@ -82,6 +82,9 @@ class AppHarness {
     // Safari); otherwise the system's, where Safari is absent.
     app::ScriptRunner* scripts = nullptr;
     app::SafariApp* safariApp = nullptr;
+    // How the rule repair reads the Arc files; the application's own when
+    // unset.
+    app::StateKeeper::ArcRulesReader readArcRules;
   };
 
   // 1 March 2026, 12:00 UTC: where virtual time starts.

@@ -1,5 +1,7 @@
 #include "Quorvel/Common/FaviconCache.hpp"
 
+#include <system_error>
+
 #include "Platform/DesktopServices.hpp"
 #include "Quorvel/Common/BitmapFromImage.hpp"
 #include "SidebarCore/ArcImport.hpp"
@@ -14,11 +16,47 @@ FaviconCache& FaviconCache::shared() {
   return cache;
 }
 
+FaviconCache::~FaviconCache() = default;
+
+FaviconCache::Reading::~Reading() {
+  if (!cache_ || cache_->jobs_.get() != jobs_) return;
+  cache_->jobs_.reset();
+  cache_->reading_.clear();
+}
+
+FaviconCache::Reading FaviconCache::readOffLoop(base::RunLoop& loop, base::OffLoopJobs::Running running) {
+  jobs_ = std::make_unique<base::OffLoopJobs>(loop, running);
+  reading_.clear();
+  return Reading(this, jobs_.get());
+}
+
 FaviconCache::Image FaviconCache::image(const std::string& id) {
+  arrivals_.get();  // a view that asked redraws when anything arrives
   if (auto found = images_.find(id); found != images_.end()) return found->second;
-  Image image = loader_ ? loader_(sidebar::ArcImport::faviconFile(id, arcFolder_)) : nullptr;
-  images_.emplace(id, image);
-  return image;
+  std::filesystem::path file = sidebar::ArcImport::faviconFile(id, arcFolder_);
+  if (!jobs_) {
+    Image image = loader_ ? loader_(file) : nullptr;
+    images_.emplace(id, image);
+    return image;
+  }
+  if (!reading_.insert(id).second) return nullptr;
+  try {
+    // The read owns copies of what it uses; its image finds this cache only
+    // while it still reads away from the loop.
+    jobs_->start([loader = loader_, file = std::move(file)] { return loader ? loader(file) : nullptr; },
+                 [this, id](Image image) { arrived(id, std::move(image)); });
+  } catch (const std::system_error&) {
+    // No thread to read on: the id stays without an entry, to be asked again.
+    reading_.erase(id);
+  }
+  return nullptr;
+}
+
+void FaviconCache::arrived(const std::string& id, Image image) {
+  reading_.erase(id);
+  // An image another part stored meanwhile stays.
+  images_.emplace(id, std::move(image));
+  arrivals_.set(arrivals_.get() + 1);
 }
 
 FaviconCache::Image FaviconCache::readImage(const std::filesystem::path& file) {

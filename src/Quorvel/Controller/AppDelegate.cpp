@@ -88,7 +88,8 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
               [this](const std::string& title, const std::string& body) {
                 // Test runs never reach the desktop; the log has the same news.
                 if (!testing()) platform::DesktopServices::notify(title, body);
-              }),
+              },
+              std::move(services.readArcRules)),
       stacker_(services.windowSystem, services.loop, screens_, stackedBrowsers(environment_),
                PanelStacker::Panels{
                    .open = [this]() -> const WindowList& { return sidebars_.all(); },

@@ -85,8 +85,10 @@
 #include "Quorvel/Controller/SidebarWindowList.hpp"
 #include "Quorvel/Controller/SpaceSwipe.hpp"
 #include "Quorvel/Controller/SpaceCommands.hpp"
+#include "Quorvel/Common/FaviconCache.hpp"
 #include "Quorvel/Controller/StateKeeper.hpp"
 #include "Quorvel/Controller/WelcomeFlow.hpp"
+#include "Quorvel/Files/RecentFilesScanner.hpp"
 #include "Quorvel/Controller/WindowSettling.hpp"
 #include "Quorvel/Library/LibraryWindow.hpp"
 #include "Platform/DesktopServices.hpp"
@@ -129,6 +131,10 @@ class AppDelegate {
     // Makes the link to the browsers; the link itself when unset. Tests give
     // one that records what the controller hands it.
     std::function<std::unique_ptr<BrowserLink>(BrowserLink::Services)> makeLink;
+    // Reads the Arc files' routing rules for the rule repair, away from the
+    // main thread; StateKeeper::arcRules when unset. Tests give one they
+    // hold back.
+    StateKeeper::ArcRulesReader readArcRules;
   };
 
   // The application identities of the browsers whose windows the sidebar
@@ -549,6 +555,11 @@ class AppDelegate {
   // Library share its cache. Declared before the window context and the
   // windows, so that it outlives every view that asks it for a thumbnail.
   Thumbnailer thumbnails_{loop_, Thumbnailer::Decoding::background, LibraryWindow::guardedDecode};
+  // Lists the recent files of the sidebar's stack and the Library, away from
+  // the main thread; like the thumbnailer, it outlives every view.
+  RecentFilesScanner recentFiles_{loop_};
+  // The favicons of the run are read and decoded away from the main thread.
+  FaviconCache::Reading faviconReads_ = FaviconCache::shared().readOffLoop(loop_);
   WindowContext windowContext_;
   Screens screens_;
 

@@ -100,6 +100,7 @@ void AppDelegate::wireViewActions() {
   };
   ViewActions& actions = windowContext_.actions;
   actions.thumbnails = &thumbnails_;
+  actions.recentFiles = &recentFiles_;
   actions.sidebar = SidebarActions{
       .spaceMenu = spaceMenu,
       .openCommandBar =

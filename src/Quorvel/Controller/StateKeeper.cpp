@@ -49,10 +49,11 @@ bool needsSpace(const sidebar::RoutingRule& rule) { return rule.toSpace && !rule
 
 StateKeeper::StateKeeper(base::RunLoop& loop, const std::filesystem::path& folder,
                          std::shared_ptr<sidebar::KeyProvider> keys, std::filesystem::path arcFolder,
-                         std::function<void()> due, Tell tell)
+                         std::function<void()> due, Tell tell, ArcRulesReader readArcRules)
     : loop_(loop),
       store_(folder, std::move(keys)),
       arcFolder_(std::move(arcFolder)),
+      readArcRules_(readArcRules ? std::move(readArcRules) : ArcRulesReader(arcRules)),
       due_(std::move(due)),
       tell_(std::move(tell)),
       writer_(
@@ -163,12 +164,12 @@ bool StateKeeper::takeLoaded(base::Result<std::optional<sidebar::SavedState>> lo
     const int count = static_cast<int>(firstState_->layout().spaces.size());
     firstState_->setSpaceIndex(saved.spaceIndex >= 0 && saved.spaceIndex < count ? saved.spaceIndex : 0);
     firstState_->setSelectedTab(std::move(saved.selectedTab));
-    repairRules(*firstState_);
     data.onChange = std::move(hook);
+    repairRules();
   } else if (hasState) {
     // Moved in: the saved layout of thousands of tabs is not copied.
     firstState_ = std::make_shared<sidebar::SidebarState>(std::move(*loaded.value()), clockHandle());
-    repairRules(*firstState_);
+    repairRules();
   } else if (!firstState_) {
     firstState_ = sidebar::SidebarState::empty(clockHandle());
     firstRun_ = true;
@@ -249,31 +250,60 @@ bool StateKeeper::quarantine(const std::string& reason) {
 // A saved rule that sends links to a Space but names none takes the Space of
 // the imported Arc rule for the same hosts, when the Arc files still have one.
 // Every other rule, such as one made in the settings for the most recent
-// Space, stays as it is.
-void StateKeeper::repairRules(sidebar::SidebarState& state) {
-  const std::vector<sidebar::RoutingRule>& rules = state.layout().rules;
-  if (std::ranges::none_of(rules, needsSpace)) return;
-  base::Result<sidebar::ArcLayout> arc = sidebar::ArcImport::load(arcFolder_);
-  if (!arc.ok()) return;
+// Space, stays as it is. Such a rule looks the same as one to repair, so the
+// Arc files are read at every start while one is saved: on a thread of its
+// own, never holding up the start.
+void StateKeeper::repairRules() {
+  if (!firstState_ || std::ranges::none_of(firstState_->layout().rules, needsSpace)) return;
+  if (arcReads_.running() > 0) return;  // the read under way repairs them
+  base::WeakPtr<StateKeeper> alive = weak_.weak();
+  try {
+    arcReads_.start([read = readArcRules_, folder = arcFolder_] { return read(folder); },
+                    [this, alive](std::vector<sidebar::RoutingRule> imported) {
+                      if (alive) repairRules(imported);
+                    });
+  } catch (const std::system_error& error) {
+    base::logLine(std::string("couldn't read the Arc files for the link-routing rules: ") + error.what());
+  }
+}
 
-  std::vector<sidebar::RoutingRule> repaired = rules;
+void StateKeeper::repairRules(const std::vector<sidebar::RoutingRule>& imported) {
+  if (!firstState_ || imported.empty()) return;
+  // The rules as they stand now: the user may have changed them while the
+  // files were read.
+  std::vector<sidebar::RoutingRule> repaired = firstState_->layout().rules;
   bool changed = false;
   for (sidebar::RoutingRule& rule : repaired) {
     if (!needsSpace(rule)) continue;
     std::vector<std::string> hosts = normalisedHosts(rule.hosts);
     if (hosts.empty()) continue;
-    for (const sidebar::RoutingRule& imported : arc.value().rules) {
-      if (imported.spaceID && normalisedHosts(imported.hosts) == hosts) {
-        rule.spaceID = imported.spaceID;
+    for (const sidebar::RoutingRule& candidate : imported) {
+      if (candidate.spaceID && normalisedHosts(candidate.hosts) == hosts) {
+        rule.spaceID = candidate.spaceID;
         changed = true;
         break;
       }
     }
   }
   if (!changed) return;
-  sidebar::ArcLayout layout = state.layout();
+  // The repair is saved with the next change, as one made at start-up was.
+  sidebar::SidebarData& data = firstState_->data();
+  auto hook = std::exchange(data.onChange, nullptr);
+  sidebar::ArcLayout layout = firstState_->layout();
   layout.rules = std::move(repaired);
-  state.setLayout(std::move(layout));
+  firstState_->setLayout(std::move(layout));
+  data.onChange = std::move(hook);
+}
+
+std::vector<sidebar::RoutingRule> StateKeeper::arcRules(const fs::path& arcFolder) {
+  std::vector<sidebar::RoutingRule> rules;
+  {
+    base::Result<sidebar::ArcLayout> arc = sidebar::ArcImport::load(arcFolder);
+    if (arc.ok()) rules = std::move(arc.value().rules);
+  }
+  // The files and the parsed layout, freed by now, were most of it.
+  sidebar::returnFreeMemory();
+  return rules;
 }
 
 void StateKeeper::save(const sidebar::SidebarState& state) {

@@ -20,6 +20,11 @@
 // store writes and never could be written. Temporary files of an interrupted
 // save are swept at start-up.
 //
+// The repair of the routing rules reads the imported Arc files, which may be
+// tens of megabytes, so it runs away from the main thread: the start goes on
+// (the bridge listens, the first frame is drawn) while they are read, and the
+// rules that still name no Space get theirs when the read comes back.
+//
 // States are encoded here, on the main thread, and written by a sidebar::SaveWriter on
 // its own thread; a failing save is logged and the user told once until saving
 // works again. A save whose JSON is what `state.bin` already holds (the state
@@ -32,7 +37,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "Base/OffLoop.hpp"
 #include "Base/RunLoop.hpp"
 #include "Base/WeakPtrFactory.hpp"
 #include "SidebarCore/KeyProvider.hpp"
@@ -57,12 +64,16 @@ class StateKeeper {
   // Tells the user something went wrong with their data (a desktop
   // notification in the application): a title and a sentence.
   using Tell = std::function<void(const std::string& title, const std::string& body)>;
+  // Reads the routing rules of the Arc files in a folder: none when they
+  // cannot be read. Runs on a thread of its own, so it must own all it uses.
+  using ArcRulesReader = std::function<std::vector<sidebar::RoutingRule>(const std::filesystem::path& arcFolder)>;
 
-  // `arcFolder` is where the imported Arc files stand (for the rule repair);
-  // `due` is what a scheduled save does when its time comes; `tell` reaches
-  // the user.
+  // `arcFolder` is where the imported Arc files stand (for the rule repair),
+  // read with `readArcRules` (`arcRules` when unset); `due` is what a
+  // scheduled save does when its time comes; `tell` reaches the user.
   StateKeeper(base::RunLoop& loop, const std::filesystem::path& folder, std::shared_ptr<sidebar::KeyProvider> keys,
-              std::filesystem::path arcFolder, std::function<void()> due, Tell tell = {});
+              std::filesystem::path arcFolder, std::function<void()> due, Tell tell = {},
+              ArcRulesReader readArcRules = {});
   ~StateKeeper();
   StateKeeper(const StateKeeper&) = delete;
   StateKeeper& operator=(const StateKeeper&) = delete;
@@ -93,6 +104,14 @@ class StateKeeper {
 
   const sidebar::Store& store() const { return store_; }
 
+  // Whether the Arc files are being read for the rule repair.
+  bool repairingRules() const { return arcReads_.running() > 0; }
+
+  // The Arc files' routing rules when the sidebar file reads (the rules are
+  // taken only from a layout that imports whole), else none. The memory
+  // the read took goes back to the system before it returns.
+  static std::vector<sidebar::RoutingRule> arcRules(const std::filesystem::path& arcFolder);
+
  private:
   void makeFirstState();
   // Takes what a load gave; false when the key could not be read.
@@ -105,12 +124,16 @@ class StateKeeper {
   void wrote(const base::Status& written);
   void failed(const std::string& why);
   bool quarantine(const std::string& reason);
-  void repairRules(sidebar::SidebarState& state);
+  // Reads the Arc files off the loop when a rule names no Space, then
+  // repairs the first state's rules with what they hold.
+  void repairRules();
+  void repairRules(const std::vector<sidebar::RoutingRule>& imported);
   std::shared_ptr<const base::Clock> clockHandle() const;
 
   base::RunLoop& loop_;
   sidebar::Store store_;
   std::filesystem::path arcFolder_;
+  ArcRulesReader readArcRules_;
   std::function<void()> due_;
   Tell tell_;
   bool firstRun_ = false;
@@ -134,6 +157,9 @@ class StateKeeper {
   // per run of failures.
   std::optional<std::string> failing_;
   sidebar::SaveWriter writer_;
+  // The reads of the Arc files; a read still running when the keeper goes
+  // is abandoned.
+  base::OffLoopJobs arcReads_{loop_};
 
   // Last: its handles expire before the other members go.
   base::WeakPtrFactory<StateKeeper> weak_{this};

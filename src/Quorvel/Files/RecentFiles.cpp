@@ -114,8 +114,8 @@ struct Listed {
 
 // Reads the values of every listed name, and its content type when
 // `withTypes`. One read is a system call of a few microseconds, which over a
-// folder of thousands is most of the scan, and the scan blocks the main
-// thread; so large folders are read by a few threads at once, each on its
+// folder of thousands is most of the scan, and the view waits for it; so
+// large folders are read by a few threads at once, each on its
 // own stretch of the list. The caller still waits for every read: the scan
 // stays synchronous, and the order of the list is kept.
 //

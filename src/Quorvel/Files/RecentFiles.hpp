@@ -12,8 +12,9 @@
 // types come from the entry's name, as a listing gives them, without reading
 // the files.
 //
-// Synchronous: the caller waits for the whole scan (the main thread for every
-// caller); a large folder's entries are read by a few threads at once.
+// Synchronous: the caller waits for the whole scan, so the views run it away
+// from the main thread (RecentFilesScanner); a large folder's entries are
+// read by a few threads at once.
 
 #include <cstddef>
 #include <filesystem>

@@ -15,6 +15,7 @@
 #include "Platform/DesktopServices.hpp"
 #include "Quorvel/Files/RelativeDate.hpp"
 #include "Quorvel/Files/Thumbnail.hpp"
+#include "Quorvel/Files/RecentFilesScanner.hpp"
 #include "Quorvel/Files/Thumbnailer.hpp"
 #include "Quorvel/Library/LibraryEnvironment.hpp"
 #include "Quorvel/Library/ListParts.hpp"
@@ -212,13 +213,19 @@ std::string FileList::sizeText(std::uintmax_t bytes) {
 
 View FileList::body(ui::Ctx& ctx) const {
   const State<std::string> query = ctx.state<std::string>("query");
-  const State<std::vector<File>> files = ctx.state<std::vector<File>>("files");
   const State<std::optional<std::string>> selected = ctx.state<std::optional<std::string>>("selected");
   const FileActions actions = ctx.environment<FileActionsKey>();
   const LibraryFolders folders = ctx.environment<LibraryFoldersKey>();
   const bool media = kind == Kind::media;
+  // The section shows what its last scan found, and follows when a new one
+  // arrives.
+  RecentFilesScanner* scanner = ctx.environment<RecentFilesScannerKey>();
+  const std::string scanName = media ? "library-media" : "library-downloads";
+  static const std::vector<File> none;
+  const std::vector<File>& files = scanner ? scanner->latest(scanName) : none;
+  const bool listed = scanner && scanner->listed(scanName);
 
-  const std::vector<File> shown = filtered(files.get(), query.get());
+  const std::vector<File> shown = filtered(files, query.get());
   const std::optional<std::string> current = selected.get();
 
   // What every cell and row does with its file.
@@ -309,18 +316,22 @@ View FileList::body(ui::Ctx& ctx) const {
   ui::View column = ListColumn{
       .placeholder = media ? "Search Media…" : "Search Downloads…",
       .query = query,
-      .empty = shown.empty(),
+      // Before the first listing arrives: an empty list, no word yet.
+      .empty = listed && shown.empty(),
       .emptyIcon = media ? "photo.on.rectangle" : "arrow.down.circle",
-      .emptyText = std::string(files.get().empty() ? emptyText : noMatchText),
+      .emptyText = std::string(files.empty() ? emptyText : noMatchText),
       .content = content,
   };
-  // Listed when the section appears; a folder that cannot be listed gives
-  // nothing.
-  column = column.task("load", 0, [files, folders, media] {
-    const std::filesystem::path downloads = folders.downloads();
-    std::vector<std::filesystem::path> list{downloads};
-    if (media) list.push_back(folders.screenshots());
-    files.set(RecentFiles::load(list, media, {}));
+  // Listed when the section appears, away from the main thread (finding
+  // the folders reads the user's settings); a folder that cannot be listed
+  // gives nothing.
+  column = column.task("load", 0, [scanner, scanName, folders, media] {
+    if (!scanner) return;
+    scanner->scan(scanName, [folders, media] {
+      std::vector<std::filesystem::path> list{folders.downloads()};
+      if (media) list.push_back(folders.screenshots());
+      return RecentFiles::load(list, media, {});
+    });
   });
   return ui::HStack(0, {column, previewPane(Pane{current})});
 }

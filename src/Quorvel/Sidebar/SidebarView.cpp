@@ -1,11 +1,14 @@
 #include "Quorvel/Sidebar/SidebarView.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "Base/Check.hpp"
 #include "Quorvel/Common/SpaceIcon.hpp"
+#include "Quorvel/Files/RecentFilesScanner.hpp"
 #include "Quorvel/Library/LibraryPill.hpp"
 #include "Quorvel/Sidebar/AddressPill.hpp"
 #include "Quorvel/Sidebar/FavoritesGrid.hpp"
@@ -41,6 +44,13 @@ constexpr const char* kSpaceTitle = "space";
 constexpr ui::Color kDraftTop = ui::Color::rgb255(16, 17, 44);
 constexpr ui::Color kDraftBottom = ui::Color::rgb255(24, 21, 50);
 
+// A name for the scan of a view that brings its own listing, so that it
+// shares no results with another's.
+std::string nextScanName() {
+  static std::uint64_t next = 0;
+  return "listing-" + std::to_string(++next);
+}
+
 // A composed view in a place of its own: the place takes its size,
 // pointer and drops even where the view inside draws nothing.
 View place(View view, ui::Alignment alignment = ui::Alignment::center()) {
@@ -56,6 +66,11 @@ View icon(ToolbarIcon button) {
 struct Local {
   sidebar::SidebarState* state;
   std::function<std::vector<File>()> listRecent;
+  // Lists the recent files away from the main thread, under the scan's
+  // name: the folders' own for the folders, one of this view's for a
+  // listing of its own.
+  RecentFilesScanner* scanner;
+  std::string scanName;
   State<std::shared_ptr<ScrollModel>> scroll;
   State<std::optional<int>> confirmDelete;
   // The id of the Space the pending confirmation asks about, taken when it
@@ -66,7 +81,6 @@ struct Local {
   State<bool> overButton;
   State<bool> overStack;
   State<bool> stackShown;
-  State<std::vector<File>> recent;
   // The hide delays still waiting, one per exit from the button and the
   // stack, each by its serial number.
   State<std::vector<int>> exits;
@@ -75,9 +89,12 @@ struct Local {
   SidebarActions actions;
 
   static Local in(ui::Ctx& ctx, sidebar::SidebarState* state, std::function<std::vector<File>()> listRecent) {
+    const bool ownListing = static_cast<bool>(listRecent);
     return Local{
         .state = state,
         .listRecent = std::move(listRecent),
+        .scanner = ctx.environment<RecentFilesScannerKey>(),
+        .scanName = ownListing ? ctx.state<std::string>("scanName", nextScanName()).get() : std::string("sidebar"),
         .scroll = ctx.state<std::shared_ptr<ScrollModel>>("scroll", std::make_shared<ScrollModel>()),
         .confirmDelete = ctx.state<std::optional<int>>("confirmDelete"),
         .confirmDeleteId = ctx.state<std::optional<std::string>>("confirmDeleteId"),
@@ -86,7 +103,6 @@ struct Local {
         .overButton = ctx.state<bool>("overButton", false),
         .overStack = ctx.state<bool>("overStack", false),
         .stackShown = ctx.state<bool>("stackShown", false),
-        .recent = ctx.state<std::vector<File>>("recent"),
         .exits = ctx.state<std::vector<int>>("exits"),
         .exitSerial = ctx.state<int>("exitSerial", 0),
         .actions = ctx.environment<SidebarActionsKey>(),
@@ -113,9 +129,16 @@ struct Local {
     if (overButton.get() || overStack.get()) {
       // Open already: the list is not read again until it has closed.
       if (stackShown.get() || state->libraryOpen()) return;
-      std::vector<File> files = listRecent ? listRecent() : SidebarView::recentFiles();
-      if (files.size() > SidebarView::maxRecent) files.resize(SidebarView::maxRecent);
-      recent.set(std::move(files));
+      // Listed away from the main thread; until the files arrive the stack
+      // shows what the last listing found.
+      if (scanner) {
+        std::function<std::vector<File>()> list = listRecent ? listRecent : SidebarView::recentFiles;
+        scanner->scan(scanName, [list = std::move(list)] {
+          std::vector<File> files = list();
+          if (files.size() > SidebarView::maxRecent) files.resize(SidebarView::maxRecent);
+          return files;
+        });
+      }
       const auto shown = stackShown;
       ui::withAnimation(ui::Animation::easeOut(SidebarView::stackShowDuration), [shown] { shown.set(true); });
       return;
@@ -197,9 +220,11 @@ struct Local {
                   {ui::Color::black().opacity(SidebarView::fadedOpacity), SidebarView::fadeLocation}},
     };
     View stack;
-    if (shown && !recent.get().empty()) {
+    static const std::vector<File> none;
+    const std::vector<File>& recent = shown && scanner ? scanner->latest(scanName) : none;
+    if (!recent.empty()) {
       const Local hover = *this;
-      stack = View(RecentStack{recent.get(), Theme::of(state->space()), actions.openFile})
+      stack = View(RecentStack{recent, Theme::of(state->space()), actions.openFile})
                   .contentShape(ui::Shape::rectangle())
                   .onHover([hover](bool inside) {
                     hover.overStack.set(inside);

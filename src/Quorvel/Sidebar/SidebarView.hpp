@@ -32,7 +32,10 @@ namespace app {
 struct SidebarView {
   sidebar::SidebarState* state = nullptr;
   // What the recent stack lists when it opens, newest first; when not set,
-  // the Downloads and screenshot folders (`recentFiles`).
+  // the Downloads and screenshot folders (`recentFiles`). Runs away from the
+  // main thread, through the scanner of the environment
+  // (RecentFilesScannerKey): the stack shows what the last listing found
+  // and follows when the new one arrives.
   std::function<std::vector<RecentFiles::File>()> listRecent;
 
   static constexpr double width = 257;

@@ -24,6 +24,7 @@ struct CommandResult;
 
 namespace app {
 
+class RecentFilesScanner;
 class Thumbnailer;
 
 // Where the command bar acts: a new tab, or the tab shown now.
@@ -103,16 +104,19 @@ struct CommandBarActions {
 
 // Everything the windows of the application hand down, filled by the
 // controller. The thumbnailer is the one of the whole application: the
-// sidebar's recent files and the Library's grid share its cache.
+// sidebar's recent files and the Library's grid share its cache; so is the
+// scanner that lists their recent files.
 struct ViewActions {
   SidebarActions sidebar;
   LibraryActions library;
   SettingsActions settings;
   CommandBarActions commandBar;
   Thumbnailer* thumbnails = nullptr;
+  RecentFilesScanner* recentFiles = nullptr;
 
   bool complete() const {
-    return sidebar.complete() && library.complete() && settings.complete() && commandBar.complete() && thumbnails;
+    return sidebar.complete() && library.complete() && settings.complete() && commandBar.complete() && thumbnails &&
+           recentFiles;
   }
 };
 

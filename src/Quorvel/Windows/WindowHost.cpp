@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "Base/Check.hpp"
+#include "Quorvel/Files/RecentFilesScanner.hpp"
 #include "Quorvel/Files/Thumbnailer.hpp"
 #include "Quorvel/Windows/ViewEnvironment.hpp"
 #include "UI/Event.hpp"
@@ -46,6 +47,7 @@ WindowHost::WindowHost(WindowContext& context, const platform::WindowOptions& op
   root = root.environment<SettingsActionsKey>(context.actions.settings);
   root = root.environment<CommandBarActionsKey>(context.actions.commandBar);
   root = root.environment<ThumbnailerKey>(context.actions.thumbnails);
+  root = root.environment<RecentFilesScannerKey>(context.actions.recentFiles);
   host_ = std::make_unique<ui::Host>(&context.loop, context.text, std::move(root), window_->frame().size);
   host_->setReduceMotion(context.reduceMotion == ReduceMotion::yes);
   host_->setKeyWindow(window_->isKey());

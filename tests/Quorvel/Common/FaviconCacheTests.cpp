@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "Quorvel/Common/Favicon.hpp"
+#include "Base/Observed.hpp"
+#include "Base/RunLoop.hpp"
 #include "Quorvel/Common/FaviconCache.hpp"
 #include "SidebarCore/ArcImport.hpp"
+#include "Support/BridgePeer.hpp"
 #include "Support/TempFolder.hpp"
 #include "UI/TestHost.hpp"
 #include "UI/Views.hpp"
@@ -137,4 +145,89 @@ TEST(Favicon, AnImageFillsTheWholeSquare) {
   EXPECT_COLOR_NEAR(image.pixel(9, 9), kRed, "centre");
   EXPECT_COLOR_NEAR(image.pixel(1, 9), kRed, "edge, outside the placeholder's square");
   EXPECT_COLOR_NEAR(image.pixel(0, 0), kBackground, "rounded corner");
+}
+
+namespace {
+
+// A cache that reads away from a virtual-time loop with a loader that notes
+// the threads it ran on and can be held back.
+struct OffLoopCache {
+  struct Reads {
+    std::atomic<int> count{0};
+    std::atomic<bool> onLoop{false};
+    std::thread::id loopThread = std::this_thread::get_id();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> heldBack{false};
+  };
+  testsupport::TempFolder arc;
+  base::ManualRunLoop loop;
+  // Shared with the reading threads, which may outlive a failed test.
+  std::shared_ptr<Reads> reads = std::make_shared<Reads>();
+  FaviconCache cache{arc.path(), [reads = reads](const fs::path& file) {
+                       if (std::this_thread::get_id() == reads->loopThread) {
+                         reads->onLoop = true;  // held back here, the test would never end
+                       } else if (reads->heldBack) {
+                         reads->released.wait();
+                       }
+                       ++reads->count;
+                       return FaviconCache::readImage(file);
+                     }};
+
+  bool pumpUntil(const std::function<bool()>& condition) {
+    return testsupport::waitUntil(condition, [this] { loop.runPending(); });
+  }
+};
+
+}  // namespace
+
+TEST(FaviconCache, AwayFromTheLoopAFileIsReadOnceOnAnotherThreadAndAViewThatAskedRedrawsWhenItArrives) {
+  OffLoopCache c;
+  viewsupport::writeSolidPng(sidebar::ArcImport::faviconFile("TAB", c.arc.path()), kRed, 32, 32);
+  FaviconCache::Reading reading = c.cache.readOffLoop(c.loop);
+
+  base::ObservationScope scope;
+  EXPECT_EQ(c.cache.image("TAB"), nullptr) << "nothing before the read comes back";
+  bool redrawn = false;
+  base::Subscription redraw = scope.subscribe([&] { redrawn = true; });
+  EXPECT_EQ(c.cache.image("TAB"), nullptr);
+  EXPECT_EQ(c.cache.pending(), 1u) << "one read per id";
+
+  ASSERT_TRUE(c.pumpUntil([&] { return c.cache.pending() == 0; }));
+  EXPECT_TRUE(redrawn);
+  const FaviconCache::Image image = c.cache.image("TAB");
+  ASSERT_NE(image, nullptr);
+  EXPECT_COLOR_NEAR(image->pixel(16, 16), kRed, "decoded");
+  EXPECT_EQ(c.reads->count, 1);
+  EXPECT_FALSE(c.reads->onLoop);
+
+  // A missing file is remembered as nothing, like a read on the loop.
+  EXPECT_EQ(c.cache.image("MISSING"), nullptr);
+  ASSERT_TRUE(c.pumpUntil([&] { return c.cache.pending() == 0; }));
+  EXPECT_TRUE(c.cache.images().contains("MISSING"));
+  EXPECT_EQ(c.cache.image("MISSING"), nullptr);
+  EXPECT_EQ(c.reads->count, 2);
+}
+
+TEST(FaviconCache, AReadStuckAwayFromTheLoopHoldsNothingUpAndItsLateImageIsDropped) {
+  OffLoopCache c;
+  viewsupport::writeSolidPng(sidebar::ArcImport::faviconFile("TAB", c.arc.path()), kRed, 32, 32);
+  auto demo = std::make_shared<const ui::Bitmap>(8, 8);
+  c.reads->heldBack = true;
+  {
+    FaviconCache::Reading reading = c.cache.readOffLoop(c.loop);
+    EXPECT_EQ(c.cache.image("TAB"), nullptr);
+    EXPECT_EQ(c.cache.image("OTHER"), nullptr);
+    // Another part stores its own image meanwhile: what arrives later does
+    // not replace it.
+    c.cache.images()["OTHER"] = demo;
+  }  // goes while both reads are stuck: nothing waits for them
+  c.reads->release.set_value();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return c.reads->count == 2; }));
+  c.loop.runPending();
+  EXPECT_FALSE(c.cache.images().contains("TAB")) << "dropped";
+  EXPECT_EQ(c.cache.images()["OTHER"], demo);
+  // Without a reading the file is read where it is asked for.
+  EXPECT_NE(c.cache.image("TAB"), nullptr);
+  EXPECT_EQ(c.reads->count, 3);
 }

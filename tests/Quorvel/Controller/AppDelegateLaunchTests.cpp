@@ -2,14 +2,20 @@
 // process with the in-memory window system and virtual time.
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
+#include <future>
+#include <memory>
+#include <thread>
 
 #include "Base/Log.hpp"
 #include "Quorvel/AppSupport.hpp"
 #include "SidebarCore/Store.hpp"
+#include "Support/BridgePeer.hpp"
 
 namespace {
 
@@ -152,8 +158,10 @@ TEST(AppLaunchTest, AStateFileThatCannotBeCopiedIsMovedAsideBeforeTheEmptyStateI
   EXPECT_TRUE(fs::is_regular_file(harness.data() / "state.bin"));
 }
 
-TEST(AppLaunchTest, RuleRepairGivesSpacelessRulesTheSpaceOfTheMatchingArcRuleAndKeepsTheOthers) {
-  AppHarness harness;
+// A saved state whose rules are one to repair from the Arc files, one for
+// the most recent Space (which looks the same) and one naming its Space,
+// beside Arc files whose routing has a rule for the first one's host.
+sidebar::SavedState stateWithRulesToRepair(const AppHarness& harness) {
   auto state = stateWithSpaces({{"Work", "Default"}});
   state.layout.rules = {
       sidebar::RoutingRule{.hosts = {"github.com"}, .toSpace = true},
@@ -165,15 +173,65 @@ TEST(AppLaunchTest, RuleRepairGivesSpacelessRulesTheSpaceOfTheMatchingArcRuleAnd
   std::ofstream(harness.arc() / "StorableLinkRouting.json")
       << R"({"rules":[{"sourceComponents":[{"componentType":{"urlMatch":{"host":"GitHub.com"}}}],)"
          R"("destination":{"space":{"_0":{"space":{"_0":"ARC-SPACE"}}}}}]})";
+  return state;
+}
+
+TEST(AppLaunchTest, RuleRepairGivesSpacelessRulesTheSpaceOfTheMatchingArcRuleAndKeepsTheOthers) {
+  AppHarness harness;
+  const sidebar::SavedState state = stateWithRulesToRepair(harness);
   app::AppDelegate& app = harness.launch();
 
   const auto& rules = app.firstState()->layout().rules;
+  ASSERT_TRUE(testsupport::waitUntil([&] { return rules[0].spaceID.has_value(); }, [&] { harness.loop.runPending(); }));
   ASSERT_EQ(rules.size(), 3u);
   EXPECT_EQ(rules[0].spaceID, "ARC-SPACE");
   EXPECT_EQ(rules[1], state.layout.rules[1]);
   EXPECT_EQ(rules[2], state.layout.rules[2]);
   // The repair reaches the disk with the next save, not at once.
   EXPECT_EQ(harness.saved()->layout.rules[0].spaceID, std::nullopt);
+}
+
+TEST(AppLaunchTest, WithASpacelessRuleTheBridgeAnswersBeforeTheArcFilesAreRead) {
+  // The Arc files are read by a reader held back until the test lets it go;
+  // what it saw is shared with its thread, which may outlive a failed test.
+  struct Reader {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::thread::id loopThread = std::this_thread::get_id();
+    std::atomic<bool> onLoop{false};
+    std::atomic<bool> done{false};
+  };
+  auto reader = std::make_shared<Reader>();
+  AppHarness harness(AppHarness::Options{.readArcRules = [reader](const fs::path& folder) {
+    if (std::this_thread::get_id() == reader->loopThread) {
+      reader->onLoop = true;  // held back here, the start would never end
+    } else {
+      reader->released.wait();
+    }
+    auto rules = app::StateKeeper::arcRules(folder);
+    reader->done = true;
+    return rules;
+  }});
+  stateWithRulesToRepair(harness);
+  app::AppDelegate& app = harness.launch();
+  EXPECT_FALSE(reader->onLoop) << "the Arc files were read on the main thread";
+
+  testsupport::Peer host((harness.data() / "bridge.sock").string());
+  ASSERT_TRUE(host.connected());
+  ASSERT_TRUE(host.send(R"({"type":"hello","browser":"Chrome","profile":"0f8fad5b-d9cb-469f-a165-70867728950e"})"));
+  ASSERT_TRUE(testsupport::waitUntil(
+      [&] {
+        pollfd entry{host.fd(), POLLIN, 0};
+        return ::poll(&entry, 1, 0) > 0;
+      },
+      [&] { harness.loop.runPending(); }));
+  EXPECT_NE(host.receive().value_or("").find(R"("type":"ping")"), std::string::npos);
+  EXPECT_FALSE(reader->done);
+  EXPECT_EQ(app.firstState()->layout().rules[0].spaceID, std::nullopt);
+
+  reader->release.set_value();
+  EXPECT_TRUE(testsupport::waitUntil([&] { return app.firstState()->layout().rules[0].spaceID == "ARC-SPACE"; },
+                                     [&] { harness.loop.runPending(); }));
 }
 
 TEST(AppLaunchTest, ABurstIsSavedHalfASecondAfterItsLastChangeAndAStreamTwoSecondsAfterItsFirst) {

@@ -16,6 +16,7 @@
 #include "Quorvel/Files/Thumbnailer.hpp"
 #include "Quorvel/Library/LibrarySection.hpp"
 #include "Quorvel/ViewSupport.hpp"
+#include "Support/BridgePeer.hpp"
 #include "Support/TempFolder.hpp"
 #include "UI/Handlers.hpp"
 #include "UI/MenuSession.hpp"
@@ -288,7 +289,10 @@ TEST_F(AppViewActionsTest, ARecentCardOpensItsFileAndAsksTheSharedThumbnailerFor
   send(panel(), PointerEvent::Kind::move, centreOf(panel(), "Library"));
   settle();
   const std::string shot = (home() / "Downloads" / "shot.png").string();
-  const ui::Node* card = viewsupport::labelled(panel().host().layout(), "shot.png");
+  // The folders are listed on a thread of their own.
+  const ui::Node* card = nullptr;
+  testsupport::waitUntil([&] { return (card = viewsupport::labelled(panel().host().layout(), "shot.png")) != nullptr; },
+                         [&] { harness.loop.runPending(); });
   ASSERT_NE(card, nullptr) << "the stack shows the Downloads";
   // Asked of the application's one thumbnailer, which the Library shares.
   app::Thumbnailer* thumbnails = app.windowContext().actions.thumbnails;

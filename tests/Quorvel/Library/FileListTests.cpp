@@ -8,19 +8,23 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Base/RunLoop.hpp"
+#include "Quorvel/Files/RecentFilesScanner.hpp"
 #include "Quorvel/Files/Thumbnailer.hpp"
 #include "Quorvel/Library/FileList.hpp"
 #include "Quorvel/Library/LibraryEnvironment.hpp"
 #include "Quorvel/Library/LibraryWindow.hpp"
 #include "Quorvel/Library/ListParts.hpp"
 #include "Quorvel/ViewSupport.hpp"
+#include "Support/BridgePeer.hpp"
 #include "Support/TempFolder.hpp"
 #include "UI/PangoTextEngine.hpp"
 #include "UI/TestHost.hpp"
@@ -75,7 +79,11 @@ class FileListTest : public ::testing::Test {
   ui::TestHost& show(FileList::Kind kind, ui::TextEngine* text = nullptr) {
     ui::View view = ui::View(FileList{kind})
                         .environment<app::LibraryFoldersKey>(app::LibraryFolders{
-                            .downloads = [this] { return downloads; },
+                            .downloads =
+                                [this] {
+                                  downloadsAskedOn = std::this_thread::get_id();
+                                  return downloads;
+                                },
                             .screenshots = [this] { return screenshots; },
                         })
                         .environment<app::FileActionsKey>(app::FileActions{
@@ -83,6 +91,7 @@ class FileListTest : public ::testing::Test {
                             .reveal = [this](const std::string& p) { revealed.push_back(fs::path(p).filename()); },
                         })
                         .environment<app::ThumbnailerKey>(&thumbnails)
+                        .environment<app::RecentFilesScannerKey>(scanning)
                         .environment<app::PreviewerKey>(&previews)
                         .foreground(ui::Color::white())
                         .colorScheme(ui::ColorScheme::dark);
@@ -113,10 +122,32 @@ class FileListTest : public ::testing::Test {
   base::ManualRunLoop loop;
   app::Thumbnailer thumbnails{loop, app::Thumbnailer::Decoding::immediate, app::LibraryWindow::guardedDecode};
   app::Thumbnailer previews{loop, app::Thumbnailer::Decoding::immediate, app::LibraryWindow::guardedDecode};
+  app::RecentFilesScanner scanner{loop, base::OffLoopJobs::Running::atOnce};
+  // The scanner the list is shown with; the one listing at once unless a
+  // test sets another.
+  app::RecentFilesScanner* scanning = &scanner;
+  // The thread the Downloads folder was last looked up on.
+  std::atomic<std::thread::id> downloadsAskedOn;
   std::vector<std::string> opened;
   std::vector<std::string> revealed;
   std::unique_ptr<ui::TestHost> host;
 };
+
+TEST_F(FileListTest, TheFoldersAreListedAwayFromTheMainThreadAndTheListFollowsWhenTheyArrive) {
+  app::RecentFilesScanner threaded{loop};
+  scanning = &threaded;
+  ui::TestHost& view = show(FileList::Kind::downloads);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return view.findLabel("Row notes.txt") != nullptr; },
+                                     [&] { loop.runPending(); }));
+  EXPECT_NE(downloadsAskedOn.load(), std::this_thread::get_id());
+
+  // Shown again, the list has the last files at once while they are listed anew.
+  std::ofstream(downloads / "new.pdf") << "x";
+  ui::TestHost& again = show(FileList::Kind::downloads);
+  EXPECT_NE(again.findLabel("Row notes.txt"), nullptr);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return again.findLabel("Row new.pdf") != nullptr; },
+                                     [&] { loop.runPending(); }));
+}
 
 TEST_F(FileListTest, DownloadsListsEveryEntryOfTheFolderUnderItsDayWithAnIcon) {
   ui::TestHost& view = show(FileList::Kind::downloads);
@@ -248,9 +279,8 @@ TEST_F(FileListTest, OnlyTheCellsInViewAreDecoded) {
   for (int i = 0; i < 80; ++i) {
     viewsupport::writeSolidPng(downloads / ("image-" + std::to_string(i) + ".png"), ui::Color::gray(0.5), 8, 8);
   }
-  ui::TestHost& view = show(FileList::Kind::media);
-  loop.runPending();
-  (void)view.root();
+  show(FileList::Kind::media);
+  settle();  // the files arrive, then the cells in view ask for thumbnails
   int decoded = 0;
   for (int i = 0; i < 80; ++i) {
     decoded += thumbnails.cached((downloads / ("image-" + std::to_string(i) + ".png")).string()) ? 1 : 0;

@@ -8,6 +8,7 @@
 
 #include "Base/RunLoop.hpp"
 #include "Quorvel/Common/Theme.hpp"
+#include "Quorvel/Files/RecentFilesScanner.hpp"
 #include "Quorvel/Sidebar/SidebarView.hpp"
 #include "Quorvel/Windows/ViewEnvironment.hpp"
 #include "SidebarCore/SidebarData.hpp"
@@ -84,7 +85,8 @@ struct Frame {
                                                       ++listings;
                                                       return recent;
                                                     }})
-                                   .environment<app::ClockKey>(&clock)),
+                                   .environment<app::ClockKey>(&clock)
+                                   .environment<app::RecentFilesScannerKey>(&scanner)),
              size, {.text = text, .loop = &loop}) {
     host.root();
   }
@@ -114,6 +116,7 @@ struct Frame {
   std::unique_ptr<sidebar::SidebarState> state;
   base::ManualRunLoop loop;
   base::ManualClock clock{kNow};
+  app::RecentFilesScanner scanner{loop, base::OffLoopJobs::Running::atOnce};
   std::vector<File> recent = files(3);
   int listings = 0;
   actionsupport::RecordingController controller;
