@@ -178,14 +178,12 @@ void X11WindowSystem::flush() {
 void X11WindowSystem::drainSoon() {
   // Replies read by a round trip can leave events in Xlib's queue, where the
   // descriptor no longer shows them: deliver those on the next turn.
-  // On a timer rather than posted: behind a flood of posted tasks (a
-  // browser's events) a posted drain would wait for all of them, and with it
-  // every queued click and exposure; a timer fires after the next turn's
-  // share.
-  if (drainScheduled_ || XQLength(connection_->display()) == 0) return;
-  drainScheduled_ = true;
-  drainTimer_ = loop_.schedule(0, [this] {
-    drainScheduled_ = false;
+  if (drainPosted_ || XQLength(connection_->display()) == 0) return;
+  drainPosted_ = true;
+  base::WeakPtr<X11WindowSystem> alive = weak_.weak();
+  loop_.post([this, alive] {
+    if (!alive) return;
+    drainPosted_ = false;
     dispatchPending();
   });
 }

@@ -164,9 +164,7 @@ class X11WindowSystem final : public WindowSystem {
   // Each window's presses, for the stacking.
   std::map<unsigned long, base::Subscription> presses_;
   unsigned long focused_ = 0;
-  // The delivery of events Xlib has queued, when one is due.
-  bool drainScheduled_ = false;
-  base::Timer drainTimer_;
+  bool drainPosted_ = false;
   // Another client's window changed its place or stacking since the last
   // othersRestacked.
   bool othersChanged_ = false;
