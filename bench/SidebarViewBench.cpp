@@ -3,10 +3,11 @@
 // with the real text engine: a new window's first frame with the engine warm
 // (as for every window after the first) and cold (the first window of the
 // application, over fonts loaded at start but used for nothing yet), a
-// redraw after one row's title changes, with only the rows in view built,
-// and the loading of the fonts that the start does on a thread of its own
-// (goals in scripts/bench). `rowsBuilt` counts the rows whose title was laid
-// out, `bodies` the component bodies that ran for the frame.
+// redraw after one row's title changes, with only the rows in view built and
+// only the part of the window that changed painted again, and the loading of
+// the fonts that the start does on a thread of its own (goals in
+// scripts/bench). `rowsBuilt` counts the rows whose title was laid out,
+// `bodies` the component bodies that ran for the frame.
 
 #include <benchmark/benchmark.h>
 
@@ -114,20 +115,31 @@ void LoadFonts(benchmark::State& bench) {
 }
 BENCHMARK(LoadFonts)->Unit(benchmark::kMillisecond);
 
+// As a window redraws: only what changed since its last frame is painted
+// again (`changedPixels`: how much of the window that is).
+base::Rect paintChanges(ui::Host& host, ui::Bitmap& target) {
+  cairo_t* cr = cairo_create(target.surface());
+  const base::Rect changed = host.paintChanges(cr);
+  cairo_destroy(cr);
+  return changed;
+}
+
 void RedrawAfterOneTitle(benchmark::State& bench) {
   ui::PangoTextEngine text;
   auto state = bigState(static_cast<int>(bench.range(0)));
   actionsupport::RecordingController controller;
   ui::Host host(nullptr, text, controller.around(app::SidebarView{state.get()}), {257, 900});
   ui::Bitmap target(257, 900);
-  paintFrame(host, target);
+  paintChanges(host, target);
   int i = 0;
+  base::Rect changed;
   for (auto _ : bench) {
     state->rename("tab-3", kTitle + "renamed " + std::to_string(++i));
-    paintFrame(host, target);
+    changed = paintChanges(host, target);
   }
   bench.counters["bodies"] = host.lastBodies();
   bench.counters["rowsBuilt"] = rowsBuilt(host.layout());
+  bench.counters["changedPixels"] = changed.width() * changed.height();
 }
 BENCHMARK(RedrawAfterOneTitle)->Arg(500)->Arg(10000)->Unit(benchmark::kMillisecond);
 

@@ -20,6 +20,8 @@ class GridNode final : public Node {
         rowSpacing_(rowSpacing),
         alignment_(alignment) {}
   std::string_view kind() const override { return "grid"; }
+  bool drawsAlike(const Node& earlier) const override { return detail::drawsNothingOwn(*this, earlier); }
+  std::optional<base::Rect> ownInk() const override { return base::Rect{}; }
   void describe(std::ostream& out) const override { out << " columns=" << columns_.size(); }
 
  protected:

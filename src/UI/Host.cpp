@@ -1,10 +1,13 @@
 #include "UI/Host.hpp"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <utility>
 
 #include "UI/Animator.hpp"
 #include "UI/Build.hpp"
+#include "UI/Damage.hpp"
 #include "UI/Interaction.hpp"
 #include "UI/LayoutAnimation.hpp"
 #include "UI/Painter.hpp"
@@ -19,6 +22,7 @@ Host::Host(base::RunLoop* loop, TextEngine& text, View root, base::Size size)
       layoutAnimation_(std::make_unique<LayoutAnimation>(*animator_)),
       presenter_(std::make_unique<Presenter>(text)),
       interaction_(std::make_unique<Interaction>(*this)),
+      damage_(std::make_unique<Damage>()),
       view_(std::move(root)),
       size_(size) {
   states_.setOnChange([this] { invalidate(); });
@@ -102,6 +106,24 @@ void Host::paint(cairo_t* cr) {
   ui::paint(root, cr, text_);
 }
 
+base::Rect Host::paintChanges(cairo_t* cr) {
+  const Node& root = layout();
+  unshown_ = false;
+  const base::Rect dirty = damage_->update(root, size_);
+  if (dirty.isEmpty()) return dirty;
+  cairo_save(cr);
+  cairo_rectangle(cr, dirty.x(), dirty.y(), dirty.width(), dirty.height());
+  cairo_clip(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  ui::paint(root, cr, text_, &dirty);
+  cairo_restore(cr);
+  return dirty;
+}
+
+void Host::repaintAll() { damage_->forget(); }
+
 void Host::build() {
   dirty_ = false;
   ++builds_;
@@ -130,6 +152,7 @@ void Host::build() {
   states_.endPass();
   lastBodies_ = builder.bodies();
   layoutAnimation_->update(before.get(), *root_, transaction, builder.animatedScopes(), animator_->now());
+  damage_->rebuilt(before.get(), *root_);
   before.reset();
 
   observation_ = reads.subscribe([this] { invalidate(); });

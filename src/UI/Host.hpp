@@ -47,6 +47,7 @@ typedef struct _cairo cairo_t;
 namespace ui {
 
 class Animator;
+class Damage;
 class DragSession;
 class Interaction;
 class LayoutAnimation;
@@ -76,6 +77,15 @@ class Host {
   const Node* tree() const { return root_.get(); }
   // Lays out when needed and paints the tree onto `cr` (window coordinates).
   void paint(cairo_t* cr);
+  // Lays out when needed and paints onto `cr`, which holds what the last
+  // call painted, only the part of the window that changed since then
+  // (Damage.hpp): cleared to transparent, then drawn. Answers that part, in
+  // window pixels; empty when nothing changed. The first call, and the
+  // first after repaintAll(), paint the whole window.
+  base::Rect paintChanges(cairo_t* cr);
+  // The next paintChanges paints the whole window: the pixels it painted
+  // were lost.
+  void repaintAll();
 
   // Asks for a rebuild on the next loop turn.
   void invalidate();
@@ -155,6 +165,7 @@ class Host {
   base::Subscription repaints_;
   std::unique_ptr<Presenter> presenter_;
   std::unique_ptr<Interaction> interaction_;
+  std::unique_ptr<Damage> damage_;  // what paintChanges showed last
   View view_;
   base::Size size_;
   StateStore states_;

@@ -20,6 +20,11 @@ class ImageNode final : public Node {
       : Node(std::move(path)), bitmap_(std::move(bitmap)), scaling_(scaling) {}
 
   std::string_view kind() const override { return "image"; }
+  std::optional<base::Rect> ownInk() const override { return frame_; }
+  bool drawsAlike(const Node& earlier) const override {
+    const auto* other = dynamic_cast<const ImageNode*>(&earlier);
+    return other && other->bitmap_ == bitmap_ && other->scaling_ == scaling_;
+  }
   void describe(std::ostream& out) const override {
     out << " " << natural().width << "x" << natural().height;
     switch (scaling_) {

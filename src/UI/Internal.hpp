@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <typeinfo>
 #include <vector>
 
 #include "UI/Build.hpp"
@@ -43,6 +44,13 @@ View attributed(const View& content, Set set) {
 
 // The identity a view declares with `.id`, outermost first; empty when none.
 std::string declaredId(const View& view);
+
+// For a kind of node that draws nothing of its own: alike to any node of its
+// kind (Node::drawsAlike).
+template <class N>
+bool drawsNothingOwn(const N&, const Node& earlier) {
+  return typeid(earlier) == typeid(N);
+}
 
 // A node that stands for nothing: no size, no drawing.
 // Where a node and everything in it can draw, when that is known: the union

@@ -296,6 +296,8 @@ class LazyVStackNode final : public Node {
 
   std::string_view kind() const override { return "lazyvstack"; }
   bool drawsWithinFrame() const override { return true; }
+  bool drawsAlike(const Node& earlier) const override { return detail::drawsNothingOwn(*this, earlier); }
+  std::optional<Rect> ownInk() const override { return Rect{}; }
   bool buildsWhilePlaced() const override { return true; }
   void describe(std::ostream& out) const override {
     out << " items=" << count() << " built=" << builtCount_;

@@ -81,6 +81,8 @@ class SizeReportNode final : public Node {
     addChild(std::move(child));
   }
   std::string_view kind() const override { return "sizereport"; }
+  bool drawsAlike(const Node& earlier) const override { return detail::drawsNothingOwn(*this, earlier); }
+  std::optional<base::Rect> ownInk() const override { return base::Rect{}; }
   bool buildsWhilePlaced() const override { return true; }
 
  protected:

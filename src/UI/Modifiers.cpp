@@ -44,6 +44,8 @@ class FrameNode final : public Node {
     addChild(std::move(child));
   }
   std::string_view kind() const override { return "frame"; }
+  bool drawsAlike(const Node& earlier) const override { return detail::drawsNothingOwn(*this, earlier); }
+  std::optional<Rect> ownInk() const override { return Rect{}; }
   bool drawsWithinFrame() const override { return true; }
   bool drawsOnlyItsChild() const override { return true; }
   void describe(std::ostream& out) const override {
@@ -78,6 +80,8 @@ class PaddingNode final : public Node {
     addChild(std::move(child));
   }
   std::string_view kind() const override { return "padding"; }
+  bool drawsAlike(const Node& earlier) const override { return detail::drawsNothingOwn(*this, earlier); }
+  std::optional<Rect> ownInk() const override { return Rect{}; }
   bool drawsWithinFrame() const override { return true; }
   bool drawsOnlyItsChild() const override { return true; }
   void describe(std::ostream& out) const override {
@@ -103,6 +107,8 @@ class OffsetNode final : public PassThroughNode {
   OffsetNode(std::string path, NodePtr child, double x, double y)
       : PassThroughNode(std::move(path), std::move(child)), x_(x), y_(y) {}
   std::string_view kind() const override { return "offset"; }
+  bool drawsAlike(const Node& earlier) const override { return detail::drawsNothingOwn(*this, earlier); }
+  std::optional<Rect> ownInk() const override { return Rect{}; }
   bool drawsOnlyItsChild() const override { return true; }
   void describe(std::ostream& out) const override { out << " " << x_ << ", " << y_; }
 
@@ -128,6 +134,8 @@ class LayerNode final : public Node {
     }
   }
   std::string_view kind() const override { return behind_ ? "background" : "overlay"; }
+  bool drawsAlike(const Node& earlier) const override { return detail::drawsNothingOwn(*this, earlier); }
+  std::optional<Rect> ownInk() const override { return Rect{}; }
   bool drawsWithinFrame() const override { return true; }
   bool layersChildren() const override { return true; }
   bool isLayered() const override { return true; }
@@ -154,6 +162,12 @@ class ClipNode final : public PassThroughNode {
   ClipNode(std::string path, NodePtr child, Shape shape) : PassThroughNode(std::move(path), std::move(child)), shape_(shape) {}
   std::string_view kind() const override { return "clip"; }
   const Shape* clipShape() const override { return &shape_; }
+  bool drawsAlike(const Node& earlier) const override {
+    const auto* other = dynamic_cast<const ClipNode*>(&earlier);
+    return other && other->shape_ == shape_;
+  }
+  // Another outline changes what shows of the content: at most the frame.
+  std::optional<Rect> ownInk() const override { return frame_; }
   void describe(std::ostream& out) const override { out << " " << shape_; }
 
  protected:
@@ -185,6 +199,12 @@ class MaskNode final : public Node {
     addChild(std::move(mask));
   }
   std::string_view kind() const override { return "mask"; }
+  bool drawsAlike(const Node& earlier) const override { return detail::drawsNothingOwn(*this, earlier); }
+  std::optional<Rect> ownInk() const override { return Rect{}; }
+  // Its content shows where it draws; another mask changes all it shows.
+  InsideChange insideChange(std::size_t index) const override {
+    return index == 0 ? InsideChange::whereDrawn : InsideChange::wholeNode;
+  }
   bool acceptsGhosts() const override { return false; }  // its two children are content and mask
 
  protected:
@@ -237,6 +257,8 @@ class OpacityNode final : public PassThroughNode {
     setAppearance(value_, 1);
   }
   std::string_view kind() const override { return "opacity"; }
+  bool drawsAlike(const Node& earlier) const override { return detail::drawsNothingOwn(*this, earlier); }
+  std::optional<Rect> ownInk() const override { return Rect{}; }
   bool drawsWithinFrame() const override { return true; }
   bool drawsOnlyItsChild() const override { return true; }
   void describe(std::ostream& out) const override { out << " " << value_; }
@@ -367,6 +389,21 @@ class ShadowNode final : public PassThroughNode {
   ShadowNode(std::string path, NodePtr child, Color color, double radius, double x, double y)
       : PassThroughNode(std::move(path), std::move(child)), color_(color), radius_(std::max(0.0, radius)), x_(x), y_(y) {}
   std::string_view kind() const override { return "shadow"; }
+  bool drawsAlike(const Node& earlier) const override {
+    const auto* other = dynamic_cast<const ShadowNode*>(&earlier);
+    return other && other->color_ == color_ && other->radius_ == radius_ && other->x_ == x_ && other->y_ == y_;
+  }
+  // The shadow spreads past the frame by its blur and its offset.
+  std::optional<Rect> ownInk() const override {
+    if (color_.alpha <= 0) return Rect{};
+    const double spread = std::ceil(radius_ / 2 * 3) + 2;
+    const Rect moved = frame_.offsetBy(x_, y_).insetBy(-spread, -spread);
+    return frame_.united(moved);
+  }
+  // The shadow is made from what the content draws.
+  InsideChange insideChange(std::size_t) const override {
+    return color_.alpha <= 0 ? InsideChange::whereDrawn : InsideChange::wholeNode;
+  }
   void describe(std::ostream& out) const override {
     out << " " << color_ << " radius=" << radius_ << " x=" << x_ << " y=" << y_;
   }
@@ -473,6 +510,16 @@ class BlurNode final : public PassThroughNode {
   BlurNode(std::string path, NodePtr child, double radius)
       : PassThroughNode(std::move(path), std::move(child)), radius_(std::isfinite(radius) ? std::max(0.0, radius) : 0) {}
   std::string_view kind() const override { return "blur"; }
+  bool drawsAlike(const Node& earlier) const override {
+    const auto* other = dynamic_cast<const BlurNode*>(&earlier);
+    return other && other->radius_ == radius_;
+  }
+  // The blur spreads the content past the frame.
+  std::optional<Rect> ownInk() const override {
+    const double spread = std::ceil(radius_ / 2 * 3) + 2;
+    return frame_.insetBy(-spread, -spread);
+  }
+  InsideChange insideChange(std::size_t) const override { return InsideChange::wholeNode; }
   void describe(std::ostream& out) const override { out << " " << radius_; }
 
  protected:
@@ -507,6 +554,17 @@ class RotationNode final : public PassThroughNode {
   RotationNode(std::string path, NodePtr child, double degrees)
       : PassThroughNode(std::move(path), std::move(child)), degrees_(degrees) {}
   std::string_view kind() const override { return "rotation"; }
+  bool drawsAlike(const Node& earlier) const override {
+    const auto* other = dynamic_cast<const RotationNode*>(&earlier);
+    return other && other->degrees_ == degrees_;
+  }
+  std::optional<Rect> ownInk() const override {
+    if (degrees_ == 0) return Rect{};
+    return std::nullopt;
+  }
+  InsideChange insideChange(std::size_t) const override {
+    return degrees_ == 0 ? InsideChange::whereDrawn : InsideChange::anywhere;
+  }
   void describe(std::ostream& out) const override { out << " " << degrees_; }
 
  protected:
@@ -537,6 +595,17 @@ class ScaleNode final : public PassThroughNode {
   ScaleNode(std::string path, NodePtr child, double scale, UnitPoint anchor)
       : PassThroughNode(std::move(path), std::move(child)), scale_(drawable(scale)), anchor_(anchor) {}
   std::string_view kind() const override { return "scale"; }
+  bool drawsAlike(const Node& earlier) const override {
+    const auto* other = dynamic_cast<const ScaleNode*>(&earlier);
+    return other && other->scale_ == scale_ && other->anchor_ == anchor_;
+  }
+  std::optional<Rect> ownInk() const override {
+    if (scale_ == 1) return Rect{};
+    return std::nullopt;
+  }
+  InsideChange insideChange(std::size_t) const override {
+    return scale_ == 1 ? InsideChange::whereDrawn : InsideChange::anywhere;
+  }
   void describe(std::ostream& out) const override { out << " " << scale_ << " at " << anchor_.x << ", " << anchor_.y; }
 
  protected:

@@ -3,6 +3,8 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <cmath>
 #include <iterator>
 #include <optional>
@@ -62,7 +64,31 @@ void detail::clipTo(cairo_t* cr, const base::Rect& reach) {
   cairo_clip(cr);
 }
 
-Node::Node(std::string path) : path_(std::move(path)) {}
+namespace {
+std::atomic<std::uint64_t> nextSerial{1};
+}
+
+Node::Node(std::string path)
+    : path_(std::move(path)), serial_(nextSerial.fetch_add(1, std::memory_order_relaxed)) {}
+
+std::uint64_t Node::pathHash() const {
+  if (pathHash_ == 0) pathHash_ = std::hash<std::string>{}(path_) | 1;
+  return pathHash_;
+}
+
+bool Node::drawsAlike(const Node&) const { return false; }
+
+std::optional<base::Rect> Node::ownInk() const {
+  if (glyphsMayOverhang()) {
+    const double overhang = frame_.height();
+    return frame_.insetBy(-overhang, -overhang);
+  }
+  if (drawsOnlyItsChild() || layersChildren()) return base::Rect{};
+  if (drawsWithinFrame()) return frame_;
+  return std::nullopt;
+}
+
+Node::InsideChange Node::insideChange(std::size_t) const { return InsideChange::whereDrawn; }
 
 Node::~Node() = default;
 
@@ -92,6 +118,7 @@ void Node::arrange(const base::Rect&) {}
 
 void Node::paint(PaintContext& context) const {
   if (hidden_ || opacity_ <= 0 || scale_ <= 0) return;
+  if (context.dirty && paintedInk_ && !paintedInk_->intersects(*context.dirty)) return;
   const bool shifted = shift_.x != 0 || shift_.y != 0;
   if (opacity_ >= 1 && scale_ == 1 && !shifted) {
     draw(context);

@@ -8,6 +8,7 @@
 // across a build.
 
 #include <array>
+#include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -111,6 +112,23 @@ class Node : public Measurable {
   // node; lazy stacks also answer for items they did not build, with the
   // frame they stand in for.
   virtual std::optional<base::Rect> frameOfId(std::string_view id) const;
+  // What repainting only what changed (Damage.hpp) asks of a node.
+  // Whether, given the same look, the node draws its own part (not its
+  // children's) exactly as `earlier` does: a node of the same kind at the
+  // same place, from an earlier build or the node itself. False when unsure,
+  // and for a node that draws from what changes without a build (the clock,
+  // a caret): it is drawn again on every paint.
+  virtual bool drawsAlike(const Node& earlier) const;
+  // Where its own drawing (not its children's) can reach while it is shown
+  // in its frame: empty when it draws nothing of its own; none when it
+  // cannot say.
+  virtual std::optional<base::Rect> ownInk() const;
+  // How a change inside its child at `index` shows: only where that child
+  // draws; over the whole node (a shadow or a blur made from what the child
+  // draws, the mask of a mask); or anywhere (a child drawn turned or scaled).
+  enum class InsideChange { whereDrawn, wholeNode, anywhere };
+  virtual InsideChange insideChange(std::size_t index) const;
+
   // A scroll over the node; answers whether the node took it. The event
   // that decides who takes a touchpad gesture comes with the phase `began`
   // (whatever its own phase was); the rest of the gesture comes to the node
@@ -163,6 +181,16 @@ class Node : public Measurable {
   }
   // Whether ghosts may stand among the node's children.
   virtual bool acceptsGhosts() const { return true; }
+  // A number no other node of this process has had: what repainting knows a
+  // node by across builds (a node once freed may leave its address to another).
+  std::uint64_t serial() const { return serial_; }
+  // Where the node and everything in it drew at the last paint that repainted
+  // only what changed, in window pixels; none when unknown. Set by that paint.
+  const std::optional<base::Rect>& paintedInk() const { return paintedInk_; }
+  void setPaintedInk(std::optional<base::Rect> ink) const { paintedInk_ = ink; }
+  // A hash of the identity path, made once.
+  std::uint64_t pathHash() const;
+
   NodePtr takeChild(const Node* child);
   void insertChild(std::size_t index, NodePtr child);
   void removeChild(const Node* child) { takeChild(child); }
@@ -204,6 +232,9 @@ class Node : public Measurable {
   unsigned nextAnswer_ = 0;
 
   std::string path_;
+  std::uint64_t serial_;
+  mutable std::uint64_t pathHash_ = 0;
+  mutable std::optional<base::Rect> paintedInk_;
   std::string id_;
   std::string help_;
   std::string label_;

@@ -9,8 +9,8 @@
 
 namespace ui {
 
-void paint(const Node& root, cairo_t* cr, TextEngine& text) {
-  PaintContext context{cr, text};
+void paint(const Node& root, cairo_t* cr, TextEngine& text, const base::Rect* dirty) {
+  PaintContext context{cr, text, dirty};
   cairo_save(cr);
   root.paint(context);
   cairo_restore(cr);

@@ -16,10 +16,15 @@ class TextEngine;
 struct PaintContext {
   cairo_t* cr;
   TextEngine& text;
+  // When only part of the window is painted again: that part, in window
+  // pixels. Nodes whose painted ink (Node::paintedInk) lies outside it are
+  // passed over.
+  const base::Rect* dirty = nullptr;
 };
 
-// Paints `root` onto `cr` in its current user space (window coordinates).
-void paint(const Node& root, cairo_t* cr, TextEngine& text);
+// Paints `root` onto `cr` in its current user space (window coordinates);
+// with `dirty`, only what reaches into it (the caller clips to it).
+void paint(const Node& root, cairo_t* cr, TextEngine& text, const base::Rect* dirty = nullptr);
 
 // Paints `root` onto a new bitmap of `size` pixels filled with `background`.
 Bitmap render(const Node& root, base::Size size, TextEngine& text, Color background = Color::clear());

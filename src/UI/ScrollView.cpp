@@ -47,6 +47,9 @@ class ScrollNode final : public Node {
   }
 
   std::string_view kind() const override { return "scroll"; }
+  bool drawsAlike(const Node& earlier) const override { return detail::drawsNothingOwn(*this, earlier); }
+  // A change of its frame changes what shows of the content: at most the frame.
+  std::optional<Rect> ownInk() const override { return frame_; }
   bool buildsWhilePlaced() const override { return true; }
   void describe(std::ostream& out) const override {
     if (config_->axis == Axis::horizontal) out << " horizontal";

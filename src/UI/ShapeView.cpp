@@ -50,6 +50,20 @@ class ShapeNode final : public Node {
   }
 
   bool staysInFrame() const { return !stroke_ || stroke_->inside; }
+  bool drawsAlike(const Node& earlier) const override {
+    const auto* other = dynamic_cast<const ShapeNode*>(&earlier);
+    if (!other || !(other->shape_ == shape_) || other->fill_ != fill_ || other->stroke_.has_value() != stroke_.has_value()) {
+      return false;
+    }
+    return !stroke_ || (other->stroke_->paint == stroke_->paint && other->stroke_->style == stroke_->style &&
+                        other->stroke_->inside == stroke_->inside);
+  }
+  // A line on the outline reaches half its width outside.
+  std::optional<Rect> ownInk() const override {
+    if (staysInFrame()) return frame_;
+    const double half = stroke_->style.lineWidth / 2 + 1;
+    return frame_.insetBy(-half, -half);
+  }
   bool drawsWithinFrame() const override { return staysInFrame(); }
   const Shape& shape() const { return shape_; }
 

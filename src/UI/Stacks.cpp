@@ -21,6 +21,8 @@ class StackNode final : public Node {
 
   std::string_view kind() const override { return axis_ == Axis::horizontal ? "hstack" : "vstack"; }
   bool drawsWithinFrame() const override { return true; }
+  bool drawsAlike(const Node& earlier) const override { return detail::drawsNothingOwn(*this, earlier); }
+  std::optional<Rect> ownInk() const override { return Rect{}; }
   void describe(std::ostream& out) const override {
     if (spacing_ != kDefaultSpacing) out << " spacing=" << spacing_;
   }
@@ -47,6 +49,8 @@ class ZStackNode final : public Node {
   ZStackNode(std::string path, Alignment alignment) : Node(std::move(path)), alignment_(alignment) {}
   std::string_view kind() const override { return "zstack"; }
   bool drawsWithinFrame() const override { return true; }
+  bool drawsAlike(const Node& earlier) const override { return detail::drawsNothingOwn(*this, earlier); }
+  std::optional<Rect> ownInk() const override { return Rect{}; }
   bool layersChildren() const override { return true; }
 
  protected:
@@ -68,6 +72,8 @@ class EmptyNode final : public Node {
   using Node::Node;
   std::string_view kind() const override { return "empty"; }
   bool drawsWithinFrame() const override { return true; }
+  bool drawsAlike(const Node& earlier) const override { return detail::drawsNothingOwn(*this, earlier); }
+  std::optional<Rect> ownInk() const override { return Rect{}; }
 
  protected:
   Size measure(const Proposal&) override { return {}; }
@@ -79,6 +85,8 @@ class SpacerNode final : public Node {
       : Node(std::move(path)), axis_(axis), minLength_(minLength) {}
   std::string_view kind() const override { return "spacer"; }
   bool drawsWithinFrame() const override { return true; }
+  bool drawsAlike(const Node& earlier) const override { return detail::drawsNothingOwn(*this, earlier); }
+  std::optional<Rect> ownInk() const override { return Rect{}; }
   bool isSpacer() const override { return true; }
 
  protected:
@@ -99,6 +107,10 @@ class DividerNode final : public Node {
   DividerNode(std::string path, Axis across, Color color) : Node(std::move(path)), across_(across), color_(color) {}
   std::string_view kind() const override { return "divider"; }
   bool drawsWithinFrame() const override { return true; }
+  bool drawsAlike(const Node& earlier) const override {
+    const auto* other = dynamic_cast<const DividerNode*>(&earlier);
+    return other && other->color_ == color_;
+  }
 
  protected:
   // A divider in a horizontal stack is a vertical line, and the reverse.

@@ -38,6 +38,12 @@ class TextNode final : public Node {
 
   std::string_view kind() const override { return "text"; }
   bool glyphsMayOverhang() const override { return true; }
+  bool drawsAlike(const Node& earlier) const override {
+    const auto* other = dynamic_cast<const TextNode*>(&earlier);
+    return other && other->text_ == text_ && other->font_ == font_ && other->paint_ == paint_ &&
+           other->lineLimit_ == lineLimit_ && other->truncation_ == truncation_ && other->alignment_ == alignment_ &&
+           other->lineSpacing_ == lineSpacing_ && &other->engine_ == &engine_;
+  }
   std::string_view text() const override { return text_; }
   void describe(std::ostream& out) const override { out << " \"" << text_ << "\""; }
 
@@ -132,6 +138,11 @@ class SymbolNode final : public Node {
 
   std::string_view kind() const override { return "symbol"; }
   bool glyphsMayOverhang() const override { return true; }
+  bool drawsAlike(const Node& earlier) const override {
+    const auto* other = dynamic_cast<const SymbolNode*>(&earlier);
+    return other && other->glyph_ == glyph_ && other->font_ == font_ && other->paint_ == paint_ &&
+           &other->engine_ == &engine_;
+  }
   std::string_view symbolName() const override { return name_; }
   void describe(std::ostream& out) const override {
     out << " " << name_;

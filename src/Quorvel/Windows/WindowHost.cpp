@@ -55,7 +55,10 @@ WindowHost::WindowHost(WindowContext& context, const platform::WindowOptions& op
   subscriptions_.push_back(host_->popupsChanged().connect([this] { syncPopups(); }));
   subscriptions_.push_back(host_->dragStarted().connect(
       [this](std::shared_ptr<ui::DragSession> session) { startDrag(session); }));
-  subscriptions_.push_back(window_->needsDisplay.connect([this] { scheduleRepaint(); }));
+  subscriptions_.push_back(window_->needsDisplay.connect([this] {
+    host_->repaintAll();  // the window's pixels were lost
+    scheduleRepaint();
+  }));
   subscriptions_.push_back(window_->input.connect([this](const platform::InputEvent& event) { handle(event); }));
   subscriptions_.push_back(window_->keyChanged.connect([this](bool isKey) {
     host_->setKeyWindow(isKey);
@@ -125,17 +128,21 @@ void WindowHost::repaint() {
   platform::ImageBuffer& buffer = window_->surface();
   if (buffer.empty()) return;
   host_->setSize(base::Size{static_cast<double>(buffer.width()), static_cast<double>(buffer.height())});
+  // Only what changed is painted and put on screen: the buffer keeps the
+  // rest from the last paint, unless it is another one now.
+  if (buffer.data() != painted_.data || buffer.width() != painted_.width || buffer.height() != painted_.height) {
+    host_->repaintAll();
+  }
+  painted_ = PaintedBuffer{buffer.data(), buffer.width(), buffer.height()};
   cairo_surface_t* surface = cairo_image_surface_create_for_data(buffer.data(), CAIRO_FORMAT_ARGB32,
                                                                  buffer.width(), buffer.height(), buffer.stride());
   cairo_t* cr = cairo_create(surface);
-  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-  cairo_paint(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  host_->paint(cr);
+  const base::Rect changed = host_->paintChanges(cr);
   cairo_destroy(cr);
   cairo_surface_flush(surface);
   cairo_surface_destroy(surface);
-  window_->present();
+  const base::Rect whole{0, 0, static_cast<double>(buffer.width()), static_cast<double>(buffer.height())};
+  if (!changed.isEmpty()) window_->present(changed == whole ? std::nullopt : std::optional<base::Rect>(changed));
   ++repaints_;
   presented.emit();
 }

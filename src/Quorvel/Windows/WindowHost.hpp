@@ -143,6 +143,13 @@ class WindowHost {
   void takeKeyboardForNewField();
 
   bool repaintWanted_ = false;
+  // The pixels the last paint went into: another buffer is painted whole.
+  struct PaintedBuffer {
+    const unsigned char* data = nullptr;
+    int width = 0;
+    int height = 0;
+  };
+  PaintedBuffer painted_;
   std::string keyboardField_;  // the focused field when the window last took the keyboard for one
   bool repaintPosted_ = false;
   base::Timer repaintTimer_;  // the repaint asked for

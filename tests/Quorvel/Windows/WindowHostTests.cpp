@@ -143,6 +143,40 @@ TEST_F(WindowHostTest, AFloodOfChangesIsPaintedOnceAFrameWhileItLasts) {
   EXPECT_EQ(fake(host).presented().pixel(0, 0), argb(changes % 256, 0, 1));
 }
 
+// Two colours side by side, each from its own model field.
+struct TwoSwatches {
+  const base::Observed<ui::Color>* left;
+  const base::Observed<ui::Color>* right;
+  ui::View body(ui::Ctx&) const { return ui::HStack(0, {ui::View(left->get()), ui::View(right->get())}); }
+};
+
+TEST_F(WindowHostTest, OnlyWhatChangedIsPaintedAndPresentedAndANewSizeIsPresentedWhole) {
+  base::Observed<ui::Color> left{ui::Color::rgb255(10, 0, 0)};
+  base::Observed<ui::Color> right{ui::Color::rgb255(0, 0, 10)};
+  WindowHost host(context, {.frame = Rect(0, 0, 40, 30)}, TwoSwatches{&left, &right});
+  loop.runPending();
+  EXPECT_EQ(fake(host).lastDamage(), std::nullopt);  // the first image is whole
+
+  right.set(ui::Color::rgb255(0, 0, 99));
+  loop.runPending();
+  ASSERT_EQ(fake(host).presentCount(), 2);
+  ASSERT_TRUE(fake(host).lastDamage());
+  EXPECT_GE(fake(host).lastDamage()->minX(), 18);  // the right half and a pixel's margin
+  EXPECT_EQ(fake(host).presented().pixel(5, 5), argb(10, 0, 0));
+  EXPECT_EQ(fake(host).presented().pixel(35, 5), argb(0, 0, 99));
+
+  // Nothing changed: nothing to present.
+  host.repaint();
+  EXPECT_EQ(fake(host).presentCount(), 2);
+
+  host.setFrame(Rect(0, 0, 60, 30));
+  loop.runPending();
+  EXPECT_EQ(fake(host).presentCount(), 3);
+  EXPECT_EQ(fake(host).lastDamage(), std::nullopt);
+  EXPECT_EQ(fake(host).presented().pixel(5, 5), argb(10, 0, 0));
+  EXPECT_EQ(fake(host).presented().pixel(55, 5), argb(0, 0, 99));
+}
+
 TEST_F(WindowHostTest, ANewSizeIsLaidOutAndPaintedAtThatSize) {
   base::Observed<ui::Color> color{ui::Color::white()};
   WindowHost host(context, {.frame = Rect(0, 0, 40, 30)}, Swatch{&color});
