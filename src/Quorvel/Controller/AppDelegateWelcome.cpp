@@ -291,7 +291,8 @@ void AppDelegate::refreshWelcome(OnboardingModel& model, bool hadChrome, const s
   sidebar::BridgeServer* server = bridge();
   if (!server) return;
   const std::set<std::string> ids = server->connectedProfiles();
-  const std::map<std::string, std::string> found = welcomeChrome.folders();
+  const std::map<std::string, std::string> found =
+      welcomeChrome.folders ? welcomeChrome.folders() : link_->scanFolders();
   link_->mergeFolders(found);
 
   std::set<std::string> installed;

@@ -173,13 +173,13 @@ void BrowserLink::flushPending(const std::optional<std::string>& profile) {
 // --- Chrome's profile folders and links ----------------------------------------------
 
 void BrowserLink::readFolders(sidebar::SidebarState& state) {
-  profileFolders_ = ChromeProfiles::folders();
+  profileFolders_ = scanFolders();
   state.recordChromeFolders(profileFolders_);
 }
 
 void BrowserLink::rescanFolders(sidebar::SidebarState& state) {
   lastScan_ = wallNow();
-  for (auto& [id, name] : ChromeProfiles::folders()) profileFolders_[id] = name;
+  for (auto& [id, name] : scanFolders()) profileFolders_[id] = name;
   state.recordChromeFolders(profileFolders_);
 }
 
