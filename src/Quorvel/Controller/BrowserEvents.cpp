@@ -209,7 +209,7 @@ std::shared_ptr<SidebarWindow> BrowserEvents::adoptingWindow(const BridgeEvent::
 void BrowserEvents::on(const BridgeEvent::Moved& event, const Context&) {
   if (!owning(event.key)) return;
   const std::string& key = event.key.text();
-  const base::Rect frame = app_.appKitRect(event.bounds);
+  const base::Rect frame = app_.appKitRect(link_.frameAround(event.bounds));
   TestRecorder::log("page-frame", {{"key", TestRecorder::hash(key)}, {"frame", TestRecorder::rect(frame)}});
 
   // Where a page we placed came to rest is our placement too.
@@ -244,7 +244,7 @@ void BrowserEvents::bringToFront(const std::optional<base::Rect>& bounds, bool a
   if (app_.paused() || !context.profileKey) return;
   std::optional<base::Rect> frame;
   if (bounds) {
-    frame = app_.appKitRect(*bounds);
+    frame = app_.appKitRect(link_.frameAround(*bounds));
   } else if (active) {
     frame = frontBrowserFrame();
   }

@@ -136,6 +136,12 @@ class BrowserLink {
   std::set<std::string> connectedProfiles() const;
   const std::optional<Pending>& pending() const { return pending_; }
 
+  // The window frame around the bounds the browser reports for a page (the
+  // window inside the window manager's decoration, top-left coordinates):
+  // the same decoration that placements leave room for, so that a report of
+  // a window where we put it reads as the frame we asked for.
+  base::Rect frameAround(const base::Rect& bounds) const;
+
   // --- Chrome's profile folders and links ------------------------------------
 
   // The extensions the user allowed without rebuilding: every scan of the
