@@ -212,8 +212,9 @@ void BrowserEvents::on(const BridgeEvent::Moved& event, const Context&) {
   const base::Rect frame = app_.appKitRect(link_.frameAround(event.bounds));
   TestRecorder::log("page-frame", {{"key", TestRecorder::hash(key)}, {"frame", TestRecorder::rect(frame)}});
 
-  // Where a page we placed came to rest is our placement too.
-  placements_.reported(key, frame);
+  // Where a page we placed came to rest is our placement too; a window on
+  // its way there is not yet anywhere.
+  if (!placements_.reported(key, frame)) return;
   if (std::optional<Change> change = sidebars_.model().pageFrame(key, frame, now())) app_.apply({*change});
   app_.scheduleSettle();
 }

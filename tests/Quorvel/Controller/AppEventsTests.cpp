@@ -538,6 +538,29 @@ TEST_F(AppEventsTest, ThePageAreaReadFromABrowsersReportIncludesTheWindowManager
   }
 }
 
+// A window the browser opens shows first where the window manager puts new
+// windows (0,0 under openbox) and only then moves where we put it: that
+// report is of a window on its way, not of a move of the user's.
+TEST_F(AppEventsTest, AReportOfAnOpenedWindowOnItsWayThereIsNotTakenForAMove) {
+  AppDelegate& app = launch();
+  app::SidebarWindow& window = windowAt(0);
+  const Rect area = app.model().window(window.id)->frame;
+  // The browser starts: the selected tab opens in a new window.
+  app.firstState()->setSelectedTab("T2");
+  receive(BridgeEvent::Startup{});
+  receive(BridgeEvent::Live{pageKey("T2")});
+  for (const Rect& report : {Rect{0, 0, 1179, 875}, pageBounds}) {
+    receive(BridgeEvent::Moved{pageKey("T2"), report});
+    harness.loop.advance(0.2);
+    EXPECT_EQ(app.model().window(window.id)->frame, area) << report;
+  }
+  // Long after, a report far from it is the user's.
+  harness.loop.advance(app::PagePlacements::echoTime + 1);
+  receive(BridgeEvent::Moved{pageKey("T2"), Rect{400, 100, 900, 600}});
+  harness.loop.advance(1);
+  EXPECT_EQ(app.model().window(window.id)->frame, Rect(400, 200, 900, 600));
+}
+
 TEST_F(AppEventsTest, APaneOfASplitMovedByTheUserMovesTheWholeArrangementAndKeepsItsSize) {
   AppDelegate& app = launch();
   app::SidebarWindow& window = windowAt(0);
