@@ -341,28 +341,17 @@ std::optional<std::string> ProfileCache::nameOf(std::string_view folder) const {
   return std::nullopt;
 }
 
-namespace {
-
-std::vector<std::string>& addedExtensionIDs() {
-  static std::vector<std::string> added;
-  return added;
-}
-
-}  // namespace
-
-std::vector<std::string> extensionIDs() {
+std::vector<std::string> extensionIDs(const std::vector<std::string>& added) {
   const auto& built = sidebar::ChromeHelper::extensionIDs();
   std::vector<std::string> ids(built.begin(), built.end());
-  for (const std::string& id : addedExtensionIDs()) {
+  for (const std::string& id : added) {
     if (std::ranges::find(ids, id) == ids.end()) ids.push_back(id);
   }
   return ids;
 }
 
-void setAddedExtensionIDs(std::vector<std::string> added) { addedExtensionIDs() = std::move(added); }
-
-sidebar::ChromeProfileMap::FolderMap foldersIn(const std::vector<Installation>& installations) {
-  const std::vector<std::string> ids = extensionIDs();
+sidebar::ChromeProfileMap::FolderMap foldersIn(const std::vector<Installation>& installations,
+                                               const std::vector<std::string>& ids) {
   std::vector<Info> listed = profilesIn(installations);
   sidebar::ChromeProfileMap::FolderMap map;
   for (const Installation& installation : installations) {
@@ -390,7 +379,9 @@ sidebar::ChromeProfileMap::FolderMap foldersIn(const std::vector<Installation>& 
   return map;
 }
 
-sidebar::ChromeProfileMap::FolderMap folders() { return foldersIn(installations()); }
+sidebar::ChromeProfileMap::FolderMap folders(const std::vector<std::string>& ids) {
+  return foldersIn(installations(), ids);
+}
 
 void launch(const std::vector<std::string>& arguments) {
   auto programs = installedPrograms();

@@ -160,19 +160,18 @@ class ProfileCache {
   std::optional<double> lookedAt_;
 };
 
-// The extension identifiers the scan below looks for: those the application
-// was built with, then those the user added without rebuilding (the same
-// ones the native-messaging manifest allows), so that every extension
+// The extension identifiers a scan looks for: those the application was
+// built with, then `added`, those the user allowed without rebuilding (the
+// same ones the native-messaging manifest allows), so that every extension
 // allowed to connect is also found in its profile folder.
-std::vector<std::string> extensionIDs();
-// Replaces the added identifiers; the application sets them once at start.
-void setAddedExtensionIDs(std::vector<std::string> added);
+std::vector<std::string> extensionIDs(const std::vector<std::string>& added = {});
 
 // Scans every profile folder that has extension storage or a "Local State"
-// entry, in every browser, for the identities of every extension of
-// extensionIDs(); the folders are qualified.
-sidebar::ChromeProfileMap::FolderMap folders();
-sidebar::ChromeProfileMap::FolderMap foldersIn(const std::vector<Installation>& installations);
+// entry, in every browser, for the identities of every extension of `ids`;
+// the folders are qualified.
+sidebar::ChromeProfileMap::FolderMap folders(const std::vector<std::string>& ids = extensionIDs());
+sidebar::ChromeProfileMap::FolderMap foldersIn(const std::vector<Installation>& installations,
+                                               const std::vector<std::string>& ids = extensionIDs());
 
 // Starts a browser with SIDEBAR_BROWSER_ARGS and `arguments`, in the
 // background: one that runs already, else the first installed. Without

@@ -277,7 +277,7 @@ void AppDelegate::registerChromeHelper() {
   // An extension the user allowed without rebuilding is looked for in the
   // browsers' profile folders like ours, in every run.
   std::vector<std::string> added = NativeHostManifests::addedIDs(defaults_, environment_.extensionIDs);
-  ChromeProfiles::setAddedExtensionIDs(added);
+  link_->setAddedExtensionIDs(added);
   // Only the installed layout, with the host beside the application, has a
   // host for a browser to start; test runs never touch the user's browsers.
   if (!environment_.hostExecutable || testing()) return;

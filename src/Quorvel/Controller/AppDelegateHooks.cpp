@@ -260,7 +260,7 @@ void AppDelegate::openPage(WindowID id, const sidebar::Node& node) {
 
   std::optional<base::Rect> bounds = frameFor(node.id);
   // Recorded first, so the browser's report of it is not taken for a move.
-  if (bounds) placements_.placed(node.id, appKitRect(*bounds));
+  if (bounds) placements_.placed(node.id, appKitRect(*bounds), PagePlacements::Window::opening);
   BridgeCommand open{BridgeCommand::Open{.key = node.id, .url = *node.url, .bounds = bounds}};
   if (link_->send(open)) return;
 

@@ -209,11 +209,12 @@ std::shared_ptr<SidebarWindow> BrowserEvents::adoptingWindow(const BridgeEvent::
 void BrowserEvents::on(const BridgeEvent::Moved& event, const Context&) {
   if (!owning(event.key)) return;
   const std::string& key = event.key.text();
-  const base::Rect frame = app_.appKitRect(event.bounds);
+  const base::Rect frame = app_.appKitRect(link_.frameAround(event.bounds));
   TestRecorder::log("page-frame", {{"key", TestRecorder::hash(key)}, {"frame", TestRecorder::rect(frame)}});
 
-  // Where a page we placed came to rest is our placement too.
-  placements_.reported(key, frame);
+  // Where a page we placed came to rest is our placement too; a window on
+  // its way there is not yet anywhere.
+  if (!placements_.reported(key, frame)) return;
   if (std::optional<Change> change = sidebars_.model().pageFrame(key, frame, now())) app_.apply({*change});
   app_.scheduleSettle();
 }
@@ -244,7 +245,7 @@ void BrowserEvents::bringToFront(const std::optional<base::Rect>& bounds, bool a
   if (app_.paused() || !context.profileKey) return;
   std::optional<base::Rect> frame;
   if (bounds) {
-    frame = app_.appKitRect(*bounds);
+    frame = app_.appKitRect(link_.frameAround(*bounds));
   } else if (active) {
     frame = frontBrowserFrame();
   }

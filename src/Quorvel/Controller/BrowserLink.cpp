@@ -122,6 +122,14 @@ sidebar::BridgeCommand BrowserLink::forChrome(const sidebar::BridgeCommand& comm
   return insideDecoration(command, decoration);
 }
 
+base::Rect BrowserLink::frameAround(const base::Rect& bounds) const {
+  if (!pageDecoration_) return bounds;
+  const platform::FrameExtents decoration = pageDecoration_(false);
+  return base::Rect{bounds.x() - decoration.left, bounds.y() - decoration.top,
+                    bounds.width() + decoration.left + decoration.right,
+                    bounds.height() + decoration.top + decoration.bottom};
+}
+
 sidebar::BridgeCommand BrowserLink::insideDecoration(const sidebar::BridgeCommand& command,
                                                      const platform::FrameExtents& decoration) {
   auto inside = [&](const base::Rect& r) {
@@ -173,13 +181,13 @@ void BrowserLink::flushPending(const std::optional<std::string>& profile) {
 // --- Chrome's profile folders and links ----------------------------------------------
 
 void BrowserLink::readFolders(sidebar::SidebarState& state) {
-  profileFolders_ = ChromeProfiles::folders();
+  profileFolders_ = scanFolders();
   state.recordChromeFolders(profileFolders_);
 }
 
 void BrowserLink::rescanFolders(sidebar::SidebarState& state) {
   lastScan_ = wallNow();
-  for (auto& [id, name] : ChromeProfiles::folders()) profileFolders_[id] = name;
+  for (auto& [id, name] : scanFolders()) profileFolders_[id] = name;
   state.recordChromeFolders(profileFolders_);
 }
 

@@ -21,12 +21,14 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Base/Clock.hpp"
 #include "Base/RunLoop.hpp"
 #include "Platform/WindowSystem.hpp"
 #include "Base/Result.hpp"
 #include "Base/WeakPtrFactory.hpp"
+#include "Quorvel/Browsers/ChromeProfiles.hpp"
 #include "Quorvel/Browsers/SafariApp.hpp"
 #include "Quorvel/Browsers/SafariDriver.hpp"
 #include "Quorvel/Browsers/ScriptRunner.hpp"
@@ -134,8 +136,22 @@ class BrowserLink {
   std::set<std::string> connectedProfiles() const;
   const std::optional<Pending>& pending() const { return pending_; }
 
+  // The window frame around the bounds the browser reports for a page (the
+  // window inside the window manager's decoration, top-left coordinates):
+  // the same decoration that placements leave room for, so that a report of
+  // a window where we put it reads as the frame we asked for.
+  base::Rect frameAround(const base::Rect& bounds) const;
+
   // --- Chrome's profile folders and links ------------------------------------
 
+  // The extensions the user allowed without rebuilding: every scan of the
+  // profile folders looks for them as well as for the built-in ones.
+  void setAddedExtensionIDs(const std::vector<std::string>& added) {
+    extensionIDs_ = ChromeProfiles::extensionIDs(added);
+  }
+  // Scans the browsers' profile folders for every extension allowed to
+  // connect; records nothing.
+  std::map<std::string, std::string> scanFolders() const { return ChromeProfiles::folders(extensionIDs_); }
   // Reads Chrome's profile folders again into `profileFolders` (an id the
   // scan no longer finds keeps its folder) and records them in `state`.
   void rescanFolders(sidebar::SidebarState& state);
@@ -187,6 +203,7 @@ class BrowserLink {
   base::Timer pinger_;
   std::optional<Pending> pending_;
   std::optional<PendingLink> pendingLink_;
+  std::vector<std::string> extensionIDs_ = ChromeProfiles::extensionIDs();
   std::map<std::string, std::string> profileFolders_;
   base::Date lastScan_{-1e12};
   std::string statusWritten_;  // the status file's text as last written

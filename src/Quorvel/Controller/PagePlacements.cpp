@@ -14,15 +14,15 @@ bool near(const base::Rect& a, const base::Rect& b) {
 
 }  // namespace
 
-void PagePlacements::placed(const std::string& key, const base::Rect& frame) {
+void PagePlacements::placed(const std::string& key, const base::Rect& frame, Window window) {
   model_.placed(key, frame);
   if (placing_.size() >= keep) {
     std::erase_if(placing_, [this](const auto& entry) { return now() - entry.second.at > echoTime; });
   }
-  placing_[key] = Placement{.frame = frame, .at = now()};
+  placing_[key] = Placement{.frame = frame, .at = now(), .window = window};
 }
 
-void PagePlacements::reported(const std::string& key, const base::Rect& frame) {
+bool PagePlacements::reported(const std::string& key, const base::Rect& frame) {
   bool echo = false;
   if (auto placing = placing_.find(key); placing != placing_.end()) {
     if (now() - placing->second.at > echoTime) {
@@ -30,26 +30,29 @@ void PagePlacements::reported(const std::string& key, const base::Rect& frame) {
     } else if (near(placing->second.frame, frame)) {
       model_.placed(key, frame);
       echo = true;
+    } else if (placing->second.window == Window::opening) {
+      return false;
     }
   }
 
   std::optional<Pane> split = pane ? pane(key) : std::nullopt;
   if (!split) {
     rested_.erase(key);
-    return;
+    return true;
   }
   // How far the pane went: from where it last stood, else from its column.
   auto last = rested_.find(key);
   const base::Rect from = last != rested_.end() ? last->second : split->column;
   rested_[key] = frame;
-  if (echo) return;
+  if (echo) return true;
   // The pane alone never becomes its window's page area.
   model_.placed(key, frame);
   const double dx = frame.x() - from.x();
   const double dy = frame.y() - from.y();
   // Resized where it stands, or the same report again: nothing moves.
-  if (dx == 0 && dy == 0) return;
+  if (dx == 0 && dy == 0) return true;
   if (moveArrangement) moveArrangement(key, split->area.offsetBy(dx, dy));
+  return true;
 }
 
 }  // namespace app

@@ -34,8 +34,10 @@ class PagePlacements {
   PagePlacements(sidebar::SidebarWindows& model, const base::Clock& clock) : model_(model), clock_(clock) {}
 
   // Records a placement of ours (model coordinates) with the window model
-  // and for the echo check.
-  void placed(const std::string& key, const base::Rect& frame);
+  // and for the echo check; `opening` for a window the browser is to open
+  // there.
+  enum class Window { existing, opening };
+  void placed(const std::string& key, const base::Rect& frame, Window window = Window::existing);
   // The browser reports where the page stands (model coordinates): when that
   // is where a recent placement of ours came to rest, the model records it
   // as ours too. A placement older than the echo time is forgotten.
@@ -44,7 +46,14 @@ class PagePlacements {
   // keeps its size: the model takes the pane's frame as placed (its window
   // is not shrunk to the pane) and `moveArrangement` gets the window's page
   // area moved as far as the pane was.
-  void reported(const std::string& key, const base::Rect& frame);
+  //
+  // A report far from the opening of a window that may still echo is of
+  // the new window on its way there (it shows where the window manager first
+  // puts it, 0,0 under openbox, before it moves): it is passed over, and the
+  // result is false; true for a report to be taken. A window that was
+  // there already goes straight where it is put: a report far from that is
+  // the user's move.
+  bool reported(const std::string& key, const base::Rect& frame);
   // The page closed: no echo of it will come.
   void forget(const std::string& key) {
     placing_.erase(key);
@@ -70,6 +79,7 @@ class PagePlacements {
   struct Placement {
     base::Rect frame;
     double at = 0;
+    Window window = Window::existing;
   };
 
   sidebar::SidebarWindows& model_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Quorvel/Browsers/SafariApp.hpp"
+#include "Quorvel/CommandBar/CommandBar.hpp"
 #include "Quorvel/Common/Shortcuts.hpp"
 #include "Quorvel/Controller/BrowserLink.hpp"
 #include "Quorvel/Controller/TestRecorder.hpp"
@@ -133,7 +134,7 @@ PanelVisibility::HotKeySet PanelVisibility::chooseHotKeys(const HotKeyFacts& fac
   bool inBrowser = facts.front && BrowserLink::browsers().contains(*facts.front);
   bool pageFocused = facts.pageActive ? *facts.pageActive
                                       : (inBrowser || facts.headless) && facts.browserWindowFocused;
-  if (!facts.paused && (facts.panelIsKey || pageFocused)) return HotKeySet::sidebar;
+  if (!facts.paused && (facts.panelIsKey || facts.commandBarHadKeyboard || pageFocused)) return HotKeySet::sidebar;
   if (facts.front == SafariApp::bundleIdentifier) return HotKeySet::newTab;
   return HotKeySet::none;
 }
@@ -141,6 +142,7 @@ PanelVisibility::HotKeySet PanelVisibility::chooseHotKeys(const HotKeyFacts& fac
 void PanelVisibility::followActiveWindow() {
   std::optional<platform::WindowId> active = system_.activeWindow();
   activeKnown_ = active.has_value();
+  if (active) commandBarHadKeyboard_ = false;
   activePage_.reset();
   if (active) {
     std::vector<platform::WindowInfo> list = system_.windowList();
@@ -170,8 +172,14 @@ void PanelVisibility::registerHotKeys(const std::optional<platform::Application>
     if (!keyPanel && window->panel().isKey()) keyPanel = window.get();
     if (activePage_ && window->id == *activePage_) activePage = window.get();
     facts.browserWindowFocused = facts.browserWindowFocused || window->state->ourWindowFocused();
+    // The bar takes the keyboard from the page: no window is active then.
+    const CommandPanel* bar = window->commandBar ? window->commandBar->panel() : nullptr;
+    if (!activeKnown_ && bar && (bar->isVisible() || bar->isKey())) commandBarHadKeyboard_ = true;
   }
+  // Another program in front ends it where the window system says no more.
+  if (front && !BrowserLink::browsers().contains(front->identity)) commandBarHadKeyboard_ = false;
   facts.panelIsKey = keyPanel != nullptr;
+  facts.commandBarHadKeyboard = commandBarHadKeyboard_ && !activeKnown_;
   if (activeKnown_) facts.pageActive = activePage != nullptr;
   HotKeySet set = chooseHotKeys(facts);
 
@@ -180,6 +188,12 @@ void PanelVisibility::registerHotKeys(const std::optional<platform::Application>
   SidebarWindow* target = !keyPanel && activePage ? activePage : sidebars_.keyboard();
   if (!target) return;
   if (set == hotKeySet_ && hotKeyState_.lock() == target->state) return;
+  if (set != hotKeySet_) {
+    static constexpr const char* names[] = {"none", "sidebar", "newTab"};
+    TestRecorder::log("shortcuts", {{"set", names[static_cast<int>(set)]},
+                                    {"page", activePage ? std::to_string(activePage->id) : "-"},
+                                    {"known", activeKnown_ ? "1" : "0"}});
+  }
   hotKeySet_ = set;
   hotKeyState_ = target->state;
 

@@ -41,6 +41,10 @@ class PanelVisibility {
   struct HotKeyFacts {
     bool paused = false;
     bool panelIsKey = false;              // some sidebar panel is the key window
+    // A sidebar's command bar has the keyboard, or had it last: it closed
+    // and no window has been active since (the page it opened is on its way
+    // to the front).
+    bool commandBarHadKeyboard = false;
     std::optional<std::string> front;     // the front application's identity
     bool headless = false;
     bool browserWindowFocused = false;    // some state reports a browser window of ours focused
@@ -108,8 +112,10 @@ class PanelVisibility {
   // counts is remembered.
   bool takesToggle(std::string_view source);
 
-  // Which set is to be registered: the full table while a panel is key, or
-  // while one of our page windows has the focus; ⌘T alone with Safari in
+  // Which set is to be registered: the full table while a panel is key,
+  // while a command bar over a page has the keyboard (and after it, until
+  // another window is active), or while one of our page windows has the
+  // focus; ⌘T alone with Safari in
   // front; nothing while paused, except ⌘T for Safari. Whether a page window
   // has the focus the window system's active window tells wherever it says:
   // the browser's reports arrive late and in any order. Only where it does
@@ -164,6 +170,10 @@ class PanelVisibility {
   // What followActiveWindow() found: whether the window system says which
   // window is active, and whose page window that is.
   bool activeKnown_ = false;
+  // Some command bar was open at the last pass, and no window has been
+  // active since: the set chosen for it holds until the page comes to the
+  // front, so that a key pressed then is never the browser's.
+  bool commandBarHadKeyboard_ = false;
   std::optional<sidebar::SidebarWindows::WindowID> activePage_;
   HotKeySet hotKeySet_ = HotKeySet::none;
   std::weak_ptr<sidebar::SidebarState> hotKeyState_;

@@ -315,7 +315,7 @@ void WelcomeFlow::refresh(OnboardingModel& model, bool hadChrome, const std::set
   sidebar::BridgeServer* server = link_.bridge();
   if (!server) return;
   const std::set<std::string> ids = server->connectedProfiles();
-  const std::map<std::string, std::string> found = chrome.folders();
+  const std::map<std::string, std::string> found = chrome.folders ? chrome.folders() : link_.scanFolders();
   link_.mergeFolders(found);
 
   std::set<std::string> installed;

@@ -95,7 +95,8 @@ class WelcomeFlow {
   struct Chrome {
     std::function<bool()> installed = [] { return ChromeProfiles::installed(); };
     std::function<std::vector<ChromeProfiles::Info>()> profiles = [] { return ChromeProfiles::profiles(); };
-    std::function<std::map<std::string, std::string>()> folders = [] { return ChromeProfiles::folders(); };
+    // None: the link's scan, which knows the extensions the user added.
+    std::function<std::map<std::string, std::string>()> folders;
     std::function<bool()> running = [] { return ChromeProfiles::running(); };
     std::function<void(const std::string& address, const std::string& folder)> open =
         [](const std::string& address, const std::string& folder) { ChromeProfiles::open(address, folder); };

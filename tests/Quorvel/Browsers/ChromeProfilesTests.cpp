@@ -330,9 +330,8 @@ TEST_F(BrowserFoldersTest, AnExtensionAddedWithoutRebuildingIsFoundInItsProfileF
   const std::string added(32, 'k');
   localState("chromium", R"({"profile":{"info_cache":{"Default":{"name":"Your Chromium"}}}})");
   storage("chromium", "Default", "7c9e6679-7425-40de-944b-e07fc1f90ae7", added);
-  ChromeProfiles::setAddedExtensionIDs({added});
-  const sidebar::ChromeProfileMap::FolderMap found = ChromeProfiles::foldersIn(ChromeProfiles::installationsUnder(config));
-  ChromeProfiles::setAddedExtensionIDs({});
+  const sidebar::ChromeProfileMap::FolderMap found =
+      ChromeProfiles::foldersIn(ChromeProfiles::installationsUnder(config), ChromeProfiles::extensionIDs({added}));
   EXPECT_EQ(found, (sidebar::ChromeProfileMap::FolderMap{{"7c9e6679-7425-40de-944b-e07fc1f90ae7", "chromium/Default"}}));
   // Without the addition the same folder holds no identity of ours.
   EXPECT_TRUE(ChromeProfiles::foldersIn(ChromeProfiles::installationsUnder(config)).empty());

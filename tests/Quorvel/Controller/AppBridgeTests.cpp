@@ -437,6 +437,32 @@ TEST_F(AppBridgeTest, ARescanAddsAndReplacesFoldersButForgetsNone) {
   EXPECT_EQ(app.profileFolders(), (std::map<std::string, std::string>{{idA, "Default"}, {idB, "Profile 2"}}));
 }
 
+TEST_F(AppBridgeTest, AnExtensionTheUserAllowedIsLookedForByThatRunWhateverAnotherRunAllows) {
+  // Storage of an extension allowed in the preferences, not built in.
+  const std::string added(32, 'k');
+  auto put = [&](const std::string& folder, const std::string& id) {
+    fs::path dir = harness.root / "chrome" / folder / sidebar::ChromeProfileMap::storage[1] / added;
+    fs::create_directories(dir);
+    std::ofstream(dir / "000003.log") << "\x01" << id << "\x02";
+  };
+  put("Profile 4", idA);
+  harness.defaults().set("extensionIDs", nlohmann::json::array({added}));
+  app::AppDelegate& app = launch();
+  EXPECT_EQ(app.profileFolders(), (std::map<std::string, std::string>{{idA, "Profile 4"}}));
+
+  // Another delegate in the same process, over the same browser folders,
+  // without that preference: it finds nothing there ...
+  testsupport::AppHarness other;
+  ::setenv("SIDEBAR_CHROME_DIR", (harness.root / "chrome").c_str(), 1);
+  EXPECT_TRUE(other.launch().profileFolders().empty());
+  // ... and the first still looks for the extension it was allowed.
+  put("Profile 5", idB);
+  harness.loop.advance(7);
+  app.rescanFolders(*app.activeState());
+  EXPECT_EQ(app.profileFolders(),
+            (std::map<std::string, std::string>{{idA, "Profile 4"}, {idB, "Profile 5"}}));
+}
+
 TEST_F(AppBridgeTest, ALinkRequestNotesTheConnectedHostsAndStartsChromeInTheFolder) {
   app::AppDelegate& app = launch();
   auto a = host(idA);

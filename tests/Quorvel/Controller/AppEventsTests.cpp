@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Platform/ApplicationIdentity.hpp"
 #include "Quorvel/AppSupport.hpp"
 #include "Support/BrowserInput.hpp"
 #include "SidebarCore/ChromeHelper.hpp"
@@ -498,6 +499,66 @@ TEST_F(AppEventsTest, WhereAResumedPageComesToRestIsOurPlacementNotAMove) {
   harness.loop.advance(1);
   EXPECT_EQ(app.model().window(window.id)->frame, pageFrame);
   EXPECT_EQ(window.panel().frame(), panel);
+}
+
+// Placements leave room for the window manager's frame: the browser then
+// reports the window inside it, which reads as that frame again, however
+// late the report comes.
+TEST_F(AppEventsTest, ThePageAreaReadFromABrowsersReportIncludesTheWindowManagersFrame) {
+  AppDelegate& app = launch();
+  app::SidebarWindow& window = windowAt(0);
+  const platform::FrameExtents decoration{.left = 1, .right = 1, .top = 20, .bottom = 5};
+  auto inside = [&](const Rect& r) {
+    return Rect{r.x() + decoration.left, r.y() + decoration.top, r.width() - decoration.left - decoration.right,
+                r.height() - decoration.top - decoration.bottom};
+  };
+  // A framed page window of the browser in the page area.
+  harness.system.addForeignWindow({.pid = 4242,
+                                   .application = std::string(platform::identity::chromeForTesting),
+                                   .frame = pageFrame,
+                                   .decoration = decoration});
+  receive(BridgeEvent::Live{pageKey("T1")});
+  harness.loop.advance(1);
+  const Rect area = app.model().window(window.id)->frame;
+
+  struct Report {
+    const char* what;
+    Rect frame;  // the window's frame, as browsers give rectangles
+    Rect area;   // the page area after the report (model coordinates)
+  };
+  for (const Report& report :
+       {Report{"where it was put, after a busy while", pageBounds, area},
+        Report{"moved and resized by the user", Rect{400, 100, 900, 600}, Rect{400, 200, 900, 600}},
+        Report{"the same again", Rect{400, 100, 900, 600}, Rect{400, 200, 900, 600}}}) {
+    SCOPED_TRACE(report.what);
+    harness.loop.advance(app::PagePlacements::echoTime + 1);
+    receive(BridgeEvent::Moved{pageKey("T1"), inside(report.frame)});
+    harness.loop.advance(1);
+    EXPECT_EQ(app.model().window(window.id)->frame, report.area);
+  }
+}
+
+// A window the browser opens shows first where the window manager puts new
+// windows (0,0 under openbox) and only then moves where we put it: that
+// report is of a window on its way, not of a move of the user's.
+TEST_F(AppEventsTest, AReportOfAnOpenedWindowOnItsWayThereIsNotTakenForAMove) {
+  AppDelegate& app = launch();
+  app::SidebarWindow& window = windowAt(0);
+  const Rect area = app.model().window(window.id)->frame;
+  // The browser starts: the selected tab opens in a new window.
+  app.firstState()->setSelectedTab("T2");
+  receive(BridgeEvent::Startup{});
+  receive(BridgeEvent::Live{pageKey("T2")});
+  for (const Rect& report : {Rect{0, 0, 1179, 875}, pageBounds}) {
+    receive(BridgeEvent::Moved{pageKey("T2"), report});
+    harness.loop.advance(0.2);
+    EXPECT_EQ(app.model().window(window.id)->frame, area) << report;
+  }
+  // Long after, a report far from it is the user's.
+  harness.loop.advance(app::PagePlacements::echoTime + 1);
+  receive(BridgeEvent::Moved{pageKey("T2"), Rect{400, 100, 900, 600}});
+  harness.loop.advance(1);
+  EXPECT_EQ(app.model().window(window.id)->frame, Rect(400, 200, 900, 600));
 }
 
 TEST_F(AppEventsTest, APaneOfASplitMovedByTheUserMovesTheWholeArrangementAndKeepsItsSize) {

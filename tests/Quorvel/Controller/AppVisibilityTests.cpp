@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "Quorvel/AppSupport.hpp"
 #include "Quorvel/Common/Shortcuts.hpp"
@@ -375,6 +376,73 @@ TEST(AppHotKeysTest, TheShortcutsFollowTheActiveWindowWhateverOrderTheBrowsersRe
     if (c.set == HotKeySet::sidebar) {
       EXPECT_EQ(app.hotKeyState(), app.windows()[0]->state);
     }
+  }
+}
+
+// The command bar over a page takes the keyboard from the browser, and the
+// page it opens comes to the front a moment after it closes: the sidebar's
+// set holds all that while, so that Ctrl+T pressed as soon as the page shows
+// opens the bar again and never the browser's own New Tab.
+TEST(AppHotKeysTest, TheShortcutsHoldFromTheCommandBarUntilAnotherWindowIsActive) {
+  AppHarness harness({.headless = false});
+  harness.writeSaved(stateWithSpaces({{"Work", "Default"}}, {"T1", "T2"}));
+  harness.defaults().set("onboarding.done", true);
+  AppDelegate& app = harness.launch();
+  harness.loop.advance(1);
+  const platform::WindowId pageWindow =
+      harness.system.addForeignWindow(WindowInfo{.pid = 5, .application = testBrowser, .frame = page});
+  const platform::WindowId newPage =
+      harness.system.addForeignWindow(WindowInfo{.pid = 5, .application = testBrowser, .frame = page});
+  const platform::WindowId editor =
+      harness.system.addForeignWindow(WindowInfo{.pid = 12, .application = "org.example.Editor", .frame = page});
+  harness.system.setFrontApplication(platform::Application{5, testBrowser});
+  harness.system.setActiveWindow(pageWindow);
+  harness.loop.runPending();
+  ASSERT_EQ(registeredSet(harness), HotKeySet::sidebar);
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    HotKeySet set;
+  };
+  app::CommandBar* bar = nullptr;
+  const Step steps[] = {
+      {"the bar opens and takes the keyboard: no window is active",
+       [&] {
+         app.showCommandBar(app::CommandBarTarget::newTab);
+         bar = app.windows()[0]->commandBar.get();
+         harness.system.setFrontApplication(std::nullopt);
+         harness.system.setActiveWindow(std::nullopt);
+         // The browser hears its window lose the focus.
+         app.receive(sidebar::BridgeEvent{sidebar::BridgeEvent::Blurred{}}, "Chrome", std::nullopt);
+       },
+       HotKeySet::sidebar},
+      {"the bar closes, the page it opened not yet in front", [&] { bar->dismiss(); app.refresh(); },
+       HotKeySet::sidebar},
+      {"the new page comes to the front",
+       [&] {
+         harness.system.setFrontApplication(platform::Application{5, testBrowser});
+         harness.system.setActiveWindow(newPage);
+       },
+       HotKeySet::sidebar},
+      {"another program comes to the front",
+       [&] {
+         harness.system.setFrontApplication(platform::Application{12, "org.example.Editor"});
+         harness.system.setActiveWindow(editor);
+       },
+       HotKeySet::none},
+      {"no window active after it: the bar is long closed",
+       [&] {
+         harness.system.setFrontApplication(std::nullopt);
+         harness.system.setActiveWindow(std::nullopt);
+       },
+       HotKeySet::none},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    harness.loop.runPending();
+    EXPECT_EQ(registeredSet(harness), step.set);
   }
 }
 

@@ -48,6 +48,10 @@ TEST(PanelVisibility, TheShortcutSetFollowsPauseFocusAndTheApplicationInFront) {
        {.front = chrome, .browserWindowFocused = true, .pageActive = false},
        HotKeySet::none},
       {"a page window active while paused", {.paused = true, .front = chrome, .pageActive = true}, HotKeySet::none},
+      {"the command bar had the keyboard, no window active since", {.commandBarHadKeyboard = true},
+       HotKeySet::sidebar},
+      {"the command bar had the keyboard, then paused", {.paused = true, .commandBarHadKeyboard = true},
+       HotKeySet::none},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PanelVisibility::chooseHotKeys(c.facts), c.set) << c.name;

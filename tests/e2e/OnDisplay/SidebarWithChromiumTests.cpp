@@ -220,4 +220,58 @@ TEST_F(SidebarWithChromiumTest, AClickOnARowBringsItsPageInFrontBesideThePanel) 
   }
 }
 
+// Whether the command bar is open as a user sees it: a window of the
+// application right of the panel, at least the bar's width, that has the
+// keyboard (bounded). Its height is no sign: the bar opens one row high and
+// grows to its suggestions, more of them with every page opened.
+bool commandBarShown(testsupport::DisplayLook& look, pid_t application, std::chrono::milliseconds within) {
+  return testsupport::pollUntil(
+      [&] {
+        const Window focus = look.inputFocus();
+        for (Window window : look.shownBy(application)) {
+          testsupport::WindowGeometry seen = look.geometry(window);
+          if (window == focus && seen.viewable && seen.x > 257 && seen.width >= 300) return true;
+        }
+        return false;
+      },
+      within);
+}
+
+TEST_F(SidebarWithChromiumTest, CtrlTOpensTheCommandBarAfterEveryPageOpenedFromIt) {
+  startApplication();
+  if (HasFatalFailure()) return;
+  startChromium(madePage);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(savedTabTitled(madeTitle)) << logs();
+  std::optional<base::Rect> madeRow = shownInPanel(madeTitle);
+  ASSERT_TRUE(madeRow) << logs();
+  click(madeRow->center());
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(inFrontBesideThePanel(madeTitle)) << logs();
+
+  // Each round: Ctrl+T opens our command bar (not the browser's New Tab),
+  // an address and Return open a page of ours in front, beside the panel.
+  Window previous = look.activeWindow();
+  for (int round = 1; round <= 10; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ASSERT_TRUE(testsupport::xdotool({"key", "--clearmodifiers", "ctrl+t"}, folder / "xdotool.log"));
+    ASSERT_TRUE(commandBarShown(look, application->pid(), 10s)) << logs();
+    ASSERT_TRUE(testsupport::xdotool({"type", "--delay", "20", "localhost:9/" + std::to_string(round)},
+                                     folder / "xdotool.log"));
+    ASSERT_TRUE(testsupport::xdotool({"key", "Return"}, folder / "xdotool.log"));
+    testsupport::WindowGeometry seen;
+    bool opened = testsupport::pollUntil(
+        [&] {
+          Window active = look.activeWindow();
+          seen = look.geometry(active);
+          return active != 0 && active != previous && seen.viewable && seen.x >= 257 && seen.x <= 270;
+        },
+        patience);
+    ASSERT_TRUE(opened) << "the new page is not in front beside the panel: " << seen << "\n" << logs();
+    previous = look.activeWindow();
+  }
+  ASSERT_TRUE(testsupport::xdotool({"key", "--clearmodifiers", "ctrl+t"}, folder / "xdotool.log"));
+  EXPECT_TRUE(commandBarShown(look, application->pid(), 10s)) << logs();
+}
+
 }  // namespace

@@ -1,0 +1,355 @@
+// The running application arranging a browser's page windows on a real
+// display (the Xvfb and openbox of scripts/with-x11), with a stand-in
+// browser: its host on the bridge socket carries out the application's
+// "open" and "place" on plain X clients of class "Chromium" and reports
+// where they came to rest, as the browser does. A pane of a split moved by
+// the user moves the whole arrangement and keeps its size on the work area.
+// Every wait polls with a bound; the application is ended by its process id.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <algorithm>
+#include <map>
+#include <utility>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Base/Defaults.hpp"
+#include "Quorvel/Controller/SavedSidebars.hpp"
+#include "SidebarCore/SavedState.hpp"
+#include "Support/AppOnDisplay.hpp"
+#include "Support/SidebarPicture.hpp"
+
+namespace {
+
+using nlohmann::json;
+using testsupport::pollUntil;
+using namespace std::chrono_literals;
+
+const std::string report = testsupport::sample::report.id;
+const std::string review = testsupport::sample::review.id;
+
+// Where a window's own area stands on the root window.
+struct Area {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const Area&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Area& area) {
+  return out << area.x << "," << area.y << " " << area.width << "x" << area.height;
+}
+
+class PageArrangementOnDisplayTest : public testsupport::AppOnDisplayTest {
+ protected:
+  ~PageArrangementOnDisplayTest() override {
+    if (!browser_) return;
+    for (const auto& [key, page] : pages_) XDestroyWindow(browser_, page);
+    XCloseDisplay(browser_);
+  }
+
+  // Seals `state` and the sidebar's window with its page area at `area`
+  // (root coordinates, y down), then starts the application and waits
+  // (bounded) for its panel beside that area.
+  void startBeside(const sidebar::SavedState& state, const Area& area) {
+    save(state);
+    if (HasFatalFailure()) return;
+    const testsupport::WindowGeometry screen = look.root();
+    app::SavedSidebars windows;
+    windows.windows.push_back(app::SavedSidebars::Window{
+        .profile = "Default",
+        .frame = base::Rect{static_cast<double>(area.x), static_cast<double>(screen.height - area.y - area.height),
+                            static_cast<double>(area.width), static_cast<double>(area.height)}});
+    base::Result<std::string> bytes = windows.encode();
+    ASSERT_TRUE(bytes.ok());
+    base::Defaults("dev.drennick.quorvel", config).setData("sidebarWindows", bytes.value());
+    launch();
+    if (HasFatalFailure()) return;
+    bool shown = pollUntil(
+        [&] {
+          if (!app->running()) return true;
+          for (Window window : look.shownBy(app->pid())) {
+            testsupport::WindowGeometry seen = look.geometry(window);
+            if (seen.viewable && seen.width == panelWidth && seen.x < area.x && seen.x + seen.width >= area.x - 10) {
+              panel = window;
+              panelFrame = seen;
+              return true;
+            }
+          }
+          return false;
+        },
+        patience);
+    ASSERT_TRUE(app->running()) << "the application ended\n" << logText();
+    ASSERT_TRUE(shown && panel != 0) << "no panel beside the page area\n" << logText();
+  }
+
+  // Carries out the application's commands as the browser would, until
+  // `done` holds (true) or the patience runs out (false).
+  bool serveUntil(const std::function<bool()>& done) {
+    auto deadline = std::chrono::steady_clock::now() + patience;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (done()) return true;
+      std::optional<std::string> body = host->receive(50ms);
+      if (!body) continue;
+      json command = json::parse(*body, nullptr, false);
+      if (!command.is_object()) continue;
+      const std::string type = command.value("type", "");
+      const std::string key = command.value("key", "");
+      heard_.push_back(type);
+      if ((type == "open" || type == "place") && command.contains("bounds")) {
+        const json& b = command["bounds"];
+        Area to{b.value("left", 0), b.value("top", 0), b.value("width", 0), b.value("height", 0)};
+        if (type == "open" && !pages_.contains(key)) {
+          open(key, to);
+          send({{"type", "live"}, {"key", key}});
+          send({{"type", "focused"}, {"key", key}});
+        } else if (pages_.contains(key)) {
+          place(pages_[key], to);
+        }
+        if (pages_.contains(key)) moved(key);
+      }
+    }
+    return done();
+  }
+
+  // Serves for longer than a placement's echo may take: the arrangement
+  // has settled, and a report after it is the user's.
+  void settle() {
+    auto quietSince = std::chrono::steady_clock::now();
+    serveUntil([&] { return std::chrono::steady_clock::now() - quietSince > 2500ms; });
+  }
+
+  // The user drags the page's window by its title bar: the window manager
+  // moves its frame, the browser reports the page's new place.
+  void dragBy(const std::string& key, int dx, int dy) {
+    Area at = areaOf(key);
+    place(pages_[key], Area{at.x + dx, at.y + dy, at.width, at.height});
+    moved(key);
+  }
+
+  Area areaOf(const std::string& key) const {
+    auto found = pages_.find(key);
+    if (found == pages_.end()) return {};
+    testsupport::WindowGeometry seen = look.geometry(found->second);
+    return Area{seen.x, seen.y, seen.width, seen.height};
+  }
+
+  // The rows the page's window spans with its window manager frame, top
+  // and bottom.
+  std::pair<int, int> frameRows(const std::string& key) const {
+    auto found = pages_.find(key);
+    if (found == pages_.end()) return {};
+    Window rootWindow = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    Window at = found->second;
+    for (int depth = 0; depth < 8; ++depth) {
+      if (!XQueryTree(browser_, at, &rootWindow, &parent, &children, &count)) break;
+      if (children) XFree(children);
+      if (parent == rootWindow || parent == 0) break;
+      at = parent;
+    }
+    testsupport::WindowGeometry seen = look.geometry(at);
+    return {seen.y, seen.y + seen.height};
+  }
+
+  // Whether the application has sent a command of this type since the last
+  // look.
+  bool heard(const std::string& type) {
+    bool found = std::ranges::find(heard_, type) != heard_.end();
+    if (found) heard_.clear();
+    return found;
+  }
+
+  // What the stand-in browser heard, for a failure's message.
+  std::string heardText() const {
+    std::string text = "heard:";
+    for (const std::string& type : heard_) text += " " + type;
+    return text + "\n";
+  }
+
+  void press(const std::string& keys) { ASSERT_TRUE(xdotool({"key", "--clearmodifiers", keys})) << xdotoolLog(); }
+
+  std::map<std::string, Window> pages_;
+
+ private:
+  void send(const json& event) { ASSERT_TRUE(host->send(event.dump())); }
+
+  void moved(const std::string& key) {
+    Area at = areaOf(key);
+    send({{"type", "moved"},
+          {"key", key},
+          {"bounds", {{"left", at.x}, {"top", at.y}, {"width", at.width}, {"height", at.height}}}});
+  }
+
+  void open(const std::string& key, const Area& to) {
+    if (!browser_) browser_ = XOpenDisplay(nullptr);
+    ASSERT_NE(browser_, nullptr);
+    Window page = XCreateSimpleWindow(browser_, DefaultRootWindow(browser_), to.x, to.y,
+                                      static_cast<unsigned>(to.width), static_cast<unsigned>(to.height), 0, 0, 0x336699);
+    XClassHint hint{const_cast<char*>("chromium"), const_cast<char*>("Chromium")};
+    XSetClassHint(browser_, page, &hint);
+    long pid = 4141;
+    XChangeProperty(browser_, page, XInternAtom(browser_, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&pid), 1);
+    pages_[key] = page;
+    hints(page, to);
+    XMapWindow(browser_, page);
+    XSync(browser_, False);
+    EXPECT_TRUE(pollUntil([&] { return look.geometry(page).viewable; }, patience)) << "the page window is not shown";
+    place(page, to);
+  }
+
+  // Puts the window's own area (inside the window manager's frame) at `to`
+  // and waits (bounded) until it stands there or the window manager has
+  // put it elsewhere for good.
+  void place(Window page, const Area& to) {
+    hints(page, to);
+    XMoveResizeWindow(browser_, page, to.x, to.y, static_cast<unsigned>(to.width), static_cast<unsigned>(to.height));
+    XSync(browser_, False);
+    pollUntil(
+        [&] {
+          testsupport::WindowGeometry seen = look.geometry(page);
+          return seen.x == to.x && seen.y == to.y && seen.width == to.width && seen.height == to.height;
+        },
+        2s);
+  }
+
+  void hints(Window page, const Area& to) {
+    XSizeHints size{};
+    size.flags = USPosition | USSize | PWinGravity;
+    size.x = to.x;
+    size.y = to.y;
+    size.width = to.width;
+    size.height = to.height;
+    size.win_gravity = StaticGravity;
+    XSetWMNormalHints(browser_, page, &size);
+  }
+
+  Display* browser_ = nullptr;
+  std::vector<std::string> heard_;
+};
+
+TEST_F(PageArrangementOnDisplayTest, APaneMovedByTheUserMovesTheWholeArrangementAndKeepsItsSizeOnTheWorkArea) {
+  // One Space whose only entry is a split of two pages, selected.
+  sidebar::SavedState state = testsupport::sample::work({});
+  sidebar::Node split{.id = "7A0C1D2E-3F40-4152-8364-758697A8B9C0", .kind = sidebar::Node::Kind::split};
+  split.children = {testsupport::sample::node(testsupport::sample::report),
+                    testsupport::sample::node(testsupport::sample::review)};
+  state.layout.spaces[0].today = {split};
+  state.selectedTab = report;
+  const Area area{600, 200, 1000, 600};
+  startBeside(state, area);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(helloFromBrowser(), "resume") << logText();
+
+  // A click on the split's first pane opens both panes side by side in the
+  // area.
+  testsupport::SidebarGeometry geometry{.height = static_cast<double>(panelFrame.height)};
+  const base::Rect splitRow = geometry.todayRow(0, 0);
+  const base::Point row{splitRow.x() + splitRow.width() / 4, splitRow.midY()};
+  ASSERT_TRUE(click(panelFrame.x + static_cast<int>(row.x), panelFrame.y + static_cast<int>(row.y))) << xdotoolLog();
+  ASSERT_TRUE(serveUntil([&] { return pages_.size() == 2; })) << heardText() << logText();
+  settle();
+  const Area left = areaOf(report);
+  const Area right = areaOf(review);
+  ASSERT_LT(left.x, right.x) << left << " / " << right;
+  ASSERT_LT(left.width, area.width);
+
+  const testsupport::WindowGeometry screen = look.root();
+  struct Drag {
+    const char* what;
+    int dx, dy;
+  };
+  for (const Drag& drag : {Drag{"right and down", 100, 50}, Drag{"far past the right edge", 900, 0}}) {
+    SCOPED_TRACE(drag.what);
+    const Area leftBefore = areaOf(report);
+    const Area rightBefore = areaOf(review);
+    dragBy(report, drag.dx, drag.dy);
+    settle();
+    const Area leftNow = areaOf(report);
+    const Area rightNow = areaOf(review);
+    // Both panes moved together, each keeping its size.
+    EXPECT_EQ(leftNow.width, left.width) << leftNow;
+    EXPECT_EQ(rightNow.width, right.width) << rightNow;
+    EXPECT_EQ(leftNow.height, left.height) << leftNow;
+    EXPECT_EQ(rightNow.x - leftNow.x, right.x - left.x) << leftNow << " / " << rightNow;
+    EXPECT_EQ(rightNow.y, leftNow.y);
+    EXPECT_NE(leftNow, leftBefore) << "the arrangement did not move";
+    EXPECT_NE(rightNow, rightBefore) << "the other pane stayed behind";
+    // Nothing leaves the screen, and the panel stands beside the pages.
+    EXPECT_GE(leftNow.x, 0);
+    EXPECT_LE(rightNow.x + rightNow.width, screen.width);
+    EXPECT_LE(leftNow.y + leftNow.height, screen.height);
+    const testsupport::WindowGeometry panelNow = look.geometry(panel);
+    EXPECT_LT(panelNow.x + panelNow.width, leftNow.x);
+    EXPECT_GE(panelNow.x + panelNow.width, leftNow.x - 12) << "the panel does not follow";
+  }
+  EXPECT_TRUE(terminate()) << logText();
+}
+
+TEST_F(PageArrangementOnDisplayTest, PausingAndResumingKeepTheRowsOfTheSidebarAndItsPageAlsoAcrossARestart) {
+  sidebar::SavedState state = testsupport::sample::work({testsupport::sample::report});
+  state.selectedTab = report;
+  const Area area{600, 200, 1000, 600};
+  startBeside(state, area);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(helloFromBrowser(), "resume") << logText();
+  testsupport::SidebarGeometry geometry{.height = static_cast<double>(panelFrame.height)};
+  const base::Point row = geometry.todayRow(0, 0).center();
+  ASSERT_TRUE(click(panelFrame.x + static_cast<int>(row.x), panelFrame.y + static_cast<int>(row.y))) << xdotoolLog();
+  ASSERT_TRUE(serveUntil([&] { return pages_.size() == 1; })) << logText();
+  settle();
+
+  // The panel spans the rows of the page's window, frame and title bar
+  // included: no band above or below.
+  const testsupport::WindowGeometry before = look.geometry(panel);
+  const std::pair<int, int> rows = frameRows(report);
+  const Area page = areaOf(report);
+  ASSERT_EQ(before.y, rows.first) << logText();
+  ASSERT_EQ(before.y + before.height, rows.second);
+
+  // Paused by its key, then resumed by it.
+  press("ctrl+alt+super+s");
+  ASSERT_TRUE(serveUntil([&] { return heard("pause"); })) << logText();
+  settle();
+  press("ctrl+alt+super+s");
+  ASSERT_TRUE(serveUntil([&] { return heard("resume"); })) << logText();
+  ASSERT_TRUE(serveUntil([&] { return look.geometry(panel).viewable; })) << "the panel did not come back";
+  settle();
+  auto same = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const testsupport::WindowGeometry now = look.geometry(panel);
+    EXPECT_EQ(now.y, before.y) << logText();
+    EXPECT_EQ(now.height, before.height);
+    EXPECT_EQ(now.x, before.x);
+    EXPECT_EQ(areaOf(report), page);
+    EXPECT_EQ(frameRows(report), rows);
+  };
+  same("after resuming");
+
+  // Started again over what it saved: the same rows.
+  ASSERT_TRUE(terminate()) << logText();
+  host.reset();
+  panel = 0;
+  launch();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(pollUntil(
+      [&] {
+        for (Window window : look.shownBy(app->pid())) {
+          testsupport::WindowGeometry seen = look.geometry(window);
+          if (seen.viewable && seen.width == panelWidth) panel = window;
+        }
+        return panel != 0 && look.geometry(panel).viewable && app->running();
+      },
+      patience))
+      << logText();
+  ASSERT_EQ(helloFromBrowser(), "resume") << logText();
+  settle();
+  same("after a restart");
+  EXPECT_TRUE(terminate()) << logText();
+}
+
+}  // namespace
