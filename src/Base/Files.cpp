@@ -84,7 +84,8 @@ struct ReadOutcome {
   std::string bytes;
 };
 
-ReadOutcome readRegularFile(const std::filesystem::path& path, std::size_t maxBytes, Links links) {
+ReadOutcome readRegularFile(const std::filesystem::path& path, std::size_t maxBytes, Links links,
+                            std::size_t spareCapacity = 0) {
   ReadOutcome out;
   // O_NONBLOCK: opening a FIFO must not wait for a writer.
   const int noFollow = links == Links::refuse ? O_NOFOLLOW : 0;
@@ -114,7 +115,7 @@ ReadOutcome readRegularFile(const std::filesystem::path& path, std::size_t maxBy
     out.step = "larger than " + std::to_string(maxBytes) + " bytes";
     return out;
   }
-  out.bytes.reserve(static_cast<std::size_t>(info.st_size));
+  out.bytes.reserve(static_cast<std::size_t>(info.st_size) + spareCapacity);
   char buffer[65536];
   for (;;) {
     ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
@@ -179,9 +180,10 @@ Result<std::string> readFile(const std::filesystem::path& path, std::size_t maxB
 }
 
 Result<std::optional<std::string>> readFileIfPresent(const std::filesystem::path& path,
-                                                     std::size_t maxBytes, Links links) {
+                                                     std::size_t maxBytes, Links links,
+                                                     std::size_t spareCapacity) {
   using R = Result<std::optional<std::string>>;
-  auto out = readRegularFile(path, maxBytes, links);
+  auto out = readRegularFile(path, maxBytes, links, spareCapacity);
   if (out.error == ENOENT && out.step.empty()) return R(std::optional<std::string>());
   if (out.error) return R::failure(failure("cannot read", path, out.step, out.error));
   return R(std::optional<std::string>(std::move(out.bytes)));

@@ -41,10 +41,12 @@ Result<std::string> readFile(const std::filesystem::path& path, std::size_t maxB
 
 // As readFile, but a file that does not exist is no error: it reads as absent.
 // Any other failure (permissions, a folder in the way, too large, a refused
-// link) still fails.
+// link) still fails. The string has room for `spareCapacity` more bytes
+// without growing (for a reader that needs room past the end, or appends).
 Result<std::optional<std::string>> readFileIfPresent(const std::filesystem::path& path,
                                                      std::size_t maxBytes,
-                                                     Links links = Links::follow);
+                                                     Links links = Links::follow,
+                                                     std::size_t spareCapacity = 0);
 
 // What makeOwnerFolder does with a folder that already exists.
 enum class ExistingFolder { keep, resetMode };

@@ -52,7 +52,9 @@ struct JsonValueAccess {
     return value;
   }
 
-  static Result<JsonDocument> parse(std::string_view text, const JsonLimits& limits);
+  // `padded`: the text is followed in memory by SIMDJSON_PADDING readable
+  // bytes, so it need not be copied.
+  static Result<JsonDocument> parse(std::string_view text, const JsonLimits& limits, bool padded);
 
   static void appendSegment(std::string& path, const JsonValue& value) {
     if (value.isElement_) {
@@ -290,11 +292,17 @@ JsonDocument::JsonDocument(JsonDocument&&) noexcept = default;
 JsonDocument& JsonDocument::operator=(JsonDocument&&) noexcept = default;
 JsonDocument::~JsonDocument() = default;
 
+static_assert(jsonPadding >= simdjson::SIMDJSON_PADDING);
+
 Result<JsonDocument> parseJson(std::string_view text, const JsonLimits& limits) {
-  return JsonValueAccess::parse(text, limits);
+  return JsonValueAccess::parse(text, limits, false);
 }
 
-Result<JsonDocument> JsonValueAccess::parse(std::string_view text, const JsonLimits& limits) {
+Result<JsonDocument> parseJsonInPlace(const std::string& text, const JsonLimits& limits) {
+  return JsonValueAccess::parse(text, limits, text.capacity() - text.size() >= jsonPadding);
+}
+
+Result<JsonDocument> JsonValueAccess::parse(std::string_view text, const JsonLimits& limits, bool padded) {
   if (text.size() > limits.maxBytes) {
     return Result<JsonDocument>::failure("JSON text of " + std::to_string(text.size()) +
                                          " bytes is over the limit of " +
@@ -310,7 +318,7 @@ Result<JsonDocument> JsonValueAccess::parse(std::string_view text, const JsonLim
   }
   auto parsed = std::make_unique<JsonDocument::Parsed>();
   auto root = parser.parse_into_document(parsed->document, text.data(), text.size(),
-                                         /*realloc_if_needed=*/true);
+                                         /*realloc_if_needed=*/!padded);
   if (root.error() == simdjson::DEPTH_ERROR) {
     return Result<JsonDocument>::failure("JSON nested more than " +
                                          std::to_string(limits.maxDepth) + " levels deep");

@@ -201,6 +201,15 @@ class JsonDocument {
 // UTF-8 and numbers beyond what a double or a 64-bit integer holds), and on
 // text over the limits.
 Result<JsonDocument> parseJson(std::string_view text, const JsonLimits& limits = {});
+// The bytes the parser may read past the end of a text. A text held in a
+// std::string whose capacity exceeds its size by at least this much is
+// parsed where it lies by parseJsonInPlace; any other is first copied into
+// a buffer with that room. A large file read to be parsed reserves it.
+inline constexpr std::size_t jsonPadding = 64;
+// As parseJson, without the copy when `text` has jsonPadding bytes of spare
+// capacity. The document keeps nothing of `text`: it may be freed as soon as
+// this returns.
+Result<JsonDocument> parseJsonInPlace(const std::string& text, const JsonLimits& limits = {});
 // As parseJson, and fails unless the top level is an object: where lenient
 // reading of a message starts.
 Result<JsonDocument> parseJsonObject(std::string_view text, const JsonLimits& limits = {});

@@ -154,11 +154,17 @@ base::Result<std::optional<SavedState>> Store::load(LoadReport* report) const {
   limits.maxBytes = maxFileBytes;
   std::optional<SavedState> decoded;
   auto found = loadBytes(
-      [&](const std::string& json) -> base::Status {
-        auto state = base::decodeJson<SavedState>(json, limits);
-        if (!state) return state.error();
-        decoded = std::move(state).value();
-        if (report) report->loadedDigest = digest(json);
+      [&](std::string& json) -> base::Status {
+        const Digest read = digest(json);
+        base::Result<base::JsonDocument> document = base::parseJsonInPlace(json, limits);
+        // The document holds its own copy of every value: the text, as large
+        // as the file, is freed before the state is built beside the document.
+        std::string().swap(json);
+        if (!document) return document.error();
+        SavedState state;
+        if (auto status = readJson(document->root(), state); !status) return status.error();
+        decoded = std::move(state);
+        if (report) report->loadedDigest = read;
         return base::success();
       },
       report);
@@ -232,7 +238,9 @@ struct Store::Tried {
 Store::Tried Store::tryFile(const std::filesystem::path& path, const Accept& accept) const {
   using Outcome = Tried::Outcome;
   auto failed = [](std::string message) { return Tried{Outcome::failed, {}, base::Error{std::move(message)}}; };
-  auto read = base::readFileIfPresent(path, maxFileBytes, base::Links::refuse);
+  // Room for the parser past the end of the text, which is decrypted where
+  // it was read: the text is parsed where it lies, never copied.
+  auto read = base::readFileIfPresent(path, maxFileBytes, base::Links::refuse, base::jsonPadding);
   if (!read) return failed(read.message());
   if (!read->has_value()) return Tried{};
   std::string box = *std::move(read).value();
@@ -245,7 +253,7 @@ Store::Tried Store::tryFile(const std::filesystem::path& path, const Accept& acc
   auto json = open(std::move(box), *key);
   if (!json) return failed("cannot open " + path.string() + ": " + json.message());
   if (accept) {
-    if (auto taken = accept(*json); !taken) {
+    if (auto taken = accept(json.value()); !taken) {
       return failed("cannot decode " + path.string() + ": " + taken.message());
     }
   }

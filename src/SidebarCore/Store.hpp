@@ -63,8 +63,11 @@ class Store {
   // writer here that fails at a chosen call.
   using Writer = std::function<base::Status(const std::filesystem::path&, std::string_view, mode_t)>;
   // Takes the JSON a candidate file opened to; a failure moves the load on to
-  // the next candidate, as a file that does not open does.
-  using Accept = std::function<base::Status(const std::string& json)>;
+  // the next candidate, as a file that does not open does. The text has
+  // base::jsonPadding bytes of spare capacity (parsed in place), and is the
+  // accepting caller's to take: loadBytes() returns what it leaves there, so
+  // a caller done with the text may free it before going on.
+  using Accept = std::function<base::Status(std::string& json)>;
 
   // A fingerprint of a state's JSON: its length and a 64-bit hash of it,
   // for telling whether a state to be saved is the one already on disk

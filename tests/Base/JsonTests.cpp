@@ -329,6 +329,57 @@ TEST(JsonStrictReader, TextThatIsNotJsonFailsWithoutThrowing) {
   }
 }
 
+// A text parsed where it lies reads only its own bytes: whatever the string's
+// spare capacity still holds past the end (here the rest of a longer text)
+// is never taken for part of it, and a text without the room is parsed too.
+TEST(JsonStrictReader, ATextParsedInPlaceEndsAtItsSizeWhateverLiesBeyondIt) {
+  struct Case {
+    std::string whole;
+    std::size_t kept;
+    std::string expected;  // the top value's type, or the parse error
+  };
+  const Case cases[] = {
+      {R"({"a":[1,2]})", 11, "object"},
+      {R"({"a":[1,2]})", 8, "invalid JSON"},   // {"a":[1, with 2]} beyond the end
+      {"[1,2]", 4, "invalid JSON"},
+      {"12345", 3, "number"},                 // 123, not 12345
+      {"true", 3, "invalid JSON"},
+      {"\"abcdef\"", 4, "invalid JSON"},      // an unterminated string
+      {"[\"x\"]        ", 5, "array"},
+  };
+  auto describe = [](const base::Result<base::JsonDocument>& document) -> std::string {
+    if (!document) return document.message().substr(0, 12);
+    switch (document->root().type()) {
+      case base::JsonValue::Type::object:
+        return "object";
+      case base::JsonValue::Type::array:
+        return "array";
+      case base::JsonValue::Type::number:
+        return "number";
+      default:
+        return "other";
+    }
+  };
+  for (const Case& c : cases) {
+    std::string text = c.whole;
+    text.reserve(c.whole.size() + base::jsonPadding);
+    text.resize(c.kept);
+    ASSERT_GE(text.capacity() - text.size(), base::jsonPadding);
+    EXPECT_EQ(describe(base::parseJsonInPlace(text)), c.expected) << c.whole << " cut at " << c.kept;
+    EXPECT_EQ(describe(base::parseJson(std::string_view(text))), c.expected) << c.whole;
+    std::string tight(text);
+    tight.shrink_to_fit();
+    EXPECT_EQ(describe(base::parseJsonInPlace(tight)), c.expected) << c.whole << " without room";
+  }
+  // The number read is the text's own.
+  std::string number = "12345";
+  number.reserve(number.size() + base::jsonPadding);
+  number.resize(3);
+  auto document = base::parseJsonInPlace(number);
+  ASSERT_TRUE(document) << document.message();
+  EXPECT_EQ(document->root().as<int>(), 123);
+}
+
 TEST(JsonStrictReader, ReadsSetsMapsAndDates) {
   const auto saved = base::decodeJson<shapes::Saved>(
       R"({"version":1,"collapsed":["b","a","b"],"lastActive":{"t1":700000000.25,"t2":-5}})");

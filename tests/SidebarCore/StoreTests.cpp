@@ -394,6 +394,8 @@ TEST_F(StoreTest, FallsBackWhenTheCallerRejectsTheJson) {
   std::vector<std::string> offered;
 
   auto result = store.loadBytes([&](const std::string& json) -> base::Status {
+    // Room for the parser to read past the end: the text is parsed in place.
+    EXPECT_GE(json.capacity() - json.size(), base::jsonPadding) << json;
     offered.push_back(json);
     if (json.find("version") == std::string::npos) return base::Error{"no version"};
     return base::success();

@@ -316,6 +316,12 @@ void StateKeeper::save(const sidebar::SidebarState& state) {
     return;
   }
   std::string box = writer_.takeSpare();
+  // Room for a state about the size of the one on disk, with some to grow:
+  // a large box grown by doubling holds its old and its new memory at once,
+  // three times the state's size at the peak.
+  if (onDisk_) {
+    box.reserve(sidebar::Store::nonceBytes + onDisk_->bytes + onDisk_->bytes / 16 + sidebar::Store::tagBytes);
+  }
   // Encoded where the state lives, without a snapshot copied first.
   const sidebar::SidebarData& data = state.data();
   const std::optional<std::string> selected = state.selectedTab();
