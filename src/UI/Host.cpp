@@ -59,6 +59,7 @@ void Host::setSize(base::Size size) {
 
 void Host::invalidate() {
   if (const Transaction* t = currentTransaction()) pendingTransaction_ = *t;
+  if (interaction_) interaction_->invalidated();
   dirty_ = true;
   unshown_ = true;
   if (!loop_ || scheduled_) return;

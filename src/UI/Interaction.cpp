@@ -91,7 +91,12 @@ bool Interaction::pointer(const PointerEvent& event) {
     return false;
   }
   location_ = event.location;
-  host_.layout();
+  // The release of a press that changed nothing but the pressed view's look
+  // is read from the tree as laid out at the press: what it opens need not
+  // wait for a rebuild, which the next frame makes anyway.
+  const bool laidOutAtPress = event.kind == PointerEvent::Kind::up && press_ && press_->onlyPressedLook &&
+                              *press_->onlyPressedLook == invalidations_ && tree();
+  if (!laidOutAtPress) host_.layout();
   if (leftDown_ && dragCandidate_ && event.kind == PointerEvent::Kind::move &&
       std::hypot(event.location.x - dragCandidate_->start.x, event.location.y - dragCandidate_->start.y) >
           kDragThreshold) {
@@ -415,7 +420,9 @@ void Interaction::showPressed(bool pressed) {
   press_->shownPressed = pressed;
   if (!node || !node->handlers() || !node->handlers()->pressing) return;  // gone with its state
   std::function<void(bool)> pressing = node->handlers()->pressing;
+  const bool laidOut = !host_.needsLayout();
   pressing(pressed);
+  if (press_) press_->onlyPressedLook = pressed && laidOut ? std::optional(invalidations_) : std::nullopt;
 }
 
 void Interaction::endPress() {

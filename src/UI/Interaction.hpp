@@ -7,6 +7,7 @@
 // again at what lies under the pointer, so that views moving under a still
 // pointer are entered and left as they pass.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,8 @@ class Interaction {
  public:
   // How long the pointer stays over a view before its help shows.
   static constexpr double kTooltipDelay = 1.0;
+  // The host asked for a rebuild.
+  void invalidated() { ++invalidations_; }
 
   explicit Interaction(Host& host) : host_(host) {}
 
@@ -64,6 +67,10 @@ class Interaction {
     std::string tapKey;  // the view that takes the click; empty when none
     int count = 1;
     bool shownPressed = false;  // its `pressing` handler was last told true
+    // invalidations_ once the view was told it is pressed, when the tree was
+    // laid out until then: while the count stays, the tree as laid out
+    // differs from the views only in that pressed look.
+    std::optional<std::uint64_t> onlyPressedLook;
   };
 
   const Node* tree() const;
@@ -108,6 +115,7 @@ class Interaction {
   void followPressDrag(base::Point location);
 
   Host& host_;
+  std::uint64_t invalidations_ = 0;  // the host's calls to invalidate()
   std::optional<base::Point> location_;
   std::vector<std::string> hovered_;  // outermost first
   std::optional<Press> press_;

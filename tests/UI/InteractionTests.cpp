@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -362,4 +364,53 @@ TEST(Interaction, APushButtonShowsPressedWhileTheButtonIsDownOverIt) {
   EXPECT_NE(disabled.findText("up"), nullptr);
   disabled.release(over);
   EXPECT_EQ(runs, 1);
+}
+
+// A release that follows a press which changed nothing but the pressed
+// button's look is read from the tree laid out at the press: the tap runs
+// before any rebuild. Anything else that changed in between is laid out
+// first, so a button gone by the release takes no tap.
+TEST(Interaction, AReleaseAfterOnlyThePressedLookChangedTapsWithoutRebuildingFirst) {
+  struct Case {
+    const char* name;
+    bool removedBeforeRelease;
+    int taps;
+  };
+  for (const Case& c : {Case{"nothing else changed", false, 1}, Case{"the button removed", true, 0}}) {
+    SCOPED_TRACE(c.name);
+    bool shown = true;
+    int taps = 0;
+    std::uint64_t buildsAtTap = 0;
+    TestHost* current = nullptr;
+    struct Pressable {
+      const bool* shown;
+      std::function<void()> tapped;
+      View body(Ctx&) const {
+        if (!*shown) return Spacer();
+        return Button([](bool pressed) { return Text(pressed ? "down" : "up").frame(80, 30); }, tapped);
+      }
+    };
+    TestHost host(Pressable{&shown,
+                            [&] {
+                              ++taps;
+                              buildsAtTap = current->host().builds();
+                            }},
+                  {200, 100});
+    current = &host;
+    const Point over = host.frameOfText("up").center();
+    host.moveTo(over);
+    host.press(over);
+    const std::uint64_t buildsAtPress = host.host().builds();
+    if (c.removedBeforeRelease) {
+      shown = false;
+      host.host().invalidate();
+    }
+    host.release(over);
+    EXPECT_EQ(taps, c.taps);
+    if (c.taps > 0) {
+      EXPECT_EQ(buildsAtTap, buildsAtPress) << "rebuilt before the tap";
+    }
+    // The pressed look is gone at the next layout either way.
+    EXPECT_EQ(host.findText("down"), nullptr);
+  }
 }

@@ -116,6 +116,12 @@ base::Status X11WindowSystem::start() {
   rootWidth_ = rootAttributes.width;
   rootHeight_ = rootAttributes.height;
   XSelectInput(d, root, rootAttributes.your_event_mask | PropertyChangeMask | SubstructureNotifyMask);
+  clients_ = std::make_unique<Clients>(*connection_, Clients::Links{
+                                                         .ours = [this](unsigned long xid) { return ours(xid); },
+                                                         .rootHeight = [this] { return rootHeight_; },
+                                                         .describe = [this](X11Window& w) { return describe(w); },
+                                                     });
+  clients_->start();
   XRRSelectInput(d, root, RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
   unsigned char mask[XIMaskLen(XI_LASTEVENT)] = {};
   XISetMask(mask, XI_DeviceChanged);
@@ -215,6 +221,7 @@ X11Window* X11WindowSystem::ours(unsigned long xid) const {
 }
 
 void X11WindowSystem::handle(XEvent& event) {
+  clients_->handle(event);
   Display* d = connection_->display();
   const Atoms& atoms = connection_->atoms();
   if (event.type == GenericEvent && event.xcookie.extension == xiOpcode_) {
@@ -339,6 +346,7 @@ void X11WindowSystem::setCompositing(bool compositing) {
 
 void X11WindowSystem::windowCreated(X11Window& window) {
   windows_[window.xid_] = &window;
+  clients_->created(window.xid_);
   presses_[window.xid_] = window.input.connect([this, &window](const InputEvent& event) {
     const auto* pointer = std::get_if<PointerEvent>(&event);
     if (pointer && pointer->kind == PointerEvent::Kind::down) stacking_->pressed(window);
@@ -415,6 +423,7 @@ void X11WindowSystem::handleRootProperty(unsigned long atom) {
   }
   if (atom == atoms._NET_CURRENT_DESKTOP) refreshDesktop();
   if (atom == atoms._NET_CLIENT_LIST_STACKING) {
+    clients_->clientListChanged();
     stacking_->changed();
     othersChanged_ = true;
   }
@@ -424,7 +433,8 @@ void X11WindowSystem::handleRootProperty(unsigned long atom) {
 
 std::optional<Application> X11WindowSystem::applicationOf(unsigned long xid) {
   if (ours(xid)) return Application{pid_, std::string(identity::quorvel)};
-  WindowInfo info = clientInfo(*connection_, xid, rootHeight_);
+  WindowInfo info = clients_->known(xid).value_or(WindowInfo{});
+  if (info.id == 0) info = clientInfo(*connection_, xid, rootHeight_);
   if (info.pid == 0 && info.application.empty()) return std::nullopt;
   return Application{info.pid, info.application};
 }
@@ -456,35 +466,18 @@ void X11WindowSystem::refreshFrontApplication() {
   if (activeChanged) activeWindowChanged.emit();
 }
 
-std::vector<WindowInfo> X11WindowSystem::windowList() {
-  auto clients = connection_->windows(connection_->root(), connection_->atoms()._NET_CLIENT_LIST_STACKING);
-  std::map<unsigned long, unsigned long> clientOfTopLevel;
-  for (::Window client : clients) {
-    if (auto top = connection_->topLevel(client)) clientOfTopLevel[*top] = client;
-  }
-  for (const auto& [xid, window] : windows_) clientOfTopLevel.try_emplace(xid, xid);
-
-  std::vector<WindowInfo> list;
-  auto children = connection_->children(connection_->root());
-  for (auto it = children.rbegin(); it != children.rend(); ++it) {
-    auto found = clientOfTopLevel.find(*it);
-    if (found == clientOfTopLevel.end()) continue;
-    unsigned long client = found->second;
-    if (X11Window* window = ours(client)) {
-      list.push_back(WindowInfo{.id = client,
-                                .pid = pid_,
-                                .application = std::string(identity::quorvel),
-                                .frame = window->frame(),
-                                .layer = window->options_.level == WindowLevel::floating ? layer::above : layer::normal,
-                                .onScreen = window->isVisible(),
-                                .ours = true});
-    } else {
-      list.push_back(clientInfo(*connection_, client, rootHeight_));
-    }
-  }
-  drainSoon();
-  return list;
+WindowInfo X11WindowSystem::describe(X11Window& window) const {
+  return WindowInfo{.id = window.xid_,
+                    .pid = pid_,
+                    .application = std::string(identity::quorvel),
+                    .frame = window.frame(),
+                    .layer = window.options_.level == WindowLevel::floating ? layer::above : layer::normal,
+                    .onScreen = window.isVisible(),
+                    .ours = true};
 }
+
+// Kept from the server's events (see X11Clients): no round trip.
+std::vector<WindowInfo> X11WindowSystem::windowList() { return clients_->list(); }
 
 // --- Stacking ---
 

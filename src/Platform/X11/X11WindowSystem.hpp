@@ -14,9 +14,12 @@
 //   ordered so: asked through the window manager, openbox raised them to
 //   the top instead (measured; see orderAbove).
 // - Other applications' windows come from _NET_CLIENT_LIST_STACKING with
-//   _NET_WM_PID, WM_CLASS and _NET_FRAME_EXTENTS. The active window and
-//   the front application are kept from _NET_ACTIVE_WINDOW as it changes,
-//   the desktop shown from _NET_CURRENT_DESKTOP.
+//   _NET_WM_PID, WM_CLASS and _NET_FRAME_EXTENTS, in the order of the
+//   root's children. The window list is kept from the server's events
+//   (X11Clients), the active window and the front application from
+//   _NET_ACTIVE_WINDOW as it changes, the desktop shown from
+//   _NET_CURRENT_DESKTOP: asking for any of them costs no round trip, so
+//   opening a page waits for no reply from the server.
 // - Before another client's window is managed its decoration is unknown:
 //   the window manager's estimate for an ordinary window of ours, never
 //   mapped (_NET_REQUEST_FRAME_EXTENTS), stands in for it.
@@ -51,6 +54,7 @@ union _XEvent;
 
 namespace platform::x11 {
 
+class Clients;
 class Clipboard;
 class Connection;
 class HotKeys;
@@ -121,6 +125,8 @@ class X11WindowSystem final : public WindowSystem {
   void windowOrderedFront(X11Window& window);
   void windowOrderedOut(X11Window& window);
   X11Window* ours(unsigned long xid) const;
+  // One of our windows as the window list describes it.
+  WindowInfo describe(X11Window& window) const;
   void updateFocus();
 
   void requestExpectedDecoration();
@@ -175,6 +181,7 @@ class X11WindowSystem final : public WindowSystem {
   std::optional<WindowId> active_;
 
   std::unique_ptr<Input> input_;
+  std::unique_ptr<Clients> clients_;  // the window list, kept from events
   std::unique_ptr<Stacking> stacking_;
   std::unique_ptr<HotKeys> hotKeys_;
   std::unique_ptr<Clipboard> clipboard_;  // uses utility_ as its window

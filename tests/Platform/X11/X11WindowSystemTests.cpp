@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
 #include <tuple>
 
 #include "Base/Spawn.hpp"
 
+#include "Platform/X11/X11Clients.hpp"
 #include "Platform/X11/X11Connection.hpp"
 #include "Platform/X11/X11Driver.hpp"
 #include "Platform/X11/Xlib.hpp"
@@ -442,6 +446,90 @@ TEST_F(X11WindowSystemTest, AHiddenPanelIsListedOffScreenAndShowsAgainWhenOrdere
   EXPECT_TRUE(entry()->onScreen);
   panel->orderOut();
   EXPECT_FALSE(entry()->onScreen);
+}
+
+// The window list is kept from the server's events: after each change made
+// by another client or the window manager it comes to read as the server
+// itself says (each client read afresh, in the order of the root's
+// children), and reading it, the front application or the active window
+// sends the server nothing at all.
+TEST_F(X11WindowSystemTest, TheKeptWindowListFollowsEveryChangeAndAsksTheServerNothing) {
+  Connection& connection = system.connection();
+  Display* d = connection.display();
+  auto panel = system.createWindow({.kind = WindowKind::panel, .frame = {139, 200, 257, 400}});
+  panel->orderFront();
+  std::vector<WindowId> made;
+  auto fresh = [&] {
+    std::vector<WindowInfo> list;
+    for (WindowId id : driver.serverStacking(made)) {
+      if (id != 0) list.push_back(clientInfo(connection, id, system.desktopFrame().height()));
+    }
+    return list;
+  };
+  auto kept = [&] {
+    std::vector<WindowInfo> list = system.windowList();
+    std::erase_if(list, [&](const WindowInfo& info) { return std::ranges::find(made, info.id) == made.end(); });
+    return list;
+  };
+  auto describe = [](const std::vector<WindowInfo>& list) {
+    std::string text;
+    for (const WindowInfo& info : list) {
+      text += std::to_string(info.id) + " " + info.application + " " + std::to_string(info.frame.x()) + "," +
+              std::to_string(info.frame.y()) + " " + std::to_string(info.frame.width()) + "x" +
+              std::to_string(info.frame.height()) + (info.onScreen ? " on" : " off") + "\n";
+    }
+    return text;
+  };
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+  };
+  const std::vector<Step> steps{
+      {"two windows mapped", [&] {
+         made.push_back(driver.addForeignWindow({400, 200, 600, 400}, 4111, "chromium", "Chromium"));
+         made.push_back(driver.addForeignWindow({420, 220, 500, 300}, 4222, "xterm", "XTerm"));
+       }},
+      {"the one behind raised", [&] { driver.raiseForeignWindow(made[0]); }},
+      {"a window moved and resized", [&] { driver.moveForeignWindow(made[1], {600, 100, 300, 250}); }},
+      {"a window minimised", [&] { driver.askToMinimise(made[0]); }},
+      {"a third mapped on top", [&] {
+         made.push_back(driver.addForeignWindow({100, 500, 200, 200}, 4333, "google-chrome", "Google-chrome"));
+       }},
+      {"a window destroyed", [&] {
+         driver.destroyForeignWindow(made[1]);
+         made.erase(made.begin() + 1);
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    std::vector<WindowInfo> expected;
+    EXPECT_TRUE(driver.waitUntil([&] {
+      expected = fresh();
+      return expected.size() == made.size() && kept() == expected;
+    })) << "kept:\n" << describe(kept()) << "server:\n" << describe(expected);
+  }
+  // Our panel stands in the kept order too, where the server has it.
+  driver.settle();
+  auto ids = [](const std::vector<WindowInfo>& list) {
+    std::vector<WindowId> order;
+    for (const WindowInfo& info : list) order.push_back(info.id);
+    return order;
+  };
+  std::vector<WindowId> all = made;
+  all.push_back(panel->id());
+  std::vector<WindowId> order = ids(system.windowList());
+  std::erase_if(order, [&](WindowId id) { return std::ranges::find(all, id) == all.end(); });
+  std::vector<WindowId> server = driver.serverStacking(all);
+  std::erase(server, WindowId{0});
+  EXPECT_EQ(order, server);
+
+  const unsigned long before = NextRequest(d);
+  (void)system.windowList();
+  (void)system.frontApplication();
+  (void)system.activeWindow();
+  EXPECT_EQ(NextRequest(d), before) << "a request was sent";
 }
 
 // Another client's event that reaches us while we wait for a reply is read
