@@ -45,6 +45,7 @@ WindowHost::WindowHost(WindowContext& context, const platform::WindowOptions& op
   root = root.environment<LibraryActionsKey>(context.actions.library);
   root = root.environment<SettingsActionsKey>(context.actions.settings);
   root = root.environment<CommandBarActionsKey>(context.actions.commandBar);
+  root = root.environment<WelcomeActionsKey>(context.actions.welcome);
   root = root.environment<ThumbnailerKey>(context.actions.thumbnails);
   host_ = std::make_unique<ui::Host>(&context.loop, context.text, std::move(root), window_->frame().size);
   host_->setReduceMotion(context.reduceMotion == ReduceMotion::yes);
