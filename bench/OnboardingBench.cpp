@@ -20,12 +20,29 @@
 #include "Base/Defaults.hpp"
 #include "Base/RunLoop.hpp"
 #include "Quorvel/Onboarding/OnboardingView.hpp"
+#include "Quorvel/Windows/ViewActions.hpp"
 #include "Quorvel/Windows/ViewEnvironment.hpp"
 #include "UI/Bitmap.hpp"
 #include "UI/Host.hpp"
 #include "UI/PangoTextEngine.hpp"
 
 namespace {
+
+// The window's actions, doing nothing: only the pages' frames are measured.
+app::WelcomeActions idle() {
+  auto none = [](app::OnboardingModel&) {};
+  return app::WelcomeActions{
+      .addExtension = [](const std::string&) {},
+      .allowSafari = none,
+      .applyChrome = none,
+      .importArc = [](app::OnboardingModel&, const sidebar::ArcImportPlan&) { return 0; },
+      .pageChanged = none,
+      .finish = [](app::OnboardingModel&, app::WelcomeExit) {},
+      .closed = none,
+      .keyForFolder = [](const std::string& folder) { return folder; },
+      .whatsNew = [](app::WhatsNewChoice) {},
+  };
+}
 
 void paintFrame(ui::Host& host, ui::Bitmap& target) {
   cairo_t* cr = cairo_create(target.surface());
@@ -44,14 +61,17 @@ void PageChangeFirstFrame(benchmark::State& bench) {
   base::ManualRunLoop loop;
   ui::PangoTextEngine text;
   // The user defaults, as the window host hands them down.
-  ui::Host host(&loop, text, ui::View(app::OnboardingView{.model = model}).environment<app::DefaultsKey>(&defaults),
+  ui::Host host(&loop, text,
+                ui::View(app::OnboardingView{.model = model})
+                    .environment<app::DefaultsKey>(&defaults)
+                    .environment<app::WelcomeActionsKey>(idle()),
                 app::OnboardingView::size);
   ui::Bitmap target(static_cast<int>(app::OnboardingView::size.width),
                     static_cast<int>(app::OnboardingView::size.height));
   paintFrame(host, target);
   bool forward = true;
   for (auto _ : bench) {
-    app::OnboardingView::move(*model, app::ReduceMotion::no, [forward](sidebar::Onboarding& flow) {
+    app::OnboardingView::move(*model, idle(), app::ReduceMotion::no, [forward](sidebar::Onboarding& flow) {
       if (forward) {
         flow.next();
       } else {
@@ -84,11 +104,14 @@ double firstVisit(base::Defaults& defaults, ui::TextEngine& text, ui::Bitmap& ta
       std::vector<app::ChromeProfiles::Info>{{.folder = "Default", .name = "Chrome"}}, std::nullopt, defaults);
   base::ManualRunLoop loop;
   // The user defaults, as the window host hands them down.
-  ui::Host host(&loop, text, ui::View(app::OnboardingView{.model = model}).environment<app::DefaultsKey>(&defaults),
+  ui::Host host(&loop, text,
+                ui::View(app::OnboardingView{.model = model})
+                    .environment<app::DefaultsKey>(&defaults)
+                    .environment<app::WelcomeActionsKey>(idle()),
                 app::OnboardingView::size);
   paintFrame(host, target);
   const Clock::time_point start = Clock::now();
-  app::OnboardingView::move(*model, app::ReduceMotion::no, [](sidebar::Onboarding& flow) { flow.next(); });
+  app::OnboardingView::move(*model, idle(), app::ReduceMotion::no, [](sidebar::Onboarding& flow) { flow.next(); });
   paintFrame(host, target);
   const Clock::time_point first = Clock::now();
   loop.runPending();

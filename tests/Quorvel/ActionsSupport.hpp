@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "Base/RunLoop.hpp"
 #include "Quorvel/Files/RecentFilesScanner.hpp"
 #include "Quorvel/Files/Thumbnailer.hpp"
+#include "Quorvel/Onboarding/OnboardingModel.hpp"
 #include "Quorvel/Settings/SettingsModel.hpp"
 #include "Quorvel/Windows/ViewActions.hpp"
 #include "Quorvel/Windows/ViewEnvironment.hpp"
@@ -112,6 +114,21 @@ inline std::string nameOf(app::LibraryRequest request) {
   return "?";
 }
 
+inline std::string nameOf(app::WelcomeExit exit) {
+  return exit == app::WelcomeExit::toSettings ? "toSettings" : "toSidebar";
+}
+
+inline std::string nameOf(app::WhatsNewChoice choice) {
+  return choice == app::WhatsNewChoice::tour ? "tour" : "dismiss";
+}
+
+// The page the onboarding's model stands on, by name.
+inline std::string pageName(const app::OnboardingModel& model) {
+  std::ostringstream out;
+  out << model.flow().page;
+  return out.str();
+}
+
 // The state's first Space's title, naming which state an intent was for.
 inline std::string stateName(const sidebar::SidebarState& state) {
   const sidebar::Space* space = state.spaceAt(0);
@@ -171,6 +188,32 @@ inline app::ViewActions RecordingController::actions() {
         record(request == app::PauseRequest::pause ? "setPaused pause" : "setPaused resume");
       },
   };
+  // The onboarding's: each names the page the model stands on. The import
+  // adds no Space, and a profile's key is its folder's, prefixed.
+  auto onModel = [record](std::string what) {
+    return [record, what](app::OnboardingModel& model) {
+      record(what + " " + detail::pageName(model));
+    };
+  };
+  actions.welcome = app::WelcomeActions{
+      .addExtension = [record](const std::string& folder) { record("addExtension " + folder); },
+      .allowSafari = onModel("allowSafari"),
+      .applyChrome = onModel("applyChrome"),
+      .importArc =
+          [record](app::OnboardingModel& model, const sidebar::ArcImportPlan& plan) {
+            record("importArc " + detail::pageName(model) + " " +
+                   std::to_string(plan.selected().size()));
+            return 0;
+          },
+      .pageChanged = onModel("pageChanged"),
+      .finish =
+          [record](app::OnboardingModel& model, app::WelcomeExit exit) {
+            record("finish " + detail::nameOf(exit) + " " + detail::pageName(model));
+          },
+      .closed = onModel("closed"),
+      .keyForFolder = [](const std::string& folder) { return "key-" + folder; },
+      .whatsNew = [record](app::WhatsNewChoice choice) { record("whatsNew " + detail::nameOf(choice)); },
+  };
   return actions;
 }
 
@@ -215,6 +258,7 @@ inline ui::View RecordingController::around(ui::View view) {
       .environment<app::LibraryActionsKey>(all.library)
       .environment<app::SettingsActionsKey>(all.settings)
       .environment<app::CommandBarActionsKey>(all.commandBar)
+      .environment<app::WelcomeActionsKey>(all.welcome)
       .environment<app::ThumbnailerKey>(all.thumbnails)
       .environment<app::RecentFilesScannerKey>(all.recentFiles);
 }

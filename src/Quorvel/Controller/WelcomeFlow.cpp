@@ -59,6 +59,8 @@ WelcomeFlow::WelcomeFlow(Parts parts)
     if (!alive) return std::nullopt;
     return screen();
   };
+  actions_ = makeActions();
+  parts.windowContext.actions.welcome = actions_;
 }
 
 WelcomeFlow::~WelcomeFlow() {
@@ -89,7 +91,6 @@ std::optional<base::Rect> WelcomeFlow::screen() const {
 }
 
 void WelcomeFlow::showIfNeeded() {
-  base::WeakPtr<WelcomeFlow> alive = weak_.weak();
   // The launch never reopens a finished onboarding, so the extension
   // reminder plays no part here.
   std::optional<OnboardingPage> saved;
@@ -106,15 +107,7 @@ void WelcomeFlow::showIfNeeded() {
       open(decision.page);
       return;
     case sidebar::FirstRun::Decision::Kind::whatsNew:
-      window_->showWhatsNew(
-          [this, alive] {
-            if (!alive) return;
-            defaults_.set(seenKey, true);
-            open(OnboardingPage::tourSidebar);
-          },
-          [this, alive] {
-            if (alive) defaults_.set(seenKey, true);
-          });
+      window_->showWhatsNew();
       return;
     case sidebar::FirstRun::Decision::Kind::nothing:
       return;
@@ -130,7 +123,6 @@ void WelcomeFlow::open(OnboardingPage requested) {
   }
   if (!state) return;
   base::WeakPtr<WelcomeFlow> alive = weak_.weak();
-  std::weak_ptr<sidebar::SidebarState> weakState = state;
 
   // Chrome.
   const bool hasChrome = chrome.installed();
@@ -151,6 +143,9 @@ void WelcomeFlow::open(OnboardingPage requested) {
       {.hasChrome = hasChrome, .hasArc = arc.has_value(), .hasSafari = SafariAccess::available}, requested);
   auto model = std::make_shared<OnboardingModel>(flow, hasChrome, chromeProfiles, std::nullopt, defaults_);
   std::weak_ptr<OnboardingModel> weakModel = model;
+  model_ = model;
+  state_ = state;
+  arc_ = std::move(arc);
 
   // A sidebar set up before starts with exactly its linked profiles picked.
   const std::set<std::string> linked = linkedFolders(*state);
@@ -161,55 +156,81 @@ void WelcomeFlow::open(OnboardingPage requested) {
     }
     model->setPicked(std::move(picked));
   }
-  model->keyForFolder = [weakState](const std::string& folder) {
-    std::shared_ptr<sidebar::SidebarState> owner = weakState.lock();
-    return owner ? owner->profileKeyForChromeFolder(folder) : folder;
-  };
+  makePlan(*model);
 
-  // The plan follows the profiles picked, until an import ran.
-  auto makePlan = [arc, weakState, weakModel] {
-    std::shared_ptr<sidebar::SidebarState> owner = weakState.lock();
-    std::shared_ptr<OnboardingModel> current = weakModel.lock();
-    if (!arc || !owner || !current || current->imported()) return;
-    current->setPlan(sidebar::ArcImportPlan(*arc, owner->layout(), current->planTargets()));
-  };
-  makePlan();
+  loop_.post([weakModel] {
+    if (SafariAccess::check(false) != true) return;
+    if (std::shared_ptr<OnboardingModel> later = weakModel.lock()) {
+      later->setSafari(OnboardingModel::SafariPermission::allowed);
+    }
+  });
+  std::set<std::string> installed;
+  for (const auto& [id, folder] : link_.profileFolders()) installed.insert(folder);
+  model->setInstalled(std::move(installed));
 
+  window_->show(model);
+  defaults_.set(pageKey, sidebar::rawValue(model->flow().page));
+  // Opened straight on the preferences (a start that resumes there): the
+  // page is shown, so its picks count when finishing.
+  if (model->flow().page == OnboardingPage::preferences) model->setSawPreferences(true);
+  if (model->flow().page == OnboardingPage::done) reportLogin(*model);
+
+  timer_ = loop_.every(refreshInterval, [this, alive, weakModel, hasChrome, linked] {
+    if (!alive) return;
+    if (std::shared_ptr<OnboardingModel> current = weakModel.lock()) refresh(*current, hasChrome, linked);
+  });
+}
+
+std::shared_ptr<OnboardingModel> WelcomeFlow::openModel(const OnboardingModel& model) const {
+  std::shared_ptr<OnboardingModel> current = model_.lock();
+  return current.get() == &model ? current : nullptr;
+}
+
+void WelcomeFlow::makePlan(OnboardingModel& model) {
+  std::shared_ptr<sidebar::SidebarState> owner = state_.lock();
+  if (!arc_ || !owner || model.imported()) return;
+  model.setPlan(sidebar::ArcImportPlan(*arc_, owner->layout(), model.planTargets(actions_)));
+}
+
+void WelcomeFlow::reportLogin(OnboardingModel& model) {
+  // Test mode leaves the login item alone.
+  if (environment_.testing) return;
+  platform::LoginItem item = loginItem_();
+  if (model.sawPreferences()) {
+    base::Status changed = item.setEnabled(model.openAtLogin());
+    if (!changed) base::logLine("couldn't change the login item: " + changed.message());
+  }
+  using Result = OnboardingModel::LoginResult;
+  if (item.enabled()) {
+    model.setLogin(Result::opens);
+  } else if (model.sawPreferences() && model.openAtLogin()) {
+    model.setLogin(Result::failed);
+  } else {
+    model.setLogin(Result::doesNotOpen);
+  }
+}
+
+WelcomeActions WelcomeFlow::makeActions() {
+  base::WeakPtr<WelcomeFlow> alive = weak_.weak();
+  WelcomeActions actions;
   // The done page says what the login pick really did, so the pick is
   // applied when that page is reached (finishing applies it once more, in
-  // case it changed since). Test mode leaves the login item alone.
-  auto reportLogin = [this, alive, weakModel] {
-    std::shared_ptr<OnboardingModel> current = weakModel.lock();
-    if (!alive || !current || environment_.testing) return;
-    platform::LoginItem item = loginItem_();
-    if (current->sawPreferences()) {
-      base::Status changed = item.setEnabled(current->openAtLogin());
-      if (!changed) base::logLine("couldn't change the login item: " + changed.message());
-    }
-    using Result = OnboardingModel::LoginResult;
-    if (item.enabled()) {
-      current->setLogin(Result::opens);
-    } else if (current->sawPreferences() && current->openAtLogin()) {
-      current->setLogin(Result::failed);
-    } else {
-      current->setLogin(Result::doesNotOpen);
-    }
-  };
-  model->pageChanged = [this, alive, weakModel, makePlan, reportLogin](OnboardingPage page) {
+  // case it changed since).
+  actions.pageChanged = [this, alive](OnboardingModel& model) {
     if (!alive) return;
+    const OnboardingPage page = model.flow().page;
     defaults_.set(pageKey, sidebar::rawValue(page));
-    if (page == OnboardingPage::arc) makePlan();
-    if (page == OnboardingPage::preferences) {
-      if (std::shared_ptr<OnboardingModel> current = weakModel.lock()) current->setSawPreferences(true);
-    }
-    if (page == OnboardingPage::done) reportLogin();
+    if (page == OnboardingPage::arc) makePlan(model);
+    if (page == OnboardingPage::preferences) model.setSawPreferences(true);
+    if (page == OnboardingPage::done) reportLogin(model);
   };
-  model->addExtension = [this, alive](const std::string& folder) {
+  actions.addExtension = [this, alive](const std::string& folder) {
     if (alive) chrome.open(sidebar::ChromeHelper::storeURL(), folder);
   };
-  model->applyChrome = [this, alive, weakState](const std::vector<ChromeProfiles::Info>& picked) {
-    std::shared_ptr<sidebar::SidebarState> owner = weakState.lock();
+  actions.applyChrome = [this, alive](OnboardingModel& model) {
+    std::shared_ptr<sidebar::SidebarState> owner = state_.lock();
     if (!alive || !owner) return;
+    const std::vector<ChromeProfiles::Info> picked = model.pickedProfiles();
     owner->setUpChromeProfiles(pairsOf(picked));
     // Extensions already known in those profiles are linked at once.
     const std::map<std::string, std::string> folders = link_.profileFolders();
@@ -219,16 +240,15 @@ void WelcomeFlow::open(OnboardingPage requested) {
       if (pickedFolder) (void)owner->chromeConnected(id, folder, std::nullopt);
     }
   };
-  model->importArc = [this, alive, weakState, weakModel](const sidebar::ArcImportPlan& plan) {
-    std::shared_ptr<sidebar::SidebarState> owner = weakState.lock();
-    std::shared_ptr<OnboardingModel> current = weakModel.lock();
-    if (!alive || !owner || !current) return 0;
+  actions.importArc = [this, alive](OnboardingModel& model, const sidebar::ArcImportPlan& plan) {
+    std::shared_ptr<sidebar::SidebarState> owner = state_.lock();
+    if (!alive || !owner) return 0;
     std::set<std::string> targets;
     for (const sidebar::ArcImportPlan::Choice& choice : plan.selected()) targets.insert(choice.target);
     // Also a profile left unpicked that the import falls back to is set up,
     // so its Spaces have a browser.
     std::vector<ChromeProfiles::Info> used;
-    for (const ChromeProfiles::Info& profile : current->chromeProfiles()) {
+    for (const ChromeProfiles::Info& profile : model.chromeProfiles()) {
       if (targets.contains(owner->profileKeyForChromeFolder(profile.folder))) used.push_back(profile);
     }
     owner->setUpChromeProfiles(pairsOf(used));
@@ -262,10 +282,11 @@ void WelcomeFlow::open(OnboardingPage requested) {
     }
     return added;
   };
-  model->allowSafari = [this, alive, weakModel] {
-    std::shared_ptr<OnboardingModel> current = weakModel.lock();
+  actions.allowSafari = [this, alive](OnboardingModel& model) {
+    std::shared_ptr<OnboardingModel> current = openModel(model);
     if (!alive || !current) return;
     current->setSafari(OnboardingModel::SafariPermission::asking);
+    std::weak_ptr<OnboardingModel> weakModel = current;
     loop_.post([weakModel] {
       const bool granted = SafariAccess::request();
       if (std::shared_ptr<OnboardingModel> later = weakModel.lock()) {
@@ -274,41 +295,31 @@ void WelcomeFlow::open(OnboardingPage requested) {
       }
     });
   };
-  loop_.post([weakModel] {
-    if (SafariAccess::check(false) != true) return;
-    if (std::shared_ptr<OnboardingModel> later = weakModel.lock()) {
-      later->setSafari(OnboardingModel::SafariPermission::allowed);
-    }
-  });
-  model->finish = [this, alive, weakModel, weakState](bool openSettings) {
+  actions.finish = [this, alive](OnboardingModel& model, WelcomeExit exit) {
     // Held while finishing: closing the window lets go of the model.
-    std::shared_ptr<OnboardingModel> current = weakModel.lock();
+    std::shared_ptr<OnboardingModel> current = openModel(model);
     if (!alive || !current) return;
+    std::shared_ptr<sidebar::SidebarState> owner = state_.lock();
     finish(current, Closing::no);
-    if (!openSettings) return;
-    if (std::shared_ptr<sidebar::SidebarState> owner = weakState.lock()) showSettings_(owner);
+    if (exit == WelcomeExit::toSettings && owner) showSettings_(owner);
   };
-  std::set<std::string> installed;
-  for (const auto& [id, folder] : link_.profileFolders()) installed.insert(folder);
-  model->setInstalled(std::move(installed));
-
-  // Closing the window by its close button drops the model before onClose
-  // runs: the close hook above must still reach it.
-  std::shared_ptr<OnboardingModel> keep = model;
-  window_->onClose = [this, alive, keep] {
-    if (alive) finish(keep, Closing::yes);
-  };
-  window_->show(model);
-  defaults_.set(pageKey, sidebar::rawValue(model->flow().page));
-  // Opened straight on the preferences (a start that resumes there): the
-  // page is shown, so its picks count when finishing.
-  if (model->flow().page == OnboardingPage::preferences) model->setSawPreferences(true);
-  if (model->flow().page == OnboardingPage::done) reportLogin();
-
-  timer_ = loop_.every(refreshInterval, [this, alive, weakModel, hasChrome, linked] {
+  // Closing the window by its close button drops the model before this
+  // runs; the window holds it for the call.
+  actions.closed = [this, alive](OnboardingModel& model) {
     if (!alive) return;
-    if (std::shared_ptr<OnboardingModel> current = weakModel.lock()) refresh(*current, hasChrome, linked);
-  });
+    if (std::shared_ptr<OnboardingModel> current = openModel(model)) finish(current, Closing::yes);
+  };
+  actions.keyForFolder = [this, alive](const std::string& folder) {
+    std::shared_ptr<sidebar::SidebarState> owner = alive ? state_.lock() : nullptr;
+    return owner ? owner->profileKeyForChromeFolder(folder) : folder;
+  };
+  actions.whatsNew = [this, alive](WhatsNewChoice choice) {
+    if (!alive) return;
+    window_->close();
+    defaults_.set(seenKey, true);
+    if (choice == WhatsNewChoice::tour) open(OnboardingPage::tourSidebar);
+  };
+  return actions;
 }
 
 void WelcomeFlow::refresh(OnboardingModel& model, bool hadChrome, const std::set<std::string>& linkedAtOpening) {
@@ -360,7 +371,7 @@ void WelcomeFlow::finish(const std::shared_ptr<OnboardingModel>& model, Closing 
   timer_.cancel();
   timer_ = base::Timer();
   // Once only: a close that follows a finish is no second finish.
-  window_->onClose = [] {};
+  model_.reset();
 
   defaults_.set(doneKey, true);
   defaults_.set(seenKey, true);

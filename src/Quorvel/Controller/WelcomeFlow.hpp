@@ -10,12 +10,15 @@
 // "whatsNew.seen" and "onboarding.remindExtension"; on finishing after the
 // preferences page was shown, also "searchEngine" and "archiveAfterHours".
 //
-// Main thread only. Closures given to the window, the model and the timer
-// hold the flow and the model weakly.
+// It fills the window context's WelcomeActions when it is made: every
+// action works on the model it is given, and on the sidebar state of the
+// onboarding opened last. Main thread only. Closures given to the window,
+// the actions and the timer hold the flow and the model weakly.
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,6 +31,7 @@
 #include "Quorvel/Controller/AppEnvironment.hpp"
 #include "Quorvel/Onboarding/OnboardingModel.hpp"
 #include "Quorvel/Onboarding/OnboardingWindow.hpp"
+#include "SidebarCore/ArcLayout.hpp"
 #include "SidebarCore/Onboarding.hpp"
 
 namespace sidebar {
@@ -89,6 +93,8 @@ class WelcomeFlow {
   OnboardingWindow& window() { return *window_; }
   // Whether the refresh runs: from opening until finishing.
   bool refreshing() const { return timer_.active(); }
+  // What the onboarding's and the card's views ask of the application.
+  const WelcomeActions& actions() const { return actions_; }
 
   // What the onboarding learns of Chrome, and how it opens a page in a
   // profile; tests give their own.
@@ -109,6 +115,15 @@ class WelcomeFlow {
   // is closing it.
   enum class Closing { no, yes };
   void finish(const std::shared_ptr<OnboardingModel>& model, Closing closing);
+  WelcomeActions makeActions();
+  // The model of the onboarding open now, held for the action's run; none
+  // when `model` is another (a model the window let go of), or after
+  // finishing.
+  std::shared_ptr<OnboardingModel> openModel(const OnboardingModel& model) const;
+  // The Arc import plan follows the profiles picked, until an import ran.
+  void makePlan(OnboardingModel& model);
+  // What the done page says of the login pick, applied when it is reached.
+  void reportLogin(OnboardingModel& model);
   void refresh(OnboardingModel& model, bool hadChrome, const std::set<std::string>& linkedAtOpening);
   // The visible frame of the screen the active sidebar stands on most.
   std::optional<base::Rect> screen() const;
@@ -125,6 +140,13 @@ class WelcomeFlow {
 
   std::unique_ptr<OnboardingWindow> window_;
   base::Timer timer_;
+  WelcomeActions actions_;
+
+  // The onboarding opened last: its model until it finishes, the sidebar
+  // state it sets up, and the Arc browser's Spaces found at opening.
+  std::weak_ptr<OnboardingModel> model_;
+  std::weak_ptr<sidebar::SidebarState> state_;
+  std::optional<sidebar::ArcLayout> arc_;
 
   // Last: its handles expire before the other members go.
   base::WeakPtrFactory<WelcomeFlow> weak_{this};

@@ -142,11 +142,11 @@ View spaceText(const std::string& title, const std::string& detail) {
                     });
 }
 
-View spaceStrip(const OnboardingModel& model, const ArcImportPlan& plan) {
+View spaceStrip(const OnboardingModel& model, const WelcomeActions& actions, const ArcImportPlan& plan) {
   const ArcChoice selected = model.arcChoice();
   std::vector<View> cells;
   for (const ArcPanel::Choice& choice : plan.choices()) {
-    const std::string detail = ArcPanel::stripDetail(choice, model.nameOf(choice.target));
+    const std::string detail = ArcPanel::stripDetail(choice, model.nameOf(actions, choice.target));
     cells.push_back(ui::HStack(ui::VerticalAlignment::center, 8,
                                {SpaceBadge{choice.space}, spaceText(choice.space.title, detail), ui::Spacer()})
                         .padding(8)
@@ -159,16 +159,19 @@ View spaceStrip(const OnboardingModel& model, const ArcImportPlan& plan) {
 }
 
 // The pop-up of a chooser row: the targets by name, the Space's ticked.
-View targetPicker(const std::shared_ptr<OnboardingModel>& model, const ArcPanel::Choice& choice) {
+View targetPicker(const std::shared_ptr<OnboardingModel>& model, const WelcomeActions& actions,
+                  const ArcPanel::Choice& choice) {
   settings::PopUpMenu menu{.label = "Profile for " + choice.space.title, .selected = choice.target, .width = 170};
-  for (const OnboardingModel::Target& target : model->targets()) menu.entries.push_back({target.name, target.key});
+  for (const OnboardingModel::Target& target : model->targets(actions)) {
+    menu.entries.push_back({target.name, target.key});
+  }
   const std::string id = choice.id();
   menu.choose = [model, id](const std::string& key) {
     model->editPlan([&](ArcImportPlan& plan) { plan.setTarget(id, key); });
   };
   return ui::HStack(ui::VerticalAlignment::center, 4,
                     {
-                        ui::Text(model->nameOf(choice.target)).font(Font::system(12)).lineLimit(1),
+                        ui::Text(model->nameOf(actions, choice.target)).font(Font::system(12)).lineLimit(1),
                         ui::Spacer(),
                         ui::Symbol("chevron.up.chevron.down").font(Font::system(10)).foreground(Color::gray(1, 0.5)),
                     })
@@ -183,7 +186,7 @@ View targetPicker(const std::shared_ptr<OnboardingModel>& model, const ArcPanel:
       .accessibilityLabel(menu.label);
 }
 
-View chooser(const std::shared_ptr<OnboardingModel>& model, const ArcImportPlan& plan) {
+View chooser(const std::shared_ptr<OnboardingModel>& model, const WelcomeActions& actions, const ArcImportPlan& plan) {
   std::vector<View> rows;
   for (const ArcPanel::Choice& choice : plan.choices()) {
     const std::string id = choice.id();
@@ -199,7 +202,7 @@ View chooser(const std::shared_ptr<OnboardingModel>& model, const ArcImportPlan&
                                   SpaceBadge{choice.space},
                                   spaceText(choice.space.title, ArcPanel::chooserDetail(choice)),
                                   ui::Spacer(),
-                                  targetPicker(model, choice),
+                                  targetPicker(model, actions, choice),
                               })
                        .padding(ui::Edges::horizontal, 10)
                        .frame({.maxWidth = ui::infinity, .minHeight = 44, .maxHeight = 44})
@@ -227,7 +230,7 @@ View importedSummary(int imported, const ArcImportPlan& plan, ArcChoice selected
 
 }  // namespace
 
-View ArcPanel::body(ui::Ctx&) const {
+View ArcPanel::body(ui::Ctx& ctx) const {
   const std::optional<ArcImportPlan>& plan = model->plan();
   if (!plan) return ui::EmptyView();
   const ArcChoice selected = model->arcChoice();
@@ -241,7 +244,9 @@ View ArcPanel::body(ui::Ctx&) const {
                        .font(Font::system(12.5, Font::Weight::medium))
                        .foreground(Color::gray(1, 0.7)));
     page.push_back(ui::HStack(ui::VerticalAlignment::center, 10, std::move(row)));
-    page.push_back(ui::ScrollView(selected == ArcChoice::choose ? chooser(model, *plan) : spaceStrip(*model, *plan)));
+    const WelcomeActions actions = ctx.environment<WelcomeActionsKey>();
+    page.push_back(ui::ScrollView(selected == ArcChoice::choose ? chooser(model, actions, *plan)
+                                                                : spaceStrip(*model, actions, *plan)));
   }
   return ui::VStack(ui::HorizontalAlignment::leading, 12, std::move(page)).padding(20).foreground(Color::white());
 }

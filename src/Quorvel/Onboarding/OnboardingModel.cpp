@@ -40,31 +40,31 @@ std::vector<ChromeProfiles::Info> OnboardingModel::pickedProfiles() const {
   return result;
 }
 
-std::vector<OnboardingModel::Target> OnboardingModel::targets() const {
+std::vector<OnboardingModel::Target> OnboardingModel::targets(const WelcomeActions& actions) const {
   std::vector<Target> result;
   for (const ChromeProfiles::Info& profile : pickedProfiles()) {
-    result.push_back({keyForFolder(profile.folder), profile.name});
+    result.push_back({actions.keyForFolder(profile.folder), profile.name});
   }
   if (hasSafari()) {
     result.push_back({std::string(sidebar::SidebarState::safariProfile), "Safari"});
   } else if (result.empty() && !chromeProfiles().empty()) {
     const ChromeProfiles::Info& first = chromeProfiles().front();
-    result.push_back({keyForFolder(first.folder), first.name});
+    result.push_back({actions.keyForFolder(first.folder), first.name});
   } else if (result.empty()) {
     result.push_back({std::string(sidebar::SidebarState::defaultProfile), "Default"});
   }
   return result;
 }
 
-std::vector<std::string> OnboardingModel::planTargets() const {
+std::vector<std::string> OnboardingModel::planTargets(const WelcomeActions& actions) const {
   std::vector<std::string> keys;
-  for (const ChromeProfiles::Info& profile : pickedProfiles()) keys.push_back(keyForFolder(profile.folder));
-  if (keys.empty()) keys.push_back(targets().back().key);
+  for (const ChromeProfiles::Info& profile : pickedProfiles()) keys.push_back(actions.keyForFolder(profile.folder));
+  if (keys.empty()) keys.push_back(targets(actions).back().key);
   return keys;
 }
 
-std::string OnboardingModel::nameOf(const std::string& key) const {
-  for (const Target& target : targets()) {
+std::string OnboardingModel::nameOf(const WelcomeActions& actions, const std::string& key) const {
+  for (const Target& target : targets(actions)) {
     if (target.key == key) return target.name;
   }
   return key;
@@ -110,45 +110,43 @@ sidebar::ArcImportPlan OnboardingModel::prepared(sidebar::ArcImportPlan plan, Ar
   return plan;
 }
 
-void OnboardingModel::moveFlow(const std::function<void(sidebar::Onboarding&)>& move) {
+void OnboardingModel::moveFlow(const WelcomeActions& actions, const std::function<void(sidebar::Onboarding&)>& move) {
   const std::size_t before = flow().index();
   sidebar::Onboarding moved = flow();
   move(moved);
   setFlow(moved);
   setForward(flow().index() >= before);
-  // A copy: the action may replace the model's flow.
-  const OnboardingPage page = flow().page;
-  pageChanged(page);
+  actions.pageChanged(*this);
 }
 
-void OnboardingModel::primary() {
+void OnboardingModel::primary(const WelcomeActions& actions) {
   const OnboardingPage page = flow().page;
   if (page == OnboardingPage::done) {
-    finish(false);
+    actions.finish(*this, WelcomeExit::toSidebar);
     return;
   }
   if (page == OnboardingPage::arc && plan() && !imported()) {
-    imported_.set(importArc(prepared(*plan(), arcChoice())));
+    imported_.set(actions.importArc(*this, prepared(*plan(), arcChoice())));
   }
-  if (page == OnboardingPage::chrome) applyChrome(pickedProfiles());
-  moveFlow([](sidebar::Onboarding& flow) { flow.next(); });
+  if (page == OnboardingPage::chrome) actions.applyChrome(*this);
+  moveFlow(actions, [](sidebar::Onboarding& flow) { flow.next(); });
 }
 
-void OnboardingModel::secondary() {
+void OnboardingModel::secondary(const WelcomeActions& actions) {
   const OnboardingPage page = flow().page;
   switch (page) {
     case OnboardingPage::welcome:
-      finish(false);
+      actions.finish(*this, WelcomeExit::toSidebar);
       return;
     case OnboardingPage::done:
-      finish(true);
+      actions.finish(*this, WelcomeExit::toSettings);
       return;
     case OnboardingPage::chrome:
     case OnboardingPage::arc:
-      moveFlow([](sidebar::Onboarding& flow) { flow.next(); });
+      moveFlow(actions, [](sidebar::Onboarding& flow) { flow.next(); });
       return;
     default:
-      moveFlow([](sidebar::Onboarding& flow) { flow.skipTour(); });
+      moveFlow(actions, [](sidebar::Onboarding& flow) { flow.skipTour(); });
       return;
   }
 }

@@ -2,11 +2,10 @@
 
 // The state behind the welcome window: the flow of pages, what the
 // application found out about Chrome and the Arc browser, the picks the user
-// makes on the setup and preference pages, and the actions through which the
-// model reaches the rest of the application. The model itself touches no
-// window, file or browser: every effect is an action that the application
-// delegate fills in when it opens the window. One model is made each time
-// the onboarding opens. Main thread only.
+// makes on the setup and preference pages. The model touches no window,
+// file or browser and holds no way to the application: its buttons take the
+// window's WelcomeActions, through which every effect goes. One model is
+// made each time the onboarding opens. Main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -19,6 +18,7 @@
 #include "Base/Defaults.hpp"
 #include "Base/Observed.hpp"
 #include "Quorvel/Browsers/ChromeProfiles.hpp"
+#include "Quorvel/Windows/ViewActions.hpp"
 #include "SidebarCore/ArcImportPlan.hpp"
 #include "SidebarCore/Onboarding.hpp"
 
@@ -109,20 +109,6 @@ class OnboardingModel {
   LoginResult login() const { return login_(); }
   void setLogin(LoginResult login) { login_.set(login); }
 
-  // --- Actions, filled in by the application ------------------------------
-
-  std::function<void(const std::string& folder)> addExtension = [](const std::string&) {};
-  std::function<void()> allowSafari = [] {};
-  std::function<void(const std::vector<ChromeProfiles::Info>& picked)> applyChrome =
-      [](const std::vector<ChromeProfiles::Info>&) {};
-  std::function<int(const sidebar::ArcImportPlan& plan)> importArc = [](const sidebar::ArcImportPlan&) { return 0; };
-  // Finishes the onboarding; true: open the settings afterwards.
-  std::function<void(bool openSettings)> finish = [](bool) {};
-  std::function<void(sidebar::OnboardingPage page)> pageChanged = [](sidebar::OnboardingPage) {};
-  std::function<std::string(const std::string& folder)> keyForFolder = [](const std::string& folder) {
-    return folder;
-  };
-
   // --- Computed ------------------------------------------------------------
 
   // The profiles picked, in the order of `chromeProfiles`.
@@ -131,24 +117,25 @@ class OnboardingModel {
   // then the Safari profile where there is Safari. Without Safari and with
   // nothing picked, the first Chrome-family profile, else the sidebar's
   // "Default": an Arc Space never goes where no browser can open it.
-  std::vector<Target> targets() const;
+  // Keys are the sidebar's, through `actions.keyForFolder`.
+  std::vector<Target> targets(const WelcomeActions& actions) const;
   // The keys an import plan is made with: the picked profiles', else the
   // one fallback of `targets()`.
-  std::vector<std::string> planTargets() const;
+  std::vector<std::string> planTargets(const WelcomeActions& actions) const;
   // The name of the target with that key; the key itself when none has it.
-  std::string nameOf(const std::string& key) const;
+  std::string nameOf(const WelcomeActions& actions, const std::string& key) const;
   std::string primaryTitle() const;
   // The plan an import runs with for a choice: every new Space, the Spaces
   // as ticked, or none.
   static sidebar::ArcImportPlan prepared(sidebar::ArcImportPlan plan, ArcChoice choice);
 
-  // The primary and secondary buttons.
-  void primary();
-  void secondary();
+  // The primary and secondary buttons; their effects go through `actions`.
+  void primary(const WelcomeActions& actions);
+  void secondary(const WelcomeActions& actions);
   // Every change of page: runs `move` on the flow, sets `forward` to whether
   // the new index is at or after the old one, and reports the current page
-  // through `pageChanged`, also when the move left it where it was.
-  void moveFlow(const std::function<void(sidebar::Onboarding&)>& move);
+  // through `actions.pageChanged`, also when the move left it where it was.
+  void moveFlow(const WelcomeActions& actions, const std::function<void(sidebar::Onboarding&)>& move);
 
  private:
 

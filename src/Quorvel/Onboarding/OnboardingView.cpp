@@ -157,12 +157,13 @@ void OnboardingView::inPageAnimation(ReduceMotion reduceMotion, const std::funct
   ui::withAnimation(pageAnimation(reduceMotion), change);
 }
 
-void OnboardingView::move(OnboardingModel& model, ReduceMotion reduceMotion,
+void OnboardingView::move(OnboardingModel& model, const WelcomeActions& actions, ReduceMotion reduceMotion,
                           const std::function<void(sidebar::Onboarding&)>& move) {
-  inPageAnimation(reduceMotion, [&] { model.moveFlow(move); });
+  inPageAnimation(reduceMotion, [&] { model.moveFlow(actions, move); });
 }
 
-bool OnboardingView::press(OnboardingModel& model, ReduceMotion reduceMotion, const ui::KeyEvent& event) {
+bool OnboardingView::press(OnboardingModel& model, const WelcomeActions& actions, ReduceMotion reduceMotion,
+                           const ui::KeyEvent& event) {
   if (event.kind != ui::KeyEvent::Kind::down) return false;
   // Keys with Ctrl, Alt or Super are the menus' key equivalents.
   if (!event.modifiers.without(ui::Modifiers::shift()).empty()) return false;
@@ -172,16 +173,16 @@ bool OnboardingView::press(OnboardingModel& model, ReduceMotion reduceMotion, co
     case KeyAction::nothing:
       return true;
     case KeyAction::next:
-      move(model, reduceMotion, [](sidebar::Onboarding& flow) { flow.next(); });
+      move(model, actions, reduceMotion, [](sidebar::Onboarding& flow) { flow.next(); });
       return true;
     case KeyAction::back:
-      move(model, reduceMotion, [](sidebar::Onboarding& flow) { flow.back(); });
+      move(model, actions, reduceMotion, [](sidebar::Onboarding& flow) { flow.back(); });
       return true;
     case KeyAction::secondary:
-      inPageAnimation(reduceMotion, [&] { model.secondary(); });
+      inPageAnimation(reduceMotion, [&] { model.secondary(actions); });
       return true;
     case KeyAction::primary:
-      inPageAnimation(reduceMotion, [&] { model.primary(); });
+      inPageAnimation(reduceMotion, [&] { model.primary(actions); });
       return true;
   }
   return false;
@@ -195,13 +196,14 @@ constexpr double wordsTop = 14;
 constexpr double textWidth = 600;
 
 // The stage, the dots, and the title over the text: what changes with the page.
-View pageGroup(const std::shared_ptr<OnboardingModel>& model, ReduceMotion reduceMotion) {
+View pageGroup(const std::shared_ptr<OnboardingModel>& model, const WelcomeActions& actions,
+               ReduceMotion reduceMotion) {
   const sidebar::Onboarding& flow = model->flow();
   const OnboardingPage page = flow.page;
-  auto go = [m = model, reduceMotion](int position) {
+  auto go = [m = model, actions, reduceMotion](int position) {
     if (position < 0 || static_cast<std::size_t>(position) >= m->flow().pages.size()) return;
     const OnboardingPage target = m->flow().pages[static_cast<std::size_t>(position)];
-    OnboardingView::move(*m, reduceMotion, [target](sidebar::Onboarding& f) { f.go(target); });
+    OnboardingView::move(*m, actions, reduceMotion, [target](sidebar::Onboarding& f) { f.go(target); });
   };
   const std::string title = OnboardingView::title(page, *model);
   const std::string text = OnboardingView::text(page, *model);
@@ -240,22 +242,25 @@ View withPageTransition(View group, ReduceMotion reduceMotion, bool forward) {
 View OnboardingView::body(ui::Ctx& ctx) const {
   const std::shared_ptr<OnboardingModel> m = model;
   const ReduceMotion motion = reduceMotion;
+  const WelcomeActions actions = ctx.environment<WelcomeActionsKey>();
   const OnboardingPage page = m->flow().page;
 
   // The page is the group's identity: each visit builds its panel afresh.
-  View group = withPageTransition(pageGroup(m, motion).id("page " + std::to_string(sidebar::rawValue(page))), motion,
-                                  m->forward());
+  View group = withPageTransition(
+      pageGroup(m, actions, motion).id("page " + std::to_string(sidebar::rawValue(page))), motion, m->forward());
 
-  View primary = PrimaryButton(m->primaryTitle(), [m, motion] { inPageAnimation(motion, [&] { m->primary(); }); });
+  View primary =
+      PrimaryButton(m->primaryTitle(), [m, actions, motion] { inPageAnimation(motion, [&] { m->primary(actions); }); });
 
   std::vector<View> row;
   if (page != OnboardingPage::welcome) {
-    row.push_back(ui::Button("Back", [m, motion] {
-      move(*m, motion, [](sidebar::Onboarding& flow) { flow.back(); });
+    row.push_back(ui::Button("Back", [m, actions, motion] {
+      move(*m, actions, motion, [](sidebar::Onboarding& flow) { flow.back(); });
     }));
   }
   if (std::string label = secondaryLabel(page); !label.empty()) {
-    row.push_back(ui::Button(std::move(label), [m, motion] { inPageAnimation(motion, [&] { m->secondary(); }); }));
+    row.push_back(ui::Button(std::move(label),
+                             [m, actions, motion] { inPageAnimation(motion, [&] { m->secondary(actions); }); }));
   }
   View secondaryRow = ui::HStack(ui::VerticalAlignment::center, 20, std::move(row))
                           .font(Font::system(12.5, Font::Weight::medium))
@@ -275,7 +280,7 @@ View OnboardingView::body(ui::Ctx& ctx) const {
       .frame(size.width, size.height)
       .colorScheme(ui::ColorScheme::dark)
       .environment<DemoPicturesKey>(pictures)
-      .onKey([m, motion](const ui::KeyEvent& event) { return press(*m, motion, event); });
+      .onKey([m, actions, motion](const ui::KeyEvent& event) { return press(*m, actions, motion, event); });
 }
 
 }  // namespace app

@@ -48,11 +48,12 @@ struct OnboardingView {
   // Runs `change` (a move, `primary()`, `secondary()`) inside it.
   static void inPageAnimation(ReduceMotion reduceMotion, const std::function<void()>& change);
   // A move by Back, an arrow or a dot, inside the page animation.
-  static void move(OnboardingModel& model, ReduceMotion reduceMotion,
+  static void move(OnboardingModel& model, const WelcomeActions& actions, ReduceMotion reduceMotion,
                    const std::function<void(sidebar::Onboarding&)>& move);
   // Does what `key` does on the model's current page; answers whether the
   // key was taken.
-  static bool press(OnboardingModel& model, ReduceMotion reduceMotion, const ui::KeyEvent& event);
+  static bool press(OnboardingModel& model, const WelcomeActions& actions, ReduceMotion reduceMotion,
+                    const ui::KeyEvent& event);
 
   ui::View body(ui::Ctx& ctx) const;
 };

@@ -100,22 +100,12 @@ void OnboardingWindow::show(std::shared_ptr<OnboardingModel> model) {
   updateVisible();
 }
 
-void OnboardingWindow::showWhatsNew(std::function<void()> tour, std::function<void()> done) {
+void OnboardingWindow::showWhatsNew() {
   if (host_) drop();
   model_.reset();
   kind_ = Kind::whatsNew;
-  base::WeakPtr<OnboardingWindow> alive = weak_.weak();
-  auto closingFirst = [this, alive](std::function<void()> action) {
-    return [this, alive, action] {
-      if (alive) close();
-      if (action) action();
-    };
-  };
-  tour_ = closingFirst(std::move(tour));
-  done_ = closingFirst(std::move(done));
   std::shared_ptr<Drag> drag = drag_;
-  // The card gets copies: the window's own may be replaced while one runs.
-  host_ = makeWindow(whatsNewSize, withBackground(WhatsNewCard{.tour = tour_, .done = done_}, [drag] { drag->armed = true; }));
+  host_ = makeWindow(whatsNewSize, withBackground(WhatsNewCard{}, [drag] { drag->armed = true; }));
   centre(*host_);
   host_->window().orderFront();
   host_->window().makeKey();
@@ -131,14 +121,14 @@ void OnboardingWindow::close() {
 }
 
 void OnboardingWindow::userClosed() {
+  // Held: closing lets go of the model, which the action is told of.
+  const std::shared_ptr<OnboardingModel> model = model_;
   close();
-  if (auto hook = onClose) hook();
+  if (model) context_.actions.welcome.closed(*model);
 }
 
 void OnboardingWindow::drop() {
   std::shared_ptr<WindowHost> going(host_.release());
-  tour_ = nullptr;
-  done_ = nullptr;
   context_.loop.post([going] {});
 }
 
@@ -156,8 +146,9 @@ bool OnboardingWindow::handleKey(const platform::KeyEvent& event) {
   const bool returnKey = event.key == platform::Key::returnKey;
   const bool escape = event.key == platform::Key::escape;
   if (!returnKey && !escape) return false;
-  std::function<void()> action = returnKey ? tour_ : done_;
-  if (action) action();
+  // A copy: the choice closes this window.
+  const std::function<void(WhatsNewChoice)> choose = context_.actions.welcome.whatsNew;
+  choose(returnKey ? WhatsNewChoice::tour : WhatsNewChoice::dismiss);
   return true;
 }
 

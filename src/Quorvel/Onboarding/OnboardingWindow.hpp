@@ -4,12 +4,15 @@
 // at most one window at a time: the welcome window (820 × 690) over an
 // OnboardingModel, or the What's New window (480 × 400) with its card. Each
 // is centred on the rectangle `screen` gives, can be dragged by its
-// background, and tells a close by the user through `onClose`.
+// background. Its views, its keys and the user's close go to the
+// application through the context's WelcomeActions only.
 //
 // `show` reuses a welcome window that is open (only its content changes);
-// it never reuses the What's New window, which it closes first. A close by
-// the user drops the window and the model before `onClose` runs; `close()`
-// closes without calling it.
+// it never reuses the What's New window, which it closes first. A close of
+// the welcome window by the user drops the window and the model before
+// `WelcomeActions::closed` runs with that model; `close()` closes without
+// calling it. The What's New card's choices run with the window still open:
+// closing it is theirs to do.
 //
 // Main thread only.
 
@@ -41,12 +44,9 @@ class OnboardingWindow {
   OnboardingWindow& operator=(const OnboardingWindow&) = delete;
 
   void show(std::shared_ptr<OnboardingModel> model);
-  // `tour` and `done` run after the window has closed.
-  void showWhatsNew(std::function<void()> tour, std::function<void()> done);
+  void showWhatsNew();
   void close();
 
-  // The user closed the window (its close button).
-  std::function<void()> onClose = [] {};
   // The rectangle windows are centred on; by default the first screen's
   // visible frame, none without screens.
   std::function<std::optional<base::Rect>()> screen;
@@ -74,9 +74,6 @@ class OnboardingWindow {
   Kind kind_ = Kind::welcome;
   std::unique_ptr<WindowHost> host_;
   std::shared_ptr<OnboardingModel> model_;
-  // The What's New card's actions, for its keys.
-  std::function<void()> tour_;
-  std::function<void()> done_;
   std::vector<base::Subscription> subscriptions_;
   // A drag by the background: where the pointer went down and where the
   // window stood then.

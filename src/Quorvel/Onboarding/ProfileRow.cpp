@@ -89,17 +89,15 @@ void ProfileRow::setPicked(OnboardingModel& model, const std::string& folder, bo
   model.setPicked(std::move(folders));
 }
 
-void ProfileRow::requestExtension(OnboardingModel& model, const std::string& folder) {
+void ProfileRow::requestExtension(OnboardingModel& model, const WelcomeActions& actions, const std::string& folder) {
   std::set<std::string> requested = model.requested();
   requested.insert(folder);
   model.setRequested(std::move(requested));
   setPicked(model, folder, true);
-  // A copy: the action may replace what the model holds.
-  const auto add = model.addExtension;
-  add(folder);
+  actions.addExtension(folder);
 }
 
-View ProfileRow::status(std::string_view browser) const {
+View ProfileRow::status(const WelcomeActions& actions, std::string_view browser) const {
   const Status now = statusOf(factsOf(*model, profile.folder));
   const std::string text = statusText(now, browser);
   const std::string spoken = statusAccessibility(now, profile.name, browser);
@@ -126,14 +124,12 @@ View ProfileRow::status(std::string_view browser) const {
                         {
                             busy(),
                             ui::Text(text).font(Font::system(12)).foreground(Color::gray(1, 0.6)),
-                            SmallButton("Open again", Color::white(), [m, folder] {
-                              const auto add = m->addExtension;
-                              add(folder);
-                            }),
+                            SmallButton("Open again", Color::white(),
+                                        [actions, folder] { actions.addExtension(folder); }),
                         })
           .accessibilityLabel(spoken);
     case Status::addExtension:
-      return SmallButton(text, Welcome::sun, [m, folder] { requestExtension(*m, folder); })
+      return SmallButton(text, Welcome::sun, [m, actions, folder] { requestExtension(*m, actions, folder); })
           .accessibilityLabel(spoken);
     case Status::comingSoon:
       return ui::Text(text)
@@ -147,7 +143,7 @@ View ProfileRow::status(std::string_view browser) const {
   return {};
 }
 
-View ProfileRow::body(ui::Ctx&) const {
+View ProfileRow::body(ui::Ctx& ctx) const {
   const bool picked = model->picked().contains(profile.folder);
   const std::shared_ptr<OnboardingModel> m = model;
   const std::string folder = profile.folder;
@@ -165,7 +161,7 @@ View ProfileRow::body(ui::Ctx&) const {
                                    })
                             .lineLimit(1),
                         ui::Spacer(),
-                        status(browser),
+                        status(ctx.environment<WelcomeActionsKey>(), browser),
                     })
       .padding(ui::Edges::horizontal, 12)
       .frame({.maxWidth = ui::infinity, .minHeight = height, .maxHeight = height})

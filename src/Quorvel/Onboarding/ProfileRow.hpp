@@ -61,10 +61,10 @@ struct ProfileRow {
   static void setPicked(OnboardingModel& model, const std::string& folder, bool picked);
   // "Add extension": asks for the extension, picks the profile, then opens
   // what the application gives for adding it.
-  static void requestExtension(OnboardingModel& model, const std::string& folder);
+  static void requestExtension(OnboardingModel& model, const WelcomeActions& actions, const std::string& folder);
 
   // The trailing part of the row.
-  ui::View status(std::string_view browser) const;
+  ui::View status(const WelcomeActions& actions, std::string_view browser) const;
   ui::View body(ui::Ctx& ctx) const;
 };
 

@@ -22,14 +22,14 @@ View note(const char* text, double size, double opacity) {
   return ui::Text(text).font(Font::system(size)).foreground(Color::gray(1, opacity));
 }
 
-std::vector<View> stateViews(const std::shared_ptr<OnboardingModel>& model) {
+std::vector<View> stateViews(const std::shared_ptr<OnboardingModel>& model, const WelcomeActions& actions) {
   switch (model->safari()) {
     case Permission::notAsked: {
       std::weak_ptr<OnboardingModel> weak = model;
       return {
           SmallButton("Allow Safari\u2026", Welcome::sun,
-                      [weak] {
-                        if (std::shared_ptr<OnboardingModel> owner = weak.lock()) owner->allowSafari();
+                      [weak, actions] {
+                        if (std::shared_ptr<OnboardingModel> owner = weak.lock()) actions.allowSafari(*owner);
                       }),
           note("The system will ask once. You can say no and still use Chrome.", 12, 0.5),
       };
@@ -50,13 +50,13 @@ std::vector<View> stateViews(const std::shared_ptr<OnboardingModel>& model) {
 
 }  // namespace
 
-View SafariPanel::body(ui::Ctx&) const {
+View SafariPanel::body(ui::Ctx& ctx) const {
   std::vector<View> items{
       ui::Symbol("safari")
           .font(Font::system(60, Font::Weight::light))
           .foreground(ui::LinearGradient::evenly({Color::rgb(0.35, 0.7, 1.0), Welcome::denim})),
   };
-  for (View& view : stateViews(model)) items.push_back(std::move(view));
+  for (View& view : stateViews(model, ctx.environment<WelcomeActionsKey>())) items.push_back(std::move(view));
   return ui::VStack(ui::HorizontalAlignment::center, 16, std::move(items))
       .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity})
       .foreground(Color::white());

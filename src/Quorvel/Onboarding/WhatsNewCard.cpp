@@ -2,6 +2,7 @@
 
 #include "Quorvel/Common/Shortcuts.hpp"
 #include "Quorvel/Onboarding/OnboardingLook.hpp"
+#include "Quorvel/Windows/ViewActions.hpp"
 
 namespace app {
 
@@ -60,7 +61,8 @@ View itemView(const WhatsNewCard::Item& item) {
 
 }  // namespace
 
-View WhatsNewCard::body(ui::Ctx&) const {
+View WhatsNewCard::body(ui::Ctx& ctx) const {
+  const std::function<void(WhatsNewChoice)> choose = ctx.environment<WelcomeActionsKey>().whatsNew;
   std::vector<View> list;
   for (const Item& item : items()) list.push_back(itemView(item));
   View content = ui::VStack(ui::HorizontalAlignment::center, 14,
@@ -75,8 +77,9 @@ View WhatsNewCard::body(ui::Ctx&) const {
                                    .foreground(ui::Color::gray(1, 0.85))
                                    .frame({.width = 380}),
                                ui::Spacer(),
-                               PrimaryButton("Take the tour", tour),
-                               ui::Button(ui::Text("Got it").font(Font::system(12.5, Font::Weight::medium)), done)
+                               PrimaryButton("Take the tour", [choose] { choose(WhatsNewChoice::tour); }),
+                               ui::Button(ui::Text("Got it").font(Font::system(12.5, Font::Weight::medium)),
+                                          [choose] { choose(WhatsNewChoice::dismiss); })
                                    .foreground(ui::Color::gray(1, 0.55))
                                    .padding(ui::Edges::bottom, 18),
                            });

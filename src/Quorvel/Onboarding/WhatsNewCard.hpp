@@ -1,7 +1,8 @@
 #pragma once
 
 // The What's New card: two features in two short items, and two buttons:
-// "Take the tour" (Return) and "Got it" (Escape). The window runs the keys.
+// "Take the tour" (Return) and "Got it" (Escape), which go to the window's
+// WelcomeActions. The window runs the keys.
 
 #include <functional>
 #include <string>
@@ -13,9 +14,6 @@
 namespace app {
 
 struct WhatsNewCard {
-  std::function<void()> tour;
-  std::function<void()> done;
-
   // A stretch of an item's text, bold or not.
   struct Run {
     std::string text;

@@ -20,10 +20,12 @@
 namespace sidebar {
 class SidebarState;
 struct CommandResult;
+class ArcImportPlan;
 }  // namespace sidebar
 
 namespace app {
 
+class OnboardingModel;
 class RecentFilesScanner;
 class Thumbnailer;
 
@@ -102,6 +104,45 @@ struct CommandBarActions {
   bool complete() const { return run && dismiss; }
 };
 
+// How the user leaves the onboarding: to the sidebar, or on to the settings
+// (the done page's settings button).
+enum class WelcomeExit { toSidebar, toSettings };
+// The What's New card's two buttons (and their keys, Return and Escape).
+enum class WhatsNewChoice { tour, dismiss };
+
+// The onboarding's and the What's New card's views, for the onboarding's
+// model they show.
+struct WelcomeActions {
+  // "Add extension" and "Open again": the extension's store page in the
+  // Chrome profile of that folder.
+  std::function<void(const std::string& folder)> addExtension;
+  // The Safari page's "Allow Safari…": asks for the permission and puts
+  // the answer in the model.
+  std::function<void(OnboardingModel&)> allowSafari;
+  // The Chrome page's primary button: the model's picked profiles become
+  // the sidebar's.
+  std::function<void(OnboardingModel&)> applyChrome;
+  // The Arc page's import: runs the plan, answers the number of Spaces
+  // added.
+  std::function<int(OnboardingModel&, const sidebar::ArcImportPlan&)> importArc;
+  // Every change of page, also one that stayed where it was: the page is
+  // the model's flow's.
+  std::function<void(OnboardingModel&)> pageChanged;
+  // The first and last pages' buttons, and the window's close button.
+  std::function<void(OnboardingModel&, WelcomeExit)> finish;
+  std::function<void(OnboardingModel&)> closed;
+  // The sidebar's profile key for a Chrome profile folder (the folder
+  // itself for a profile not set up yet).
+  std::function<std::string(const std::string& folder)> keyForFolder;
+  // The What's New card's buttons; the window has closed when they run.
+  std::function<void(WhatsNewChoice)> whatsNew;
+
+  bool complete() const {
+    return addExtension && allowSafari && applyChrome && importArc && pageChanged && finish && closed &&
+           keyForFolder && whatsNew;
+  }
+};
+
 // Everything the windows of the application hand down, filled by the
 // controller. The thumbnailer is the one of the whole application: the
 // sidebar's recent files and the Library's grid share its cache; so is the
@@ -111,12 +152,14 @@ struct ViewActions {
   LibraryActions library;
   SettingsActions settings;
   CommandBarActions commandBar;
+  // Filled by the welcome flow when it is made.
+  WelcomeActions welcome;
   Thumbnailer* thumbnails = nullptr;
   RecentFilesScanner* recentFiles = nullptr;
 
   bool complete() const {
-    return sidebar.complete() && library.complete() && settings.complete() && commandBar.complete() && thumbnails &&
-           recentFiles;
+    return sidebar.complete() && library.complete() && settings.complete() && commandBar.complete() &&
+           welcome.complete() && thumbnails && recentFiles;
   }
 };
 
@@ -145,6 +188,11 @@ struct SettingsActionsKey {
 struct CommandBarActionsKey {
   using Value = CommandBarActions;
   static Value defaultValue() { detail::missingActions("CommandBarActions"); }
+};
+
+struct WelcomeActionsKey {
+  using Value = WelcomeActions;
+  static Value defaultValue() { detail::missingActions("WelcomeActions"); }
 };
 
 }  // namespace app

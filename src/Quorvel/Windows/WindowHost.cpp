@@ -46,6 +46,7 @@ WindowHost::WindowHost(WindowContext& context, const platform::WindowOptions& op
   root = root.environment<LibraryActionsKey>(context.actions.library);
   root = root.environment<SettingsActionsKey>(context.actions.settings);
   root = root.environment<CommandBarActionsKey>(context.actions.commandBar);
+  root = root.environment<WelcomeActionsKey>(context.actions.welcome);
   root = root.environment<ThumbnailerKey>(context.actions.thumbnails);
   root = root.environment<RecentFilesScannerKey>(context.actions.recentFiles);
   host_ = std::make_unique<ui::Host>(&context.loop, context.text, std::move(root), window_->frame().size);

@@ -123,7 +123,7 @@ TEST(AppTexts, EveryWindowSpeaksOfThisDesktopAndWritesKeysOneWay) {
   EXPECT_EQ(std::ranges::find(pages, OnboardingPage::safari), pages.end());
   EXPECT_NE(std::ranges::find(pages, OnboardingPage::arc), pages.end()) << "Arc's files are in the known folder";
   for (OnboardingPage page : pages) {
-    model->moveFlow([page](sidebar::Onboarding& flow) { flow.go(page); });
+    model->moveFlow(app.welcome().actions(), [page](sidebar::Onboarding& flow) { flow.go(page); });
     harness.loop.advance(1.5);  // the demonstrations under way
     texts.collectWindows(harness);
     if (page == OnboardingPage::arc) {
@@ -131,16 +131,16 @@ TEST(AppTexts, EveryWindowSpeaksOfThisDesktopAndWritesKeysOneWay) {
       texts.collectWindows(harness);
     }
   }
-  model->moveFlow([](sidebar::Onboarding& flow) { flow.go(OnboardingPage::arc); });
-  model->primary();
-  model->moveFlow([](sidebar::Onboarding& flow) { flow.go(OnboardingPage::done); });
+  model->moveFlow(app.welcome().actions(), [](sidebar::Onboarding& flow) { flow.go(OnboardingPage::arc); });
+  model->primary(app.welcome().actions());
+  model->moveFlow(app.welcome().actions(), [](sidebar::Onboarding& flow) { flow.go(OnboardingPage::done); });
   texts.collectWindows(harness);
   EXPECT_TRUE(texts.saw("Pause any time with Ctrl+Alt+Super+S"));
   EXPECT_TRUE(texts.saw("Chromium"));
   EXPECT_TRUE(texts.saw("Show and hide with Ctrl+S"));
 
   // What's New.
-  app.welcome().window().showWhatsNew([] {}, [] {});
+  app.welcome().window().showWhatsNew();
   texts.collectWindows(harness);
 
   // Settings, every page, and the rule editor.

@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "Quorvel/ActionsSupport.hpp"
 #include "Quorvel/AppSupport.hpp"
 #include "Quorvel/Common/Shortcuts.hpp"
 #include "Quorvel/Files/Thumbnailer.hpp"
@@ -365,6 +367,99 @@ TEST_F(AppViewActionsTest, TheGeneralSettingsPageReachesTheApplication) {
   EXPECT_FALSE(app.paused());
   click(settings, "Show");
   EXPECT_TRUE(app.welcome().window().showsWelcome());
+}
+
+// The welcome window and the What's New card as the welcome flow opens them,
+// their actions a recording controller's: every button that asks something
+// of the application reaches it, naming the page it was pressed on.
+TEST_F(AppViewActionsTest, TheWelcomeWindowsAndTheCardsButtonsReachTheirActions) {
+  const fs::path arcFixture = fs::path(QUORVEL_SOURCE_DIR) / "tests/SidebarCore/fixtures/arc/full";
+  fs::create_directories(harness.arc());
+  for (const auto& entry : fs::directory_iterator(arcFixture)) {
+    fs::copy_file(entry.path(), harness.arc() / entry.path().filename());
+  }
+  AppDelegate& app = launch();
+  app::WelcomeFlow::Chrome& chrome = app.welcome().chrome;
+  chrome.installed = [] { return true; };
+  chrome.running = [] { return true; };
+  chrome.profiles = [] { return std::vector<app::ChromeProfiles::Info>{{.folder = "Default", .name = "Ann"}}; };
+  chrome.folders = [] { return std::map<std::string, std::string>{}; };
+  actionsupport::RecordingController recorder;
+  app.windowContext().actions.welcome = recorder.actions().welcome;
+  app::OnboardingWindow& onboarding = app.welcome().window();
+  const auto host = [&]() -> WindowHost& { return *onboarding.host(); };
+  const auto press = [&](std::string_view text) {
+    click(host(), centreOf(host(), [text](const ui::Node& n) { return n.text() == text; }, text));
+  };
+  const auto key = [&](platform::Key key) {
+    harness.system.send(host().window(), platform::KeyEvent{.key = key});
+    settle();
+  };
+
+  // The card: its two buttons and their keys.
+  onboarding.showWhatsNew();
+  settle();
+  press("Take the tour");
+  press("Got it");
+  key(platform::Key::returnKey);
+  key(platform::Key::escape);
+  EXPECT_EQ(recorder.calls, (std::vector<std::string>{"whatsNew tour", "whatsNew dismiss", "whatsNew tour",
+                                                      "whatsNew dismiss"}));
+  recorder.calls.clear();
+
+  // The welcome window, page by page.
+  app.welcome().open(sidebar::OnboardingPage::welcome);
+  settle();
+  ASSERT_TRUE(onboarding.showsWelcome());
+  std::shared_ptr<app::OnboardingModel> model = onboarding.model();
+  ASSERT_TRUE(model && model->plan()) << "Arc's Spaces were found";
+  press("Skip setup");
+  press("Get started");
+  press("Back");
+  press("Get started");
+  press("Continue");
+  ASSERT_EQ(model->flow().page, sidebar::OnboardingPage::chrome);
+  model->setStoreLive(true);  // the day the extension is in the store
+  settle();
+  press("Add extension");
+  press("Open again");
+  press("Use this profile");
+  ASSERT_EQ(model->flow().page, sidebar::OnboardingPage::arc);
+  press("Skip this step");
+  press("Back");
+  press(model->primaryTitle());
+  click(host(), "Page 10 of 11");  // the preferences' dot
+  press("Back");
+  press("Skip tour");
+  press("Continue");
+  ASSERT_EQ(model->flow().page, sidebar::OnboardingPage::done);
+  press("Open Settings");
+  press("Start using Quorvel");
+  harness.system.requestClose(host().window());
+  settle();
+  const std::string imported = "importArc arc " + std::to_string(model->plan()->selected().size());
+  EXPECT_EQ(recorder.calls, (std::vector<std::string>{
+                                "finish toSidebar welcome",
+                                "pageChanged browsers",
+                                "pageChanged welcome",
+                                "pageChanged browsers",
+                                "pageChanged chrome",
+                                "addExtension Default",
+                                "addExtension Default",
+                                "applyChrome chrome",
+                                "pageChanged arc",
+                                "pageChanged tourSidebar",
+                                "pageChanged arc",
+                                imported,
+                                "pageChanged tourSidebar",
+                                "pageChanged preferences",
+                                "pageChanged tourPause",
+                                "pageChanged preferences",
+                                "pageChanged done",
+                                "finish toSettings done",
+                                "finish toSidebar done",
+                                "closed done",
+                            }));
 }
 
 }  // namespace

@@ -160,11 +160,11 @@ TEST(WelcomeFlow, FinishingWritesThePreferencesOnlyOnceTheyWereShown) {
     noChrome(app);
     app.welcome().open(OnboardingPage::tourPause);
     std::shared_ptr<app::OnboardingModel> model = app.welcome().window().model();
-    if (reachPreferences) model->primary();
+    if (reachPreferences) model->primary(app.welcome().actions());
     model->setEngine("DuckDuckGo");
     model->setArchiveAfter(48);
     model->setFlow(sidebar::Onboarding({}, OnboardingPage::done));
-    model->primary();
+    model->primary(app.welcome().actions());
     harness.loop.runPending();
     EXPECT_FALSE(app.welcome().window().host()) << reachPreferences;
     EXPECT_EQ(app.defaults().contains("searchEngine"), reachPreferences);
@@ -186,7 +186,7 @@ TEST(WelcomeFlow, FinishingWithProfilesButNoExtensionRemindsOfIt) {
     return std::vector<app::ChromeProfiles::Info>{{.folder = "Default", .name = "A"}, {.folder = "Profile 1", .name = "B"}};
   };
   app.welcome().open(OnboardingPage::done);
-  app.welcome().window().model()->secondary();
+  app.welcome().window().model()->secondary(app.welcome().actions());
   harness.loop.runPending();
   EXPECT_EQ(app.defaults().boolValue("onboarding.remindExtension"), true);
   // Finished, then opened at the settings.
@@ -317,7 +317,7 @@ TEST(WelcomeFlow, AnArcImportKeepsAnotherWindowOnItsSpace) {
   std::shared_ptr<app::OnboardingModel> model = app.welcome().window().model();
   ASSERT_EQ(model->flow().page, OnboardingPage::arc);
   ASSERT_TRUE(model->plan());
-  model->primary();
+  model->primary(app.welcome().actions());
   ASSERT_GT(model->imported().value_or(0), 0);
 
   const std::vector<sidebar::Space>& spaces = other->layout().spaces;
@@ -407,16 +407,16 @@ TEST(WelcomeFlow, TheDonePageSaysWhatTheLoginPickReallyDid) {
     app.welcome().open(c.throughPreferences ? OnboardingPage::tourPause : OnboardingPage::done);
     std::shared_ptr<app::OnboardingModel> model = app.welcome().window().model();
     if (c.throughPreferences) {
-      model->primary();
+      model->primary(app.welcome().actions());
       ASSERT_EQ(model->flow().page, OnboardingPage::preferences) << c.what;
       model->setOpenAtLogin(c.openAtLogin);
-      model->primary();
+      model->primary(app.welcome().actions());
     }
     ASSERT_EQ(model->flow().page, OnboardingPage::done) << c.what;
     EXPECT_EQ(model->login(), c.result) << c.what;
     EXPECT_EQ(item.enabled(), c.entryAfter) << c.what;
     // Finishing leaves it as the page said.
-    model->primary();
+    model->primary(app.welcome().actions());
     harness.loop.runPending();
     EXPECT_EQ(item.enabled(), c.entryAfter) << c.what;
   }
@@ -429,8 +429,8 @@ TEST(WelcomeFlow, AStartThatResumesOnThePreferencesCountsThemShown) {
   std::shared_ptr<app::OnboardingModel> model = app.welcome().window().model();
   ASSERT_EQ(model->flow().page, OnboardingPage::preferences);
   model->setEngine("Ecosia");
-  model->primary();
-  model->primary();
+  model->primary(app.welcome().actions());
+  model->primary(app.welcome().actions());
   harness.loop.runPending();
   EXPECT_EQ(app.defaults().stringValue("searchEngine"), "Ecosia");
 }

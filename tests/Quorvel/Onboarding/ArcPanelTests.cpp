@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Quorvel/ActionsSupport.hpp"
 #include "Quorvel/Onboarding/OnboardingLook.hpp"
 #include "Quorvel/ViewSupport.hpp"
 #include "SidebarCore/ArcImport.hpp"
@@ -76,16 +77,31 @@ class ArcPageTest : public ::testing::Test {
         sidebar::Onboarding(mac, P::arc), true,
         std::vector<ChromeProfiles::Info>{{.folder = "Default", .name = "Work"}, {.folder = "Profile 1", .name = "Play"}},
         std::move(plan), defaults);
-    model->importArc = [this, added](const ArcImportPlan& imported) {
+    importing = [this, added](const ArcImportPlan& imported) {
       importedPlans.push_back(imported);
       return added;
     };
     return model;
   }
 
+  // The page's actions: an import runs `importing`; a profile's key is its
+  // folder.
+  WelcomeActions actions() {
+    WelcomeActions made = controller.actions().welcome;
+    made.importArc = [this](OnboardingModel&, const ArcImportPlan& plan) { return importing(plan); };
+    made.keyForFolder = [](const std::string& folder) { return folder; };
+    return made;
+  }
+  // The page as its window hands it the actions.
+  ui::View pageOf(std::shared_ptr<OnboardingModel> model) {
+    return ui::View(ArcPanel{std::move(model)}).environment<WelcomeActionsKey>(actions());
+  }
+
   testsupport::TempFolder folder;
   base::Defaults defaults{"dev.drennick.quorvel", folder.path()};
   std::vector<ArcImportPlan> importedPlans;
+  std::function<int(const ArcImportPlan&)> importing;
+  actionsupport::RecordingController controller;
 };
 
 TEST(ArcPanel, TheFoundSummaryCountsEverySpaceAndStaysPlural) {
@@ -212,13 +228,13 @@ TEST(SpaceBadge, ASpaceWithoutAColourGetsAGreyBadge) {
 }
 
 TEST_F(ArcPageTest, AModelWithoutAPlanShowsAnEmptyPage) {
-  ui::TestHost host(ArcPanel{make(std::nullopt)}, onboardingStageSize);
+  ui::TestHost host(pageOf(make(std::nullopt)), onboardingStageSize);
   EXPECT_TRUE(host.findAll([](const ui::Node& n) { return !n.text().empty() || !n.symbolName().empty(); }).empty());
 }
 
 TEST_F(ArcPageTest, StartingFreshFadesEveryCellAndImportingEverythingRestoresTheNewOnes) {
   auto model = make(planOf({arcSpace("a", "Home", {}, {tab("a1")}), arcSpace("b", "Work")}, {"b"}));
-  ui::TestHost host(ArcPanel{model}, onboardingStageSize);
+  ui::TestHost host(pageOf(model), onboardingStageSize);
   auto opacity = [&](const char* label) {
     const ui::Node* cell = viewsupport::labelled(host.root(), label);
     return cell ? cell->opacity() : -1;
@@ -248,11 +264,11 @@ TEST_F(ArcPageTest, TheChooserTicksSpacesAndSendsEachToAProfile) {
   ArcImportPlan plan = planOf({arcSpace("a", "Home"), arcSpace("b", "Work")}, {"b"});
   plan.setTarget("a", "Gone");  // a key among no targets shows as itself
   auto model = make(plan);
-  ui::TestHost host(ArcPanel{model}, onboardingStageSize);
+  ui::TestHost host(pageOf(model), onboardingStageSize);
   host.click(host.frameOfLabel("Choose…").center());
   ASSERT_EQ(model->arcChoice(), ArcChoice::choose);
   EXPECT_NE(host.findText("Gone"), nullptr);
-  EXPECT_EQ(model->nameOf("Gone"), "Gone");
+  EXPECT_EQ(model->nameOf(actions(), "Gone"), "Gone");
 
   // A Space already here: off, and neither its box nor its picker answers.
   const ui::Node* hereBox = host.findLabel("Import Work");
@@ -288,8 +304,8 @@ TEST_F(ArcPageTest, AfterTheImportThePageShowsWhatWasAdded) {
   for (const Case& c : {Case{0, "Nothing imported", "tray"}, Case{1, "1 Space added", "checkmark.seal.fill"}}) {
     auto model = make(planOf(spaces(c.added == 0 ? 1 : 8)), c.added);
     model->setArcChoice(c.added == 0 ? ArcChoice::fresh : ArcChoice::everything);
-    ui::TestHost host(ArcPanel{model}, onboardingStageSize);
-    model->primary();
+    ui::TestHost host(pageOf(model), onboardingStageSize);
+    model->primary(actions());
     ASSERT_EQ(importedPlans.size(), 1U);
     importedPlans.clear();
     EXPECT_NE(host.findText(c.title), nullptr) << c.title;
@@ -309,8 +325,8 @@ TEST_F(ArcPageTest, ArcFilesOfEveryShapeImportTheSpacesChosenOnThePage) {
     ASSERT_FALSE(arc->spaces.empty()) << sample;
     std::unique_ptr<sidebar::SidebarState> state = viewsupport::stateWith({viewsupport::space("H", "Mine")});
     auto model = make(ArcImportPlan(*arc, state->layout(), {"Default"}));
-    model->importArc = [&](const ArcImportPlan& plan) { return state->importArc(plan); };
-    ui::TestHost host(ArcPanel{model}, onboardingStageSize);
+    importing = [&](const ArcImportPlan& plan) { return state->importArc(plan); };
+    ui::TestHost host(pageOf(model), onboardingStageSize);
 
     // Leave the last Space out and send the first to the other profile.
     const std::vector<ArcPanel::Choice> choices = model->plan()->choices();
@@ -319,7 +335,7 @@ TEST_F(ArcPageTest, ArcFilesOfEveryShapeImportTheSpacesChosenOnThePage) {
     host.click(host.frameOfLabel("Profile for " + choices.front().space.title).center());
     ASSERT_EQ(host.popups().size(), 1U) << sample;
     host.popup(0).click(host.popup(0).frameOfLabel("Play").center());
-    model->primary();
+    model->primary(actions());
 
     const std::size_t taken = choices.size() > 1 ? choices.size() - 1 : 1;
     EXPECT_NE(host.findText(ArcPanel::importedTitle(static_cast<int>(taken))), nullptr) << sample;
@@ -368,9 +384,9 @@ TEST_F(ArcPageTest, PaintsThePageInItsFrame) {
   for (const Picture& p : pictures) {
     auto model = make(planOf(list, {"d"}), 4);
     model->setArcChoice(p.choice);
-    if (p.imported) model->primary();
+    if (p.imported) model->primary(actions());
     const base::Size page{onboardingStageSize.width + 80, onboardingStageSize.height + 80};
-    ui::TestHost host(ui::ZStack({WelcomeBackground(), SetupFrame(ArcPanel{model})}), page, {.text = &text});
+    ui::TestHost host(ui::ZStack({WelcomeBackground(), SetupFrame(pageOf(model))}), page, {.text = &text});
     ASSERT_TRUE(host.writePng(viewsupport::pngPath(p.file)).ok()) << p.file;
   }
 }

@@ -14,6 +14,7 @@
 #include "Support/TempFolder.hpp"
 #include "UI/PangoTextEngine.hpp"
 #include "UI/TestHost.hpp"
+#include "Quorvel/ActionsSupport.hpp"
 
 namespace app {
 namespace {
@@ -32,13 +33,19 @@ class ChromePagesTest : public ::testing::Test {
     const sidebar::Onboarding::Mac mac{.hasChrome = hasChrome, .hasArc = false};
     auto model = std::make_shared<OnboardingModel>(sidebar::Onboarding(mac, P::browsers), hasChrome,
                                                    std::move(profiles), std::nullopt, defaults);
-    model->addExtension = [this](const std::string& folder) { opened.push_back(folder); };
     return model;
+  }
+  // The page as its window hands it the actions.
+  ui::View withActions(ui::View page) {
+    WelcomeActions actions = controller.actions().welcome;
+    actions.addExtension = [this](const std::string& folder) { opened.push_back(folder); };
+    return page.environment<WelcomeActionsKey>(actions);
   }
 
   testsupport::TempFolder folder;
   base::Defaults defaults{"dev.drennick.quorvel", folder.path()};
   std::vector<std::string> opened;  // what "Add extension" and "Open again" asked to open
+  actionsupport::RecordingController controller;
 };
 
 TEST(BrowsersPanel, TheChromeCardCountsProfilesAndNamesTheBrowserFound) {
@@ -178,7 +185,7 @@ TEST(ProfileRow, TheStatusIsTheFirstThatHolds) {
 
 TEST_F(ChromePagesTest, TheHeaderSaysComingSoonUntilEveryProfileHasTheExtension) {
   auto model = make({profile("A", "Ann"), profile("B", "Bo")});
-  ui::TestHost host(ChromePanel{model}, onboardingStageSize);
+  ui::TestHost host(withActions(ChromePanel{model}), onboardingStageSize);
   EXPECT_NE(host.findText("Extension coming soon"), nullptr);
   EXPECT_EQ(host.findAll([](const ui::Node& n) { return n.text() == "Coming soon"; }).size(), 2U);
 
@@ -200,7 +207,7 @@ TEST_F(ChromePagesTest, AddingTheExtensionTicksTheProfileAndWaitsUntilTheBrowser
   auto model = make({profile("A", "Ann"), profile("B", "Bo")});
   model->setStoreLive(true);
   model->setPicked({"B"});
-  ui::TestHost host(ChromePanel{model}, onboardingStageSize);
+  ui::TestHost host(withActions(ChromePanel{model}), onboardingStageSize);
   EXPECT_EQ(host.findText("1 Chrome profile"), nullptr);
   ASSERT_NE(host.findText("2 Chrome profiles"), nullptr);
 
@@ -293,7 +300,7 @@ TEST_F(ChromePagesTest, PaintsBothPagesInTheirFrames) {
        "Onboarding-chrome-coming-soon.png"},
   };
   for (const Picture& p : pictures) {
-    ui::TestHost host(ui::ZStack({WelcomeBackground(), p.view}), page, {.text = &text});
+    ui::TestHost host(withActions(ui::ZStack({WelcomeBackground(), p.view})), page, {.text = &text});
     ASSERT_TRUE(host.writePng(viewsupport::pngPath(p.file)).ok()) << p.file;
   }
 }

@@ -32,25 +32,36 @@ ArcImportPlan planOf(int n) {
   return ArcImportPlan(arc, ArcLayout{}, {"Default"});
 }
 
-// The model's actions, each recording what it was given.
+// The buttons' actions, each recording what it was given.
 struct Recorder {
   std::vector<std::vector<std::string>> applied;
   std::vector<int> imports;  // the number of Spaces each import was given
-  std::vector<bool> finished;
+  std::vector<bool> finished;  // true: on to the settings
   std::vector<P> pages;
 
-  void attach(OnboardingModel& model) {
-    model.applyChrome = [this](const std::vector<ChromeProfiles::Info>& picked) {
-      std::vector<std::string> folders;
-      for (const auto& profile : picked) folders.push_back(profile.folder);
-      applied.push_back(folders);
+  WelcomeActions actions() {
+    auto none = [](OnboardingModel&) {};
+    return WelcomeActions{
+        .addExtension = [](const std::string&) {},
+        .allowSafari = none,
+        .applyChrome =
+            [this](OnboardingModel& model) {
+              std::vector<std::string> folders;
+              for (const auto& profile : model.pickedProfiles()) folders.push_back(profile.folder);
+              applied.push_back(folders);
+            },
+        .importArc =
+            [this](OnboardingModel&, const ArcImportPlan& plan) {
+              imports.push_back(static_cast<int>(plan.selected().size()));
+              return static_cast<int>(plan.selected().size());
+            },
+        .pageChanged = [this](OnboardingModel& model) { pages.push_back(model.flow().page); },
+        .finish = [this](OnboardingModel&,
+                         WelcomeExit exit) { finished.push_back(exit == WelcomeExit::toSettings); },
+        .closed = none,
+        .keyForFolder = [](const std::string& folder) { return folder; },
+        .whatsNew = [](WhatsNewChoice) {},
     };
-    model.importArc = [this](const ArcImportPlan& plan) {
-      imports.push_back(static_cast<int>(plan.selected().size()));
-      return static_cast<int>(plan.selected().size());
-    };
-    model.finish = [this](bool settings) { finished.push_back(settings); };
-    model.pageChanged = [this](P page) { pages.push_back(page); };
   }
 };
 
@@ -60,7 +71,6 @@ class OnboardingModelTest : public ::testing::Test {
                                         std::optional<ArcImportPlan> plan = std::nullopt, Onboarding::Mac mac = everything) {
     auto model = std::make_unique<OnboardingModel>(Onboarding(mac, page), mac.hasChrome, std::move(chrome),
                                                    std::move(plan), defaults);
-    recorder.attach(*model);
     return model;
   }
 
@@ -86,6 +96,8 @@ TEST_F(OnboardingModelTest, TargetsAreThePickedProfilesAndNeverSafariWhereThereI
     Targets targets;
     std::vector<std::string> planTargets;
   };
+  WelcomeActions keyed = recorder.actions();
+  keyed.keyForFolder = [](const std::string& folder) { return "key-" + folder; };
   const std::vector<Case> cases{
       {"two picked", {"A", "B", "C"}, {"A", "C"}, {{"key-A", "Name A"}, {"key-C", "Name C"}}, {"key-A", "key-C"}},
       {"none picked: the first profile", {"A", "B"}, {}, {{"key-A", "Name A"}}, {"key-A"}},
@@ -94,25 +106,24 @@ TEST_F(OnboardingModelTest, TargetsAreThePickedProfilesAndNeverSafariWhereThereI
   for (const Case& c : cases) {
     auto model = make(P::arc, profiles(c.chrome));
     model->setPicked(c.picked);
-    model->keyForFolder = [](const std::string& folder) { return "key-" + folder; };
     EXPECT_FALSE(model->hasSafari()) << c.what;
-    EXPECT_EQ(model->targets(), c.targets) << c.what;
-    EXPECT_EQ(model->planTargets(), c.planTargets) << c.what;
+    EXPECT_EQ(model->targets(keyed), c.targets) << c.what;
+    EXPECT_EQ(model->planTargets(keyed), c.planTargets) << c.what;
   }
   auto model = make(P::arc);
-  model->keyForFolder = [](const std::string& folder) { return "key-" + folder; };
-  EXPECT_EQ(model->nameOf("key-C"), "Name C");
-  EXPECT_EQ(model->nameOf("elsewhere"), "elsewhere");
+  EXPECT_EQ(model->nameOf(keyed, "key-C"), "Name C");
+  EXPECT_EQ(model->nameOf(keyed, "elsewhere"), "elsewhere");
 }
 
 TEST_F(OnboardingModelTest, WhereSafariIsDrivenItIsTheLastTargetAndTheFallback) {
   auto model = make(P::arc, profiles({"A", "B"}), std::nullopt, {.hasChrome = true, .hasArc = true, .hasSafari = true});
   model->setPicked({"B"});
-  EXPECT_EQ(model->targets(), (std::vector<OnboardingModel::Target>{{"B", "Name B"}, {"Safari", "Safari"}}));
-  EXPECT_EQ(model->planTargets(), std::vector<std::string>{"B"});
+  EXPECT_EQ(model->targets(recorder.actions()),
+            (std::vector<OnboardingModel::Target>{{"B", "Name B"}, {"Safari", "Safari"}}));
+  EXPECT_EQ(model->planTargets(recorder.actions()), std::vector<std::string>{"B"});
   model->setPicked({});
-  EXPECT_EQ(model->targets(), (std::vector<OnboardingModel::Target>{{"Safari", "Safari"}}));
-  EXPECT_EQ(model->planTargets(), std::vector<std::string>{"Safari"});
+  EXPECT_EQ(model->targets(recorder.actions()), (std::vector<OnboardingModel::Target>{{"Safari", "Safari"}}));
+  EXPECT_EQ(model->planTargets(recorder.actions()), std::vector<std::string>{"Safari"});
 }
 
 TEST_F(OnboardingModelTest, PreferencesStartFromTheStoredValuesOrTheirDefaults) {
@@ -142,7 +153,7 @@ TEST_F(OnboardingModelTest, PreferencesStartFromTheStoredValuesOrTheirDefaults) 
 TEST_F(OnboardingModelTest, PrimaryOnChromeAppliesThePicksThenMovesOn) {
   auto model = make(P::chrome);
   model->setPicked({});
-  model->primary();
+  model->primary(recorder.actions());
   EXPECT_EQ(recorder.applied, (std::vector<std::vector<std::string>>{{}}));
   EXPECT_EQ(model->flow().page, P::arc);
   EXPECT_TRUE(model->forward());
@@ -161,22 +172,22 @@ TEST_F(OnboardingModelTest, PrimaryOnArcImportsOnceByTheChoice) {
     auto model = make(P::arc, profiles({"A"}), planOf(3));
     model->editPlan([](ArcImportPlan& plan) { plan.setInclude("arc-0", false); });
     model->setArcChoice(c.choice);
-    model->primary();
+    model->primary(recorder.actions());
     EXPECT_EQ(recorder.imports, std::vector<int>{c.given});
     EXPECT_EQ(model->imported(), c.given);
     // The plan itself keeps the user's ticks.
     EXPECT_EQ(model->plan()->selected().size(), 2u);
     EXPECT_EQ(model->flow().page, P::tourSidebar);
     model->setFlow(Onboarding(everything, P::arc));
-    model->primary();
+    model->primary(recorder.actions());
     EXPECT_EQ(recorder.imports.size(), 1u) << "imported again";
   }
 }
 
 TEST_F(OnboardingModelTest, DoneFinishesWithoutMoving) {
   auto model = make(P::done);
-  model->primary();
-  model->secondary();
+  model->primary(recorder.actions());
+  model->secondary(recorder.actions());
   EXPECT_EQ(recorder.finished, (std::vector<bool>{false, true}));
   EXPECT_EQ(model->flow().page, P::done);
   EXPECT_TRUE(recorder.pages.empty());
@@ -200,7 +211,7 @@ TEST_F(OnboardingModelTest, SecondaryByPage) {
   for (const Case& c : cases) {
     recorder = {};
     auto model = make(c.from);
-    model->secondary();
+    model->secondary(recorder.actions());
     EXPECT_EQ(model->flow().page, c.to) << c.from;
     EXPECT_EQ(recorder.finished, c.finished) << c.from;
     EXPECT_EQ(recorder.pages, c.reported) << c.from;
@@ -246,7 +257,7 @@ TEST_F(OnboardingModelTest, PrimaryTitles) {
 
 TEST_F(OnboardingModelTest, AfterAnImportTheArcTitleIsContinue) {
   auto model = make(P::arc, profiles({"A"}), planOf(2));
-  model->primary();
+  model->primary(recorder.actions());
   model->setFlow(Onboarding(everything, P::arc));
   EXPECT_EQ(model->primaryTitle(), "Continue");
 }

@@ -55,18 +55,22 @@ class OnboardingViewTest : public ::testing::Test {
     model = std::make_shared<OnboardingModel>(
         Onboarding(mac, page), mac.hasChrome,
         std::vector<ChromeProfiles::Info>{{.folder = "Default", .name = "Chrome"}}, arcPlan(), defaults);
-    model->applyChrome = [this](const std::vector<ChromeProfiles::Info>& picked) { applied.push_back(picked.size()); };
-    model->importArc = [this](const ArcImportPlan&) {
+    actions = controller.actions().welcome;
+    actions.applyChrome = [this](OnboardingModel& on) { applied.push_back(on.pickedProfiles().size()); };
+    actions.importArc = [this](OnboardingModel&, const ArcImportPlan&) {
       ++imports;
       return importResult;
     };
-    model->finish = [this](bool settings) { finished.push_back(settings); };
-    model->pageChanged = [this](P now) { changed.push_back(now); };
+    actions.finish = [this](OnboardingModel&, WelcomeExit exit) {
+      finished.push_back(exit == WelcomeExit::toSettings);
+    };
+    actions.pageChanged = [this](OnboardingModel& on) { changed.push_back(on.flow().page); };
     // As the window host does: the demonstrations on the stage read the
     // same setting, and the user defaults, from the environment.
     host = std::make_unique<ui::TestHost>(ui::View(OnboardingView{.model = model, .reduceMotion = motion})
                                               .environment<ReduceMotionKey>(motion == ReduceMotion::yes)
-                                              .environment<app::DefaultsKey>(&defaults),
+                                              .environment<app::DefaultsKey>(&defaults)
+                                              .environment<WelcomeActionsKey>(actions),
                                           OnboardingView::size, ui::TestHost::Options{.loop = &loop});
     host->root();
   }
@@ -96,7 +100,9 @@ class OnboardingViewTest : public ::testing::Test {
   std::vector<std::size_t> applied;
   int imports = 0;
   int importResult = 0;
-  std::vector<bool> finished;
+  actionsupport::RecordingController controller;
+  WelcomeActions actions;
+  std::vector<bool> finished;  // true: on to the settings
   std::vector<P> changed;
 };
 
@@ -363,7 +369,10 @@ TEST_F(OnboardingViewTest, TheViewIsDarkWhateverTheSchemeAroundItAndItsStageIsFr
     std::vector<ui::Bitmap> pictures;
     for (ui::ColorScheme scheme : {ui::ColorScheme::light, ui::ColorScheme::dark}) {
       ui::TestHost framed(
-          ui::View(OnboardingView{.model = model}).colorScheme(scheme).environment<app::DefaultsKey>(&defaults),
+          ui::View(OnboardingView{.model = model})
+              .colorScheme(scheme)
+              .environment<app::DefaultsKey>(&defaults)
+              .environment<WelcomeActionsKey>(actions),
           OnboardingView::size);
       pictures.push_back(framed.render());
       const std::string name = "onboarding-" + std::to_string(sidebar::rawValue(page)) +
@@ -381,7 +390,9 @@ TEST_F(OnboardingViewTest, TheViewIsDarkWhateverTheSchemeAroundItAndItsStageIsFr
 
     // The text's lines stand centred: its last, shortest line is drawn as
     // far from the window's middle on the left as on the right.
-    ui::TestHost framed(ui::View(OnboardingView{.model = model}).environment<app::DefaultsKey>(&defaults),
+    ui::TestHost framed(ui::View(OnboardingView{.model = model})
+                            .environment<app::DefaultsKey>(&defaults)
+                            .environment<WelcomeActionsKey>(actions),
                         OnboardingView::size);
     const base::Rect words = framed.frameOfText(OnboardingView::text(page, *model));
     const ui::Bitmap picture = framed.render();

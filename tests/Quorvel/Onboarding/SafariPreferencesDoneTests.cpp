@@ -19,6 +19,7 @@
 #include "Support/TempFolder.hpp"
 #include "UI/PangoTextEngine.hpp"
 #include "UI/TestHost.hpp"
+#include "Quorvel/ActionsSupport.hpp"
 
 namespace app {
 namespace {
@@ -50,15 +51,21 @@ class PagesTest : public ::testing::Test {
     auto model = std::make_shared<OnboardingModel>(sidebar::Onboarding(mac, imported ? P::arc : page), hasChrome,
                                                    std::move(chrome), std::move(plan), defaults);
     if (imported) {
-      model->importArc = [n = *imported](const sidebar::ArcImportPlan&) { return n; };
-      model->primary();
+      WelcomeActions importing = controller.actions().welcome;
+      importing.importArc = [n = *imported](OnboardingModel&, const sidebar::ArcImportPlan&) { return n; };
+      model->primary(importing);
       model->setFlow(sidebar::Onboarding(mac, page));
     }
     return model;
   }
 
+  // The page as its window hands it the actions.
+  ui::View withActions(ui::View page) { return page.environment<WelcomeActionsKey>(actions); }
+
   testsupport::TempFolder folder;
   base::Defaults defaults{"dev.drennick.quorvel", folder.path()};
+  actionsupport::RecordingController controller;
+  WelcomeActions actions = controller.actions().welcome;
 };
 
 TEST_F(PagesTest, TheChecklistFollowsTheModel) {
@@ -222,7 +229,7 @@ TEST_F(PagesTest, TheSafariPageFollowsTheRequest) {
       {Permission::denied, {"Not allowed. That's fine."}},
   };
   std::shared_ptr<OnboardingModel> model = make(false, {}, std::nullopt, P::safari);
-  ui::TestHost host(SafariPanel{model}, onboardingStageSize);
+  ui::TestHost host(withActions(SafariPanel{model}), onboardingStageSize);
   const std::vector<const char*> every{"Allow Safari\u2026", "Look for the system's question and click Allow.",
                                        "Safari is allowed", "Not allowed. That's fine."};
   for (const Case& c : cases) {
@@ -239,11 +246,11 @@ TEST_F(PagesTest, TheSafariPageFollowsTheRequest) {
 TEST_F(PagesTest, AllowingSafariAsksThroughTheModel) {
   std::shared_ptr<OnboardingModel> model = make(false, {}, std::nullopt, P::safari);
   int asked = 0;
-  model->allowSafari = [&] {
+  actions.allowSafari = [&](OnboardingModel& asking) {
     ++asked;
-    model->setSafari(Permission::asking);
+    asking.setSafari(Permission::asking);
   };
-  ui::TestHost host(SafariPanel{model}, onboardingStageSize);
+  ui::TestHost host(withActions(SafariPanel{model}), onboardingStageSize);
   host.click(host.frameOfText("Allow Safari\u2026").center());
   EXPECT_EQ(asked, 1);
   EXPECT_NE(host.findText("Look for the system's question and click Allow."), nullptr);
@@ -338,7 +345,7 @@ TEST_F(PagesTest, EachPageInItsFrame) {
     std::shared_ptr<OnboardingModel> model = make(true, {profile("Default"), profile("Profile 1")}, 2);
     picture.setUp(*model);
     const ui::View page = ui::ZStack({WelcomeBackground(), picture.page(model)});
-    ui::TestHost host(page, {820, 460}, {.text = &text});
+    ui::TestHost host(withActions(page), {820, 460}, {.text = &text});
     EXPECT_TRUE(host.writePng(viewsupport::pngPath(picture.file), Welcome::ink).ok()) << picture.file;
   }
 }

@@ -10,6 +10,8 @@
 
 #include "Platform/FakeWindowSystem.hpp"
 #include "Quorvel/ActionsSupport.hpp"
+#include "Quorvel/Onboarding/OnboardingWindow.hpp"
+#include "Quorvel/Onboarding/WhatsNewCard.hpp"
 #include "Quorvel/Settings/SettingsWindow.hpp"
 #include "Quorvel/Windows/ViewEnvironment.hpp"
 #include "Quorvel/Windows/WindowHost.hpp"
@@ -42,6 +44,15 @@ TEST(ViewActionsDeathTest, AWindowMissingAnyOfWhatItsViewsAskForIsNotMade) {
       {"the settings' pause switch", [](app::WindowContext& c) { c.actions.settings.setPaused = nullptr; }},
       {"the command bar's rows", [](app::WindowContext& c) { c.actions.commandBar.run = nullptr; }},
       {"the command bar's Escape", [](app::WindowContext& c) { c.actions.commandBar.dismiss = nullptr; }},
+      {"the welcome's store page", [](app::WindowContext& c) { c.actions.welcome.addExtension = nullptr; }},
+      {"the welcome's Safari permission", [](app::WindowContext& c) { c.actions.welcome.allowSafari = nullptr; }},
+      {"the welcome's Chrome profiles", [](app::WindowContext& c) { c.actions.welcome.applyChrome = nullptr; }},
+      {"the welcome's Arc import", [](app::WindowContext& c) { c.actions.welcome.importArc = nullptr; }},
+      {"the welcome's page changes", [](app::WindowContext& c) { c.actions.welcome.pageChanged = nullptr; }},
+      {"the welcome's finish", [](app::WindowContext& c) { c.actions.welcome.finish = nullptr; }},
+      {"the welcome window's close", [](app::WindowContext& c) { c.actions.welcome.closed = nullptr; }},
+      {"the welcome's profile keys", [](app::WindowContext& c) { c.actions.welcome.keyForFolder = nullptr; }},
+      {"the What's New buttons", [](app::WindowContext& c) { c.actions.welcome.whatsNew = nullptr; }},
   };
   for (const Case& c : cases) {
     Desktop desktop;
@@ -67,6 +78,8 @@ TEST(ViewActionsDeathTest, AViewAskingForTheClipboardOrTheDefaultsOutsideAWindow
                "CopyTextKey");
   EXPECT_DEATH(ui::TestHost(Probe{[](ui::Ctx& ctx) { (void)ctx.environment<app::DefaultsKey>(); }}, {40, 30}).root(),
                "DefaultsKey");
+  // So does a view of the welcome window built outside it.
+  EXPECT_DEATH(ui::TestHost(app::WhatsNewCard{}, app::OnboardingWindow::whatsNewSize).root(), "WelcomeActions");
 }
 
 TEST(ViewActionsDeathTest, TheSettingsWindowIsNotMadeWithoutEveryService) {

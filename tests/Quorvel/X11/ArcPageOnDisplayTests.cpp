@@ -49,12 +49,13 @@ fs::path arcFixture(std::string_view name) {
 struct Page {
   std::shared_ptr<OnboardingModel> model;
 
-  ui::View body(ui::Ctx&) const {
+  ui::View body(ui::Ctx& ctx) const {
     const std::shared_ptr<OnboardingModel> m = model;
+    const app::WelcomeActions actions = ctx.environment<app::WelcomeActionsKey>();
     return ui::ZStack({app::WelcomeBackground(),
                        ui::VStack(ui::HorizontalAlignment::center, 24,
-                                  {app::SetupFrame(ArcPanel{m}), app::PrimaryButton(m->primaryTitle(), [m] {
-                                     m->primary();
+                                  {app::SetupFrame(ArcPanel{m}), app::PrimaryButton(m->primaryTitle(), [m, actions] {
+                                     m->primary(actions);
                                    }).accessibilityLabel("primary")})});
   }
 };
@@ -72,7 +73,10 @@ class ArcPageOnDisplayTest : public ::testing::Test {
         sidebar::Onboarding(mac, sidebar::OnboardingPage::arc), true,
         std::vector<app::ChromeProfiles::Info>{{.folder = "Default", .name = "Work"}},
         sidebar::ArcImportPlan(*read, state->layout(), {"Default"}), defaults);
-    model->importArc = [this](const sidebar::ArcImportPlan& plan) { return state->importArc(plan); };
+    context.actions.welcome.importArc = [this](OnboardingModel&, const sidebar::ArcImportPlan& plan) {
+      return state->importArc(plan);
+    };
+    context.actions.welcome.keyForFolder = [](const std::string& folder) { return folder; };
 
     window = std::make_unique<app::WindowHost>(
         context, platform::WindowOptions{.kind = platform::WindowKind::window, .frame = {80, 80, 820, 480}, .title = "Welcome"},
