@@ -227,9 +227,10 @@ namespace {
 
 // Waits until `fd` has bytes (or is shut down) before `deadline`; false when
 // the deadline passes first.
-bool readableBefore(int fd, std::chrono::steady_clock::time_point deadline) {
+bool readableBefore(int fd, std::chrono::steady_clock::time_point deadline,
+                    const std::function<std::chrono::steady_clock::time_point()>& now) {
   while (true) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now());
     if (left.count() <= 0) return false;
     pollfd entry{fd, POLLIN, 0};
     int ready = ::poll(&entry, 1, static_cast<int>(std::min<std::int64_t>(left.count() + 1, 60'000)));
@@ -243,10 +244,13 @@ bool readableBefore(int fd, std::chrono::steady_clock::time_point deadline) {
 void BridgeServer::readLoop(const std::shared_ptr<Connection>& connection) {
   FrameReader frames;
   bool open = true;
-  auto lastBytes = std::chrono::steady_clock::now();
+  // From when the reader last waited for the peer: time spent handing
+  // frames on (held back while the loop is behind) is the server's, not
+  // a peer's silence.
+  auto waitingSince = now();
   while (open) {
     if (frames.holdsPartFrame() &&
-        !readableBefore(connection->fd, lastBytes + std::chrono::milliseconds(partFrameTimeout))) {
+        !readableBefore(connection->fd, waitingSince + std::chrono::milliseconds(partFrameTimeout), now)) {
       if (!stalledLogged_.exchange(true)) {
         base::logLine("browser bridge closed a connection that sent part of a frame and nothing more for " +
                       std::to_string(partFrameTimeout) + " ms (later ones are not logged)");
@@ -257,7 +261,6 @@ void BridgeServer::readLoop(const std::shared_ptr<Connection>& connection) {
     ssize_t n = ::recv(connection->fd, room.data(), room.size(), 0);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    lastBytes = std::chrono::steady_clock::now();
     frames.commit(static_cast<std::size_t>(n));
     std::string_view body;
     FrameReader::Next next;
@@ -265,6 +268,7 @@ void BridgeServer::readLoop(const std::shared_ptr<Connection>& connection) {
       open = handleFrame(connection, body);
     }
     if (next == FrameReader::Next::oversize) open = false;
+    waitingSince = now();
   }
   dropByReader(connection);
   ::close(connection->fd);

@@ -43,6 +43,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -100,6 +101,8 @@ class BridgeServer {
 
   // partFrameTimeoutMs, unless a test wants a shorter wait; set before start().
   int partFrameTimeout = partFrameTimeoutMs;
+  // The reading threads' clock; tests move it on. Set before start().
+  std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
 
   const std::string& path() const { return path_; }
 

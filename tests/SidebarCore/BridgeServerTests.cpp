@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <future>
@@ -458,6 +462,40 @@ TEST_F(BridgeServerTest, ClosesConnectionsStalledMidFrameAndKeepsIdleOnes) {
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                           [](const std::string& line) { return line.find("part of a frame") != std::string::npos; }),
             1);
+}
+
+TEST_F(BridgeServerTest, AHostHeldBackByABusyLoopIsNotTakenForOneStalledMidFrame) {
+  // The reading threads' clock, moved on by hand while the reader waits for
+  // the loop.
+  std::atomic<int> aheadMs{0};
+  server.reset();
+  server = makeServer(folder.file("bridge.sock"));
+  server->partFrameTimeout = 100;
+  server->now = [&aheadMs] { return std::chrono::steady_clock::now() + std::chrono::milliseconds(aheadMs.load()); };
+  ASSERT_TRUE(server->start().ok());
+  Peer peer(server->path());
+  ASSERT_TRUE(peer.connected());
+
+  // More events than a connection may leave waiting, and the start of one
+  // more, in one write: the reader takes it all in, hands events on until
+  // the loop's share is full and waits there, holding part of a frame.
+  const std::size_t count = BridgeServer::maxUnhandledEvents + 1;
+  const std::string last = frame(live("last"));
+  ASSERT_TRUE(peer.sendRaw(floodOf(count, 0) + last.substr(0, last.size() / 2)));
+  auto unread = [&] {
+    int bytes = 0;
+    return ::ioctl(peer.fd(), SIOCOUTQ, &bytes) == 0 ? bytes : -1;
+  };
+  test::waitUntil([&] { return unread() == 0; }, [] {});
+  // The loop stays behind for longer than a peer may be silent mid-frame;
+  // the frame's rest is there when the reader comes back.
+  aheadMs = 1000;
+  ASSERT_TRUE(peer.sendRaw(last.substr(last.size() / 2)));
+
+  ASSERT_TRUE(eventsReach(count + 1));
+  EXPECT_EQ(events.back().event, BridgeEvent{BridgeEvent::Live{test::pageKey("last")}});
+  EXPECT_TRUE(drops.empty());
+  EXPECT_FALSE(peer.closedByServer(std::chrono::milliseconds(0)));
 }
 
 TEST_F(BridgeServerTest, ALoneSurrogateCostsOneCharacterAndAnUnreadableFrameIsLoggedOnce) {

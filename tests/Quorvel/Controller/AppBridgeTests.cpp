@@ -458,7 +458,7 @@ TEST_F(AppBridgeTest, AnExtensionTheUserAllowedIsLookedForByThatRunWhateverAnoth
   // ... and the first still looks for the extension it was allowed.
   put("Profile 5", idB);
   harness.loop.advance(7);
-  app.rescanFolders(*app.activeState());
+  harness.link->rescanFolders(*app.activeState());
   EXPECT_EQ(app.profileFolders(),
             (std::map<std::string, std::string>{{idA, "Profile 4"}, {idB, "Profile 5"}}));
 }
