@@ -36,12 +36,12 @@ WindowHost::WindowHost(WindowContext& context, const platform::WindowOptions& op
   root = root.environment<CopyTextKey>([&system = context.system](const std::string& text) {
     system.setClipboardText(text);
   });
-  QV_CHECK(context.defaults != nullptr);
-  root = root.environment<DefaultsKey>(context.defaults);
-  root = root.environment<ReduceMotionKey>(context.reduceMotion == ReduceMotion::yes);
   // Every window gets every kind's actions: a popup's views (a popover's
   // menu, say) belong to the window that opened it.
   QV_CHECK(context.actions.complete());
+  QV_CHECK(context.defaults != nullptr);
+  root = root.environment<DefaultsKey>(context.defaults);
+  root = root.environment<ReduceMotionKey>(context.reduceMotion == ReduceMotion::yes);
   root = root.environment<SidebarActionsKey>(context.actions.sidebar);
   root = root.environment<LibraryActionsKey>(context.actions.library);
   root = root.environment<SettingsActionsKey>(context.actions.settings);
