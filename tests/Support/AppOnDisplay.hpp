@@ -153,12 +153,19 @@ class AppOnDisplayTest : public ::testing::Test {
   void start() {
     launch();
     if (HasFatalFailure()) return;
+    waitForPanel([](const WindowGeometry& seen) { return seen.x == 0 && seen.y == 0; }, "at the left edge");
+  }
+
+  // Waits (bounded) for a viewable window of the application, `panelWidth`
+  // wide, that `where` accepts: then `panel` is that window and `panelFrame`
+  // where it stands. `where` names the place in the failure message.
+  void waitForPanel(const std::function<bool(const WindowGeometry&)>& accepts, const std::string& where) {
     bool shown = pollUntil(
         [&] {
           if (!app->running()) return true;
           for (Window window : look.shownBy(app->pid())) {
             WindowGeometry seen = look.geometry(window);
-            if (seen.viewable && seen.x == 0 && seen.y == 0 && seen.width == panelWidth) {
+            if (seen.viewable && seen.width == panelWidth && accepts(seen)) {
               panel = window;
               panelFrame = seen;
               return true;
@@ -168,7 +175,7 @@ class AppOnDisplayTest : public ::testing::Test {
         },
         patience);
     ASSERT_TRUE(app->running()) << "the application ended\n" << logText();
-    ASSERT_TRUE(shown && panel != 0) << "no panel at the left edge\n" << logText();
+    ASSERT_TRUE(shown && panel != 0) << "no panel " << where << "\n" << logText();
   }
 
   // The same over `state`, saved first.

@@ -68,22 +68,9 @@ class PageArrangementOnDisplayTest : public testsupport::AppOnDisplayTest {
     base::Defaults("dev.drennick.quorvel", config).setData("sidebarWindows", bytes.value());
     launch();
     if (HasFatalFailure()) return;
-    bool shown = pollUntil(
-        [&] {
-          if (!app->running()) return true;
-          for (Window window : look.shownBy(app->pid())) {
-            testsupport::WindowGeometry seen = look.geometry(window);
-            if (seen.viewable && seen.width == panelWidth && seen.x < area.x && seen.x + seen.width >= area.x - 10) {
-              panel = window;
-              panelFrame = seen;
-              return true;
-            }
-          }
-          return false;
-        },
-        patience);
-    ASSERT_TRUE(app->running()) << "the application ended\n" << logText();
-    ASSERT_TRUE(shown && panel != 0) << "no panel beside the page area\n" << logText();
+    waitForPanel(
+        [&](const testsupport::WindowGeometry& seen) { return seen.x < area.x && seen.x + seen.width >= area.x - 10; },
+        "beside the page area");
   }
 
   // Carries out the application's commands as the browser would, until
