@@ -12,8 +12,11 @@ FaviconCache::FaviconCache(std::filesystem::path arcFolder, Loader loader)
     : arcFolder_(std::move(arcFolder)), loader_(std::move(loader)) {}
 
 FaviconCache& FaviconCache::shared() {
-  static FaviconCache cache(sidebar::ArcImport::folder());
-  return cache;
+  // Never destroyed: a reading handle held by an object that outlives the
+  // statics (a delegate kept in a static, torn down at exit) must still find
+  // its cache.
+  static FaviconCache* cache = new FaviconCache(sidebar::ArcImport::folder());
+  return *cache;
 }
 
 FaviconCache::~FaviconCache() = default;
