@@ -48,22 +48,8 @@ namespace {
 
 View entryRow(const std::shared_ptr<OpenDialog::Model>& m, const SaveDialog::Entry& entry) {
   const std::string name = entry.name;
-  const bool picked = !entry.folder && m->picked() == name;
-  View row = ui::HStack(ui::VerticalAlignment::center, 6,
-                        {
-                            ui::Symbol(entry.folder ? "folder.fill" : "doc.fill")
-                                .font(Font::system(13))
-                                .foreground(entry.folder ? settings::accent : settings::secondaryText),
-                            ui::Text(name).font(Font::system(13)).lineLimit(1),
-                            ui::Spacer(),
-                        })
-                 .padding(ui::Edges::horizontal, 8)
-                 .frame({.height = 22})
-                 .background(ui::Rectangle().fill(picked ? settings::accent.opacity(0.25) : ui::Color::clear()))
-                 .contentShape(ui::Shape::rectangle())
-                 .accessibilityLabel((entry.folder ? "folder: " : "file: ") + name);
-  if (entry.folder) return row.onTap([m, name] { m->open(name); });
-  return row.onTap([m, name] { m->pick(name); });
+  if (entry.folder) return settings::FolderEntry(name, true, false, [m, name] { m->open(name); });
+  return settings::FolderEntry(name, false, m->picked() == name, [m, name] { m->pick(name); });
 }
 
 }  // namespace

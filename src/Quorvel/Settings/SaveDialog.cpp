@@ -97,24 +97,12 @@ View SaveDialog::Content::body(ui::Ctx&) const {
   std::vector<View> rows;
   for (const Entry& entry : m->entries()) {
     const std::string name = entry.name;
-    View row = ui::HStack(ui::VerticalAlignment::center, 6,
-                          {
-                              ui::Symbol(entry.folder ? "folder.fill" : "doc.fill")
-                                  .font(Font::system(13))
-                                  .foreground(entry.folder ? settings::accent : settings::secondaryText),
-                              ui::Text(name).font(Font::system(13)).lineLimit(1),
-                              ui::Spacer(),
-                          })
-                   .padding(ui::Edges::horizontal, 8)
-                   .frame({.height = 22})
-                   .contentShape(ui::Shape::rectangle())
-                   .accessibilityLabel((entry.folder ? "folder: " : "file: ") + name);
     if (entry.folder) {
-      row = row.onTap([m, name] { m->open(name); });
+      rows.push_back(settings::FolderEntry(name, true, false, [m, name] { m->open(name); }));
     } else {
-      row = row.foreground(settings::secondaryText).onTap([m, name] { m->pick(name); });
+      rows.push_back(
+          settings::FolderEntry(name, false, false, [m, name] { m->pick(name); }).foreground(settings::secondaryText));
     }
-    rows.push_back(row);
   }
   const std::string folderName = m->folder().filename().empty() ? m->folder().string()
                                                                 : m->folder().filename().string();

@@ -154,6 +154,23 @@ View FolderList(const std::string& folder, std::vector<View> entries) {
       .id(folder);
 }
 
+View FolderEntry(const std::string& name, bool folder, bool picked, std::function<void()> tap) {
+  return View(ui::HStack(ui::VerticalAlignment::center, 6,
+                         {
+                             ui::Symbol(folder ? "folder.fill" : "doc.fill")
+                                 .font(ui::Font::system(13))
+                                 .foreground(folder ? accent : secondaryText),
+                             ui::Text(name).font(ui::Font::system(13)).lineLimit(1),
+                             ui::Spacer(),
+                         }))
+      .padding(ui::Edges::horizontal, 8)
+      .frame({.height = 22})
+      .background(ui::Rectangle().fill(picked ? accent.opacity(0.25) : ui::Color::clear()))
+      .contentShape(ui::Shape::rectangle())
+      .accessibilityLabel((folder ? "folder: " : "file: ") + name)
+      .onTap(std::move(tap));
+}
+
 View DialogColumn(std::vector<View> rows, std::function<void()> cancel, std::function<void()> confirm) {
   return ui::VStack(ui::HorizontalAlignment::leading, 10, std::move(rows))
       .padding(16)

@@ -84,6 +84,9 @@ ui::View PushButton(std::string title, std::function<void()> action, std::string
 // and the scrolling list of its entries (kept apart per folder).
 ui::View FolderLine(const std::string& folder, std::function<void()> up);
 ui::View FolderList(const std::string& folder, std::vector<ui::View> entries);
+// One entry of that list: a folder or a file by name, tinted when `picked`;
+// a tap runs `tap` (open the folder, pick the file).
+ui::View FolderEntry(const std::string& name, bool folder, bool picked, std::function<void()> tap);
 
 // The body of a file dialog window: its rows on the window's background,
 // Escape cancelling and Return confirming as the dialog's two buttons do.
