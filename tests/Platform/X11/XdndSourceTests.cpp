@@ -36,6 +36,11 @@ class XdndSourceTest : public ::testing::Test {
     EXPECT_EQ(driver.dropTarget(target).positions.back(), root(p));
   }
 
+  // What another program that asks for the dragged files without a time
+  // is given: the drag's, else the newest dropped transfer still waiting for
+  // its target's answer; nothing once none is left.
+  std::optional<std::string> offered() { return driver.readSelectionElsewhere("XdndSelection", "text/uri-list"); }
+
   bool lastMessageIs(WindowId target, const std::string& message) {
     return driver.waitUntil([&] {
       const auto& messages = driver.dropTarget(target).messages;
@@ -67,7 +72,6 @@ TEST(XdndUriListTest, FilesBecomeFileUrlsWithEveryOtherByteEscaped) {
 
 TEST_F(XdndSourceTest, ADroppedFileWithSpacesAndNonAsciiBytesArrivesAsAUriList) {
   WindowId target = driver.addDropTarget({400, 300, 400, 300});
-  int timers = driver.loop().pendingTimers();
   auto drag = system.beginOutwardDrag(*source, {{"/tmp/My Files/résumé 100%.txt", "/srv/b#2.png"}});
   moveOver(*drag, target, {500, 400});
   moveOver(*drag, target, {600, 450});
@@ -81,8 +85,9 @@ TEST_F(XdndSourceTest, ADroppedFileWithSpacesAndNonAsciiBytesArrivesAsAUriList) 
   ASSERT_TRUE(driver.waitUntil([&] { return seen.received.size() == 1; }));
   EXPECT_EQ(seen.received[0], "file:///tmp/My%20Files/r%C3%A9sum%C3%A9%20100%25.txt\r\nfile:///srv/b%232.png\r\n");
   EXPECT_EQ(seen.messages, (Messages{"enter", "position", "position", "drop"}));
-  EXPECT_TRUE(driver.waitUntil([&] { return driver.loop().pendingTimers() == timers; }))
-      << "the transfer ends when the target says it finished";
+  // The target's finish reached us before this question: a transfer still
+  // waiting would be offered to it.
+  EXPECT_EQ(offered(), std::nullopt) << "the transfer ends when the target says it finished";
 }
 
 TEST_F(XdndSourceTest, AWindowWithAProxyIsReachedThroughIt) {
@@ -182,17 +187,23 @@ TEST_F(XdndSourceTest, ATargetThatNeverFinishesDoesNotHoldUpTheNextDrag) {
   WindowId target = driver.addDropTarget({400, 300, 400, 300});
   auto& seen = driver.dropTarget(target);
   seen.finishes = false;
-  int timers = driver.loop().pendingTimers();
+  // The second drag begins halfway through the first transfer's wait.
+  const double half = XdndSource::transferWait / 2;
   for (const char* file : {"/tmp/first.txt", "/tmp/second.txt"}) {
+    SCOPED_TRACE(file);
+    const std::size_t before = seen.received.size();
     auto drag = system.beginOutwardDrag(*source, {{file}});
     moveOver(*drag, target, {600, 450});
     EXPECT_TRUE(drag->drop({600, 450}));
+    drag.reset();
+    ASSERT_TRUE(driver.waitUntil([&] { return seen.received.size() == before + 1; }));
+    driver.loop().advance(half);
+    // What is offered now is the newest transfer still waiting.
+    EXPECT_EQ(offered(), std::string("file://") + file + "\r\n") << "the transfer still waits for an answer";
   }
-  ASSERT_TRUE(driver.waitUntil([&] { return seen.received.size() == 2; }));
   EXPECT_EQ(seen.received, (std::vector<std::string>{"file:///tmp/first.txt\r\n", "file:///tmp/second.txt\r\n"}));
-  EXPECT_EQ(driver.loop().pendingTimers(), timers + 2) << "both transfers wait for an answer";
-  driver.loop().advance(XdndSource::transferWait);
-  EXPECT_EQ(driver.loop().pendingTimers(), timers) << "and give up in the end";
+  driver.loop().advance(half);
+  EXPECT_EQ(offered(), std::nullopt) << "both transfers give up in the end";
 }
 
 TEST_F(XdndSourceTest, StrangersMessagesAndRequestsForOtherTypesChangeNothing) {
