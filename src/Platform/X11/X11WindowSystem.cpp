@@ -184,14 +184,12 @@ void X11WindowSystem::flush() {
 void X11WindowSystem::drainSoon() {
   // Replies read by a round trip can leave events in Xlib's queue, where the
   // descriptor no longer shows them: deliver those on the next turn.
-  if (drainPosted_ || XQLength(connection_->display()) == 0) return;
-  drainPosted_ = true;
-  base::WeakPtr<X11WindowSystem> alive = weak_.weak();
-  loop_.post([this, alive] {
-    if (!alive) return;
-    drainPosted_ = false;
-    dispatchPending();
-  });
+  // On a timer rather than posted: behind a flood of posted tasks (a
+  // browser's events) a posted drain would wait for all of them, and with it
+  // every queued click and exposure; a timer fires after each turn's share
+  // of the posted tasks.
+  if (drainTimer_.active() || XQLength(connection_->display()) == 0) return;
+  drainTimer_ = loop_.schedule(0, [this] { dispatchPending(); });
 }
 
 void X11WindowSystem::dispatchPending() {

@@ -170,7 +170,8 @@ class X11WindowSystem final : public WindowSystem {
   // Each window's presses, for the stacking.
   std::map<unsigned long, base::Subscription> presses_;
   unsigned long focused_ = 0;
-  bool drainPosted_ = false;
+  // The delivery of events Xlib has queued, when one is due.
+  base::Timer drainTimer_;
   // Another client's window changed its place or stacking since the last
   // othersRestacked.
   bool othersChanged_ = false;

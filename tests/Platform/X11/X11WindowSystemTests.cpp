@@ -10,6 +10,7 @@
 #include <string>
 #include <tuple>
 
+#include "Base/LoopCore.hpp"
 #include "Base/Spawn.hpp"
 
 #include "Platform/X11/X11Clients.hpp"
@@ -550,6 +551,42 @@ TEST_F(X11WindowSystemTest, AnEventReadWhileWaitingForAReplyIsDeliveredByTheLoop
   system.pointerLocation();  // waits for a reply, queueing the message
   for (int turn = 0; turn < 100 && closes == 0; ++turn) driver.loop().runPending();
   EXPECT_EQ(closes, 1);
+}
+
+// The same under a flood of posted tasks that never runs dry (a browser's
+// events): the queued message comes within a turn or two, not after the flood.
+TEST_F(X11WindowSystemTest, AnEventReadWhileWaitingForAReplyIsDeliveredWhilePostedTasksPourIn) {
+  auto window = system.createWindow({.kind = WindowKind::window, .frame = {300, 300, 400, 300}, .title = "Library"});
+  int closes = 0;
+  auto c = window->closeRequested.connect([&] { ++closes; });
+  window->orderFront();
+  ASSERT_TRUE(driver.waitUntil([&] { return driver.managed(window->id()); }));
+  driver.settle();
+
+  base::ManualRunLoop& loop = driver.loop();
+  loop.runPending();  // nothing of ours waits in the loop ahead of the flood
+  // Each task posts the next while the test runs; the tasks left behind do nothing.
+  auto flooding = std::make_shared<bool>(true);
+  int floodRan = 0;
+  std::function<void()> flood = [&loop, &floodRan, &flood, weak = std::weak_ptr<bool>(flooding)] {
+    if (!weak.lock()) return;
+    ++floodRan;
+    loop.post(flood);
+  };
+  const int perTurn = static_cast<int>(base::detail::LoopCore::postedPerTurn);
+  for (int i = 0; i < 4 * perTurn; ++i) loop.post(flood);
+
+  const Atoms& atoms = system.connection().atoms();
+  driver.sendClientMessage(window->id(), "WM_PROTOCOLS", 32,
+                           {static_cast<long>(atoms.WM_DELETE_WINDOW), static_cast<long>(CurrentTime)});
+  system.pointerLocation();  // waits for a reply, queueing the message
+  ASSERT_GT(XQLength(system.connection().display()), 0);
+  int turns = 0;
+  for (; turns < 100 && closes == 0; ++turns) loop.runPending();
+  EXPECT_EQ(closes, 1);
+  EXPECT_LE(turns, 2);
+  EXPECT_GT(floodRan, 0) << "the flood went on meanwhile";
+  flooding.reset();
 }
 
 }  // namespace
