@@ -35,16 +35,11 @@
 #include <thread>
 #include <vector>
 
-#include "SidebarCore/FileKeys.hpp"
-#include "SidebarCore/SavedState.hpp"
-#include "SidebarCore/Store.hpp"
-#include "Support/AppProcess.hpp"
-#include "Support/BridgePeer.hpp"
+// Last: it reads Xlib, and takes back Xlib's `Status` macro, which the
+// DAMAGE header needs for a moment.
+#include "FakeHost.hpp"
 
-// Last: Xlib defines `Status` as a macro, which would rename base::Status in
-// every header read after it.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+#define Status int
 #include <X11/extensions/Xdamage.h>
 #undef Status
 
@@ -53,10 +48,10 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
+using namespace benchsupport;
 
 constexpr int hosts = 8;
 constexpr int pagesPerHost = 300;
-constexpr int panelWidth = 257;
 
 double seconds(Clock::duration span) { return std::chrono::duration<double>(span).count(); }
 
@@ -98,35 +93,11 @@ class Moments {
   std::vector<Clock::time_point> at_;
 };
 
-// A temporary folder of our own, removed with what is in it.
-class Folder {
- public:
-  Folder() {
-    std::string pattern = (fs::temp_directory_path() / "flood-soak-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~Folder() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-std::string profileOf(int host) {
-  char text[40];
-  std::snprintf(text, sizeof text, "3f1c2b9a-6d4e-4a7b-8c5d-0e1f2a3b4c%02x", host);
-  return text;
-}
-
 std::string pageKey(int host, int page) { return "flood-" + std::to_string(host) + "-" + std::to_string(page); }
 
 // What a host says first: hello, then its pages.
 std::string opening(int host) {
-  std::string stream = testsupport::frame(R"({"type":"hello","browser":"Chromium","version":"120.0","profile":")" +
-                                          profileOf(host) + R"("})");
+  std::string stream = hello(host);
   stream += testsupport::frame(R"({"type":"startup"})");
   for (int page = 0; page < pagesPerHost; ++page) {
     stream += testsupport::frame(R"({"type":"adopted","key":")" + pageKey(host, page) +
@@ -149,41 +120,6 @@ std::string titles(int host) {
   return stream;
 }
 
-// The panel of the application: a window of the process at the left edge.
-Window findPanel(Display* display, pid_t pid) {
-  Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
-  std::vector<Window> pending{DefaultRootWindow(display)};
-  while (!pending.empty()) {
-    Window window = pending.back();
-    pending.pop_back();
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                           &data) == Success &&
-        data != nullptr) {
-      const bool ours = count == 1 && format == 32 && static_cast<pid_t>(*reinterpret_cast<long*>(data)) == pid;
-      XFree(data);
-      XWindowAttributes attributes{};
-      if (ours && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable &&
-          attributes.width == panelWidth) {
-        return window;
-      }
-    }
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int childCount = 0;
-    if (XQueryTree(display, window, &root, &parent, &children, &childCount)) {
-      for (unsigned int i = 0; i < childCount; ++i) pending.push_back(children[i]);
-      if (children) XFree(children);
-    }
-  }
-  return 0;
-}
-
 int ignoreErrors(Display*, XErrorEvent*) { return 0; }
 
 void BM_EightHostsFloodTheApplication(benchmark::State& state) {
@@ -202,20 +138,15 @@ void BM_EightHostsFloodTheApplication(benchmark::State& state) {
   XSetErrorHandler(ignoreErrors);
 
   for (auto _ : state) {
-    Folder root;
+    Folder root("flood-soak");
     const fs::path data = root.path() / "data";
-    const fs::path config = root.path() / "config";
-    fs::create_directories(data);
-    fs::permissions(data, fs::perms::owner_all, fs::perm_options::replace);
-    testsupport::finishOnboarding(config);
     {
       sidebar::SavedState saved;
       saved.layout.spaces.push_back(sidebar::Space{.id = "2B7D4C10-5A6E-4F3B-9C2D-1E0F3A4B5C61",
                                                    .title = "Work", .profile = "Default"});
       saved.layout.profiles = std::vector<sidebar::Profile>{
           sidebar::Profile{.key = "Default", .name = "Default", .browser = "chrome"}};
-      sidebar::Store store(data, std::make_shared<sidebar::FileKeys>(data / "dev.key"));
-      if (!store.save(saved, base::Date{}).ok()) {
+      if (!seal(data, saved)) {
         state.SkipWithError("cannot seal the first state");
         return;
       }
@@ -240,23 +171,12 @@ void BM_EightHostsFloodTheApplication(benchmark::State& state) {
       }
     });
 
-    testsupport::ChildProcess app(testsupport::ChildProcess::Options{
-        .arguments = {application.string()},
-        .environment = testsupport::environmentWith(testsupport::testModeVariables(root.path(), data, config),
-                                                    {"SIDEBAR_"}),
-        .log = root.path() / "app.log",
-    });
+    testsupport::ChildProcess app = startApplication(application, root.path());
     Display* display = XOpenDisplay(nullptr);
     int damageEvents = 0;
     int damageErrors = 0;
     Window panel = 0;
-    if (display && XDamageQueryExtension(display, &damageEvents, &damageErrors)) {
-      const auto deadline = Clock::now() + 30s;
-      while (!panel && Clock::now() < deadline && app.running()) {
-        panel = findPanel(display, app.pid());
-        if (!panel) std::this_thread::sleep_for(20ms);
-      }
-    }
+    if (display && XDamageQueryExtension(display, &damageEvents, &damageErrors)) panel = waitForPanel(display, app);
     if (!panel) {
       watching = false;
       saveWatch.join();
@@ -290,8 +210,7 @@ void BM_EightHostsFloodTheApplication(benchmark::State& state) {
     // The hosts: each writes as fast as its socket takes the bytes, and
     // reads (and drops) what the application answers.
     const std::string socket = (data / "bridge.sock").string();
-    const auto listenDeadline = Clock::now() + 30s;
-    while (!testsupport::acceptsConnections(socket) && Clock::now() < listenDeadline) std::this_thread::sleep_for(10ms);
+    waitForSocket(socket);
     std::vector<std::unique_ptr<testsupport::Peer>> peers;
     for (int host = 0; host < hosts; ++host) peers.push_back(std::make_unique<testsupport::Peer>(socket));
     std::atomic<bool> flooding{true};
