@@ -15,6 +15,8 @@
 //   application does meanwhile; its time is the whole burst, from the first
 //   click to the last `open` read, with the median and 99th percentile of
 //   the activations within it (median_ms, p99_ms).
+// Both report the processor time the application spent per click
+// (app_cpu_ms, all its threads), which a busy machine disturbs less.
 //
 // The application is started once for the whole run and ended by its
 // process id (SIGTERM) at the end; CLICK_TO_OPEN_APP names another build of
@@ -24,6 +26,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -34,9 +37,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -73,6 +79,24 @@ constexpr int clicksOneAtATime = 200;
 constexpr auto rest = 20ms;
 // How long one `open` may take before the run counts as failed.
 constexpr auto patience = 10s;
+
+// The processor time the process `pid` has used so far, all its threads,
+// user and system, in milliseconds (to the kernel's tick); 0 when unknown.
+double processorMilliseconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // The fields after the command name, which may hold spaces: state is the
+  // third field, utime and stime the 14th and 15th.
+  const std::size_t close = text.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  double ticks = 0;
+  for (int number = 3; number <= 15 && fields >> field; ++number) {
+    if (number >= 14) ticks += std::stod(field);
+  }
+  return ticks * 1000 / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
 
 double milliseconds(Clock::duration span) { return std::chrono::duration<double, std::milli>(span).count(); }
 double seconds(Clock::duration span) { return std::chrono::duration<double>(span).count(); }
@@ -302,6 +326,8 @@ class Session {
   const std::string& keyOf(std::size_t row) const { return rows[row % rows.size()].key; }
   Host& host() { return *host_; }
   bool running() { return app_.running(); }
+  // The processor time the application has used so far, in milliseconds.
+  double processorTime() const { return processorMilliseconds(app_.pid()); }
 
   std::string error;
   std::vector<Row> rows;
@@ -376,6 +402,7 @@ void BM_OneClickAtATime(benchmark::State& state) {
     const std::size_t first = row;
     const std::size_t from = s->host().opened();
     std::vector<Clock::time_point> sent;
+    const double processorBefore = s->processorTime();
     for (int i = 0; i < clicksOneAtATime; ++i, ++row) {
       std::this_thread::sleep_for(rest);
       sent.push_back(s->click(row));
@@ -391,6 +418,7 @@ void BM_OneClickAtATime(benchmark::State& state) {
     state.counters["median_ms"] = percentile(*times, 0.5);
     state.counters["p99_ms"] = percentile(*times, 0.99);
     state.counters["max_ms"] = percentile(*times, 1.0);
+    state.counters["app_cpu_ms"] = (s->processorTime() - processorBefore) / static_cast<double>(sent.size());
   }
 }
 BENCHMARK(BM_OneClickAtATime)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -406,6 +434,7 @@ void BM_BurstOf1000ClicksAt2msPace(benchmark::State& state) {
     const std::size_t from = s->host().opened();
     std::vector<Clock::time_point> sent;
     sent.reserve(burstClicks);
+    const double processorBefore = s->processorTime();
     const Clock::time_point start = Clock::now();
     for (int i = 0; i < burstClicks; ++i, ++row) {
       std::this_thread::sleep_until(start + i * pace);
@@ -431,6 +460,7 @@ void BM_BurstOf1000ClicksAt2msPace(benchmark::State& state) {
     state.counters["p99_ms"] = percentile(*times, 0.99);
     state.counters["max_ms"] = percentile(*times, 1.0);
     state.counters["clicking_s"] = seconds(sent.back() - sent.front());
+    state.counters["app_cpu_ms"] = (s->processorTime() - processorBefore) / burstClicks;
   }
 }
 BENCHMARK(BM_BurstOf1000ClicksAt2msPace)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
