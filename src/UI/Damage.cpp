@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <typeinfo>
 
 namespace ui {
@@ -9,10 +10,15 @@ namespace ui {
 namespace {
 
 // A node's place: its path, its kind, and how deep it stands among the
-// nodes of one view (a view's modifiers share its path).
+// nodes of one view (a view's modifiers share its path). The kind counts by
+// the address of its type's name, not a hash of the name (which would hash
+// the name's text for every node of every paint): one type has one name in
+// this program, and were it ever to have two, a node would only be taken
+// for new and painted again.
 std::uint64_t keyOf(const Node& node, int chain) {
   std::uint64_t h = node.pathHash();
-  h ^= static_cast<std::uint64_t>(typeid(node).hash_code()) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+  const auto kind = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(typeid(node).name()));
+  h ^= (kind * 0x9e3779b97f4a7c15ULL) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
   h ^= static_cast<std::uint64_t>(chain + 1) * 0xff51afd7ed558ccdULL;
   h ^= h >> 33;
   return h == 0 ? 1 : h;

@@ -107,6 +107,14 @@ std::vector<std::string> ForEachItems::elements(std::vector<std::string>* keys) 
   return result;
 }
 
+bool ForEachItems::hasKeys(std::span<const std::string> keys) const {
+  if (keys.size() != count()) return false;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (!hasKey(i, keys[i])) return false;
+  }
+  return true;
+}
+
 void ForEachItems::resolve(Builder& builder, const BuildScope& scope, std::vector<NodePtr>& out) const {
   const std::vector<std::string> names = elements();
   for (std::size_t i = 0; i < names.size(); ++i) builder.resolve(view(i), scope.child(names[i]), out);

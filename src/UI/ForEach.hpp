@@ -5,13 +5,18 @@
 //   ForEach(tabs, [](const Tab& t) { return t.id; }, [&](const Tab& t) { return TabRow{t}; })
 //
 // Each item's identity is its key, so an item's state follows it when the
-// data is reordered. Keys are strings or integers; a key repeated in the same
+// data is reordered. ForEach copies the items; ForEachIn refers to a
+// contiguous run of them where they stand (a model's list), so a long list
+// costs no copy when only the items in view are built. Keys are strings or integers; a key repeated in the same
 // ForEach gets a suffix so that the items stay apart. ForEach, Group and If
 // have no node of their own: their views stand directly in their container.
 
 #include <concepts>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <ranges>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -38,6 +43,8 @@ class ForEachItems : public ViewNode {
   virtual std::string key(std::size_t index) const = 0;
   // Whether item `index` has `key`, without making a copy of a string key.
   virtual bool hasKey(std::size_t index, std::string_view key) const = 0;
+  // Whether the items, in order, have exactly `keys` (one per item).
+  virtual bool hasKeys(std::span<const std::string> keys) const;
   virtual View view(std::size_t index) const = 0;
   // The path element of every item, repeated keys made distinct; each
   // item's key is added to `keys` when given.
@@ -55,25 +62,58 @@ std::string keyString(const K& key) {
   }
 }
 
-template <class T, class KeyFn, class BuildFn>
+// Whether two short texts are equal, compared in place eight bytes at a
+// time: a call to memcmp per key costs more than the keys.
+inline bool sameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  const char* p = a.data();
+  const char* q = b.data();
+  std::size_t n = a.size();
+  for (; n >= 8; n -= 8, p += 8, q += 8) {
+    std::uint64_t x;
+    std::uint64_t y;
+    std::memcpy(&x, p, 8);
+    std::memcpy(&y, q, 8);
+    if (x != y) return false;
+  }
+  for (; n > 0; --n) {
+    if (*p++ != *q++) return false;
+  }
+  return true;
+}
+
+// Over items kept in `Items`: a vector of its own, or a span over items that
+// stay where they are while the view and what was built from it are used.
+template <class T, class Items, class KeyFn, class BuildFn>
 class ForEachOver final : public ForEachItems {
  public:
-  ForEachOver(std::vector<T> items, KeyFn key, BuildFn build)
+  ForEachOver(Items items, KeyFn key, BuildFn build)
       : items_(std::move(items)), key_(std::move(key)), build_(std::move(build)) {}
   std::size_t count() const override { return items_.size(); }
   std::string key(std::size_t index) const override { return keyString(key_(items_[index])); }
-  bool hasKey(std::size_t index, std::string_view key) const override {
-    decltype(auto) own = key_(items_[index]);
-    if constexpr (std::is_convertible_v<const decltype(own)&, std::string_view>) {
-      return std::string_view(own) == key;
-    } else {
-      return keyString(own) == key;
+  bool hasKey(std::size_t index, std::string_view key) const override { return matches(items_[index], key); }
+  // One pass, no call per item: a rebuild over ten thousand unchanged items
+  // asks this of every one of them.
+  bool hasKeys(std::span<const std::string> keys) const override {
+    if (keys.size() != items_.size()) return false;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (!matches(items_[i], keys[i])) return false;
     }
+    return true;
   }
   View view(std::size_t index) const override { return View(build_(items_[index])); }
 
  private:
-  std::vector<T> items_;
+  bool matches(const T& item, std::string_view key) const {
+    decltype(auto) own = key_(item);
+    if constexpr (std::is_convertible_v<const decltype(own)&, std::string_view>) {
+      return sameText(std::string_view(own), key);
+    } else {
+      return keyString(own) == key;
+    }
+  }
+
+  Items items_;
   KeyFn key_;
   BuildFn build_;
 };
@@ -84,8 +124,17 @@ template <std::ranges::input_range Range, class KeyFn, class BuildFn>
 View ForEach(const Range& items, KeyFn key, BuildFn build) {
   using T = std::ranges::range_value_t<Range>;
   std::vector<T> copy(std::ranges::begin(items), std::ranges::end(items));
-  return View(std::make_shared<detail::ForEachOver<T, KeyFn, BuildFn>>(std::move(copy), std::move(key),
-                                                                        std::move(build)));
+  return View(std::make_shared<detail::ForEachOver<T, std::vector<T>, KeyFn, BuildFn>>(
+      std::move(copy), std::move(key), std::move(build)));
+}
+
+// The same over `items` where they stand, without a copy: they must stay
+// there, unchanged, until the view is built again (the items of a model
+// whose every change rebuilds the views that read it).
+template <class T, class KeyFn, class BuildFn>
+View ForEachIn(std::span<const T> items, KeyFn key, BuildFn build) {
+  return View(std::make_shared<detail::ForEachOver<T, std::span<const T>, KeyFn, BuildFn>>(
+      items, std::move(key), std::move(build)));
 }
 
 }  // namespace ui

@@ -6,6 +6,7 @@
 #include <map>
 #include <ostream>
 #include <set>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -69,9 +70,7 @@ bool sameItems(const ItemNames& names, const std::vector<View>& children) {
     }
     if (each) {
       if (!was.each || was.count != each->count()) return false;
-      for (std::size_t i = 0; i < was.count; ++i) {
-        if (!each->hasKey(i, names.keys[was.first + i])) return false;
-      }
+      if (!each->hasKeys(std::span<const std::string>(names.keys).subspan(was.first, was.count))) return false;
     } else if (was.each || was.count != 1 || names.keys[was.first] != detail::declaredId(children[c])) {
       return false;
     }

@@ -47,7 +47,7 @@ bool StateStore::isRetained(const std::string& path) const {
   if (retained_.empty()) return false;
   std::string_view p = path;
   while (!p.empty()) {
-    if (retained_.contains(std::string(p))) return true;
+    if (retained_.contains(p)) return true;
     const std::size_t slash = p.rfind('/');
     if (slash == std::string_view::npos) break;
     p = p.substr(0, slash);

@@ -79,7 +79,12 @@ class StateStore {
   static void drop(ViewState& view);
 
   std::unordered_map<std::string, ViewState> views_;
-  std::unordered_set<std::string> retained_;
+  // Looked up by views into longer paths, without a copy.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  std::unordered_set<std::string, TextHash, std::equal_to<>> retained_;
   std::uint64_t pass_ = 0;
   std::shared_ptr<std::function<void()>> onChange_;
   std::vector<std::shared_ptr<detail::StateSlot>>* recording_ = nullptr;

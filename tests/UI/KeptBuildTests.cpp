@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -245,4 +247,75 @@ TEST(KeptBuild, TheTasksOfAKeptItemGoOn) {
   EXPECT_EQ(fired, 2);  // a and b, not cancelled by the build that kept them
   loop.advance(0.5);
   EXPECT_EQ(fired, 3);
+}
+
+namespace {
+
+// Rows over items that stay where they are, as a model's list does: the
+// items are referred to, not copied, so a change made in place is what the
+// next build sees.
+struct InPlaceList {
+  const std::vector<Item>* items = nullptr;
+  Probe* probe = nullptr;
+
+  View body(Ctx&) const {
+    Probe* p = probe;
+    return LazyVStack(0, {ForEachIn(std::span<const Item>(*items), [](const Item& i) -> const std::string& { return i.id; },
+                                    [p](const Item& i) { return ItemRow{i, nullptr, p}; })});
+  }
+};
+
+}  // namespace
+
+TEST(KeptBuild, ItemsReferredToInPlaceAreFollowedThroughEveryChangeMadeInPlace) {
+  struct Change {
+    const char* what;
+    std::function<void(std::vector<Item>&)> make;
+    Names built;             // the rows whose bodies run for it
+    std::vector<std::string> shown;  // the titles, top to bottom
+  };
+  const std::vector<Change> changes = {
+      {"one title", [](std::vector<Item>& v) { v[1].title = "Renamed"; }, {"r1"},
+       {"Row 0", "Renamed", "Row 2 (hovered)", "Row 3", "Row 4"}},
+      {"an item replaced by another in its place",
+       [](std::vector<Item>& v) { v[2] = Item{"x", "Another"}; }, {"x"},
+       {"Row 0", "Renamed", "Another", "Row 3", "Row 4"}},
+      {"two items swapped", [](std::vector<Item>& v) { std::swap(v[0], v[4]); }, {},
+       {"Row 4", "Renamed", "Another", "Row 3", "Row 0"}},
+      {"one key changed in place, the same length",
+       [](std::vector<Item>& v) { v[3].id = "r9"; }, {"r9"},
+       {"Row 4", "Renamed", "Another", "Row 3", "Row 0"}},
+      {"nothing", [](std::vector<Item>&) {}, {}, {"Row 4", "Renamed", "Another", "Row 3", "Row 0"}},
+  };
+
+  base::ManualRunLoop loop;
+  Probe probe;
+  std::vector<Item> rows = items(5);
+  TestHost host(InPlaceList{&rows, &probe}, {200, 400}, {.loop = &loop});
+  host.root();
+  // The item replaced below had view state of its own: its successor in
+  // the same place starts without it.
+  probe.hovered.at("r2").set(true);
+  loop.runPending();
+  host.root();
+  ASSERT_NE(host.findText("Row 2 (hovered)"), nullptr);
+
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    change.make(rows);
+    probe.bodies.clear();
+    host.host().setRoot(InPlaceList{&rows, &probe});
+    host.root();
+    Names ran;
+    for (const auto& [name, count] : probe.bodies) ran.push_back(name);
+    EXPECT_EQ(ran, change.built);
+    double y = -1;
+    for (const std::string& title : change.shown) {
+      const Node* text = host.findText(title);
+      ASSERT_NE(text, nullptr) << title;
+      EXPECT_GT(text->frame().y(), y) << title;
+      y = text->frame().y();
+    }
+    EXPECT_EQ(host.findText("Row 1"), nullptr);
+  }
 }

@@ -1,6 +1,7 @@
 #include "Quorvel/Sidebar/SpaceList.hpp"
 
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "Base/Check.hpp"
@@ -57,21 +58,20 @@ struct GeometryAction {
   }
 };
 
-// The rows refer to the Space's nodes rather than copy them: a list keeps
-// every item and builds only those in view, in the same build, so a copy of
-// each node per build would cost as much as all the rows off screen. A row
-// built takes its own copy of its node, and its title as the state gives it:
-// read here, the live titles are the list's to watch, and a row whose node
-// and title stay the same is kept as it was built.
+// The rows refer to the Space's nodes where they stand rather than copy
+// them: a list keeps every item and builds only those in view, in the same
+// build, so a copy of each node (or of a pointer to each) per build would
+// cost as much as all the rows off screen. A row built takes its own copy
+// of its node, and its title as the state gives it: read here, the live
+// titles are the list's to watch, and a row whose node and title stay the
+// same is kept as it was built.
 View rowsOf(const NodeList& nodes, sidebar::SidebarState* state, const Theme& theme) {
-  std::vector<const Node*> refs;
-  refs.reserve(nodes.size());
-  for (const Node& n : nodes) refs.push_back(&n);
-  return ui::ForEach(refs, [](const Node* n) -> const std::string& { return n->id; },
-                     [state, theme](const Node* n) {
-                       return NodeRows{.node = *n, .depth = 0, .state = state, .theme = theme,
-                                       .title = state->titleOf(*n)};
-                     });
+  return ui::ForEachIn(std::span<const Node>(nodes.begin(), nodes.size()),
+                       [](const Node& n) -> const std::string& { return n.id; },
+                       [state, theme](const Node& n) {
+                         return NodeRows{.node = n, .depth = 0, .state = state, .theme = theme,
+                                         .title = state->titleOf(n)};
+                       });
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -18,7 +21,9 @@
 #include "Quorvel/Sidebar/SwipePages.hpp"
 #include "Quorvel/Sidebar/TodayDivider.hpp"
 #include "Quorvel/ViewSupport.hpp"
+#include "UI/Bitmap.hpp"
 #include "UI/DragSession.hpp"
+#include "UI/Painter.hpp"
 #include "UI/PangoTextEngine.hpp"
 #include "UI/TestHost.hpp"
 #include "Quorvel/ActionsSupport.hpp"
@@ -463,4 +468,73 @@ TEST_F(SpaceListTest, ThePaintedListShowsPinnedRowsAFolderASplitTheSelectionAndT
   }
   EXPECT_NE(host.findSymbol("folder"), nullptr);
   EXPECT_NE(host.findSymbol("plus"), nullptr);
+}
+
+// Rows whose node, title, selection and hover stay the same are kept from
+// one build to the next; a row where any of them changed, or that moved, is
+// shown anew, and the window painted again only where it changed shows
+// exactly what a whole paint of it shows.
+TEST_F(SpaceListTest, EveryRowThatChangedOrMovedIsShownAnewAndPaintedWhereItChanged) {
+  struct Change {
+    const char* what;
+    std::function<void(sidebar::SidebarState&, ui::TestHost&)> make;
+    std::vector<std::string> shown;  // titles, top to bottom
+  };
+  const std::vector<Change> changes = {
+      {"a title", [](sidebar::SidebarState& s, ui::TestHost&) { s.rename("t3", "A new title"); },
+       {"Title t2", "A new title", "Title t4"}},
+      {"the selection", [](sidebar::SidebarState& s, ui::TestHost&) { s.setSelectedTab("t4"); },
+       {"A new title", "Title t4", "Title t5"}},
+      {"the selection moved on", [](sidebar::SidebarState& s, ui::TestHost&) { s.setSelectedTab("t2"); },
+       {"Title t2", "A new title", "Title t4"}},
+      {"a hover", [](sidebar::SidebarState&, ui::TestHost& h) { h.moveTo(h.frameOfId("t5").center()); },
+       {"Title t5"}},
+      {"the hover moved on", [](sidebar::SidebarState&, ui::TestHost& h) { h.moveTo(h.frameOfId("t6").center()); },
+       {"Title t6"}},
+      {"a row above closed: those below move up", [](sidebar::SidebarState& s, ui::TestHost&) { s.close("t1"); },
+       {"Title t0", "Title t2", "A new title"}},
+      {"nothing", [](sidebar::SidebarState&, ui::TestHost&) {}, {"Title t0", "Title t2"}},
+  };
+
+  ui::PangoTextEngine text;
+  app::ScrollModel scroll;
+  actionsupport::RecordingController controller;
+  const base::Size size{257, 400};
+  ui::TestHost host(controller.around(SpaceList{.state = state.get(),
+                                                .index = 0,
+                                                .current = true,
+                                                .theme = app::Theme::of(state->spaceAt(0)),
+                                                .scroll = &scroll}),
+                    size, ui::TestHost::Options{.text = &text, .loop = &loop});
+  ui::Bitmap pixels(257, 400);
+  auto paintChanges = [&] {
+    cairo_t* cr = cairo_create(pixels.surface());
+    host.host().paintChanges(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(pixels.surface());
+  };
+  loop.runPending();
+  paintChanges();
+
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    change.make(*state, host);
+    loop.runPending();
+    paintChanges();
+    double y = -1;
+    for (const std::string& title : change.shown) {
+      ASSERT_NE(host.findText(title), nullptr) << title;
+      EXPECT_GT(host.frameOfText(title).minY(), y) << title;
+      y = host.frameOfText(title).minY();
+    }
+    const ui::Bitmap whole = ui::render(*host.host().tree(), size, text);
+    int differing = 0;
+    for (int py = 0; py < whole.height(); ++py) {
+      for (int px = 0; px < whole.width(); ++px) differing += whole.pixel(px, py) != pixels.pixel(px, py) ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0);
+  }
+  // What each change shows, read from the tree as last built.
+  EXPECT_EQ(host.findText("Title t3"), nullptr);
+  EXPECT_EQ(host.findText("Title t1"), nullptr);
 }
