@@ -1,8 +1,11 @@
 // Browser events, already parsed, handed to the controller the way the
 // running application gets them: the loop turns once every 100 events (as it
 // does between the socket's reads), so what the events leave for the turn
-// (views, stacking, saves scheduled) is timed with them. The delegate runs
-// headless on the in-memory window system and virtual time, over a sidebar
+// (views, stacking, saves scheduled) is timed with them. The loop's virtual
+// clock moves with the wall clock at each turn, so what is paced by time
+// (a frame every 1/60 s, the save) comes as often as it would in the
+// running application. The delegate runs headless on the in-memory window
+// system and virtual time, over a sidebar
 // of 5,000 live tabs in Spaces of 20, 200 or 2,000 Today tabs each, one
 // Chrome profile bound to its extension in a real user-data folder: a
 // "Local State" listing the profile and extension storage holding its
@@ -153,8 +156,17 @@ struct Fixture {
   // kTurnEvery of them.
   void send(sidebar::BridgeEvent::Case event) {
     app->receive(sidebar::BridgeEvent{std::move(event)}, "Chrome", sidebar::ProfileIdentity::from(kIdentity));
-    if (++sent % kTurnEvery == 0) loop.runPending();
+    if (++sent % kTurnEvery == 0) turn();
   }
+
+  // One turn of the loop, its clock moved on by the time spent since the
+  // last one.
+  void turn() {
+    const auto now = std::chrono::steady_clock::now();
+    loop.advance(std::chrono::duration<double>(now - lastTurn).count());
+    lastTurn = now;
+  }
+  std::chrono::steady_clock::time_point lastTurn = std::chrono::steady_clock::now();
 };
 
 // One fixture at a time: each sets the browsers' folder for the process.

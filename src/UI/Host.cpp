@@ -77,11 +77,10 @@ void Host::invalidate() {
   };
   // On a timer rather than posted: behind a flood of posted events a posted
   // rebuild would wait for all of them, while a timer fires after the next
-  // turn's share. While the loop is behind, the rebuild also waits for the
-  // next frame: one a frame shows the flood as it goes, one a turn would
-  // cost more than the events.
-  double wait = 0;
-  if (loop_->backlogged()) wait = std::max(0.0, lastFrame_ + Animator::kFrameInterval - loop_->clock().monotonic());
+  // turn's share. At most one rebuild a frame, however many changes come and
+  // however many turns they take: one a turn would cost more than the
+  // changes. The first change after a quiet frame is shown at once.
+  const double wait = std::max(0.0, lastFrame_ + Animator::kFrameInterval - loop_->clock().monotonic());
   frameTimer_ = loop_->schedule(wait, std::move(frame));
 }
 

@@ -6,10 +6,10 @@
 // the bodies read (base::ObservationScope); when one of them changes, or a
 // view's State is set, it rebuilds on the next run-loop turn, once however
 // many changes arrive in the meantime, and then fires `redrawn` so the
-// window repaints. While the loop is behind (RunLoop::backlogged) it
-// rebuilds once a frame (Animator::kFrameInterval) instead, however many
-// changes come: often enough to show a flood as it goes, seldom enough to
-// leave the loop to the flood.
+// window repaints. It rebuilds at most once a frame (Animator::kFrameInterval)
+// however many changes come over however many turns: often enough to show a
+// flood as it goes, seldom enough to leave the loop to the flood. A change
+// after a quiet frame or more is shown on the next turn.
 //
 // A build asked for by a change inside withAnimation (or one that changes an
 // `.animation` value) animates from what was shown to the new layout
@@ -172,7 +172,7 @@ class Host {
   NodePtr root_;
   bool dirty_ = true;
   bool scheduled_ = false;
-  base::Timer frameTimer_;  // the rebuild, when it waits for the next frame
+  base::Timer frameTimer_;  // the next rebuild
   // When the last scheduled rebuild ran, on the loop's monotonic clock.
   double lastFrame_ = -std::numeric_limits<double>::infinity();
   bool unshown_ = false;  // changed since last painted

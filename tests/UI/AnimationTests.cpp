@@ -11,6 +11,7 @@
 
 #include "Base/Observed.hpp"
 #include "Base/RunLoop.hpp"
+#include "Support/Frames.hpp"
 #include "UI/TestHost.hpp"
 #include "UI/Views.hpp"
 
@@ -310,13 +311,13 @@ TEST(LayoutAnimation, AnOffsetChangedInAnAnimationSlidesAlongTheCurveAndOneChang
   TestHost host(Pages{&swipe}, {257, 100}, {.loop = &loop});
   EXPECT_EQ(host.frameOfId("next").x(), 257);
   swipe.set(-100);
-  loop.runPending();
+  testsupport::nextFrame(loop);
   EXPECT_EQ(host.frameOfId("next").x(), 157);
 
   const Animation easeOut = Animation::easeOut(0.25);
   bool done = false;
   withAnimation(easeOut, [&] { swipe.set(-257); }, [&] { done = true; });
-  loop.runPending();
+  loop.runPending();  // a frame after the last: at once
   const double start = loop.clock().monotonic();
   for (double t : {0.05, 0.125, 0.2}) {
     loop.advance(start + t - loop.clock().monotonic());

@@ -1,5 +1,5 @@
 // A host redraws on the next loop turn after a model it shows changes, or a
-// view's state is set; once per turn however many changes arrive.
+// view's state is set; at most once a frame however many changes arrive.
 
 #include "UI/Host.hpp"
 
@@ -8,9 +8,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Base/Observed.hpp"
 #include "Base/RunLoop.hpp"
+#include "Support/Frames.hpp"
+#include "UI/Animator.hpp"
 #include "UI/FixedTextEngine.hpp"
 #include "UI/TestHost.hpp"
 #include "UI/Views.hpp"
@@ -79,9 +82,65 @@ TEST(Host, RedrawsOncePerTurnHoweverManyChangesArrive) {
   EXPECT_EQ(f.redrawn, 1);
   EXPECT_NE(f.host.findText("D"), nullptr);
 
-  f.panel.setTitle("E");  // and again after the redraw
-  f.loop.runPending();
+  f.panel.setTitle("E");  // and again after the redraw, at the next frame
+  f.loop.advance(Animator::kFrameInterval);
   EXPECT_EQ(f.host.host().builds(), 3u);
+}
+
+// Events pour in, a hundred a turn and eight turns a frame: the host rebuilds
+// once a frame, never in between, and the last change is shown once they
+// stop.
+TEST(Host, RebuildsAtMostOnceAFrameHoweverManyChangesAndTurnsCome) {
+  Fixture f;
+  f.host.root();
+  std::vector<double> redrawnAt;
+  base::Subscription noting = f.host.host().redrawn().connect([&] { redrawnAt.push_back(f.loop.clock().monotonic()); });
+  int title = 0;
+  // 30 turns: three and three quarter frames.
+  for (int turn = 0; turn < 30; ++turn) {
+    for (int change = 0; change < 100; ++change) f.panel.setTitle(std::to_string(++title));
+    f.loop.advance(Animator::kFrameInterval / 8);
+  }
+  // The first change at once, then one a frame.
+  EXPECT_EQ(redrawnAt.size(), 4u);
+  EXPECT_EQ(f.host.host().builds(), 5u);
+  for (std::size_t i = 1; i < redrawnAt.size(); ++i) {
+    EXPECT_GE(redrawnAt[i] - redrawnAt[i - 1], Animator::kFrameInterval - 1e-9) << i;
+  }
+  f.loop.advance(Animator::kFrameInterval);
+  EXPECT_EQ(f.host.host().builds(), 6u);
+  EXPECT_NE(f.host.findText(std::to_string(title)), nullptr);
+  f.loop.advance(1);
+  EXPECT_EQ(f.host.host().builds(), 6u);  // nothing changed since
+}
+
+// A change after a quiet frame is shown on the next turn, a click say; one
+// within a frame of the last rebuild waits for the next frame.
+TEST(Host, RebuildsOnTheNextTurnAfterAQuietFrameAndAtTheNextFrameWithinOne) {
+  struct Case {
+    const char* name;
+    double quiet;  // seconds since the last rebuild
+    bool atOnce;
+  };
+  for (const Case& c : {Case{"a second", 1.0, true}, Case{"just over a frame", Animator::kFrameInterval * 1.01, true},
+                        Case{"half a frame", Animator::kFrameInterval / 2, false},
+                        Case{"none", 0, false}}) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    f.host.root();
+    f.panel.setTitle("B");
+    f.loop.runPending();
+    ASSERT_EQ(f.host.host().builds(), 2u);
+    if (c.quiet > 0) f.loop.advance(c.quiet);
+    f.panel.setTitle("C");
+    f.loop.runPending();
+    f.loop.runPending();
+    EXPECT_EQ(f.host.host().builds(), c.atOnce ? 3u : 2u);
+    EXPECT_EQ(f.redrawn, c.atOnce ? 2 : 1);
+    f.loop.advance(Animator::kFrameInterval);
+    EXPECT_EQ(f.host.host().builds(), 3u);
+    EXPECT_EQ(f.redrawn, 2);
+  }
 }
 
 TEST(Host, IgnoresChangesOfFieldsItDoesNotShowAndWritesOfEqualValues) {
@@ -168,7 +227,7 @@ TEST(Host, AnnouncesAHoverChangeLaidOutByTheNextPointerEvent) {
   EXPECT_EQ(redrawn, 1);
 
   host.host().handle(PointerEvent{.kind = PointerEvent::Kind::leave, .location = {50, 20}});
-  loop.runPending();
+  testsupport::nextFrame(loop);
   EXPECT_EQ(redrawn, 2);
   EXPECT_NE(host.findText("title"), nullptr);
 }

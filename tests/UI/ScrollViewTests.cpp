@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Base/RunLoop.hpp"
+#include "Support/Frames.hpp"
 #include "UI/TestHost.hpp"
 #include "UI/Views.hpp"
 
@@ -271,12 +272,12 @@ TEST(ScrollView, AnOffsetAskedForAtTheFirstGeometryChangeIsRestoredOnce) {
   std::vector<double> reported;
   TestHost host(Remembering{names(100), {}, 41 * 30, &reported}, {257, 400}, {.loop = &loop});
   host.root();
-  loop.runPending();
+  testsupport::nextFrame(loop);
   EXPECT_EQ(offsetOf(host), 41 * 30);
   EXPECT_EQ(host.frameOfText("r30").midY(), 20);
   EXPECT_EQ(reported, std::vector<double>{41 * 30});
   host.scroll({100, 200}, 0, -10);
-  loop.runPending();
+  testsupport::nextFrame(loop);
   EXPECT_EQ(reported, (std::vector<double>{41 * 30, 41 * 30 + 10}));
 }
 

@@ -1,5 +1,6 @@
 #include "Quorvel/Controller/PagePlacements.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace app {
@@ -16,10 +17,16 @@ bool near(const base::Rect& a, const base::Rect& b) {
 
 void PagePlacements::placed(const std::string& key, const base::Rect& frame, Window window) {
   model_.placed(key, frame);
-  if (placing_.size() >= keep) {
-    std::erase_if(placing_, [this](const auto& entry) { return now() - entry.second.at > echoTime; });
+  const double at = now();
+  // A browser's whole set of pages is placed at once when it connects, all
+  // of them recent: looking for expired ones at every placement past the
+  // limit would cost the size of the set each time. The next look waits
+  // until the set has doubled since the last one.
+  if (placing_.size() >= pruneAt_) {
+    std::erase_if(placing_, [at](const auto& entry) { return at - entry.second.at > echoTime; });
+    pruneAt_ = std::max(keep, 2 * placing_.size());
   }
-  placing_[key] = Placement{.frame = frame, .at = now(), .window = window};
+  placing_[key] = Placement{.frame = frame, .at = at, .window = window};
 }
 
 bool PagePlacements::reported(const std::string& key, const base::Rect& frame) {

@@ -27,7 +27,8 @@ class PagePlacements {
   static constexpr double echoTime = 2.0;
   // How far on each side a report may stand from the placement, points.
   static constexpr double echoSlack = 64;
-  // Placements that never echo are forgotten once there are this many.
+  // Placements that never echo are forgotten once there are this many, and
+  // again each time their number has doubled.
   static constexpr std::size_t keep = 256;
 
   // Both must outlive the placements.
@@ -54,6 +55,8 @@ class PagePlacements {
   // there already goes straight where it is put: a report far from that is
   // the user's move.
   bool reported(const std::string& key, const base::Rect& frame);
+  // Placements whose echo may still come, or that are not forgotten yet.
+  std::size_t waiting() const { return placing_.size(); }
   // The page closed: no echo of it will come.
   void forget(const std::string& key) {
     placing_.erase(key);
@@ -85,6 +88,7 @@ class PagePlacements {
   sidebar::SidebarWindows& model_;
   const base::Clock& clock_;
   std::map<std::string, Placement> placing_;
+  std::size_t pruneAt_ = keep;  // the number of placements at which expired ones are looked for next
   // Where each pane last stood, as the browser reported it.
   std::map<std::string, base::Rect> rested_;
 };

@@ -88,6 +88,32 @@ TEST_F(PagePlacementsTest, APlacementForgottenOrExpiredEchoesNoMore) {
   EXPECT_TRUE(report("T1", rested));
 }
 
+// A browser that connects has all its pages placed at once, thousands of
+// them within the echo time: each placement costs about the same however
+// many are waiting (the clock is read once for each, not once for every
+// waiting one), and those that expired are still forgotten as more come.
+TEST_F(PagePlacementsTest, PlacingThousandsOfPagesAtOnceCostsTheSameForEachAndExpiredOnesAreForgotten) {
+  struct CountingClock final : base::Clock {
+    base::ManualClock inner;
+    mutable long reads = 0;
+    double monotonic() const override {
+      ++reads;
+      return inner.monotonic();
+    }
+    base::Date now() const override { return inner.now(); }
+  } counting;
+  PagePlacements many{model, counting};
+  constexpr int pages = 5000;
+  for (int i = 0; i < pages; ++i) many.placed("first-" + std::to_string(i), Rect(300, 40, 1000, 800));
+  EXPECT_LE(counting.reads, 2L * pages);
+  EXPECT_EQ(many.waiting(), static_cast<std::size_t>(pages)) << "all recent: none forgotten";
+
+  counting.inner.advance(PagePlacements::echoTime + 0.1);
+  for (int i = 0; i < pages; ++i) many.placed("second-" + std::to_string(i), Rect(300, 40, 1000, 800));
+  EXPECT_LE(counting.reads, 4L * pages);
+  EXPECT_EQ(many.waiting(), static_cast<std::size_t>(pages)) << "the first ones expired and were let go";
+}
+
 TEST_F(PagePlacementsTest, AReportWithoutAPlacementIsTheUsers) {
   EXPECT_TRUE(report("T1", Rect(320, 60, 1000, 800)));
   EXPECT_FALSE(report("T2", Rect(320, 60, 1000, 800))) << "a page no window owns moves nothing";

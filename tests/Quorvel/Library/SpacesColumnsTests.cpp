@@ -10,6 +10,7 @@
 #include "Base/RunLoop.hpp"
 #include "Quorvel/Library/SpacesColumns.hpp"
 #include "Quorvel/ViewSupport.hpp"
+#include "Support/Frames.hpp"
 #include "UI/PangoTextEngine.hpp"
 #include "UI/Handlers.hpp"
 #include "UI/TestHost.hpp"
@@ -188,11 +189,11 @@ TEST_F(SpacesColumnsTest, DeletingFromTheColumnsMenuAsksFirstAndArchivesTheToday
   auto chooseDelete = [&] {
     const base::Rect work = column("Work");
     view.click({work.maxX() - 8 - 15, work.maxY() - 20});
-    loop.runPending();
+    testsupport::nextFrame(loop);
     ASSERT_EQ(view.popups().size(), 1U);
     ui::TestHost& menu = view.popup(0);
     menu.click(menu.frameOfText("Delete Space").center());
-    loop.runPending();
+    testsupport::nextFrame(loop);
   };
   chooseDelete();
   ASSERT_EQ(view.popups().size(), 1U);
@@ -201,14 +202,14 @@ TEST_F(SpacesColumnsTest, DeletingFromTheColumnsMenuAsksFirstAndArchivesTheToday
     ui::TestHost& alert = view.popup(0);
     EXPECT_TRUE(alert.findText(std::string(SpacesColumns::confirmTitle)));
     alert.click(alert.frameOfText("Cancel").center());
-    loop.runPending();
+    testsupport::nextFrame(loop);
   }
   EXPECT_EQ(order(*state).size(), 4U);
 
   chooseDelete();
   ui::TestHost& alert = view.popup(0);
   alert.click(alert.frameOfText("Delete Space").center());
-  loop.runPending();
+  testsupport::nextFrame(loop);
   EXPECT_EQ(order(*state), (std::vector<std::string>{"Home", "Other", "Read"}));
   ASSERT_FALSE(state->archive().empty());
   EXPECT_EQ(state->archive().back().tab.id, "W1");

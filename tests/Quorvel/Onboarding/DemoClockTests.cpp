@@ -10,6 +10,7 @@
 
 #include "Base/RunLoop.hpp"
 #include "Quorvel/Windows/ViewEnvironment.hpp"
+#include "Support/Frames.hpp"
 #include "UI/TestHost.hpp"
 
 namespace app {
@@ -153,7 +154,7 @@ class DemoClockView : public ::testing::Test {
   // The environment changed: the window rebuilds.
   void rebuild() {
     host_->host().invalidate();
-    loop_.runPending();
+    testsupport::settle(loop_, host_->host());
   }
   double last() const { return drawn_.empty() ? NAN : drawn_.back(); }
 

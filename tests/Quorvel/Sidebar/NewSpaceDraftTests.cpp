@@ -4,6 +4,7 @@
 #include "Base/RunLoop.hpp"
 #include "Quorvel/Sidebar/NewSpaceDraft.hpp"
 #include "Quorvel/Sidebar/ThemePicker.hpp"
+#include "Support/Frames.hpp"
 #include "UI/PangoTextEngine.hpp"
 #include "UI/Handlers.hpp"
 #include "UI/TestHost.hpp"
@@ -147,18 +148,18 @@ struct FormFixture {
   // A click in the form or in one of its popups, and the redraw after it.
   void click(ui::TestHost& where, base::Point p) {
     where.click(p);
-    loop.runPending();
+    testsupport::nextFrame(loop);
   }
   void click(const char* label) { click(host, host.frameOfLabel(label).center()); }
   void click(ui::TestHost& where, const char* label) { click(where, where.frameOfLabel(label).center()); }
   void clickId(ui::TestHost& where, const char* id) { click(where, where.frameOfId(id).center()); }
   void key(ui::Key k) {
     host.key(k);
-    loop.runPending();
+    testsupport::nextFrame(loop);
   }
   void type(const char* text) {
     host.type(text);
-    loop.runPending();
+    testsupport::nextFrame(loop);
   }
 };
 

@@ -9,6 +9,7 @@
 #include "Quorvel/Sidebar/ScrollDownButton.hpp"
 #include "Quorvel/Sidebar/ThinScrollbar.hpp"
 #include "Quorvel/ViewSupport.hpp"
+#include "Support/Frames.hpp"
 #include "UI/TestHost.hpp"
 
 using app::ScrollChrome;
@@ -106,12 +107,13 @@ TEST(ScrollChrome, DrawsTheThumbAtTheTrailingEdgeWhileShowBarHolds) {
   EXPECT_EQ(f.host->hit(capsule->frame().center()), nullptr);
 
   f.model.setShowBar(false);
-  f.loop.runPending();
+  testsupport::nextFrame(f.loop);
   EXPECT_EQ(f.thumbOpacity(), 0);
 
   // However it is asked for, a list that fits shows no thumb (once the
   // button's exit, which animates the change, is over).
   f.scrollTo(0, 390);
+  testsupport::nextFrame(f.loop);  // shown at the next frame, where the exit begins
   f.loop.advance(ScrollChrome::buttonAnimation);
   EXPECT_EQ(f.capsule(), nullptr);
   EXPECT_TRUE(f.model.showBar());

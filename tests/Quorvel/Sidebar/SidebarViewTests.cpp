@@ -12,6 +12,7 @@
 #include "Quorvel/Sidebar/SidebarView.hpp"
 #include "Quorvel/Windows/ViewEnvironment.hpp"
 #include "SidebarCore/SidebarData.hpp"
+#include "Support/Frames.hpp"
 #include "UI/DragSession.hpp"
 #include "Quorvel/Sidebar/RenameField.hpp"
 #include "Quorvel/Sidebar/Translucency.hpp"
@@ -97,11 +98,11 @@ struct Frame {
   }
   void moveTo(base::Point p) {
     host.moveTo(p);
-    loop.runPending();
+    testsupport::nextFrame(loop);
   }
   void click(base::Point p) {
     host.click(p);
-    loop.runPending();
+    testsupport::nextFrame(loop);
   }
 
   // The Library button's square: 8 points in, centred in the bar.
@@ -247,7 +248,7 @@ TEST(SidebarViewButtons, ThePlusMenusActionsCloseItAndDoTheirThing) {
     EXPECT_NE(f.host.findSymbol("xmark"), nullptr);
     ui::TestHost& menu = f.host.popup(0);
     menu.click(menu.frameOfText(c.item).center());
-    f.loop.runPending();
+    testsupport::nextFrame(f.loop);
     EXPECT_TRUE(f.host.popups().empty()) << c.item;
     EXPECT_NE(f.host.findSymbol("plus"), nullptr);
     c.check(f, log);
@@ -482,22 +483,22 @@ TEST(SidebarViewPage, ADropOfIdsThatMatchNothingIsTakenAndRecordsNoStep) {
 TEST(SidebarViewPage, TheIconPickerShowsOnTheCurrentPageAndEndsWithAPickOrADismissal) {
   PageFixture f;
   f.iconPickerFor.set(0);
-  f.loop.runPending();
+  testsupport::nextFrame(f.loop);
   ASSERT_EQ(f.host.popups().size(), 1u);
   EXPECT_EQ(f.host.popups()[0].kind, ui::Popup::Kind::popover);
   f.host.popups()[0].dismiss();
-  f.loop.runPending();
+  testsupport::nextFrame(f.loop);
   EXPECT_EQ(f.iconPickerFor(), std::nullopt);
   EXPECT_TRUE(f.host.popups().empty());
 
   // Picking (here: no icon) sets the icon and ends the request.
   f.state->setSpaceIcon(0, "star.fill");
   f.iconPickerFor.set(0);
-  f.loop.runPending();
+  testsupport::nextFrame(f.loop);
   ASSERT_EQ(f.host.popups().size(), 1u);
   ui::TestHost& picker = f.host.popup(0);
   picker.click(picker.frameOfLabel("Remove icon").center());
-  f.loop.runPending();
+  testsupport::nextFrame(f.loop);
   EXPECT_EQ(f.state->layout().spaces[0].icon, std::nullopt);
   EXPECT_EQ(f.iconPickerFor(), std::nullopt);
   EXPECT_TRUE(f.host.popups().empty());
@@ -505,18 +506,18 @@ TEST(SidebarViewPage, TheIconPickerShowsOnTheCurrentPageAndEndsWithAPickOrADismi
   // Not the current page: no picker.
   f.state->setSpaceIndex(1);
   f.iconPickerFor.set(1);
-  f.loop.runPending();
+  testsupport::nextFrame(f.loop);
   EXPECT_TRUE(f.host.popups().empty());
 }
 
 TEST(SidebarViewPage, TheThemeEditorShowsWhileTheStateEditsTheThemeAndClosingItEndsThat) {
   PageFixture f;
   f.state->setEditingTheme(true);
-  f.loop.runPending();
+  testsupport::nextFrame(f.loop);
   ASSERT_EQ(f.host.popups().size(), 1u);
   EXPECT_EQ(f.host.popups()[0].edge, ui::Edge::trailing);
   f.host.popups()[0].dismiss();
-  f.loop.runPending();
+  testsupport::nextFrame(f.loop);
   EXPECT_FALSE(f.state->editingTheme());
   EXPECT_TRUE(f.host.popups().empty());
 }

@@ -14,6 +14,7 @@
 #include "Quorvel/Common/Theme.hpp"
 #include "SidebarCore/SidebarState.hpp"
 #include "Quorvel/Windows/WindowHost.hpp"
+#include "Support/Frames.hpp"
 #include "UI/Animator.hpp"
 #include "UI/FixedTextEngine.hpp"
 #include "UI/Interaction.hpp"
@@ -83,13 +84,13 @@ TEST_F(WindowHostTest, AWindowOrderedFrontBeforeItsFirstTurnShowsItsContentFromI
 TEST_F(WindowHostTest, ManyChangesInOneTurnGiveOneRepaint) {
   base::Observed<ui::Color> color{ui::Color::black()};
   WindowHost host(context, {.frame = Rect(0, 0, 40, 30)}, Swatch{&color});
-  loop.runPending();
+  testsupport::nextFrame(loop);
   for (int i = 1; i <= 10; ++i) color.set(ui::Color::rgb255(i, 0, 0));
-  loop.runPending();
+  testsupport::nextFrame(loop);
   EXPECT_EQ(host.repaints(), 2);
   EXPECT_EQ(fake(host).presented().pixel(0, 0), argb(10, 0, 0));
   // Nothing changed: nothing painted.
-  loop.runPending();
+  testsupport::nextFrame(loop);
   EXPECT_EQ(host.repaints(), 2);
 }
 
@@ -154,11 +155,11 @@ TEST_F(WindowHostTest, OnlyWhatChangedIsPaintedAndPresentedAndANewSizeIsPresente
   base::Observed<ui::Color> left{ui::Color::rgb255(10, 0, 0)};
   base::Observed<ui::Color> right{ui::Color::rgb255(0, 0, 10)};
   WindowHost host(context, {.frame = Rect(0, 0, 40, 30)}, TwoSwatches{&left, &right});
-  loop.runPending();
+  testsupport::nextFrame(loop);
   EXPECT_EQ(fake(host).lastDamage(), std::nullopt);  // the first image is whole
 
   right.set(ui::Color::rgb255(0, 0, 99));
-  loop.runPending();
+  testsupport::nextFrame(loop);
   ASSERT_EQ(fake(host).presentCount(), 2);
   ASSERT_TRUE(fake(host).lastDamage());
   EXPECT_GE(fake(host).lastDamage()->minX(), 18);  // the right half and a pixel's margin
@@ -170,7 +171,7 @@ TEST_F(WindowHostTest, OnlyWhatChangedIsPaintedAndPresentedAndANewSizeIsPresente
   EXPECT_EQ(fake(host).presentCount(), 2);
 
   host.setFrame(Rect(0, 0, 60, 30));
-  loop.runPending();
+  testsupport::nextFrame(loop);
   EXPECT_EQ(fake(host).presentCount(), 3);
   EXPECT_EQ(fake(host).lastDamage(), std::nullopt);
   EXPECT_EQ(fake(host).presented().pixel(5, 5), argb(10, 0, 0));
@@ -302,11 +303,11 @@ TEST_F(WindowHostTest, AFieldFocusedByTheViewsGivesTheWindowTheKeyboardOnce) {
   };
   SidebarPanel panel(context, Editor{field, &editing, focused}, app::Headless::no);
   panel.orderFront();
-  loop.runPending();
+  testsupport::nextFrame(loop);
   ASSERT_FALSE(panel.isKey());
 
   editing.set(true);  // say, "New Folder" chosen in a popup of the panel
-  loop.runPending();
+  testsupport::nextFrame(loop);
   ASSERT_TRUE(panel.host().editingText());
   EXPECT_TRUE(panel.isKey()) << "the keys typed next go to the field";
 
@@ -316,7 +317,7 @@ TEST_F(WindowHostTest, AFieldFocusedByTheViewsGivesTheWindowTheKeyboardOnce) {
   ASSERT_FALSE(panel.isKey());
   editing.set(false);
   editing.set(true);
-  loop.runPending();
+  testsupport::nextFrame(loop);
   EXPECT_FALSE(panel.isKey());
 }
 
@@ -376,14 +377,14 @@ TEST_F(WindowHostTest, TheSidebarColumnIsDrawnInTheSpacesBackgroundColours) {
   auto state = sidebar::SidebarState::empty();
   SidebarPanel panel(context, GradientColumn{state.get()}, app::Headless::no);
   panel.setFrame(Rect(0, 0, 257, 875));
-  loop.runPending();
+  testsupport::nextFrame(loop);
   const auto& pixels = system.window(panel.window().id())->presented();
   EXPECT_EQ(pixels.pixel(128, 0), argb(237, 237, 252));
   EXPECT_EQ(pixels.pixel(0, 874), argb(246, 241, 249));
 
   // A coloured Space repaints in its own colours.
   state->data().editLayout([](sidebar::ArcLayout& layout) { layout.spaces[0].color = sidebar::RGB{0, 0, 0}; });
-  loop.runPending();
+  testsupport::nextFrame(loop);
   EXPECT_EQ(system.window(panel.window().id())->presented().pixel(128, 0), argb(99, 100, 115));
 }
 
@@ -562,30 +563,30 @@ TEST_F(WindowInputTest, APopoverOpensInAPopupWindowAndClosesFromItsContentOrAPre
   WindowHost other(context, {.frame = Rect(600, 500, 200, 200)}, tappable("Other", log));
   host.window().orderFront();
   other.window().orderFront();
-  loop.runPending();
+  testsupport::nextFrame(loop);
 
   click(host, frameOf(host, "New").center());
-  loop.runPending();
+  testsupport::nextFrame(loop);
   ASSERT_EQ(host.popupWindows().size(), 1u);
   WindowHost* popover = host.popupWindows()[0];
   EXPECT_EQ(popover->window().kind(), platform::WindowKind::popup);
   EXPECT_TRUE(popover->window().isVisible());
   // Hanging below its view.
   EXPECT_LE(popover->frame().maxY(), host.toScreen(frameOf(host, "New")).minY() + 1);
-  loop.runPending();
+  testsupport::nextFrame(loop);
 
   // A choice inside it works and closes it.
   click(*popover, frameOf(*popover, "New Space").center());
-  loop.runPending();
+  testsupport::nextFrame(loop);
   EXPECT_EQ(log.lines, std::vector<std::string>{"new space"});
   EXPECT_TRUE(host.popupWindows().empty());
 
   // A press in another of our windows dismisses it, and the view hears so.
   click(host, frameOf(host, "New").center());
-  loop.runPending();
+  testsupport::nextFrame(loop);
   ASSERT_EQ(host.popupWindows().size(), 1u);
   click(other, frameOf(other, "Other").center());
-  loop.runPending();
+  testsupport::nextFrame(loop);
   EXPECT_FALSE(open.get());
   EXPECT_TRUE(host.popupWindows().empty());
   EXPECT_EQ(log.lines, (std::vector<std::string>{"new space", "tap Other"}));
