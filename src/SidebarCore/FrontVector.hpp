@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <compare>
+#include <cstdint>
 #include <cstddef>
 #include <initializer_list>
 #include <iterator>
@@ -54,8 +55,8 @@ class FrontVector {
   explicit FrontVector(size_type count) : FrontVector() { resize(count); }
   FrontVector(size_type count, const T& value) : FrontVector() {
     reserve(count);
-    std::uninitialized_fill_n(begin_, count, value);
-    end_ = begin_ + count;
+    std::uninitialized_fill_n(elements(), count, value);
+    grewBack(count);
   }
   template <std::input_iterator It>
   FrontVector(It first, It last) : FrontVector() {
@@ -64,26 +65,21 @@ class FrontVector {
   FrontVector(std::initializer_list<T> values) : FrontVector(values.begin(), values.end()) {}
   FrontVector(const FrontVector& other) : FrontVector() {
     reserve(other.size());
-    end_ = std::uninitialized_copy(other.begin_, other.end_, begin_);
+    std::uninitialized_copy(other.elements(), other.elementsEnd(), elements());
+    grewBack(other.size());
   }
   FrontVector(FrontVector&& other) noexcept
-      : buffer_(std::exchange(other.buffer_, nullptr)),
-        begin_(std::exchange(other.begin_, nullptr)),
-        end_(std::exchange(other.end_, nullptr)),
-        limit_(std::exchange(other.limit_, nullptr)) {}
+      : head_(std::exchange(other.head_, nullptr)) {}
   ~FrontVector() { release(); }
 
   FrontVector& operator=(const FrontVector& other) {
-    if (this != &other) assign(other.begin_, other.end_);
+    if (this != &other) assign(other.elements(), other.elementsEnd());
     return *this;
   }
   FrontVector& operator=(FrontVector&& other) noexcept {
     if (this != &other) {
       release();
-      buffer_ = std::exchange(other.buffer_, nullptr);
-      begin_ = std::exchange(other.begin_, nullptr);
-      end_ = std::exchange(other.end_, nullptr);
-      limit_ = std::exchange(other.limit_, nullptr);
+      head_ = std::exchange(other.head_, nullptr);
     }
     return *this;
   }
@@ -99,40 +95,40 @@ class FrontVector {
   }
   void assign(std::initializer_list<T> values) { assign(values.begin(), values.end()); }
 
-  iterator begin() noexcept { return begin_; }
-  const_iterator begin() const noexcept { return begin_; }
-  const_iterator cbegin() const noexcept { return begin_; }
-  iterator end() noexcept { return end_; }
-  const_iterator end() const noexcept { return end_; }
-  const_iterator cend() const noexcept { return end_; }
-  reverse_iterator rbegin() noexcept { return reverse_iterator(end_); }
-  const_reverse_iterator rbegin() const noexcept { return const_reverse_iterator(end_); }
-  reverse_iterator rend() noexcept { return reverse_iterator(begin_); }
-  const_reverse_iterator rend() const noexcept { return const_reverse_iterator(begin_); }
+  iterator begin() noexcept { return elements(); }
+  const_iterator begin() const noexcept { return elements(); }
+  const_iterator cbegin() const noexcept { return elements(); }
+  iterator end() noexcept { return elementsEnd(); }
+  const_iterator end() const noexcept { return elementsEnd(); }
+  const_iterator cend() const noexcept { return elementsEnd(); }
+  reverse_iterator rbegin() noexcept { return reverse_iterator(elementsEnd()); }
+  const_reverse_iterator rbegin() const noexcept { return const_reverse_iterator(elementsEnd()); }
+  reverse_iterator rend() noexcept { return reverse_iterator(elements()); }
+  const_reverse_iterator rend() const noexcept { return const_reverse_iterator(elements()); }
 
-  T* data() noexcept { return begin_; }
-  const T* data() const noexcept { return begin_; }
-  size_type size() const noexcept { return static_cast<size_type>(end_ - begin_); }
-  bool empty() const noexcept { return begin_ == end_; }
+  T* data() noexcept { return elements(); }
+  const T* data() const noexcept { return elements(); }
+  size_type size() const noexcept { return head_ ? head_->size : 0; }
+  bool empty() const noexcept { return size() == 0; }
   // As a vector's: how many elements fit before a push at the back grows.
-  size_type capacity() const noexcept { return static_cast<size_type>(limit_ - begin_); }
+  size_type capacity() const noexcept { return size() + spareBack(); }
   // How many elements fit before a push at the front grows.
-  size_type frontCapacity() const noexcept { return static_cast<size_type>(end_ - buffer_); }
+  size_type frontCapacity() const noexcept { return spareFront() + size(); }
 
-  T& operator[](size_type i) noexcept { return begin_[i]; }
-  const T& operator[](size_type i) const noexcept { return begin_[i]; }
+  T& operator[](size_type i) noexcept { return elements()[i]; }
+  const T& operator[](size_type i) const noexcept { return elements()[i]; }
   T& at(size_type i) {
     QV_CHECK(i < size());
-    return begin_[i];
+    return elements()[i];
   }
   const T& at(size_type i) const {
     QV_CHECK(i < size());
-    return begin_[i];
+    return elements()[i];
   }
-  T& front() noexcept { return *begin_; }
-  const T& front() const noexcept { return *begin_; }
-  T& back() noexcept { return end_[-1]; }
-  const T& back() const noexcept { return end_[-1]; }
+  T& front() noexcept { return *elements(); }
+  const T& front() const noexcept { return *elements(); }
+  T& back() noexcept { return elementsEnd()[-1]; }
+  const T& back() const noexcept { return elementsEnd()[-1]; }
 
   // Room for `count` elements from the first one on, as a vector's; the
   // room before the first element stays.
@@ -140,46 +136,54 @@ class FrontVector {
     if (count > capacity()) reallocate(count + spareFront(), spareFront());
   }
   void shrink_to_fit() {
-    if (buffer_ != begin_ || end_ != limit_) reallocate(size(), 0);
+    if (spareFront() != 0 || spareBack() != 0) reallocate(size(), 0);
   }
   void clear() noexcept {
-    std::destroy(begin_, end_);
-    end_ = begin_;
+    std::destroy(elements(), elementsEnd());
+    shrankBack(size());
   }
 
   void push_back(const T& value) { emplace_back(value); }
   void push_back(T&& value) { emplace_back(std::move(value)); }
   template <class... Args>
   T& emplace_back(Args&&... args) {
-    if (end_ == limit_) {
+    if (spareBack() == 0) {
       T made(std::forward<Args>(args)...);  // the arguments may live in here
       T* slot = regrow(size(), 1, Side::back);
       return *::new (static_cast<void*>(slot)) T(std::move(made));
     }
-    ::new (static_cast<void*>(end_)) T(std::forward<Args>(args)...);
-    return *end_++;
+    T* slot = ::new (static_cast<void*>(elementsEnd())) T(std::forward<Args>(args)...);
+    grewBack(1);
+    return *slot;
   }
-  void pop_back() noexcept { std::destroy_at(--end_); }
+  void pop_back() noexcept {
+    shrankBack(1);
+    std::destroy_at(elementsEnd());
+  }
 
   void push_front(const T& value) { emplace_front(value); }
   void push_front(T&& value) { emplace_front(std::move(value)); }
   template <class... Args>
   T& emplace_front(Args&&... args) {
-    if (begin_ == buffer_) {
+    if (spareFront() == 0) {
       T made(std::forward<Args>(args)...);
       T* slot = regrow(0, 1, Side::front);
       return *::new (static_cast<void*>(slot)) T(std::move(made));
     }
-    ::new (static_cast<void*>(begin_ - 1)) T(std::forward<Args>(args)...);
-    return *--begin_;
+    ::new (static_cast<void*>(elements() - 1)) T(std::forward<Args>(args)...);
+    grewFront(1);
+    return *elements();
   }
-  void pop_front() noexcept { std::destroy_at(begin_++); }
+  void pop_front() noexcept {
+    std::destroy_at(elements());
+    shrankFront(1);
+  }
 
   iterator insert(const_iterator at, const T& value) { return emplace(at, value); }
   iterator insert(const_iterator at, T&& value) { return emplace(at, std::move(value)); }
   iterator insert(const_iterator at, size_type count, const T& value) {
     FrontVector copies(count, value);
-    return insertMoving(at, copies.begin_, copies.end_);
+    return insertMoving(at, copies.elements(), copies.elementsEnd());
   }
   iterator insert(const_iterator at, std::initializer_list<T> values) {
     return insert(at, values.begin(), values.end());
@@ -191,24 +195,25 @@ class FrontVector {
       const auto count = static_cast<size_type>(std::distance(first, last));
       if (count == 0) return const_cast<iterator>(at);
       // (Copying the sequence's own elements is safe here: nothing moves.)
-      if (at == end_ && count <= spareBack()) {
-        const iterator start = end_;
-        end_ = std::uninitialized_copy(first, last, end_);
+      if (at == elementsEnd() && count <= spareBack()) {
+        const iterator start = elementsEnd();
+        std::uninitialized_copy(first, last, start);
+        grewBack(count);
         return start;
       }
     }
     FrontVector copies;  // copied first: the source may be this sequence
     for (; first != last; ++first) copies.emplace_back(*first);
-    return insertMoving(at, copies.begin_, copies.end_);
+    return insertMoving(at, copies.elements(), copies.elementsEnd());
   }
 
   // Makes room at `at` by moving the shorter side of the sequence, then
   // builds the element there.
   template <class... Args>
   iterator emplace(const_iterator at, Args&&... args) {
-    const auto i = static_cast<size_type>(at - begin_);
-    if (i == 0 && begin_ != buffer_) return &emplace_front(std::forward<Args>(args)...);
-    if (i == size() && end_ != limit_) return &emplace_back(std::forward<Args>(args)...);
+    const auto i = static_cast<size_type>(at - elements());
+    if (i == 0 && spareFront() != 0) return &emplace_front(std::forward<Args>(args)...);
+    if (i == size() && spareBack() != 0) return &emplace_back(std::forward<Args>(args)...);
     T made(std::forward<Args>(args)...);  // the arguments may live in here
     const iterator slot = openGap(i, 1);
     ::new (static_cast<void*>(slot)) T(std::move(made));
@@ -222,15 +227,16 @@ class FrontVector {
     const iterator to = const_cast<iterator>(last);
     const auto count = to - from;
     if (count == 0) return from;
-    if (from - begin_ < end_ - to) {
-      std::move_backward(begin_, from, to);
-      std::destroy(begin_, begin_ + count);
-      begin_ += count;
+    const auto n = static_cast<size_type>(count);
+    if (from - elements() < elementsEnd() - to) {
+      std::move_backward(elements(), from, to);
+      std::destroy(elements(), elements() + count);
+      shrankFront(n);
       return to;
     }
-    std::move(to, end_, from);
-    std::destroy(end_ - count, end_);
-    end_ -= count;
+    std::move(to, elementsEnd(), from);
+    std::destroy(elementsEnd() - count, elementsEnd());
+    shrankBack(n);
     return from;
   }
 
@@ -248,28 +254,62 @@ class FrontVector {
   }
 
   void swap(FrontVector& other) noexcept {
-    std::swap(buffer_, other.buffer_);
-    std::swap(begin_, other.begin_);
-    std::swap(end_, other.end_);
-    std::swap(limit_, other.limit_);
+    std::swap(head_, other.head_);
   }
   friend void swap(FrontVector& a, FrontVector& b) noexcept { a.swap(b); }
 
   friend bool operator==(const FrontVector& a, const FrontVector& b) {
-    return std::equal(a.begin_, a.end_, b.begin_, b.end_);
+    return std::equal(a.elements(), a.elementsEnd(), b.elements(), b.elementsEnd());
   }
 
  private:
   enum class Side { front, back };
 
-  size_type spareFront() const noexcept { return static_cast<size_type>(begin_ - buffer_); }
-  size_type spareBack() const noexcept { return static_cast<size_type>(limit_ - end_); }
+  // The counts, at the start of the storage.
+  struct alignas(__STDCPP_DEFAULT_NEW_ALIGNMENT__) Head {
+    std::uint32_t size;   // the elements
+    std::uint32_t front;  // free slots before the first element
+    std::uint32_t back;   // free slots after the last one
+  };
+  T* slots() const noexcept { return reinterpret_cast<T*>(head_ + 1); }
+  T* elements() const noexcept { return head_ ? slots() + head_->front : nullptr; }
+  T* elementsEnd() const noexcept { return head_ ? slots() + head_->front + head_->size : nullptr; }
+  size_type spareFront() const noexcept { return head_ ? head_->front : 0; }
+  size_type spareBack() const noexcept { return head_ ? head_->back : 0; }
+  // The element counts kept in 32 bits: a list of four billion nodes is
+  // far beyond any layout the store reads.
+  static std::uint32_t narrow(size_type n) {
+    QV_CHECK(n <= UINT32_MAX);
+    return static_cast<std::uint32_t>(n);
+  }
+  // Each moves the first or the last element's place by `n` within the
+  // storage there is (none needs any when `n` is 0).
+  void grewBack(size_type n) noexcept {
+    if (n == 0) return;
+    head_->size += static_cast<std::uint32_t>(n);
+    head_->back -= static_cast<std::uint32_t>(n);
+  }
+  void shrankBack(size_type n) noexcept {
+    if (n == 0) return;
+    head_->size -= static_cast<std::uint32_t>(n);
+    head_->back += static_cast<std::uint32_t>(n);
+  }
+  void grewFront(size_type n) noexcept {
+    if (n == 0) return;
+    head_->size += static_cast<std::uint32_t>(n);
+    head_->front -= static_cast<std::uint32_t>(n);
+  }
+  void shrankFront(size_type n) noexcept {
+    if (n == 0) return;
+    head_->size -= static_cast<std::uint32_t>(n);
+    head_->front += static_cast<std::uint32_t>(n);
+  }
 
   // Moves `count` elements in at `at`, from a range that is not this one.
   iterator insertMoving(const_iterator at, T* first, T* last) {
-    const auto i = static_cast<size_type>(at - begin_);
+    const auto i = static_cast<size_type>(at - elements());
     const auto count = static_cast<size_type>(last - first);
-    if (count == 0) return begin_ + i;
+    if (count == 0) return elements() + i;
     const iterator slot = openGap(i, count);
     std::uninitialized_move(first, last, slot);
     return slot;
@@ -287,31 +327,32 @@ class FrontVector {
       if (spareBack() < count) return regrow(i, count, Side::back);
       shiftBack(i, count);
     }
-    return begin_ + i;
+    return elements() + i;
   }
 
   // The first `i` elements move `count` places towards the front.
   void shiftFront(size_type i, size_type count) {
     static_assert(std::is_nothrow_move_constructible_v<T> && std::is_nothrow_move_assignable_v<T>);
-    const iterator newBegin = begin_ - count;
-    const size_type built = std::min(i, count);  // slots before begin_ that receive an element
-    std::uninitialized_move(begin_, begin_ + built, newBegin);
-    std::move(begin_ + built, begin_ + i, newBegin + built);
+    const iterator newBegin = elements() - count;
+    const size_type built = std::min(i, count);  // slots before elements() that receive an element
+    std::uninitialized_move(elements(), elements() + built, newBegin);
+    std::move(elements() + built, elements() + i, newBegin + built);
     // The slots of the gap that still hold (moved-from) elements are ended.
-    std::destroy(begin_ + (i > count ? i - count : 0), begin_ + i);
-    begin_ = newBegin;
+    std::destroy(elements() + (i > count ? i - count : 0), elements() + i);
+    grewFront(count);
   }
 
   // The elements from `i` on move `count` places towards the back.
   void shiftBack(size_type i, size_type count) {
     static_assert(std::is_nothrow_move_constructible_v<T> && std::is_nothrow_move_assignable_v<T>);
-    const iterator from = begin_ + i;
-    const auto tail = static_cast<size_type>(end_ - from);
-    const size_type built = std::min(tail, count);  // slots after end_ that receive an element
-    std::uninitialized_move(end_ - built, end_, end_ + count - built);
-    std::move_backward(from, end_ - built, end_ + count - built);
+    const iterator from = elements() + i;
+    const iterator end = elementsEnd();
+    const auto tail = static_cast<size_type>(end - from);
+    const size_type built = std::min(tail, count);  // slots after the end that receive an element
+    std::uninitialized_move(end - built, end, end + count - built);
+    std::move_backward(from, end - built, end + count - built);
     std::destroy(from, from + built);
-    end_ += count;
+    grewBack(count);
   }
 
   // A new buffer with the gap of `count` at `i` in it, room for twice the
@@ -328,17 +369,14 @@ class FrontVector {
     } else if (spareFront() > 0) {
       front = std::min(spareFront(), spare / 2);
     }
-    T* buffer = std::allocator<T>{}.allocate(capacity);
-    T* begin = buffer + front;
-    std::uninitialized_move(begin_, begin_ + i, begin);
-    std::uninitialized_move(begin_ + i, end_, begin + i + count);
+    Head* head = allocate(capacity);
+    T* begin = reinterpret_cast<T*>(head + 1) + front;
+    std::uninitialized_move(elements(), elements() + i, begin);
+    std::uninitialized_move(elements() + i, elementsEnd(), begin + i + count);
     const size_type n = size();
     release();
-    buffer_ = buffer;
-    begin_ = begin;
-    end_ = begin + n + count;
-    limit_ = buffer + capacity;
-    return begin_ + i;
+    adopt(head, front, n + count, capacity);
+    return elements() + i;
   }
 
   // The elements moved to a new buffer of `capacity` slots, `front` of them
@@ -346,26 +384,36 @@ class FrontVector {
   void reallocate(size_type capacity, size_type front) {
     static_assert(std::is_nothrow_move_constructible_v<T>);
     const size_type n = size();
-    T* buffer = capacity == 0 ? nullptr : std::allocator<T>{}.allocate(capacity);
-    T* begin = buffer + front;
-    std::uninitialized_move(begin_, end_, begin);
+    Head* head = capacity == 0 ? nullptr : allocate(capacity);
+    if (head) std::uninitialized_move(elements(), elementsEnd(), reinterpret_cast<T*>(head + 1) + front);
     release();
-    buffer_ = buffer;
-    begin_ = begin;
-    end_ = begin + n;
-    limit_ = buffer + capacity;
+    if (head) adopt(head, front, n, capacity);
+  }
+
+  static Head* allocate(size_type capacity) {
+    static_assert(alignof(T) <= alignof(Head));
+    narrow(capacity);
+    return static_cast<Head*>(::operator new(sizeof(Head) + capacity * sizeof(T)));
+  }
+
+  void adopt(Head* head, size_type front, size_type size, size_type capacity) noexcept {
+    head_ = head;
+    head_->front = static_cast<std::uint32_t>(front);
+    head_->size = static_cast<std::uint32_t>(size);
+    head_->back = static_cast<std::uint32_t>(capacity - front - size);
   }
 
   void release() noexcept {
-    std::destroy(begin_, end_);
-    if (buffer_) std::allocator<T>{}.deallocate(buffer_, static_cast<size_type>(limit_ - buffer_));
-    buffer_ = begin_ = end_ = limit_ = nullptr;
+    if (!head_) return;
+    std::destroy(elements(), elementsEnd());
+    ::operator delete(head_);
+    head_ = nullptr;
   }
 
-  T* buffer_ = nullptr;  // the storage
-  T* begin_ = nullptr;   // the first element
-  T* end_ = nullptr;     // one past the last element
-  T* limit_ = nullptr;   // one past the storage
+  // One pointer, to the counts and the elements after them: a node holds a
+  // list, most nodes' lists are empty, and nodes are most of a large
+  // layout's memory.
+  Head* head_ = nullptr;
 };
 
 // As std::erase_if for a vector: drops the elements that match, keeps the

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -328,6 +330,111 @@ TEST(NodeIndex, PatchedAtEitherEndOfALongListItAnswersAsAFreshIndex) {
       ASSERT_TRUE(index.patch(0, NodeIndex::List::today, today, place)) << when;
       expectSameAnswers(index, layout, when);
       if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
+
+// Hashes that make ids meet in the index's table, so that entries are told
+// apart by their nodes alone.
+std::uint32_t oneHash(std::string_view) { return 7; }
+std::uint32_t lastCharHash(std::string_view id) { return id.empty() ? 0 : static_cast<unsigned char>(id.back()); }
+
+// Every kind of change, patched or relisted, with ids that share a hash: the
+// index answers as one built afresh, or gives up and is built again, never
+// wrong. Ids are long enough to live outside the node, so that an entry left
+// pointing at a node gone or moved would be read through freed storage.
+TEST(NodeIndex, IdsSharingAHashAreToldApartThroughTheirNodes) {
+  for (auto* hash : {oneHash, lastCharHash}) {
+    std::mt19937 random(11);
+    int fresh = 0;
+    ArcLayout layout;
+    layout.favoritesByProfile["A"] = {tab("fav")};
+    for (int s = 0; s < 3; ++s) {
+      NodeList pinned;
+      NodeList today;
+      for (int i = 0; i < 6; ++i) {
+        std::string n = "-a-long-identifier-" + std::to_string(s) + "-" + std::to_string(i);
+        pinned.push_back(tab("p" + n));
+        today.push_back(i % 2 ? tab("t" + n) : split("s" + n, {tab("a" + n), tab("b" + n)}));
+      }
+      layout.spaces.push_back(space("S" + std::to_string(s), pinned, today));
+    }
+    std::optional<NodeIndex> index(std::in_place, layout, hash);
+    int kept = 0;
+    for (int round = 0; round < 600; ++round) {
+      if (!index) index.emplace(layout, hash);
+      const int s = static_cast<int>(random() % 3);
+      const auto which = random() % 2 ? NodeIndex::List::today : NodeIndex::List::pinned;
+      Space& target = layout.spaces[static_cast<std::size_t>(s)];
+      NodeList& list = which == NodeIndex::List::today ? target.today : target.pinned;
+      bool patched = false;
+      if (round % 2) {
+        NodeIndex::Place place = changeAtPlace(random, list, fresh);
+        patched = index->unique() && index->patch(s, which, list, place);
+      } else if (index->beginRelist(list)) {
+        changeList(random, list, fresh, false);
+        patched = index->endRelist(s, which, list);
+      } else {
+        changeList(random, list, fresh, false);
+      }
+      kept += patched ? 1 : 0;
+      if (!patched) index.reset();
+      // Keeps the ids unique for the next round.
+      if (std::ranges::any_of(list, [](const Node& node) { return node.id == "fav"; })) {
+        erase_if(list, [](const Node& node) { return node.id == "fav"; });
+        index.reset();
+      }
+      if (!index) index.emplace(layout, hash);
+      expectSameAnswers(*index, layout, "round " + std::to_string(round), {"fav"});
+      if (HasFatalFailure()) return;
+    }
+    EXPECT_GT(kept, 100) << "most changes are patched even when every id shares a hash";
+  }
+}
+
+// Renaming a node, moving it or taking it out leaves no entry behind: the old
+// id is not found afterwards, the new one is, whichever hash the ids have.
+TEST(NodeIndex, LookUpsFollowRenamedMovedAndRemovedNodes) {
+  const std::string longId(40, 'x');
+  const struct {
+    const char* what;
+    void (*change)(NodeList&);
+    std::vector<std::string> absent;
+    std::vector<std::string> present;
+  } cases[] = {
+      {"a tab renamed", [](NodeList& list) { list[1].id = "renamed-tab-with-a-long-identifier"; },
+       {"b-tab-with-a-long-identifier"}, {"renamed-tab-with-a-long-identifier"}},
+      {"a pane renamed", [](NodeList& list) { list[2].children[0].id = "p2"; }, {"pane-1"}, {"p2", "pane-2"}},
+      {"a tab moved to the end", [](NodeList& list) {
+         Node moved = list[0];
+         list.erase(list.begin());
+         list.push_back(std::move(moved));
+       }, {}, {"a", "b-tab-with-a-long-identifier"}},
+      {"a split taken out", [](NodeList& list) { list.erase(list.begin() + 2); },
+       {"split", "pane-1", "pane-2"}, {"a"}},
+      {"everything taken out", [](NodeList& list) { list.clear(); },
+       {"a", "b-tab-with-a-long-identifier", "split", "pane-1", "pane-2"}, {}},
+      {"the list's storage moved", [](NodeList& list) {
+         for (int i = 0; i < 100; ++i) list.insert(list.begin(), tab("new-" + std::to_string(i) + std::string(30, 'y')));
+       }, {}, {"a", "pane-2", "new-99" + std::string(30, 'y')}},
+  };
+  for (auto* hash : {oneHash, lastCharHash, static_cast<std::uint32_t (*)(std::string_view)>(nullptr)}) {
+    for (const auto& c : cases) {
+      ArcLayout layout{.spaces = {space("S", {tab(longId)}, {tab("a"), tab("b-tab-with-a-long-identifier"),
+                                                             split("split", {tab("pane-1"), tab("pane-2")})})}};
+      NodeIndex index(layout, hash);
+      NodeList& today = layout.spaces[0].today;
+      ASSERT_TRUE(index.beginRelist(today)) << c.what;
+      c.change(today);
+      ASSERT_TRUE(index.endRelist(0, NodeIndex::List::today, today)) << c.what;
+      for (const auto& id : c.absent) EXPECT_EQ(index.find(id), nullptr) << c.what << " " << id;
+      for (const auto& id : c.present) {
+        const Node* found = index.find(id);
+        ASSERT_NE(found, nullptr) << c.what << " " << id;
+        EXPECT_EQ(found->id, id) << c.what;
+      }
+      expectSameAnswers(index, layout, c.what, {longId});
+      if (HasFatalFailure()) return;
     }
   }
 }
