@@ -328,9 +328,12 @@ bool shortAuthorityWithoutUser(std::string_view rest) {
   unsigned ats = 0;
   for (unsigned block = 0; block < 2; ++block) {
     const __m128i a = _mm_loadu_si128(bytes + block);
-    const auto is = [&](char c) { return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_set1_epi8(c)))); };
-    ends |= (is('/') | is('?') | is('#')) << (16 * block);
-    ats |= is('@') << (16 * block);
+    const auto is = [&](__m128i x, char c) {
+      return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(c))));
+    };
+    // "/" (0x2F) and "?" (0x3F) are the two bytes that give "?" with 0x10 set.
+    ends |= (is(_mm_or_si128(a, _mm_set1_epi8(0x10)), '?') | is(a, '#')) << (16 * block);
+    ats |= is(a, '@') << (16 * block);
   }
   if (ends == 0) return false;
   return (ats & ((1U << __builtin_ctz(ends)) - 1)) == 0;
@@ -509,17 +512,9 @@ bool isPlain(std::string_view s) {
 
 // Whether the code point that ends right before `offset` in plain text s is
 // a letter or a number.
-bool isLetterOrNumberBeforeOutsideAscii(std::string_view s, std::size_t offset);
-
-inline bool isLetterOrNumberBefore(std::string_view s, std::size_t offset) {
+bool isLetterOrNumberBefore(std::string_view s, std::size_t offset) {
   const auto last = static_cast<unsigned char>(s[offset - 1]);
   if (last < 0x80) return isAsciiLetterOrDigit(static_cast<char>(last));
-  return isLetterOrNumberBeforeOutsideAscii(s, offset);
-}
-
-// isLetterOrNumberBefore where the byte before `offset` is outside ASCII:
-// out of line, since most bytes before a match are ASCII.
-[[gnu::noinline]] bool isLetterOrNumberBeforeOutsideAscii(std::string_view s, std::size_t offset) {
   // Text too long for ICU's offsets is never plain; its answer is not used.
   if (offset > static_cast<std::size_t>(std::numeric_limits<int32_t>::max())) return false;
   auto i = static_cast<int32_t>(offset);
@@ -570,7 +565,7 @@ struct Starts {
   const auto begins = [&](std::size_t at) {
     if (at > last || !equalFoldedAt(s, at + 1, rest)) return false;
     const bool found = at == 0 ? (out.prefix = true)
-                               : (out.word = bytes[at - 1] < 0x80 || !isLetterOrNumberBeforeOutsideAscii(s, at));
+                               : (out.word = bytes[at - 1] < 0x80 || !isLetterOrNumberBefore(s, at));
     if (found && at < last && bytes[at + q.size()] >= 0x80) out.unsure = true;
     return found;
   };
@@ -708,7 +703,6 @@ class Matcher {
       const Begins begins = titleBegins(node.title);
       if (begins != Begins::unsure) return begins == Begins::yes ? std::optional<int>(0) : std::nullopt;
     }
-    if (!wantInside && wantWord && folded_) return startScore(node, wantHost);
     const Match title = titleMatch(node.title);
     if (title == Match::prefix) return 0;
     if (title == Match::word) return 1;
@@ -716,6 +710,30 @@ class Matcher {
     const Match host = hostMatch(node.url, title == Match::inside || !wantInside);
     if (host == Match::prefix) return 2;
     if (title == Match::inside || host == Match::inside) return 3;
+    return std::nullopt;
+  }
+
+  // Whether q is ASCII without ";" or "`", so that startScore can answer.
+  bool folded() const { return folded_; }
+
+  // score without wantInside, with wantWord, for a folded q: 0 to 2 where
+  // only a beginning counts (of the title, of a word, with `wantHost` of the
+  // host), nothing otherwise. This is what the walk asks of nearly every
+  // node once the matches inside titles have filled their ranks, so it is
+  // kept lean: a title is answered from one pass over its bytes where that
+  // pass is the whole rule, a host from the bytes after the scheme. Out of
+  // line, so that the walk around it stays small for every other query.
+  [[gnu::noinline]] std::optional<int> startScore(const Node& node, bool wantHost) {
+    const std::string_view title = node.title;
+    // Where the bytes do not settle it, score decides (a score of 3 it may
+    // give counts as none here).
+    if (title.size() < q_.size()) return score(node, true, wantHost, false);
+    const Starts starts = scanStarts(title, *part_);
+    // Plain text is read right from its bytes, wherever they lie.
+    if (starts.unsure && !isPlain(title)) return score(node, true, wantHost, false);
+    if (starts.prefix) return 0;
+    if (starts.word) return 1;
+    if (wantHost && hostMayBegin(node.url)) return score(node, true, wantHost, false);
     return std::nullopt;
   }
 
@@ -736,38 +754,6 @@ class Matcher {
     if (!first) return Begins::no;
     return seen.nonAscii ? Begins::unsure : Begins::yes;
   }
-
- public:
-  // Whether q is ASCII without ";" or "`", so that startScore can answer.
-  bool folded() const { return folded_; }
-
-  // score for a folded q where only a beginning counts (of the title, of a
-  // word, with `wantHost` of the host): 0 to 2, nothing otherwise. This is
-  // what the walk asks of nearly every node once the matches inside titles
-  // have filled their ranks, so it is kept lean: titles are answered from
-  // one pass over their bytes where that pass is the whole rule (ASCII
-  // titles, and other plain ones), hosts from the bytes after the scheme.
-  [[gnu::always_inline]] std::optional<int> startScore(const Node& node, bool wantHost) {
-    const std::string_view title = node.title;
-    Match match = Match::none;
-    if (title.size() < q_.size()) {
-      match = titleMatch(title);
-    } else {
-      const Starts starts = scanStarts(title, *part_);
-      // Plain text is read right from its bytes, wherever they lie.
-      if (starts.unsure && !isPlain(title)) {
-        match = titleMatch(title);
-      } else {
-        match = starts.prefix ? Match::prefix : starts.word ? Match::word : Match::none;
-      }
-    }
-    if (match == Match::prefix) return 0;
-    if (match == Match::word) return 1;
-    if (wantHost && hostBegins(node.url)) return 2;
-    return std::nullopt;
-  }
-
- private:
 
   // Most titles are answered in place: a title without the ASCII part of q
   // is passed over in one pass, and a plain one is matched against an ASCII
@@ -823,18 +809,19 @@ class Matcher {
     return Match::inside;
   }
 
-  // Whether the URL's host begins with q, or with "www." and q, for a folded
-  // q: hostMatch's answer where only a beginning counts, most often from the
+  // Whether the URL's host may begin with q, or with "www." and q, for a
+  // folded q: false only where it does not, most often known from the
   // address's first bytes.
-  [[gnu::always_inline]] bool hostBegins(const std::optional<std::string>& url) {
+  [[gnu::always_inline]] bool hostMayBegin(const std::optional<std::string>& url) {
     if (!url || !hostPossible_) return false;
     const std::optional<std::string_view> rest = afterSchemeSlashes(*url);
     if (!rest) return false;
-    if (!rest->starts_with('[') && !startsWithFolded(*rest, q_) &&
-        !(startsWithWww(*rest) && startsWithFolded(rest->substr(4), q_)) && shortAuthorityWithoutUser(*rest)) {
-      return false;
-    }
-    return hostMatch(url, true) == Match::prefix;
+    // Only q's first byte is compared here.
+    const auto beginsLikeQ = [&](std::string_view s) {
+      return !s.empty() && (static_cast<unsigned char>(s[0]) | part_->mask_) == part_->first_;
+    };
+    return rest->starts_with('[') || beginsLikeQ(*rest) || (startsWithWww(*rest) && beginsLikeQ(rest->substr(4))) ||
+           !shortAuthorityWithoutUser(*rest);
   }
 
   // prefix: the URL's host begins with q, or with "www." and q; inside: it
@@ -942,14 +929,7 @@ class Ranking {
     const std::string_view key = match.key();
     if (std::any_of(rank.begin(), rank.end(), [&](const Candidate& other) { return other.key() == key; })) return;
     rank.push_back(match);
-    if (rank.size() >= limit_) {
-      full_ |= 1U << match.rank();
-      // Asked for every node, so worked out here, when it changes.
-      const int firstFull = __builtin_ctz(full_);
-      for (const int other : {0, 1}) {
-        worst_[other] = firstFull <= other ? -1 : std::min(3, (firstFull - 1 - other) / 2);
-      }
-    }
+    if (rank.size() >= limit_) filled(match.rank());
   }
 
   std::vector<Candidate> best() const {
@@ -965,6 +945,14 @@ class Ranking {
   }
 
  private:
+  // Notes that `rank` holds `limit` matches. worstKept is asked for every
+  // node, so it is worked out here, when it changes.
+  [[gnu::noinline]] void filled(std::size_t rank) {
+    full_ |= 1U << rank;
+    const int firstFull = __builtin_ctz(full_);
+    for (const int other : {0, 1}) worst_[other] = firstFull <= other ? -1 : std::min(3, (firstFull - 1 - other) / 2);
+  }
+
   std::size_t limit_;
   std::array<std::vector<Candidate>, 8> ranks_;  // scores 0 to 3, current Space or not
   unsigned full_ = 0;                            // bit r: rank r holds `limit`
@@ -977,17 +965,6 @@ class Ranking {
 // without the hint each title and address would be waited for in turn.
 constexpr std::size_t prefetchAhead = 8;
 
-// Asks for the first bytes of a title or address ahead of their use: the
-// cache line that holds its first byte and, for one that runs into the next
-// line, that one too (an address is read up to its host's end, most often
-// within its first 48 bytes).
-inline void fetchEarly(const std::string& text) {
-  const char* begin = text.data();
-  __builtin_prefetch(begin);
-  // Only a hint: an address past the text's end is never read.
-  __builtin_prefetch(begin + 47);
-}
-
 // The tabs of `nodes` handed to `fn` in the order of tree::forEachTab, with
 // the text of nodes a little ahead fetched early, until `fn` answers false;
 // answers whether it never did.
@@ -996,8 +973,8 @@ bool forEachTabFetchingAhead(std::span<const Node> nodes, Fn&& fn) {
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     if (i + prefetchAhead < nodes.size()) {
       const Node& ahead = nodes[i + prefetchAhead];
-      fetchEarly(ahead.title);
-      if (ahead.url) fetchEarly(*ahead.url);
+      __builtin_prefetch(ahead.title.data());
+      if (ahead.url) __builtin_prefetch(ahead.url->data());
       // A folder's or split's tabs live apart: their nodes first, their
       // text once those have come (half the distance on).
       if (!ahead.children.empty()) __builtin_prefetch(ahead.children.data());
@@ -1006,8 +983,8 @@ bool forEachTabFetchingAhead(std::span<const Node> nodes, Fn&& fn) {
       const Node& ahead = nodes[i + prefetchAhead / 2];
       if (!ahead.children.empty()) {
         const Node& first = ahead.children.front();
-        fetchEarly(first.title);
-        if (first.url) fetchEarly(*first.url);
+        __builtin_prefetch(first.title.data());
+        if (first.url) __builtin_prefetch(first.url->data());
       }
     }
     const Node& node = nodes[i];
@@ -1155,14 +1132,15 @@ std::vector<CommandResult> results(std::string_view text, const ArcLayout& layou
   // pinned and Today tabs.
   Matcher matcher(std::move(q));
   Ranking ranking(limit);
+  const bool folded = matcher.folded();
   // Answers whether the walk goes on.
-  const auto consider = [&](const Node& node, int space, bool current) __attribute__((always_inline)) {
+  const auto consider = [&](const Node& node, int space, bool current) {
     // Once a rank holds `limit` matches, the matches of it and of every
     // later rank are dropped: the parts of a node that could only give such
     // a score are not looked at, and once the first rank is full the walk
     // ends.
     const int worst = ranking.worstKept(current);
-    if ((worst == 1 || worst == 2) && matcher.folded()) {
+    if ((worst == 1 || worst == 2) && folded) {
       if (const auto score = matcher.startScore(node, worst == 2)) ranking.add({&node, space, current, *score});
     } else if (worst >= 0) {
       if (const auto score = matcher.score(node, worst >= 1, worst >= 2, worst >= 3)) {
@@ -1177,7 +1155,7 @@ std::vector<CommandResult> results(std::string_view text, const ArcLayout& layou
     const Space& space = layout.spaces[i];
     const int index = static_cast<int>(i);
     const bool current = index == spaceIndex;
-    const auto tab = [&](const Node& node) __attribute__((always_inline)) { return consider(node, index, current); };
+    const auto tab = [&consider, index, current](const Node& node) { return consider(node, index, current); };
     more = forEachTabFetchingAhead(space.pinned, tab) && forEachTabFetchingAhead(space.today, tab);
   }
   const std::vector<Candidate> kept = ranking.best();
