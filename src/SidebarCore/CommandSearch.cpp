@@ -965,6 +965,15 @@ class Ranking {
 // without the hint each title and address would be waited for in turn.
 constexpr std::size_t prefetchAhead = 8;
 
+// Asks for a title's or an address's first bytes: the cache line of its
+// first byte and the next one, which a text that starts late in its line
+// runs into. Only a hint: a line past the text's end is never read.
+inline void fetchEarly(const std::string& text) {
+  const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+  __builtin_prefetch(reinterpret_cast<const void*>(begin));
+  __builtin_prefetch(reinterpret_cast<const void*>(begin + 63));
+}
+
 // The tabs of `nodes` handed to `fn` in the order of tree::forEachTab, with
 // the text of nodes a little ahead fetched early, until `fn` answers false;
 // answers whether it never did.
@@ -973,8 +982,8 @@ bool forEachTabFetchingAhead(std::span<const Node> nodes, Fn&& fn) {
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     if (i + prefetchAhead < nodes.size()) {
       const Node& ahead = nodes[i + prefetchAhead];
-      __builtin_prefetch(ahead.title.data());
-      if (ahead.url) __builtin_prefetch(ahead.url->data());
+      fetchEarly(ahead.title);
+      if (ahead.url) fetchEarly(*ahead.url);
       // A folder's or split's tabs live apart: their nodes first, their
       // text once those have come (half the distance on).
       if (!ahead.children.empty()) __builtin_prefetch(ahead.children.data());
