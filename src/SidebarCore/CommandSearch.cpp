@@ -280,14 +280,9 @@ bool composesToAscii(std::string_view s) {
   return true;
 }
 
-// The host of `url` found by its delimiters alone, as Url::parse reads it:
-// after "scheme://" and any "user@", up to a port, path, query or fragment;
-// an IP literal without its brackets. For a URL that parses this is its host;
-// for one that does not it means nothing, so a match in it must be confirmed
-// by parsing.
 // What follows "scheme://" in `url`, the first ":" ending the scheme; nothing
 // when there is no such "://".
-std::optional<std::string_view> afterSchemeSlashes(std::string_view url) {
+[[gnu::always_inline]] inline std::optional<std::string_view> afterSchemeSlashesInline(std::string_view url) {
   // Nearly every tab's address is an https one: eight bytes compared at once.
   if (url.size() >= 8) {
     std::uint64_t eight = 0;
@@ -316,7 +311,7 @@ std::optional<std::string_view> afterSchemeSlashes(std::string_view url) {
 // that: its host then begins it. Only those bytes are read, which are
 // nearly always fetched with the address's first ones, where its path may
 // not be.
-bool shortAuthorityWithoutUser(std::string_view rest) {
+[[gnu::always_inline]] inline bool shortAuthorityWithoutUserInline(std::string_view rest) {
   constexpr std::size_t reach = 32;
   if (rest.size() < reach) {
     const std::size_t end = rest.find_first_of("/?#");
@@ -343,6 +338,15 @@ bool shortAuthorityWithoutUser(std::string_view rest) {
 #endif
 }
 
+// The two above out of line, for the less common callers.
+std::optional<std::string_view> afterSchemeSlashes(std::string_view url) { return afterSchemeSlashesInline(url); }
+bool shortAuthorityWithoutUser(std::string_view rest) { return shortAuthorityWithoutUserInline(rest); }
+
+// The host of `url` found by its delimiters alone, as Url::parse reads it:
+// after "scheme://" and any "user@", up to a port, path, query or fragment;
+// an IP literal without its brackets. For a URL that parses this is its host;
+// for one that does not it means nothing, so a match in it must be confirmed
+// by parsing.
 std::string_view hostByDelimiters(std::string_view url) {
   const std::optional<std::string_view> authority = afterSchemeSlashes(url);
   if (!authority) return {};
@@ -814,14 +818,14 @@ class Matcher {
   // address's first bytes.
   [[gnu::always_inline]] bool hostMayBegin(const std::optional<std::string>& url) {
     if (!url || !hostPossible_) return false;
-    const std::optional<std::string_view> rest = afterSchemeSlashes(*url);
+    const std::optional<std::string_view> rest = afterSchemeSlashesInline(*url);
     if (!rest) return false;
     // Only q's first byte is compared here.
     const auto beginsLikeQ = [&](std::string_view s) {
       return !s.empty() && (static_cast<unsigned char>(s[0]) | part_->mask_) == part_->first_;
     };
     return rest->starts_with('[') || beginsLikeQ(*rest) || (startsWithWww(*rest) && beginsLikeQ(rest->substr(4))) ||
-           !shortAuthorityWithoutUser(*rest);
+           !shortAuthorityWithoutUserInline(*rest);
   }
 
   // prefix: the URL's host begins with q, or with "www." and q; inside: it

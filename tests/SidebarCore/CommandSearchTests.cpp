@@ -219,7 +219,8 @@ std::optional<int> plainScore(const Node& node, std::string_view text);
 // all there is to say. Each title of the table must rank as the plain rule
 // scores it: ASCII and other text, either case, accents written both ways,
 // and characters that join their neighbours, next to the match or across
-// the 16-byte blocks a title is read in.
+// the 16-byte blocks a title is read in; and each address as the plain rule
+// reads its host.
 TEST_F(CommandSearchResults, ATitleReadForBeginningsOnlyRanksAsThePlainRuleScoresIt) {
   std::vector<std::string> titles = {
       "Garden", "GARDEN party", "my Garden", "sugar-garden", "xgarden", "Release notes", "Weekly e", "eel",
@@ -238,15 +239,25 @@ TEST_F(CommandSearchResults, ATitleReadForBeginningsOnlyRanksAsThePlainRuleScore
       }
     }
   }
+  // Hosts are read from an address's first bytes where they can be.
+  const std::vector<std::optional<std::string>> urls = {
+      std::nullopt, "https://eel.example/", "https://www.eel.example/", "HTTPS://WWW.EEL.example/", "http://eel.example/",
+      "https://user@eel.example/", "https://e@x.example/", "https://user:pw@www.garden.example:8/", "https://[::1]/e", "https://[e::1]/",
+      "https://x.example/?eel", "https://x.example/e@eel", "https://x.example#e@eel", "https://www.x.example/",
+      "https://a-host-name-longer-than-the-bytes-read-first.example/", "https://eel-and-a-host-name-longer-than-that.example/",
+      "https://x:8/e", "https://eel", "https://", "about:blank", "https://wwwe.example/", "https://www.www.eel/"};
   for (const std::string text : {"e", "E", "ee", "gar", "garden", "ke", "i"}) {
-    for (const auto& title : titles) {
-      const Node node = tab("t", std::nullopt, title);
+    std::vector<Node> nodes;
+    for (const auto& title : titles) nodes.push_back(tab("t", std::nullopt, title));
+    for (const auto& url : urls) nodes.push_back(tab("t", url, "Zz notes"));
+    for (const auto& node : nodes) {
+      const std::string& title = node.title;
       layout.spaces = {space("Work", {}, {tab("zz", {}, "zz" + text), tab("yy", {}, "yy" + text), node})};
       const std::optional<int> score = plainScore(node, text);
       const std::vector<std::string> expected = score == 0                ? std::vector<std::string>{"tab:t", "search"}
                                                 : score && *score <= 2 ? std::vector<std::string>{"search", "tab:t"}
                                                                         : std::vector<std::string>{"search", "tab:zz"};
-      EXPECT_EQ(briefs(rows(text, 0, 2)), expected) << title << " / " << text;
+      EXPECT_EQ(briefs(rows(text, 0, 2)), expected) << title << " / " << node.url.value_or("-") << " / " << text;
     }
   }
 }
