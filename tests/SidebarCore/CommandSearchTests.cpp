@@ -241,23 +241,39 @@ TEST_F(CommandSearchResults, ATitleReadForBeginningsOnlyRanksAsThePlainRuleScore
   }
   // Hosts are read from an address's first bytes where they can be.
   const std::vector<std::optional<std::string>> urls = {
-      std::nullopt, "https://eel.example/", "https://www.eel.example/", "HTTPS://WWW.EEL.example/", "http://eel.example/",
-      "https://user@eel.example/", "https://e@x.example/", "https://user:pw@www.garden.example:8/", "https://[::1]/e", "https://[e::1]/",
-      "https://x.example/?eel", "https://x.example/e@eel", "https://x.example#e@eel", "https://www.x.example/",
-      "https://a-host-name-longer-than-the-bytes-read-first.example/", "https://eel-and-a-host-name-longer-than-that.example/",
-      "https://x:8/e", "https://eel", "https://", "about:blank", "https://wwwe.example/", "https://www.www.eel/"};
+      std::nullopt,
+      "https://eel.example/",
+      "https://www.eel.example/",
+      "HTTPS://WWW.EEL.example/",
+      "http://eel.example/",
+      "https://user@eel.example/",
+      "https://e@x.example/",
+      "https://user:pw@www.garden.example:8/",
+      "https://[::1]/e",
+      "https://[e::1]/",
+      "https://x.example/?eel",
+      "https://x.example/e@eel",
+      "https://x.example#e@eel",
+      "https://www.x.example/",
+      "https://a-host-name-longer-than-the-bytes-read-first.example/",
+      "https://eel-and-a-host-name-longer-than-that.example/",
+      "https://x:8/e",
+      "https://eel",
+      "https://",
+      "about:blank",
+      "https://wwwe.example/",
+      "https://www.www.eel/"};
   for (const std::string text : {"e", "E", "ee", "gar", "garden", "ke", "i"}) {
     std::vector<Node> nodes;
     for (const auto& title : titles) nodes.push_back(tab("t", std::nullopt, title));
     for (const auto& url : urls) nodes.push_back(tab("t", url, "Zz notes"));
     for (const auto& node : nodes) {
-      const std::string& title = node.title;
       layout.spaces = {space("Work", {}, {tab("zz", {}, "zz" + text), tab("yy", {}, "yy" + text), node})};
       const std::optional<int> score = plainScore(node, text);
-      const std::vector<std::string> expected = score == 0                ? std::vector<std::string>{"tab:t", "search"}
-                                                : score && *score <= 2 ? std::vector<std::string>{"search", "tab:t"}
-                                                                        : std::vector<std::string>{"search", "tab:zz"};
-      EXPECT_EQ(briefs(rows(text, 0, 2)), expected) << title << " / " << node.url.value_or("-") << " / " << text;
+      std::vector<std::string> expected = {"search", "tab:zz"};
+      if (score == 0) expected = {"tab:t", "search"};
+      if (score == 1 || score == 2) expected = {"search", "tab:t"};
+      EXPECT_EQ(briefs(rows(text, 0, 2)), expected) << node.title << " / " << node.url.value_or("-") << " / " << text;
     }
   }
 }
