@@ -280,14 +280,17 @@ bool composesToAscii(std::string_view s) {
   return true;
 }
 
-// The host of `url` found by its delimiters alone, as Url::parse reads it:
-// after "scheme://" and any "user@", up to a port, path, query or fragment;
-// an IP literal without its brackets. For a URL that parses this is its host;
-// for one that does not it means nothing, so a match in it must be confirmed
-// by parsing.
 // What follows "scheme://" in `url`, the first ":" ending the scheme; nothing
 // when there is no such "://".
-std::optional<std::string_view> afterSchemeSlashes(std::string_view url) {
+[[gnu::always_inline]] inline std::optional<std::string_view> afterSchemeSlashesInline(std::string_view url) {
+  // Nearly every tab's address is an https one: eight bytes compared at once.
+  if (url.size() >= 8) {
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, url.data(), 8);
+    std::uint64_t https = 0;
+    std::memcpy(&https, "https://", 8);
+    if (eight == https) return url.substr(8);
+  }
   // The scheme is short: its ":" is nearly always among the first sixteen
   // bytes; a loop here costs less than a call to find.
   std::size_t colon = 0;
@@ -308,7 +311,7 @@ std::optional<std::string_view> afterSchemeSlashes(std::string_view url) {
 // that: its host then begins it. Only those bytes are read, which are
 // nearly always fetched with the address's first ones, where its path may
 // not be.
-bool shortAuthorityWithoutUser(std::string_view rest) {
+[[gnu::always_inline]] inline bool shortAuthorityWithoutUserInline(std::string_view rest) {
   constexpr std::size_t reach = 32;
   if (rest.size() < reach) {
     const std::size_t end = rest.find_first_of("/?#");
@@ -320,9 +323,12 @@ bool shortAuthorityWithoutUser(std::string_view rest) {
   unsigned ats = 0;
   for (unsigned block = 0; block < 2; ++block) {
     const __m128i a = _mm_loadu_si128(bytes + block);
-    const auto is = [&](char c) { return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_set1_epi8(c)))); };
-    ends |= (is('/') | is('?') | is('#')) << (16 * block);
-    ats |= is('@') << (16 * block);
+    const auto is = [&](__m128i x, char c) {
+      return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_set1_epi8(c))));
+    };
+    // "/" (0x2F) and "?" (0x3F) are the two bytes that give "?" with 0x10 set.
+    ends |= (is(_mm_or_si128(a, _mm_set1_epi8(0x10)), '?') | is(a, '#')) << (16 * block);
+    ats |= is(a, '@') << (16 * block);
   }
   if (ends == 0) return false;
   return (ats & ((1U << __builtin_ctz(ends)) - 1)) == 0;
@@ -332,6 +338,15 @@ bool shortAuthorityWithoutUser(std::string_view rest) {
 #endif
 }
 
+// The two above out of line, for the less common callers.
+std::optional<std::string_view> afterSchemeSlashes(std::string_view url) { return afterSchemeSlashesInline(url); }
+bool shortAuthorityWithoutUser(std::string_view rest) { return shortAuthorityWithoutUserInline(rest); }
+
+// The host of `url` found by its delimiters alone, as Url::parse reads it:
+// after "scheme://" and any "user@", up to a port, path, query or fragment;
+// an IP literal without its brackets. For a URL that parses this is its host;
+// for one that does not it means nothing, so a match in it must be confirmed
+// by parsing.
 std::string_view hostByDelimiters(std::string_view url) {
   const std::optional<std::string_view> authority = afterSchemeSlashes(url);
   if (!authority) return {};
@@ -512,6 +527,117 @@ bool isLetterOrNumberBefore(std::string_view s, std::size_t offset) {
   return c >= 0 && isLetterOrNumber(c);
 }
 
+// What one pass over a text found of a needle at the places that can give
+// the best scores: its first place and the places where a word begins, read
+// as in plain text, and whether that reading holds for the text as it is.
+struct Starts {
+  // The needle at the first place.
+  bool prefix = false;
+  // The needle at a later place whose code point before is no letter or
+  // number.
+  bool word = false;
+  // Whether the answer may differ from the whole rule's: a place of the
+  // needle's first bytes has a byte outside ASCII among the two before it,
+  // or the place found has one right after the needle, or the text holds İ
+  // or the Kelvin sign. Never set for ASCII text.
+  bool unsure = false;
+};
+
+// The needle's beginnings in s, ASCII letters compared without case, found
+// in place, in one pass over s. s must be at least as long as the needle.
+//
+// Where `unsure` is not set the answer is the whole rule's, even for text
+// that is not plain: bytes outside ASCII can change what a character or a
+// word is only next to them. An ASCII letter or digit with an ASCII byte
+// before it is a character of its own (no mark joins ASCII to ASCII; only a
+// prepended mark, outside ASCII, joins what follows it), so a place after
+// one begins no word; a place after an ASCII byte that is none begins one
+// when the byte before that is ASCII too; and the needle ends between
+// characters when an ASCII byte follows it. Lower-casing and composing make
+// ASCII only from ASCII but for İ and the Kelvin sign (and ";" and "`",
+// which a folded needle does not hold).
+[[gnu::always_inline]] inline Starts scanStarts(std::string_view s, const Needle& needle) {
+  Starts out;
+  const std::size_t n = s.size();
+  const std::string_view q = needle.q_;
+  const std::string_view rest = q.substr(1);
+  const std::size_t last = n - q.size();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
+  // Whether the needle is at `at`, where its first byte is, and begins a
+  // word or the text there. Nothing better than the first such place can
+  // follow it.
+  const auto begins = [&](std::size_t at) {
+    if (at > last || !equalFoldedAt(s, at + 1, rest)) return false;
+    const bool found = at == 0 ? (out.prefix = true)
+                               : (out.word = bytes[at - 1] < 0x80 || !isLetterOrNumberBefore(s, at));
+    if (found && at < last && bytes[at + q.size()] >= 0x80) out.unsure = true;
+    return found;
+  };
+#if defined(__SSE2__)
+  const bool two = q.size() > 1;
+  unsigned special = 0;
+  bool done = false;
+  // One block of sixteen places, the first at `start`; `valid` marks the
+  // places not looked at before.
+  const auto block = [&](const unsigned char* data, std::size_t start, unsigned valid) __attribute__((always_inline)) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+    const auto outside = static_cast<unsigned>(_mm_movemask_epi8(a));
+    if ((outside & valid) != 0) special |= specialPairs(a) & valid;
+    if (done) return;
+    auto bits = static_cast<unsigned>(
+                    _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(a, needle.firstFold_), needle.firstWanted_))) &
+                valid;
+    if (two && bits != 0) {
+      bits &= (static_cast<unsigned>(_mm_movemask_epi8(
+                   _mm_cmpeq_epi8(_mm_or_si128(a, needle.secondFold_), needle.secondWanted_))) >>
+               1) |
+              0x8000U;
+    }
+    if (bits == 0) return;
+    // The places with a byte outside ASCII one or two before them.
+    unsigned carried = 0;
+    if (start >= 1 && bytes[start - 1] >= 0x80) carried |= 3U;
+    if (start >= 2 && bytes[start - 2] >= 0x80) carried |= 1U;
+    if ((outside | carried) != 0 && (bits & ((outside << 1) | (outside << 2) | carried)) != 0) out.unsure = true;
+    // A word begins only after no ASCII letter or digit: with a one-letter
+    // needle inside words most places are passed over here. (A byte
+    // outside ASCII before is let through and its code point asked.)
+    bits &= ~asciiLetterOrDigitBefore(a, start > 0 ? bytes[start - 1] : 0);
+    for (; bits != 0; bits &= bits - 1) {
+      const std::size_t at = start + static_cast<std::size_t>(__builtin_ctz(bits));
+      if (at > last || begins(at)) {
+        done = true;
+        return;
+      }
+    }
+  };
+  if (n < 16) {
+    // Through a padded copy, so that no load reads past s.
+    alignas(16) unsigned char padded[16] = {};
+    std::memcpy(padded, bytes, n);
+    block(padded, 0, (1U << n) - 1);
+  } else {
+    std::size_t i = 0;
+    for (; i + 16 < n; i += 16) block(bytes + i, i, 0xFFFFU);
+    // The last block ends at the text's end, overlapping the one before.
+    block(bytes + n - 16, n - 16, (0xFFFFU << (i - (n - 16))) & 0xFFFFU);
+  }
+  if (special != 0) out.unsure = true;
+#else
+  bool done = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    if ((bytes[i] == 0xC4 || bytes[i] == 0xE2) && i + 1 < n && (bytes[i + 1] == 0xB0 || bytes[i + 1] == 0x84)) {
+      out.unsure = true;
+    }
+    if (done || (bytes[i] | needle.mask_) != needle.first_) continue;
+    if ((i >= 1 && bytes[i - 1] >= 0x80) || (i >= 2 && bytes[i - 2] >= 0x80)) out.unsure = true;
+    if (i > 0 && isAsciiLetterOrDigit(s[i - 1])) continue;
+    done = i > last || begins(i);
+  }
+#endif
+  return out;
+}
+
 // Whether every code point of s is a letter or a number.
 bool isAllLettersOrNumbers(std::string_view s) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(s.data());
@@ -591,6 +717,30 @@ class Matcher {
     return std::nullopt;
   }
 
+  // Whether q is ASCII without ";" or "`", so that startScore can answer.
+  bool folded() const { return folded_; }
+
+  // score without wantInside, with wantWord, for a folded q: 0 to 2 where
+  // only a beginning counts (of the title, of a word, with `wantHost` of the
+  // host), nothing otherwise. This is what the walk asks of nearly every
+  // node once the matches inside titles have filled their ranks, so it is
+  // kept lean: a title is answered from one pass over its bytes where that
+  // pass is the whole rule, a host from the bytes after the scheme. Out of
+  // line, so that the walk around it stays small for every other query.
+  [[gnu::noinline]] std::optional<int> startScore(const Node& node, bool wantHost) {
+    const std::string_view title = node.title;
+    // Where the bytes do not settle it, score decides (a score of 3 it may
+    // give counts as none here).
+    if (title.size() < q_.size()) return score(node, true, wantHost, false);
+    const Starts starts = scanStarts(title, *part_);
+    // Plain text is read right from its bytes, wherever they lie.
+    if (starts.unsure && !isPlain(title)) return score(node, true, wantHost, false);
+    if (starts.prefix) return 0;
+    if (starts.word) return 1;
+    if (wantHost && hostMayBegin(node.url)) return score(node, true, wantHost, false);
+    return std::nullopt;
+  }
+
  private:
   enum class Begins { no, yes, unsure };
 
@@ -661,6 +811,21 @@ class Matcher {
       if (base::hasPrefix(word, q_)) return Match::word;
     }
     return Match::inside;
+  }
+
+  // Whether the URL's host may begin with q, or with "www." and q, for a
+  // folded q: false only where it does not, most often known from the
+  // address's first bytes.
+  [[gnu::always_inline]] bool hostMayBegin(const std::optional<std::string>& url) {
+    if (!url || !hostPossible_) return false;
+    const std::optional<std::string_view> rest = afterSchemeSlashesInline(*url);
+    if (!rest) return false;
+    // Only q's first byte is compared here.
+    const auto beginsLikeQ = [&](std::string_view s) {
+      return !s.empty() && (static_cast<unsigned char>(s[0]) | part_->mask_) == part_->first_;
+    };
+    return rest->starts_with('[') || beginsLikeQ(*rest) || (startsWithWww(*rest) && beginsLikeQ(rest->substr(4))) ||
+           !shortAuthorityWithoutUserInline(*rest);
   }
 
   // prefix: the URL's host begins with q, or with "www." and q; inside: it
@@ -758,11 +923,7 @@ class Ranking {
   // The worst score a match of the current Space, or of another, could
   // still be kept with: below the first rank that holds `limit`. -1 when
   // none could.
-  int worstKept(bool current) const {
-    const int firstFull = full_ == 0 ? 8 : __builtin_ctz(full_);
-    const int other = current ? 0 : 1;
-    return firstFull <= other ? -1 : std::min(3, (firstFull - 1 - other) / 2);
-  }
+  int worstKept(bool current) const { return worst_[current ? 0 : 1]; }
   // Whether no later match could be kept at all.
   bool done() const { return (full_ & 1U) != 0; }
 
@@ -772,7 +933,7 @@ class Ranking {
     const std::string_view key = match.key();
     if (std::any_of(rank.begin(), rank.end(), [&](const Candidate& other) { return other.key() == key; })) return;
     rank.push_back(match);
-    if (rank.size() >= limit_) full_ |= 1U << match.rank();
+    if (rank.size() >= limit_) filled(match.rank());
   }
 
   std::vector<Candidate> best() const {
@@ -788,9 +949,18 @@ class Ranking {
   }
 
  private:
+  // Notes that `rank` holds `limit` matches. worstKept is asked for every
+  // node, so it is worked out here, when it changes.
+  [[gnu::noinline]] void filled(std::size_t rank) {
+    full_ |= 1U << rank;
+    const int firstFull = __builtin_ctz(full_);
+    for (const int other : {0, 1}) worst_[other] = firstFull <= other ? -1 : std::min(3, (firstFull - 1 - other) / 2);
+  }
+
   std::size_t limit_;
   std::array<std::vector<Candidate>, 8> ranks_;  // scores 0 to 3, current Space or not
   unsigned full_ = 0;                            // bit r: rank r holds `limit`
+  std::array<int, 2> worst_ = {3, 3};            // worstKept for the current Space and the others
 };
 
 // How many nodes ahead of the one being scored the walk asks for a node's
@@ -798,6 +968,15 @@ class Ranking {
 // nearer caches, and scoring one node is a long chain of dependent steps:
 // without the hint each title and address would be waited for in turn.
 constexpr std::size_t prefetchAhead = 8;
+
+// Asks for a title's or an address's first bytes: the cache line of its
+// first byte and the next one, which a text that starts late in its line
+// runs into. Only a hint: a line past the text's end is never read.
+inline void fetchEarly(const std::string& text) {
+  const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+  __builtin_prefetch(reinterpret_cast<const void*>(begin));
+  __builtin_prefetch(reinterpret_cast<const void*>(begin + 63));
+}
 
 // The tabs of `nodes` handed to `fn` in the order of tree::forEachTab, with
 // the text of nodes a little ahead fetched early, until `fn` answers false;
@@ -807,8 +986,8 @@ bool forEachTabFetchingAhead(std::span<const Node> nodes, Fn&& fn) {
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     if (i + prefetchAhead < nodes.size()) {
       const Node& ahead = nodes[i + prefetchAhead];
-      __builtin_prefetch(ahead.title.data());
-      if (ahead.url) __builtin_prefetch(ahead.url->data());
+      fetchEarly(ahead.title);
+      if (ahead.url) fetchEarly(*ahead.url);
       // A folder's or split's tabs live apart: their nodes first, their
       // text once those have come (half the distance on).
       if (!ahead.children.empty()) __builtin_prefetch(ahead.children.data());
@@ -966,15 +1145,17 @@ std::vector<CommandResult> results(std::string_view text, const ArcLayout& layou
   // pinned and Today tabs.
   Matcher matcher(std::move(q));
   Ranking ranking(limit);
+  const bool folded = matcher.folded();
   // Answers whether the walk goes on.
-  const auto consider = [&](const Node& node, int space) {
-    const bool current = space >= 0 && space == spaceIndex;
+  const auto consider = [&](const Node& node, int space, bool current) {
     // Once a rank holds `limit` matches, the matches of it and of every
     // later rank are dropped: the parts of a node that could only give such
     // a score are not looked at, and once the first rank is full the walk
     // ends.
     const int worst = ranking.worstKept(current);
-    if (worst >= 0) {
+    if ((worst == 1 || worst == 2) && folded) {
+      if (const auto score = matcher.startScore(node, worst == 2)) ranking.add({&node, space, current, *score});
+    } else if (worst >= 0) {
       if (const auto score = matcher.score(node, worst >= 1, worst >= 2, worst >= 3)) {
         ranking.add({&node, space, current, *score});
       }
@@ -982,11 +1163,12 @@ std::vector<CommandResult> results(std::string_view text, const ArcLayout& layou
     return !ranking.done();
   };
   bool more = true;
-  for (std::size_t f = 0; f < favorites.size() && more; ++f) more = consider(favorites[f], -1);
+  for (std::size_t f = 0; f < favorites.size() && more; ++f) more = consider(favorites[f], -1, false);
   for (std::size_t i = 0; i < layout.spaces.size() && more; ++i) {
     const Space& space = layout.spaces[i];
     const int index = static_cast<int>(i);
-    const auto tab = [&](const Node& node) { return consider(node, index); };
+    const bool current = index == spaceIndex;
+    const auto tab = [&consider, index, current](const Node& node) { return consider(node, index, current); };
     more = forEachTabFetchingAhead(space.pinned, tab) && forEachTabFetchingAhead(space.today, tab);
   }
   const std::vector<Candidate> kept = ranking.best();

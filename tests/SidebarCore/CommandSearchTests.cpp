@@ -212,6 +212,72 @@ TEST_F(CommandSearchResults, LaterTitlesThatBeginWithTheTextCountOnceOtherRanksA
   }
 }
 
+std::optional<int> plainScore(const Node& node, std::string_view text);
+
+// Once two titles that merely contain the text fill the ranks below, a
+// later title is read for beginnings alone, from its bytes where they say
+// all there is to say. Each title of the table must rank as the plain rule
+// scores it: ASCII and other text, either case, accents written both ways,
+// and characters that join their neighbours, next to the match or across
+// the 16-byte blocks a title is read in; and each address as the plain rule
+// reads its host.
+TEST_F(CommandSearchResults, ATitleReadForBeginningsOnlyRanksAsThePlainRuleScoresIt) {
+  std::vector<std::string> titles = {
+      "Garden", "GARDEN party", "my Garden", "sugar-garden", "xgarden", "Release notes", "Weekly e", "eel",
+      "Straße e", "naïve eel", "Müller eats", "Café élan", "\u00C9t\u00E9 e", "日本e", "日本 e", "\u2013e",
+      "x \u2013 Garden", "«garden»", "e\u0301t\u00E9", "xx e\u0301", "a\u0301e", "-\u0345e", "\u0600ae",
+      "\u0600e", "x\u0600-e", "gar\u0308den", "ga\u0308rden", "\u212Aelp", "x \u212Aelp", "\u0130e", "x\u0130e",
+      "\u0130 garden", "\u00A0garden", "e", "g", "ee\u0301e", "éé e", "é\u0301 e", "a\xFF e", "\xC3 garden"};
+  // The text at every place around the end of the first 16-byte block,
+  // after each kind of neighbour, and followed by a combining mark; in a
+  // title that ends there and in one that goes on for more blocks.
+  for (const std::string before : {" ", "x", "é", "\u0301", "\u0600a", "\u0600", "\u2013", "-", "ß", "ï"}) {
+    for (std::size_t pad = 10; pad <= 18; ++pad) {
+      for (const std::string after : {"", " and a tail that fills two more blocks of the title"}) {
+        titles.push_back(std::string(pad, 'x') + before + "eel garden" + after);
+        titles.push_back(std::string(pad, 'x') + before + "garden\u0301 e" + after);
+      }
+    }
+  }
+  // Hosts are read from an address's first bytes where they can be.
+  const std::vector<std::optional<std::string>> urls = {
+      std::nullopt,
+      "https://eel.example/",
+      "https://www.eel.example/",
+      "HTTPS://WWW.EEL.example/",
+      "http://eel.example/",
+      "https://user@eel.example/",
+      "https://e@x.example/",
+      "https://user:pw@www.garden.example:8/",
+      "https://[::1]/e",
+      "https://[e::1]/",
+      "https://x.example/?eel",
+      "https://x.example/e@eel",
+      "https://x.example#e@eel",
+      "https://www.x.example/",
+      "https://a-host-name-longer-than-the-bytes-read-first.example/",
+      "https://eel-and-a-host-name-longer-than-that.example/",
+      "https://x:8/e",
+      "https://eel",
+      "https://",
+      "about:blank",
+      "https://wwwe.example/",
+      "https://www.www.eel/"};
+  for (const std::string text : {"e", "E", "ee", "gar", "garden", "ke", "i"}) {
+    std::vector<Node> nodes;
+    for (const auto& title : titles) nodes.push_back(tab("t", std::nullopt, title));
+    for (const auto& url : urls) nodes.push_back(tab("t", url, "Zz notes"));
+    for (const auto& node : nodes) {
+      layout.spaces = {space("Work", {}, {tab("zz", {}, "zz" + text), tab("yy", {}, "yy" + text), node})};
+      const std::optional<int> score = plainScore(node, text);
+      std::vector<std::string> expected = {"search", "tab:zz"};
+      if (score == 0) expected = {"tab:t", "search"};
+      if (score == 1 || score == 2) expected = {"search", "tab:t"};
+      EXPECT_EQ(briefs(rows(text, 0, 2)), expected) << node.title << " / " << node.url.value_or("-") << " / " << text;
+    }
+  }
+}
+
 TEST_F(CommandSearchResults, EmptyTextGivesTheCurrentSpacesTodayTabsOnly) {
   const std::vector<std::string> workToday = {"tab:work-plan", "tab:work-note1", "tab:work-note2", "tab:work-mail"};
   EXPECT_EQ(briefs(rows("")), workToday);
