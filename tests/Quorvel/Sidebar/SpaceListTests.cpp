@@ -519,7 +519,9 @@ TEST_F(SpaceListTest, EveryRowThatChangedOrMovedIsShownAnewAndPaintedWhereItChan
   for (const Change& change : changes) {
     SCOPED_TRACE(change.what);
     change.make(*state, host);
-    loop.runPending();
+    // Compared once what the change sets going (the list's scroll to keep
+    // its rows in place) has come to rest.
+    loop.advance(1.0);
     paintChanges();
     double y = -1;
     for (const std::string& title : change.shown) {
