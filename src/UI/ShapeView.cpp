@@ -2,6 +2,12 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <cwchar>
+#include <memory>
 #include <ostream>
 
 #include "UI/Build.hpp"
@@ -66,6 +72,8 @@ class ShapeNode final : public Node {
   }
   bool drawsWithinFrame() const override { return staysInFrame(); }
   const Shape& shape() const { return shape_; }
+  const std::optional<Paint>& fill() const { return fill_; }
+  bool strokeSeen() const { return stroke_ && !stroke_->paint.isClear() && stroke_->style.lineWidth > 0; }
 
   std::optional<detail::Silhouette> silhouette() const {
     if (!fill_ || fill_->isClear()) return std::nullopt;
@@ -138,7 +146,150 @@ class ShapeDescription final : public ViewNode {
   std::optional<Stroke> stroke_;
 };
 
+// A node drawn as it is, at its place: not hidden, faded, scaled or shifted.
+bool drawnPlainly(const Node& node) {
+  const Look look = node.look();
+  return !node.hidden() && look.opacity >= 1 && look.scale == 1 && look.shift.x == 0 && look.shift.y == 0;
+}
+
+// The filled rectangle a node draws and nothing else, through wrappers that
+// only draw their one child.
+const ShapeNode* plainRectangle(const Node* node) {
+  while (node && drawnPlainly(*node) && node->children().size() == 1 && node->drawsOnlyItsChild()) {
+    node = node->children().front().get();
+  }
+  const auto* shape = dynamic_cast<const ShapeNode*>(node);
+  if (!shape || !drawnPlainly(*shape) || shape->shape().kind != Shape::Kind::rectangle || shape->strokeSeen() ||
+      !shape->fill()) {
+    return nullptr;
+  }
+  return shape;
+}
+
+bool whole(double v) { return v == std::floor(v); }
+
+static_assert(sizeof(wchar_t) == sizeof(std::uint32_t), "a row of pixels is filled as wide characters");
+
+// Puts each row of `column` (opaque, one pixel wide) across `frame` (user
+// space, whole pixels under the translation `m`) straight into the pixels of
+// an image target, inside the clip's rectangles: the same pixels as copying
+// it, without a pass per pixel. False, with nothing drawn, for other targets.
+bool copyAcross(cairo_t* cr, cairo_surface_t* column, const Rect& frame, const cairo_matrix_t& m,
+                const cairo_rectangle_list_t& clip) {
+  cairo_surface_t* target = cairo_get_group_target(cr);
+  if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+  const cairo_format_t format = cairo_image_surface_get_format(target);
+  if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return false;
+  double offsetX = 0, offsetY = 0;
+  cairo_surface_get_device_offset(target, &offsetX, &offsetY);
+  double scaleX = 1, scaleY = 1;
+  cairo_surface_get_device_scale(target, &scaleX, &scaleY);
+  if (scaleX != 1 || scaleY != 1 || !whole(offsetX) || !whole(offsetY)) return false;
+  cairo_surface_flush(target);
+  unsigned char* pixels = cairo_image_surface_get_data(target);
+  if (!pixels) return false;
+  const int width = cairo_image_surface_get_width(target);
+  const int height = cairo_image_surface_get_height(target);
+  const int stride = cairo_image_surface_get_stride(target);
+  const unsigned char* source = cairo_image_surface_get_data(column);
+  const int sourceStride = cairo_image_surface_get_stride(column);
+  // From user space to the target's pixels.
+  const long dx = std::lround(m.x0 + offsetX);
+  const long dy = std::lround(m.y0 + offsetY);
+  const Rect bounds = Rect{{-static_cast<double>(dx), -static_cast<double>(dy)},
+                            {static_cast<double>(width), static_cast<double>(height)}};
+  for (int i = 0; i < clip.num_rectangles; ++i) {
+    const cairo_rectangle_t& r = clip.rectangles[i];
+    const Rect area = Rect{{r.x, r.y}, {r.width, r.height}}.intersection(frame).intersection(bounds);
+    if (area.isEmpty()) continue;
+    const long x0 = std::lround(area.x()) + dx;
+    const long count = std::lround(area.width());
+    const long y0 = std::lround(area.y());
+    for (long y = y0; y < y0 + std::lround(area.height()); ++y) {
+      std::uint32_t colour = 0;
+      std::memcpy(&colour, source + (y - static_cast<long>(frame.y())) * sourceStride, sizeof colour);
+      colour |= 0xff000000u;
+      // A 32-bit wide character is a pixel: glibc's wide fill is the
+      // fastest way to set a row to one value.
+      auto* row = reinterpret_cast<wchar_t*>(pixels + (y + dy) * stride) + x0;
+      std::wmemset(row, static_cast<wchar_t>(colour), static_cast<std::size_t>(count));
+    }
+  }
+  cairo_surface_mark_dirty(target);
+  return true;
+}
+
+// The same for any target, through cairo: spread across by scaling, which
+// takes pixman's fast path for the nearest pixel, every sample falling
+// inside the one column.
+void spreadAcross(cairo_t* cr, cairo_surface_t* column, const Rect& frame) {
+  cairo_new_path(cr);
+  cairo_rectangle(cr, frame.x(), frame.y(), frame.width(), frame.height());
+  cairo_pattern_t* spread = cairo_pattern_create_for_surface(column);
+  cairo_matrix_t toColumn;
+  cairo_matrix_init_scale(&toColumn, 1 / frame.width(), 1);
+  cairo_matrix_translate(&toColumn, -frame.x(), -frame.y());
+  cairo_pattern_set_matrix(spread, &toColumn);
+  cairo_pattern_set_extend(spread, CAIRO_EXTEND_PAD);
+  cairo_pattern_set_filter(spread, CAIRO_FILTER_NEAREST);
+  cairo_set_source(cr, spread);
+  cairo_pattern_destroy(spread);
+  cairo_fill(cr);
+}
+
 }  // namespace
+
+bool detail::paintOverOpaqueBase(const Node& below, const Node& above, PaintContext& context) {
+  const ShapeNode* base = plainRectangle(&below);
+  const ShapeNode* top = plainRectangle(&above);
+  if (!base || !top || base->frame() != top->frame()) return false;
+  const Color* color = base->fill()->color();
+  const LinearGradient* gradient = top->fill()->gradient();
+  if (!color || color->alpha < 1 || !gradient || gradient->start.x != gradient->end.x ||
+      gradient->start.y == gradient->end.y) {
+    return false;
+  }
+  const Rect frame = top->frame();
+  if (!whole(frame.x()) || !whole(frame.y()) || !whole(frame.width()) || !whole(frame.height()) ||
+      frame.width() < 2 || frame.height() < 1 || frame.height() > 16384) {
+    return false;
+  }
+  if (context.dirty && !frame.intersects(*context.dirty)) return false;
+  cairo_t* cr = context.cr;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || !whole(m.x0) || !whole(m.y0) ||
+      cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) {
+    return false;
+  }
+  // Under a soft clip edge the two fills each blend in part, which one
+  // blend of both does not repeat: only whole pixels may be clipped.
+  std::unique_ptr<cairo_rectangle_list_t, void (*)(cairo_rectangle_list_t*)> clip(
+      cairo_copy_clip_rectangle_list(cr), cairo_rectangle_list_destroy);
+  if (clip->status != CAIRO_STATUS_SUCCESS) return false;
+  for (int i = 0; i < clip->num_rectangles; ++i) {
+    const cairo_rectangle_t& r = clip->rectangles[i];
+    if (!whole(r.x) || !whole(r.y) || !whole(r.width) || !whole(r.height)) return false;
+  }
+  // The gradient runs down the rectangle, so each row is one colour over one
+  // colour: one column of it is worked out, blended just as the whole would
+  // be, and then copied across. The column is opaque, so the copy puts its
+  // pixels down as they are.
+  const int rows = static_cast<int>(frame.height());
+  cairo_surface_t* column = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, rows);
+  cairo_t* strip = cairo_create(column);
+  cairo_translate(strip, -frame.x(), -frame.y());
+  cairo_rectangle(strip, frame.x(), frame.y(), 1, frame.height());
+  base->fill()->setSource(strip, frame);
+  cairo_fill_preserve(strip);
+  top->fill()->setSource(strip, frame);
+  cairo_fill(strip);
+  cairo_destroy(strip);
+  cairo_surface_flush(column);
+  if (!copyAcross(cr, column, frame, m, *clip)) spreadAcross(cr, column, frame);
+  cairo_surface_destroy(column);
+  return true;
+}
 
 bool detail::shapeStaysInFrame(const Node& node) {
   const auto* shape = dynamic_cast<const ShapeNode*>(&node);

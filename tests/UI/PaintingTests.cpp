@@ -10,9 +10,12 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "UI/Blur.hpp"
+#include "UI/FixedTextEngine.hpp"
+#include "UI/Painter.hpp"
 #include "UI/PangoTextEngine.hpp"
 #include "UI/SymbolTable.hpp"
 #include "UI/TestHost.hpp"
@@ -526,4 +529,79 @@ TEST(Painting, TextWithoutAForegroundTakesThePrimaryColourOfTheScheme) {
   const Bitmap dark = textIn(ColorScheme::dark);
   EXPECT_GT(dark.pixel(4, 10).red, dark.pixel(30, 10).red - 0.2);  // light ink on the white page
   EXPECT_GT(luminance(dark.pixel(4, 10)), 0.9);
+}
+
+// An opaque colour under a gradient filling the same rectangle is painted in
+// one go where it can be; whether or not, the pixels are those of the two
+// painted one after the other (here the gradient is wrapped, so that they
+// are), on an image and, replayed, through a recording.
+TEST(Painting, AGradientOverAnOpaqueColourPaintsTheSamePixelsAsTwoLayers) {
+  const Color green = Color::rgb(0.2, 0.7, 0.3);
+  const LinearGradient down = LinearGradient::evenly({Color::rgb(0.93, 0.93, 0.99).opacity(0.88),
+                                                      Color::rgb(0.96, 0.94, 0.98).opacity(0.88)});
+  const LinearGradient up = LinearGradient::evenly({kRed.opacity(0.3), kBlue.opacity(0.7), kRed.opacity(0.5)},
+                                                   UnitPoint::bottom(), UnitPoint::top());
+  const LinearGradient opaque = LinearGradient::evenly({kRed, kBlue});
+  const LinearGradient across = LinearGradient::evenly({kRed.opacity(0.5), kBlue.opacity(0.5)}, UnitPoint::leading(),
+                                                       UnitPoint::trailing());
+  struct Case {
+    const char* name;
+    Color base;
+    LinearGradient gradient;
+    base::Rect frame;
+    bool clipped = false;
+    double opacity = 1;
+  };
+  const Case cases[] = {
+      {"aligned", green, down, {{10, 10}, {100, 60}}},
+      {"aligned, many stops, upwards", green, up, {{3, 7}, {91, 67}}},
+      {"opaque gradient over the whole window", green, opaque, {{0, 0}, {120, 80}}},
+      {"partly outside the window", green, up, {{-20, 30}, {100, 60}}},
+      {"unaligned", green, down, {{10.5, 10.25}, {99.5, 59.3}}},
+      {"translucent base", green.opacity(0.5), up, {{10, 10}, {100, 60}}},
+      {"across", green, across, {{10, 10}, {100, 60}}},
+      {"clipped to a rounded rectangle", green, up, {{10, 10}, {100, 60}}, true},
+      {"clipped to a rectangle", green, up, {{10, 10}, {100, 60}}, true},
+      {"in a translucent layer", green, up, {{13, 9}, {100, 60}}, false, 0.6},
+  };
+  for (const Case& c : cases) {
+    const bool rounded = std::string_view(c.name).find("rounded") != std::string_view::npos;
+    auto scene = [&](bool wrapped) {
+      View gradient = View(c.gradient);
+      if (wrapped) gradient = ZStack({gradient});
+      View layers = ZStack({View(c.base), gradient}).frame(c.frame.width(), c.frame.height());
+      if (c.clipped) {
+        layers = layers.clipShape(rounded ? Shape::roundedRectangle(12, CornerStyle::circular) : Shape::rectangle());
+      }
+      return ZStack(Alignment::topLeading(), {layers.opacity(c.opacity).offset(c.frame.x(), c.frame.y()),
+                                              Color::clear()});
+    };
+    const Bitmap apart = paint(scene(true), {120, 80});
+    const Bitmap together = paint(scene(false), {120, 80});
+    // The same, drawn into a recording and replayed onto an image.
+    TestHost host(scene(false), {120, 80});
+    FixedTextEngine text;
+    const cairo_rectangle_t extents{0, 0, 120, 80};
+    cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+    cairo_t* cr = cairo_create(recording);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    ui::paint(host.root(), cr, text);
+    cairo_destroy(cr);
+    const Bitmap replayed(120, 80);
+    cr = cairo_create(replayed.surface());
+    cairo_set_source_surface(cr, recording, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(recording);
+    const int stride = cairo_image_surface_get_stride(apart.surface());
+    for (const Bitmap* b : {&together, &replayed}) {
+      cairo_surface_flush(b->surface());
+      ASSERT_EQ(stride, cairo_image_surface_get_stride(b->surface()));
+      EXPECT_EQ(0, std::memcmp(cairo_image_surface_get_data(b->surface()),
+                               cairo_image_surface_get_data(apart.surface()), static_cast<std::size_t>(stride) * 80))
+          << c.name << (b == &together ? "" : ", replayed");
+    }
+    EXPECT_FALSE(near(together.pixel(60, 40), Color::white())) << c.name;
+  }
 }
