@@ -9,6 +9,7 @@
 #include <cwchar>
 #include <memory>
 #include <ostream>
+#include <vector>
 
 #include "UI/Build.hpp"
 #include "UI/Internal.hpp"
@@ -22,6 +23,8 @@ using base::Size;
 namespace {
 
 constexpr double kIdealLength = 10;
+// What a new cairo context flattens curves to.
+constexpr double kDefaultTolerance = 0.1;
 
 struct Stroke {
   Paint paint;
@@ -41,6 +44,65 @@ std::optional<double> evenAlpha(const Paint& paint) {
     if (stop.color.alpha != alpha) return std::nullopt;
   }
   return alpha;
+}
+
+bool whole(double v) { return v == std::floor(v); }
+
+// Whether what `cr` clips to is whole pixels of a plain translation: then a
+// fill and a copy of its coverage put down the same pixels.
+bool sharpClip(cairo_t* cr) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || !whole(m.x0) || !whole(m.y0)) return false;
+  std::unique_ptr<cairo_rectangle_list_t, void (*)(cairo_rectangle_list_t*)> clip(
+      cairo_copy_clip_rectangle_list(cr), cairo_rectangle_list_destroy);
+  if (clip->status != CAIRO_STATUS_SUCCESS) return false;
+  for (int i = 0; i < clip->num_rectangles; ++i) {
+    const cairo_rectangle_t& r = clip->rectangles[i];
+    if (!whole(r.x) || !whole(r.y) || !whole(r.width) || !whole(r.height)) return false;
+  }
+  return true;
+}
+
+// How much of each pixel a small shape covers, kept by its outline and size:
+// a list shows the same small shape on every row, and putting its coverage
+// down again costs a fraction of finding it again. Painting happens on one
+// thread.
+class CoverageCache {
+ public:
+  // The coverage of `shape` filling a frame of `size` at whole pixels, or
+  // null when it is too large to keep.
+  cairo_surface_t* coverage(const Shape& shape, Size size) {
+    if (size.width > kLargest || size.height > kLargest || size.width <= 0 || size.height <= 0) return nullptr;
+    for (const Entry& entry : entries_) {
+      if (entry.shape == shape && entry.size == size) return entry.mask.get();
+    }
+    if (entries_.size() >= kKept) entries_.erase(entries_.begin());
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(std::ceil(size.width)),
+                                                       static_cast<int>(std::ceil(size.height)));
+    cairo_t* cr = cairo_create(mask);
+    shape.addPath(cr, Rect{{0, 0}, size});
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(mask);
+    entries_.push_back(Entry{shape, size, {mask, cairo_surface_destroy}});
+    return mask;
+  }
+
+ private:
+  static constexpr double kLargest = 64;
+  static constexpr std::size_t kKept = 16;
+  struct Entry {
+    Shape shape;
+    Size size;
+    std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> mask;
+  };
+  std::vector<Entry> entries_;
+};
+
+CoverageCache& coverageCache() {
+  thread_local CoverageCache cache;
+  return cache;
 }
 
 class ShapeNode final : public Node {
@@ -92,7 +154,7 @@ class ShapeNode final : public Node {
 
   void draw(PaintContext& context) const override {
     cairo_t* cr = context.cr;
-    if (fill_ && !fill_->isClear()) {
+    if (fill_ && !fill_->isClear() && !fillFromCoverage(cr)) {
       cairo_new_path(cr);
       shape_.addPath(cr, frame_);
       fill_->setSource(cr, frame_);
@@ -110,6 +172,25 @@ class ShapeNode final : public Node {
       cairo_stroke(cr);
       cairo_set_dash(cr, nullptr, 0, 0);
     }
+  }
+
+  // A small curved shape of one colour at whole pixels is filled by putting
+  // down the coverage kept from the last one like it: the same pixels as
+  // filling its outline.
+  bool fillFromCoverage(cairo_t* cr) const {
+    const Color* color = fill_->color();
+    if (!color || shape_.kind == Shape::Kind::rectangle || !whole(frame_.x()) || !whole(frame_.y()) ||
+        cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || cairo_get_antialias(cr) != CAIRO_ANTIALIAS_DEFAULT ||
+        cairo_get_fill_rule(cr) != CAIRO_FILL_RULE_WINDING || cairo_get_tolerance(cr) != kDefaultTolerance ||
+        !sharpClip(cr)) {
+      return false;
+    }
+    cairo_surface_t* mask = coverageCache().coverage(shape_, frame_.size);
+    if (!mask) return false;
+    cairo_new_path(cr);
+    cairo_set_source_rgba(cr, color->red, color->green, color->blue, color->alpha);
+    cairo_mask_surface(cr, mask, frame_.x(), frame_.y());
+    return true;
   }
 
   // A filled shape takes the pointer inside its outline; a shape that is
@@ -165,8 +246,6 @@ const ShapeNode* plainRectangle(const Node* node) {
   }
   return shape;
 }
-
-bool whole(double v) { return v == std::floor(v); }
 
 static_assert(sizeof(wchar_t) == sizeof(std::uint32_t), "a row of pixels is filled as wide characters");
 

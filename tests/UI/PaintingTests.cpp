@@ -605,3 +605,50 @@ TEST(Painting, AGradientOverAnOpaqueColourPaintsTheSamePixelsAsTwoLayers) {
     EXPECT_FALSE(near(together.pixel(60, 40), Color::white())) << c.name;
   }
 }
+
+// Small curved shapes of one colour are filled from the coverage kept from
+// the first of their outline and size; the pixels are those of filling the
+// outline itself, wherever they stand and whatever was below.
+TEST(Painting, ASmallShapeFillsTheSamePixelsWhereverItStands) {
+  const Color translucent = Color::rgb(0.57, 0.57, 0.61).opacity(0.35);
+  const Color opaque = Color::rgb(0.2, 0.4, 0.9);
+  struct Case {
+    const char* name;
+    Shape shape;
+    base::Size size;
+    Color color;
+  };
+  const Case cases[] = {
+      {"continuous corners", Shape::roundedRectangle(3), {14, 14}, translucent},
+      {"circular corners", Shape::roundedRectangle(5, CornerStyle::circular), {30, 17}, opaque},
+      {"capsule", Shape::capsule(), {40, 12.5}, translucent},
+      {"circle", Shape::circle(), {9, 9}, opaque},
+      {"ellipse", Shape::ellipse(), {21, 11}, translucent},
+  };
+  const base::Point places[] = {{0, 0}, {19, 528 - 500}, {37, 3}, {60.5, 20}, {101, 41}};
+  for (const Case& c : cases) {
+    std::vector<View> layers{Color::rgb(0.9, 0.6, 0.1)};
+    for (const base::Point& at : places) {
+      layers.push_back(ShapeView(c.shape).fill(c.color).frame(c.size.width, c.size.height).offset(at.x, at.y));
+    }
+    const Bitmap drawn = paint(ZStack(Alignment::topLeading(), layers).frame(120, 60), {120, 60});
+    const Bitmap expected(120, 60);
+    cairo_t* cr = cairo_create(expected.surface());
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 0.9, 0.6, 0.1);
+    cairo_paint(cr);
+    for (const base::Point& at : places) {
+      cairo_new_path(cr);
+      c.shape.addPath(cr, base::Rect{at, c.size});
+      cairo_set_source_rgba(cr, c.color.red, c.color.green, c.color.blue, c.color.alpha);
+      cairo_fill(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(expected.surface());
+    const int stride = cairo_image_surface_get_stride(expected.surface());
+    EXPECT_EQ(0, std::memcmp(cairo_image_surface_get_data(drawn.surface()),
+                             cairo_image_surface_get_data(expected.surface()), static_cast<std::size_t>(stride) * 60))
+        << c.name;
+  }
+}
