@@ -249,11 +249,11 @@ const ShapeNode* plainRectangle(const Node* node) {
 
 static_assert(sizeof(wchar_t) == sizeof(std::uint32_t), "a row of pixels is filled as wide characters");
 
-// Puts each row of `column` (opaque, one pixel wide) across `frame` (user
+// Puts each row of `column` (opaque, one pixel wide) across `area` (user
 // space, whole pixels under the translation `m`) straight into the pixels of
 // an image target, inside the clip's rectangles: the same pixels as copying
 // it, without a pass per pixel. False, with nothing drawn, for other targets.
-bool copyAcross(cairo_t* cr, cairo_surface_t* column, const Rect& frame, const cairo_matrix_t& m,
+bool copyAcross(cairo_t* cr, cairo_surface_t* column, const Rect& area, const cairo_matrix_t& m,
                 const cairo_rectangle_list_t& clip) {
   cairo_surface_t* target = cairo_get_group_target(cr);
   if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE) return false;
@@ -279,14 +279,14 @@ bool copyAcross(cairo_t* cr, cairo_surface_t* column, const Rect& frame, const c
                             {static_cast<double>(width), static_cast<double>(height)}};
   for (int i = 0; i < clip.num_rectangles; ++i) {
     const cairo_rectangle_t& r = clip.rectangles[i];
-    const Rect area = Rect{{r.x, r.y}, {r.width, r.height}}.intersection(frame).intersection(bounds);
-    if (area.isEmpty()) continue;
-    const long x0 = std::lround(area.x()) + dx;
-    const long count = std::lround(area.width());
-    const long y0 = std::lround(area.y());
-    for (long y = y0; y < y0 + std::lround(area.height()); ++y) {
+    const Rect part = Rect{{r.x, r.y}, {r.width, r.height}}.intersection(area).intersection(bounds);
+    if (part.isEmpty()) continue;
+    const long x0 = std::lround(part.x()) + dx;
+    const long count = std::lround(part.width());
+    const long y0 = std::lround(part.y());
+    for (long y = y0; y < y0 + std::lround(part.height()); ++y) {
       std::uint32_t colour = 0;
-      std::memcpy(&colour, source + (y - static_cast<long>(frame.y())) * sourceStride, sizeof colour);
+      std::memcpy(&colour, source + (y - static_cast<long>(area.y())) * sourceStride, sizeof colour);
       colour |= 0xff000000u;
       // A 32-bit wide character is a pixel: glibc's wide fill is the
       // fastest way to set a row to one value.
@@ -301,13 +301,13 @@ bool copyAcross(cairo_t* cr, cairo_surface_t* column, const Rect& frame, const c
 // The same for any target, through cairo: spread across by scaling, which
 // takes pixman's fast path for the nearest pixel, every sample falling
 // inside the one column.
-void spreadAcross(cairo_t* cr, cairo_surface_t* column, const Rect& frame) {
+void spreadAcross(cairo_t* cr, cairo_surface_t* column, const Rect& area) {
   cairo_new_path(cr);
-  cairo_rectangle(cr, frame.x(), frame.y(), frame.width(), frame.height());
+  cairo_rectangle(cr, area.x(), area.y(), area.width(), area.height());
   cairo_pattern_t* spread = cairo_pattern_create_for_surface(column);
   cairo_matrix_t toColumn;
-  cairo_matrix_init_scale(&toColumn, 1 / frame.width(), 1);
-  cairo_matrix_translate(&toColumn, -frame.x(), -frame.y());
+  cairo_matrix_init_scale(&toColumn, 1 / area.width(), 1);
+  cairo_matrix_translate(&toColumn, -area.x(), -area.y());
   cairo_pattern_set_matrix(spread, &toColumn);
   cairo_pattern_set_extend(spread, CAIRO_EXTEND_PAD);
   cairo_pattern_set_filter(spread, CAIRO_FILTER_NEAREST);
@@ -354,18 +354,23 @@ bool detail::paintOverOpaqueBase(const Node& below, const Node& above, PaintCont
   // colour: one column of it is worked out, blended just as the whole would
   // be, and then copied across. The column is opaque, so the copy puts its
   // pixels down as they are.
-  const int rows = static_cast<int>(frame.height());
-  cairo_surface_t* column = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, rows);
+  // Only the rows that can show are worked out: a redraw of a small part
+  // of the window blends a few.
+  double clipX0 = 0, clipY0 = 0, clipX1 = 0, clipY1 = 0;
+  cairo_clip_extents(cr, &clipX0, &clipY0, &clipX1, &clipY1);
+  const Rect painted = frame.intersection(Rect{{clipX0, clipY0}, {clipX1 - clipX0, clipY1 - clipY0}});
+  if (painted.isEmpty()) return true;
+  cairo_surface_t* column = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, static_cast<int>(painted.height()));
   cairo_t* strip = cairo_create(column);
-  cairo_translate(strip, -frame.x(), -frame.y());
-  cairo_rectangle(strip, frame.x(), frame.y(), 1, frame.height());
+  cairo_translate(strip, -painted.x(), -painted.y());
+  cairo_rectangle(strip, painted.x(), painted.y(), 1, painted.height());
   base->fill()->setSource(strip, frame);
   cairo_fill_preserve(strip);
   top->fill()->setSource(strip, frame);
   cairo_fill(strip);
   cairo_destroy(strip);
   cairo_surface_flush(column);
-  if (!copyAcross(cr, column, frame, m, *clip)) spreadAcross(cr, column, frame);
+  if (!copyAcross(cr, column, painted, m, *clip)) spreadAcross(cr, column, painted);
   cairo_surface_destroy(column);
   return true;
 }

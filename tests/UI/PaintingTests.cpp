@@ -534,7 +534,7 @@ TEST(Painting, TextWithoutAForegroundTakesThePrimaryColourOfTheScheme) {
 // An opaque colour under a gradient filling the same rectangle is painted in
 // one go where it can be; whether or not, the pixels are those of the two
 // painted one after the other (here the gradient is wrapped, so that they
-// are), on an image and, replayed, through a recording.
+// are), on an image and, replayed, through a recording, whole or in part.
 TEST(Painting, AGradientOverAnOpaqueColourPaintsTheSamePixelsAsTwoLayers) {
   const Color green = Color::rgb(0.2, 0.7, 0.3);
   const LinearGradient down = LinearGradient::evenly({Color::rgb(0.93, 0.93, 0.99).opacity(0.88),
@@ -576,32 +576,45 @@ TEST(Painting, AGradientOverAnOpaqueColourPaintsTheSamePixelsAsTwoLayers) {
       return ZStack(Alignment::topLeading(), {layers.opacity(c.opacity).offset(c.frame.x(), c.frame.y()),
                                               Color::clear()});
     };
-    const Bitmap apart = paint(scene(true), {120, 80});
-    const Bitmap together = paint(scene(false), {120, 80});
-    // The same, drawn into a recording and replayed onto an image.
-    TestHost host(scene(false), {120, 80});
-    FixedTextEngine text;
-    const cairo_rectangle_t extents{0, 0, 120, 80};
-    cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
-    cairo_t* cr = cairo_create(recording);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    ui::paint(host.root(), cr, text);
-    cairo_destroy(cr);
-    const Bitmap replayed(120, 80);
-    cr = cairo_create(replayed.surface());
-    cairo_set_source_surface(cr, recording, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_destroy(recording);
-    const int stride = cairo_image_surface_get_stride(apart.surface());
-    for (const Bitmap* b : {&together, &replayed}) {
-      cairo_surface_flush(b->surface());
-      ASSERT_EQ(stride, cairo_image_surface_get_stride(b->surface()));
-      EXPECT_EQ(0, std::memcmp(cairo_image_surface_get_data(b->surface()),
-                               cairo_image_surface_get_data(apart.surface()), static_cast<std::size_t>(stride) * 80))
-          << c.name << (b == &together ? "" : ", replayed");
+    // On an image or replayed from a recording, whole or only a part of
+    // the window (as when only what changed is painted again).
+    auto draw = [&](bool wrapped, bool recorded, bool part) {
+      TestHost host(scene(wrapped), {120, 80});
+      FixedTextEngine text;
+      Bitmap bitmap(120, 80);
+      const cairo_rectangle_t extents{0, 0, 120, 80};
+      cairo_surface_t* surface = recorded ? cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents)
+                                          : cairo_surface_reference(bitmap.surface());
+      cairo_t* cr = cairo_create(surface);
+      cairo_set_source_rgb(cr, 1, 1, 1);
+      cairo_paint(cr);
+      if (part) {
+        cairo_rectangle(cr, 20, 25, 50, 13);
+        cairo_clip(cr);
+      }
+      ui::paint(host.root(), cr, text);
+      cairo_destroy(cr);
+      if (recorded) {
+        cr = cairo_create(bitmap.surface());
+        cairo_set_source_surface(cr, surface, 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+      }
+      cairo_surface_destroy(surface);
+      cairo_surface_flush(bitmap.surface());
+      return bitmap;
+    };
+    for (const bool part : {false, true}) {
+      const Bitmap apart = draw(true, false, part);
+      const int stride = cairo_image_surface_get_stride(apart.surface());
+      for (const bool recorded : {false, true}) {
+        const Bitmap together = draw(false, recorded, part);
+        EXPECT_EQ(0, std::memcmp(cairo_image_surface_get_data(together.surface()),
+                                 cairo_image_surface_get_data(apart.surface()), static_cast<std::size_t>(stride) * 80))
+            << c.name << (recorded ? ", replayed" : "") << (part ? ", in part" : "");
+      }
     }
+    const Bitmap together = paint(scene(false), {120, 80});
     EXPECT_FALSE(near(together.pixel(60, 40), Color::white())) << c.name;
   }
 }
