@@ -62,7 +62,19 @@ void warm(PangoFontMap* map) {
     pango_cairo_show_layout(cr, layout);
   };
   for (const double size : kSizes) {
-    for (const PangoWeight weight : kWeights) show(PangoTextEngine::kSystemFamilies, size, weight, kSample);
+    for (const PangoWeight weight : kWeights) {
+      show(PangoTextEngine::kSystemFamilies, size, weight, kSample);
+      // Cut short too: pango finds the ellipsis's font through a lookup of
+      // its own, which would otherwise go to fontconfig at a window's first
+      // line that does not fit.
+      pango_layout_set_width(layout, 100 * PANGO_SCALE);
+      pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+      pango_layout_set_height(layout, -1);
+      PangoRectangle logical;
+      pango_layout_get_extents(layout, nullptr, &logical);
+      pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
+      pango_layout_set_width(layout, -1);
+    }
   }
   // Every symbol, at the sizes of the rows' and the toolbars' symbols.
   std::string symbols;

@@ -87,6 +87,11 @@ struct Silhouette {
 std::optional<Silhouette> shapeSilhouette(const Node& node);
 // The outline of a shape node; null for other nodes.
 const Shape* shapeOf(const Node& node);
+// Paints `below` and then `above` in one go, with the same pixels as one
+// after the other, where that is cheaper: an opaque colour filling a
+// rectangle under a gradient running down the same rectangle, whole pixels
+// apart. False, with nothing painted, otherwise.
+bool paintOverOpaqueBase(const Node& below, const Node& above, PaintContext& context);
 
 NodePtr makeEmptyNode(const BuildScope& scope);
 // Nodes layered on one another, centred (several views where one is needed).

@@ -4,7 +4,8 @@
 // is Inter, emoji come from Noto Color Emoji, symbols from Material Icons.
 // Sizes are absolute pixels. Laid-out text is kept in a small cache, since a
 // layout pass measures the same text several times and painting then draws
-// it once more. Main thread only. The fonts are shared by every engine and
+// it once more; a line too long for its width is cut from the glyphs of the
+// whole line rather than shaped again. Main thread only. The fonts are shared by every engine and
 // loaded ahead (UI/FontMap), so a new engine costs little.
 
 #include <memory>

@@ -62,6 +62,15 @@ class ZStackNode final : public Node {
     const LayoutResult layout = zstackLayout(proposal_, alignment_, detail::measurables(children_), &offers);
     detail::placeAll(children_, layout, offers, frame_.origin, visible);
   }
+  void draw(PaintContext& context) const override {
+    for (std::size_t i = 0; i < children_.size(); ++i) {
+      if (i + 1 < children_.size() && detail::paintOverOpaqueBase(*children_[i], *children_[i + 1], context)) {
+        ++i;
+        continue;
+      }
+      children_[i]->paint(context);
+    }
+  }
 
  private:
   Alignment alignment_;

@@ -10,9 +10,12 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "UI/Blur.hpp"
+#include "UI/FixedTextEngine.hpp"
+#include "UI/Painter.hpp"
 #include "UI/PangoTextEngine.hpp"
 #include "UI/SymbolTable.hpp"
 #include "UI/TestHost.hpp"
@@ -526,4 +529,139 @@ TEST(Painting, TextWithoutAForegroundTakesThePrimaryColourOfTheScheme) {
   const Bitmap dark = textIn(ColorScheme::dark);
   EXPECT_GT(dark.pixel(4, 10).red, dark.pixel(30, 10).red - 0.2);  // light ink on the white page
   EXPECT_GT(luminance(dark.pixel(4, 10)), 0.9);
+}
+
+// An opaque colour under a gradient filling the same rectangle is painted in
+// one go where it can be; whether or not, the pixels are those of the two
+// painted one after the other (here the gradient is wrapped, so that they
+// are), on an image and, replayed, through a recording, whole or in part.
+TEST(Painting, AGradientOverAnOpaqueColourPaintsTheSamePixelsAsTwoLayers) {
+  const Color green = Color::rgb(0.2, 0.7, 0.3);
+  const LinearGradient down = LinearGradient::evenly({Color::rgb(0.93, 0.93, 0.99).opacity(0.88),
+                                                      Color::rgb(0.96, 0.94, 0.98).opacity(0.88)});
+  const LinearGradient up = LinearGradient::evenly({kRed.opacity(0.3), kBlue.opacity(0.7), kRed.opacity(0.5)},
+                                                   UnitPoint::bottom(), UnitPoint::top());
+  const LinearGradient opaque = LinearGradient::evenly({kRed, kBlue});
+  const LinearGradient across = LinearGradient::evenly({kRed.opacity(0.5), kBlue.opacity(0.5)}, UnitPoint::leading(),
+                                                       UnitPoint::trailing());
+  struct Case {
+    const char* name;
+    Color base;
+    LinearGradient gradient;
+    base::Rect frame;
+    bool clipped = false;
+    double opacity = 1;
+  };
+  const Case cases[] = {
+      {"aligned", green, down, {{10, 10}, {100, 60}}},
+      {"aligned, many stops, upwards", green, up, {{3, 7}, {91, 67}}},
+      {"opaque gradient over the whole window", green, opaque, {{0, 0}, {120, 80}}},
+      {"partly outside the window", green, up, {{-20, 30}, {100, 60}}},
+      {"unaligned", green, down, {{10.5, 10.25}, {99.5, 59.3}}},
+      {"translucent base", green.opacity(0.5), up, {{10, 10}, {100, 60}}},
+      {"across", green, across, {{10, 10}, {100, 60}}},
+      {"clipped to a rounded rectangle", green, up, {{10, 10}, {100, 60}}, true},
+      {"clipped to a rectangle", green, up, {{10, 10}, {100, 60}}, true},
+      {"in a translucent layer", green, up, {{13, 9}, {100, 60}}, false, 0.6},
+  };
+  for (const Case& c : cases) {
+    const bool rounded = std::string_view(c.name).find("rounded") != std::string_view::npos;
+    auto scene = [&](bool wrapped) {
+      View gradient = View(c.gradient);
+      if (wrapped) gradient = ZStack({gradient});
+      View layers = ZStack({View(c.base), gradient}).frame(c.frame.width(), c.frame.height());
+      if (c.clipped) {
+        layers = layers.clipShape(rounded ? Shape::roundedRectangle(12, CornerStyle::circular) : Shape::rectangle());
+      }
+      return ZStack(Alignment::topLeading(), {layers.opacity(c.opacity).offset(c.frame.x(), c.frame.y()),
+                                              Color::clear()});
+    };
+    // On an image or replayed from a recording, whole or only a part of
+    // the window (as when only what changed is painted again).
+    auto draw = [&](bool wrapped, bool recorded, bool part) {
+      TestHost host(scene(wrapped), {120, 80});
+      FixedTextEngine text;
+      Bitmap bitmap(120, 80);
+      const cairo_rectangle_t extents{0, 0, 120, 80};
+      cairo_surface_t* surface = recorded ? cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents)
+                                          : cairo_surface_reference(bitmap.surface());
+      cairo_t* cr = cairo_create(surface);
+      cairo_set_source_rgb(cr, 1, 1, 1);
+      cairo_paint(cr);
+      if (part) {
+        cairo_rectangle(cr, 20, 25, 50, 13);
+        cairo_clip(cr);
+      }
+      ui::paint(host.root(), cr, text);
+      cairo_destroy(cr);
+      if (recorded) {
+        cr = cairo_create(bitmap.surface());
+        cairo_set_source_surface(cr, surface, 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+      }
+      cairo_surface_destroy(surface);
+      cairo_surface_flush(bitmap.surface());
+      return bitmap;
+    };
+    for (const bool part : {false, true}) {
+      const Bitmap apart = draw(true, false, part);
+      const int stride = cairo_image_surface_get_stride(apart.surface());
+      for (const bool recorded : {false, true}) {
+        const Bitmap together = draw(false, recorded, part);
+        EXPECT_EQ(0, std::memcmp(cairo_image_surface_get_data(together.surface()),
+                                 cairo_image_surface_get_data(apart.surface()), static_cast<std::size_t>(stride) * 80))
+            << c.name << (recorded ? ", replayed" : "") << (part ? ", in part" : "");
+      }
+    }
+    const Bitmap together = paint(scene(false), {120, 80});
+    EXPECT_FALSE(near(together.pixel(60, 40), Color::white())) << c.name;
+  }
+}
+
+// Small curved shapes of one colour are filled from the coverage kept from
+// the first of their outline and size; the pixels are those of filling the
+// outline itself, wherever they stand and whatever was below.
+TEST(Painting, ASmallShapeFillsTheSamePixelsWhereverItStands) {
+  const Color translucent = Color::rgb(0.57, 0.57, 0.61).opacity(0.35);
+  const Color opaque = Color::rgb(0.2, 0.4, 0.9);
+  struct Case {
+    const char* name;
+    Shape shape;
+    base::Size size;
+    Color color;
+  };
+  const Case cases[] = {
+      {"continuous corners", Shape::roundedRectangle(3), {14, 14}, translucent},
+      {"circular corners", Shape::roundedRectangle(5, CornerStyle::circular), {30, 17}, opaque},
+      {"capsule", Shape::capsule(), {40, 12.5}, translucent},
+      {"circle", Shape::circle(), {9, 9}, opaque},
+      {"ellipse", Shape::ellipse(), {21, 11}, translucent},
+  };
+  const base::Point places[] = {{0, 0}, {19, 528 - 500}, {37, 3}, {60.5, 20}, {101, 41}};
+  for (const Case& c : cases) {
+    std::vector<View> layers{Color::rgb(0.9, 0.6, 0.1)};
+    for (const base::Point& at : places) {
+      layers.push_back(ShapeView(c.shape).fill(c.color).frame(c.size.width, c.size.height).offset(at.x, at.y));
+    }
+    const Bitmap drawn = paint(ZStack(Alignment::topLeading(), layers).frame(120, 60), {120, 60});
+    const Bitmap expected(120, 60);
+    cairo_t* cr = cairo_create(expected.surface());
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 0.9, 0.6, 0.1);
+    cairo_paint(cr);
+    for (const base::Point& at : places) {
+      cairo_new_path(cr);
+      c.shape.addPath(cr, base::Rect{at, c.size});
+      cairo_set_source_rgba(cr, c.color.red, c.color.green, c.color.blue, c.color.alpha);
+      cairo_fill(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(expected.surface());
+    const int stride = cairo_image_surface_get_stride(expected.surface());
+    EXPECT_EQ(0, std::memcmp(cairo_image_surface_get_data(drawn.surface()),
+                             cairo_image_surface_get_data(expected.surface()), static_cast<std::size_t>(stride) * 60))
+        << c.name;
+  }
 }

@@ -251,3 +251,84 @@ TEST(PangoTextEngine, OneLineTextWithNoRoomMeasuresAsPangoCutsIt) {
   }
   g_object_unref(context);
 }
+
+// A line too long for its width is cut at its tail as pango cuts it: the
+// same size, baseline and pixels as pango's own layout of it at that width,
+// whatever the text holds (marks joined to a letter, wide characters whose
+// ellipsis stands mid-line, emoji in a font of their own, right to left),
+// and a text, font or width that changes is never answered with what was
+// kept for another.
+TEST(PangoTextEngine, ALineCutAtItsTailMeasuresAndDrawsAsPangoCutsIt) {
+  PangoTextEngine engine;
+  std::shared_ptr<FontMap> fonts = FontMap::shared();
+  PangoContext* context = fonts->newContext();
+  struct Direct {
+    TextMetrics metrics;
+    Bitmap bitmap;
+  };
+  const auto direct = [&](const TextRequest& r) {
+    PangoLayout* layout = pango_layout_new(context);
+    PangoFontDescription* d = pango_font_description_new();
+    pango_font_description_set_family(d, r.font.family.empty() ? PangoTextEngine::kSystemFamilies : r.font.family.c_str());
+    pango_font_description_set_weight(d, static_cast<PangoWeight>(static_cast<int>(r.font.weight)));
+    pango_font_description_set_absolute_size(d, r.font.size * PANGO_SCALE);
+    pango_layout_set_font_description(layout, d);
+    pango_font_description_free(d);
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+    pango_layout_set_text(layout, r.text.data(), static_cast<int>(r.text.size()));
+    pango_layout_set_width(layout, static_cast<int>(std::floor(*r.width * PANGO_SCALE)));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+    pango_layout_set_height(layout, -1);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    TextMetrics m;
+    m.size = base::Size{std::min(std::ceil(static_cast<double>(logical.x + logical.width) / PANGO_SCALE - 1e-6), *r.width),
+                        std::ceil(static_cast<double>(logical.height) / PANGO_SCALE - 1e-6)};
+    m.lines = pango_layout_get_line_count(layout);
+    m.truncated = pango_layout_is_ellipsized(layout);
+    m.baseline = static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+    Bitmap bitmap(static_cast<int>(*r.width) + 24, static_cast<int>(m.size.height) + 8);
+    cairo_t* cr = cairo_create(bitmap.surface());
+    cairo_move_to(cr, 4, 4);
+    pango_cairo_show_layout(cr, layout);
+    cairo_destroy(cr);
+    g_object_unref(layout);
+    return Direct{m, std::move(bitmap)};
+  };
+  const auto differingPixels = [](const Bitmap& a, const Bitmap& b) {
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+      for (int x = 0; x < a.width(); ++x) count += a.pixel(x, y) == b.pixel(x, y) ? 0 : 1;
+    }
+    return count;
+  };
+  const std::string texts[] = {
+      "Page title of a tab with some more words 1",
+      "Page title of a tab with some more words 2",
+      "Cafe\u0301 re\u0301sume\u0301 na\u00EFve de\u0301ja\u0300 vu and more accents",
+      "日本語のページのタイトルはとても長いです",
+      "Launch notes \U0001F680 and the long list of everything left",
+      "שלום עולם ועוד כמה מילים ארוכות מאוד",
+      "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW",
+  };
+  const Font fonts14[] = {Font::system(14), Font::system(14, Font::Weight::medium), Font::system(13)};
+  const double widths[] = {199, 150.5, 40, 3};
+  for (int turn = 0; turn < 2; ++turn) {  // the second from what the first kept
+    for (const std::string& text : texts) {
+      for (const Font& font : fonts14) {
+        for (const double width : widths) {
+          const TextRequest request{text, font, width, 1};
+          const Direct expected = direct(request);
+          EXPECT_EQ(engine.measure(request), expected.metrics) << text << " at " << width;
+          Bitmap bitmap(expected.bitmap.width(), expected.bitmap.height());
+          cairo_t* cr = cairo_create(bitmap.surface());
+          engine.draw(cr, request, {4, 4});
+          cairo_destroy(cr);
+          EXPECT_EQ(differingPixels(bitmap, expected.bitmap), 0) << text << " at " << width << ", " << font.size;
+        }
+      }
+    }
+  }
+  g_object_unref(context);
+}
