@@ -50,18 +50,26 @@ bool whole(double v) { return v == std::floor(v); }
 
 // Whether what `cr` clips to is whole pixels of a plain translation: then a
 // fill and a copy of its coverage put down the same pixels.
-bool sharpClip(cairo_t* cr) {
-  cairo_matrix_t m;
+using ClipList = std::unique_ptr<cairo_rectangle_list_t, void (*)(cairo_rectangle_list_t*)>;
+
+// The rectangles `cr` clips to when they are whole pixels under a plain
+// translation by whole pixels (left in `m`); nothing otherwise.
+ClipList wholePixelClip(cairo_t* cr, cairo_matrix_t& m) {
+  ClipList none(nullptr, cairo_rectangle_list_destroy);
   cairo_get_matrix(cr, &m);
-  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || !whole(m.x0) || !whole(m.y0)) return false;
-  std::unique_ptr<cairo_rectangle_list_t, void (*)(cairo_rectangle_list_t*)> clip(
-      cairo_copy_clip_rectangle_list(cr), cairo_rectangle_list_destroy);
-  if (clip->status != CAIRO_STATUS_SUCCESS) return false;
+  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || !whole(m.x0) || !whole(m.y0)) return none;
+  ClipList clip(cairo_copy_clip_rectangle_list(cr), cairo_rectangle_list_destroy);
+  if (clip->status != CAIRO_STATUS_SUCCESS) return none;
   for (int i = 0; i < clip->num_rectangles; ++i) {
     const cairo_rectangle_t& r = clip->rectangles[i];
-    if (!whole(r.x) || !whole(r.y) || !whole(r.width) || !whole(r.height)) return false;
+    if (!whole(r.x) || !whole(r.y) || !whole(r.width) || !whole(r.height)) return none;
   }
-  return true;
+  return clip;
+}
+
+bool sharpClip(cairo_t* cr) {
+  cairo_matrix_t m;
+  return wholePixelClip(cr, m) != nullptr;
 }
 
 // How much of each pixel a small shape covers, kept by its outline and size:
@@ -335,21 +343,12 @@ bool detail::paintOverOpaqueBase(const Node& below, const Node& above, PaintCont
   }
   if (context.dirty && !frame.intersects(*context.dirty)) return false;
   cairo_t* cr = context.cr;
-  cairo_matrix_t m;
-  cairo_get_matrix(cr, &m);
-  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || !whole(m.x0) || !whole(m.y0) ||
-      cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) {
-    return false;
-  }
+  if (cairo_get_operator(cr) != CAIRO_OPERATOR_OVER) return false;
   // Under a soft clip edge the two fills each blend in part, which one
   // blend of both does not repeat: only whole pixels may be clipped.
-  std::unique_ptr<cairo_rectangle_list_t, void (*)(cairo_rectangle_list_t*)> clip(
-      cairo_copy_clip_rectangle_list(cr), cairo_rectangle_list_destroy);
-  if (clip->status != CAIRO_STATUS_SUCCESS) return false;
-  for (int i = 0; i < clip->num_rectangles; ++i) {
-    const cairo_rectangle_t& r = clip->rectangles[i];
-    if (!whole(r.x) || !whole(r.y) || !whole(r.width) || !whole(r.height)) return false;
-  }
+  cairo_matrix_t m;
+  const ClipList clip = wholePixelClip(cr, m);
+  if (!clip) return false;
   // The gradient runs down the rectangle, so each row is one colour over one
   // colour: one column of it is worked out, blended just as the whole would
   // be, and then copied across. The column is opaque, so the copy puts its
