@@ -21,6 +21,7 @@
 #include "SidebarCore/FileKeys.hpp"
 #include "SidebarCore/Store.hpp"
 #include "Support/BridgePeer.hpp"
+#include "UI/Animator.hpp"
 #include "UI/FixedTextEngine.hpp"
 #include "UI/Node.hpp"
 #include "Quorvel/Windows/SidebarWindow.hpp"
@@ -150,7 +151,9 @@ void ActivationToOpenWritten(benchmark::State& st) {
     move.kind = base::PointerEvent::Kind::move;
     move.button = base::MouseButton::none;
     panel.window().input.emit(base::InputEvent{move});
-    f.loop.runPending();
+    // A hand takes longer than a frame from reaching the row to pressing:
+    // the hover is shown, at the next frame, before the press.
+    f.loop.advance(ui::Animator::kFrameInterval);
 
     const auto started = std::chrono::steady_clock::now();
     panel.window().input.emit(base::InputEvent{press});
@@ -165,7 +168,7 @@ void ActivationToOpenWritten(benchmark::State& st) {
     }
     st.SetIterationTime(std::chrono::duration<double>(arrived - started).count());
     bytes += body->size();
-    f.loop.runPending();
+    f.loop.advance(ui::Animator::kFrameInterval);
   }
   st.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }

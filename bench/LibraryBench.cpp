@@ -29,6 +29,7 @@
 #include "Quorvel/Windows/WindowContext.hpp"
 #include "SidebarCore/SidebarData.hpp"
 #include "SidebarCore/SidebarState.hpp"
+#include "UI/Animator.hpp"
 #include "UI/Bitmap.hpp"
 #include "UI/Host.hpp"
 #include "UI/Node.hpp"
@@ -164,7 +165,9 @@ void KeystrokeInTheArchiveFilter(benchmark::State& bench) {
                                      : base::KeyEvent{.key = base::Key::digit7, .text = "7"};
     desktop.system.send(window, key);
     desktop.system.send(window, base::KeyEvent{.kind = base::KeyEvent::Kind::up, .key = key.key});
-    desktop.loop.runPending();
+    // Keys come more than a frame apart when typed: each is shown at its
+    // own frame.
+    desktop.loop.advance(ui::Animator::kFrameInterval);
     typed = !typed;
   }
   if (presented.presentCount() - before != static_cast<int>(bench.iterations())) {
