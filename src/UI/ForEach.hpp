@@ -7,9 +7,10 @@
 // Each item's identity is its key, so an item's state follows it when the
 // data is reordered. ForEach copies the items; ForEachIn refers to a
 // contiguous run of them where they stand (a model's list), so a long list
-// costs no copy when only the items in view are built. Keys are strings or integers; a key repeated in the same
-// ForEach gets a suffix so that the items stay apart. ForEach, Group and If
-// have no node of their own: their views stand directly in their container.
+// costs no copy when only the items in view are built. Keys are strings or
+// integers; a key repeated in the same ForEach gets a suffix so that the
+// items stay apart. ForEach, Group and If have no node of their own: their
+// views stand directly in their container.
 
 #include <concepts>
 #include <cstdint>

@@ -48,8 +48,6 @@ std::optional<double> evenAlpha(const Paint& paint) {
 
 bool whole(double v) { return v == std::floor(v); }
 
-// Whether what `cr` clips to is whole pixels of a plain translation: then a
-// fill and a copy of its coverage put down the same pixels.
 using ClipList = std::unique_ptr<cairo_rectangle_list_t, void (*)(cairo_rectangle_list_t*)>;
 
 // The rectangles `cr` clips to when they are whole pixels under a plain
@@ -67,6 +65,8 @@ ClipList wholePixelClip(cairo_t* cr, cairo_matrix_t& m) {
   return clip;
 }
 
+// Whether what `cr` clips to is whole pixels of a plain translation: then a
+// fill and a copy of its coverage put down the same pixels.
 bool sharpClip(cairo_t* cr) {
   cairo_matrix_t m;
   return wholePixelClip(cr, m) != nullptr;
