@@ -95,6 +95,8 @@ void Damage::rebuilt(const Node* before, const Node& now) {
   // compared with; kept nodes are found by their serial.
   std::vector<const Node*> earlier(shown_.size(), nullptr);
   if (before) {
+    // `before` may be a build no paint showed: only a node whose serial
+    // still stands for what was painted there may speak for the pixels.
     auto collect = [&](const Node& node, std::uint64_t key) {
       const int at = index_.find(key);
       if (at >= 0 && shown_[static_cast<std::size_t>(at)].serial == node.serial()) {

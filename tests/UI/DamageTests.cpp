@@ -15,11 +15,13 @@
 #include <vector>
 
 #include "Base/Observed.hpp"
+#include "Base/RunLoop.hpp"
 #include "UI/Bitmap.hpp"
 #include "UI/Host.hpp"
 #include "UI/PangoTextEngine.hpp"
 #include "UI/Painter.hpp"
 #include "UI/Views.hpp"
+#include "Support/Frames.hpp"
 
 using namespace ui;
 
@@ -93,7 +95,8 @@ constexpr base::Size kSize{240, 400};
 // The window's pixels, painted again where they changed.
 class Incremental {
  public:
-  explicit Incremental(Model& model) : host_(nullptr, text_, Window{&model}, kSize), target_(240, 400) {}
+  explicit Incremental(Model& model, base::RunLoop* loop = nullptr)
+      : host_(loop, text_, Window{&model}, kSize), target_(240, 400) {}
 
   base::Rect paint() {
     cairo_t* cr = cairo_create(target_.surface());
@@ -230,4 +233,79 @@ TEST(Damage, OneTitleRepaintsAboutItsRowAndNothingChangedRepaintsNothing) {
   EXPECT_TRUE(window.paint().isEmpty());
   window.host().repaintAll();
   EXPECT_EQ(window.paint(), (base::Rect{0, 0, 240, 400}));
+}
+
+// While changes animate, every paint (the frame's, or one that comes before
+// the frame and builds the tree itself) shows what a whole paint shows; and
+// a build that no paint showed is compared with what was painted, not with
+// itself: a title changed there and kept through an animated build, whose
+// nodes are all built anew, is still painted again.
+TEST(Damage, EveryPaintWhileChangesAnimateShowsWhatAWholePaintShows) {
+  struct Step {
+    const char* what;
+    std::function<void(Model&)> make;
+    bool paintBeforeTheFrame;  // also painted while the rebuild waits for its frame
+    bool buildUnpainted;       // built once more, unpainted, before the frames go on
+  };
+  auto animated = [](std::function<void(Model&)> change) {
+    return [change](Model& m) { withAnimation(Animation::easeInOut(0.25), [&] { change(m); }); };
+  };
+  const std::vector<Step> steps = {
+      // Digits share one width: only the glyphs differ, not the frames.
+      {"a title changed in a build that no paint shows",
+       [](Model& m) {
+         std::vector<Item> next = m.items();
+         next[3].title = "A page with a title 8";
+         m.setItems(next);
+       },
+       false, true},
+      {"then a selection animated, building every row anew", animated([](Model& m) { m.select("tab-6"); }), false,
+       false},
+      {"rows added with animation", animated([](Model& m) {
+         std::vector<Item> next = m.items();
+         next.insert(next.begin() + 1, {Item{"new-1", "A new page"}, Item{"new-2", "Another new page"}});
+         m.setItems(next);
+       }),
+       true, false},
+      {"a row removed with animation, painted before each frame too", animated([](Model& m) {
+         std::vector<Item> next = m.items();
+         next.erase(next.begin());
+         m.setItems(next);
+       }),
+       true, true},
+      {"rows reordered with animation", animated([](Model& m) {
+         std::vector<Item> next = m.items();
+         std::swap(next[1], next[5]);
+         m.setItems(next);
+       }),
+       false, true},
+      {"the header changed with animation", animated([](Model& m) { m.setHeader("A much longer header"); }), true,
+       false},
+  };
+
+  base::ManualRunLoop loop;
+  Model model;
+  model.setItems(items(40));
+  Incremental window(model, &loop);
+  loop.runPending();
+  window.paint();
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.make(model);
+    if (step.paintBeforeTheFrame) {
+      loop.runPending();
+      window.paint();
+      EXPECT_EQ(firstDifference(window.pixels(), window.whole()), "") << "painted before the frame";
+    }
+    if (step.buildUnpainted) {
+      testsupport::settle(loop, window.host());
+      window.host().layout();
+      continue;  // the next step's paints show it
+    }
+    for (int frame = 0; frame * Animator::kFrameInterval < 0.35; ++frame) {
+      testsupport::nextFrame(loop);
+      window.paint();
+      ASSERT_EQ(firstDifference(window.pixels(), window.whole()), "") << "frame " << frame;
+    }
+  }
 }

@@ -27,6 +27,7 @@
 #include "UI/PangoTextEngine.hpp"
 #include "UI/TestHost.hpp"
 #include "Quorvel/ActionsSupport.hpp"
+#include "Support/Frames.hpp"
 
 using app::SpaceList;
 using base::Point;
@@ -473,7 +474,10 @@ TEST_F(SpaceListTest, ThePaintedListShowsPinnedRowsAFolderASplitTheSelectionAndT
 // Rows whose node, title, selection and hover stay the same are kept from
 // one build to the next; a row where any of them changed, or that moved, is
 // shown anew, and the window painted again only where it changed shows
-// exactly what a whole paint of it shows.
+// exactly what a whole paint of it shows, at every frame of what a change
+// sets going (the list's scroll to keep its rows in place), whether the
+// paint comes with the frame that rebuilt the tree or comes first and
+// rebuilds it itself (an exposure before the frame).
 TEST_F(SpaceListTest, EveryRowThatChangedOrMovedIsShownAnewAndPaintedWhereItChanged) {
   struct Change {
     const char* what;
@@ -495,48 +499,76 @@ TEST_F(SpaceListTest, EveryRowThatChangedOrMovedIsShownAnewAndPaintedWhereItChan
        {"Title t0", "Title t2", "A new title"}},
       {"nothing", [](sidebar::SidebarState&, ui::TestHost&) {}, {"Title t0", "Title t2"}},
   };
-
-  ui::PangoTextEngine text;
-  app::ScrollModel scroll;
-  actionsupport::RecordingController controller;
-  const base::Size size{257, 400};
-  ui::TestHost host(controller.around(SpaceList{.state = state.get(),
-                                                .index = 0,
-                                                .current = true,
-                                                .theme = app::Theme::of(state->spaceAt(0)),
-                                                .scroll = &scroll}),
-                    size, ui::TestHost::Options{.text = &text, .loop = &loop});
-  ui::Bitmap pixels(257, 400);
-  auto paintChanges = [&] {
-    cairo_t* cr = cairo_create(pixels.surface());
-    host.host().paintChanges(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(pixels.surface());
+  struct Painting {
+    const char* how;
+    bool beforeTheFrame;  // painted once the change's turn is over, before the frame rebuilds
+    bool onFrames;        // painted on each frame after that
   };
-  loop.runPending();
-  paintChanges();
+  const Painting paintings[] = {
+      {"on every frame", false, true},
+      {"also when exposed while a rebuild waits for its frame", true, true},
+      {"only when exposed, before each frame", true, false},
+  };
 
-  for (const Change& change : changes) {
-    SCOPED_TRACE(change.what);
-    change.make(*state, host);
-    // Compared once what the change sets going (the list's scroll to keep
-    // its rows in place) has come to rest.
-    loop.advance(1.0);
-    paintChanges();
-    double y = -1;
-    for (const std::string& title : change.shown) {
-      ASSERT_NE(host.findText(title), nullptr) << title;
-      EXPECT_GT(host.frameOfText(title).minY(), y) << title;
-      y = host.frameOfText(title).minY();
+  for (const Painting& painting : paintings) {
+    SCOPED_TRACE(painting.how);
+    // A window of its own for each way of painting, from the same start.
+    SpaceList::forgetSavedOffsets();
+    base::ManualRunLoop frames;
+    const std::unique_ptr<sidebar::SidebarState> list = listState();
+    ui::PangoTextEngine text;
+    app::ScrollModel scroll;
+    actionsupport::RecordingController controller;
+    const base::Size size{257, 400};
+    ui::TestHost host(controller.around(SpaceList{.state = list.get(),
+                                                  .index = 0,
+                                                  .current = true,
+                                                  .theme = app::Theme::of(list->spaceAt(0)),
+                                                  .scroll = &scroll}),
+                      size, ui::TestHost::Options{.text = &text, .loop = &frames});
+    ui::Bitmap pixels(257, 400);
+    // Paints where the window changed, and counts the pixels that differ
+    // from the tree painted whole. Compared at once: looking a row up lays
+    // the tree out, and a build asked for since the paint (the list's scroll
+    // following its geometry) would give a tree no paint has shown yet.
+    auto paintAndCompare = [&] {
+      cairo_t* cr = cairo_create(pixels.surface());
+      host.host().paintChanges(cr);
+      cairo_destroy(cr);
+      cairo_surface_flush(pixels.surface());
+      const ui::Bitmap whole = ui::render(*host.host().tree(), size, text);
+      int differing = 0;
+      for (int py = 0; py < whole.height(); ++py) {
+        for (int px = 0; px < whole.width(); ++px) differing += whole.pixel(px, py) != pixels.pixel(px, py) ? 1 : 0;
+      }
+      return differing;
+    };
+    frames.runPending();
+    paintAndCompare();
+
+    for (const Change& change : changes) {
+      SCOPED_TRACE(change.what);
+      change.make(*list, host);
+      if (painting.beforeTheFrame) {
+        frames.runPending();
+        EXPECT_EQ(paintAndCompare(), 0) << "exposed before the frame";
+      }
+      // Every frame until all it set going has come to rest, and a while more.
+      for (int frame = 0; painting.onFrames && frame * ui::Animator::kFrameInterval < 1.0; ++frame) {
+        testsupport::nextFrame(frames);
+        const int differing = paintAndCompare();
+        EXPECT_EQ(differing, 0) << "frame " << frame;
+        if (differing != 0) break;  // one failure a change says enough
+      }
+      double y = -1;
+      for (const std::string& title : change.shown) {
+        ASSERT_NE(host.findText(title), nullptr) << title;
+        EXPECT_GT(host.frameOfText(title).minY(), y) << title;
+        y = host.frameOfText(title).minY();
+      }
     }
-    const ui::Bitmap whole = ui::render(*host.host().tree(), size, text);
-    int differing = 0;
-    for (int py = 0; py < whole.height(); ++py) {
-      for (int px = 0; px < whole.width(); ++px) differing += whole.pixel(px, py) != pixels.pixel(px, py) ? 1 : 0;
-    }
-    EXPECT_EQ(differing, 0);
+    // What each change shows, read from the tree as last built.
+    EXPECT_EQ(host.findText("Title t3"), nullptr);
+    EXPECT_EQ(host.findText("Title t1"), nullptr);
   }
-  // What each change shows, read from the tree as last built.
-  EXPECT_EQ(host.findText("Title t3"), nullptr);
-  EXPECT_EQ(host.findText("Title t1"), nullptr);
 }
