@@ -1006,6 +1006,139 @@ bool forEachTabFetchingAhead(std::span<const Node> nodes, Fn&& fn) {
   return true;
 }
 
+// A summary's bits for one candidate (see Summary): which ASCII letters and
+// digits may begin a word of its title, its title's first byte, the bytes
+// its host may begin with, and where those cannot be trusted.
+namespace bits {
+// Bits 0 to 35: a word of the title may begin with that letter (a to z) or
+// digit (0 to 9), its case folded.
+constexpr unsigned titleFirstShift = 36;  // 7 bits: the title's first byte, folded; 0 when none or not ASCII
+constexpr unsigned hostFirstShift = 43;   // 7 bits: the host's first byte, folded; 0 when none
+constexpr unsigned hostAfterWwwShift = 50;  // 7 bits: the byte after a host's "www.", folded; 0 when none
+// The title holds İ or the Kelvin sign, whose lower case is ASCII: only
+// reading it tells.
+constexpr std::uint64_t titleUnsure = std::uint64_t{1} << 62;
+// The host is not known from the address's first bytes.
+constexpr std::uint64_t hostUnsure = std::uint64_t{1} << 63;
+
+// The bit of an ASCII letter or digit among the word starts; none for any
+// other byte.
+constexpr std::uint64_t wordStart(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return std::uint64_t{1} << (c - 'a');
+  if (c >= 'A' && c <= 'Z') return std::uint64_t{1} << (c - 'A');
+  if (c >= '0' && c <= '9') return std::uint64_t{1} << (26 + c - '0');
+  return 0;
+}
+
+inline std::uint64_t byteAt(unsigned shift, unsigned char c) {
+  return c < 0x80 ? std::uint64_t{foldAscii(c)} << shift : 0;
+}
+
+constexpr unsigned char byteOf(std::uint64_t b, unsigned shift) { return static_cast<unsigned char>((b >> shift) & 0x7F); }
+}  // namespace bits
+
+// The title's part of its bits. A place is taken for a word's start unless
+// the byte before it is an ASCII letter or digit with an ASCII byte (or the
+// text's start) before that: a query of ASCII found there in the title's
+// lower-cased, composed form is the same ASCII in the title (but for İ and
+// the Kelvin sign), and such a letter or digit right before it is a letter
+// or number of its own, so no word begins there. Any other place is kept: a
+// byte outside ASCII before may or may not end a word, and a letter right
+// after a prepended mark (outside ASCII) is joined to it into a character
+// that may be no letter.
+std::uint64_t titleBits(std::string_view title) {
+  std::uint64_t out = 0;
+  const std::size_t n = title.size();
+  if (n == 0) return out;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(title.data());
+  out |= bits::byteAt(bits::titleFirstShift, bytes[0]);
+#if defined(__SSE2__)
+  unsigned special = 0;
+  // The places of a block whose own byte is an ASCII letter or digit and
+  // that may begin a word (see above).
+  const auto block = [&](const unsigned char* data, std::size_t start, unsigned valid) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+    const auto outside = static_cast<unsigned>(_mm_movemask_epi8(a));
+    if (outside != 0) special |= specialPairs(a) & valid;
+    const auto atMost = [](__m128i x, char top) { return _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(top)), x); };
+    const __m128i letter = atMost(_mm_sub_epi8(_mm_or_si128(a, _mm_set1_epi8(0x20)), _mm_set1_epi8('a')), 25);
+    const __m128i digit = atMost(_mm_sub_epi8(a, _mm_set1_epi8('0')), 9);
+    // The places with a byte outside ASCII two before them.
+    unsigned outsideTwoBefore = outside << 2;
+    if (start >= 2 && bytes[start - 2] >= 0x80) outsideTwoBefore |= 1U;
+    if (start >= 1 && bytes[start - 1] >= 0x80) outsideTwoBefore |= 2U;
+    auto starts = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(letter, digit))) & valid &
+                  (~asciiLetterOrDigitBefore(a, start > 0 ? bytes[start - 1] : 0) | outsideTwoBefore);
+    for (; starts != 0; starts &= starts - 1) out |= bits::wordStart(data[__builtin_ctz(starts)]);
+  };
+  if (n < 16) {
+    alignas(16) unsigned char padded[16] = {};
+    std::memcpy(padded, bytes, n);
+    block(padded, 0, (1U << n) - 1);
+  } else {
+    std::size_t i = 0;
+    for (; i + 16 < n; i += 16) block(bytes + i, i, 0xFFFFU);
+    block(bytes + n - 16, n - 16, (0xFFFFU << (i - (n - 16))) & 0xFFFFU);
+  }
+  if (special != 0) out |= bits::titleUnsure;
+#else
+  for (std::size_t i = 0; i < n; ++i) {
+    if ((bytes[i] == 0xC4 || bytes[i] == 0xE2) && i + 1 < n && (bytes[i + 1] == 0xB0 || bytes[i + 1] == 0x84)) {
+      out |= bits::titleUnsure;
+    }
+    if (i < 2 ? i == 0 || !isAsciiLetterOrDigit(title[i - 1])
+              : !isAsciiLetterOrDigit(title[i - 1]) || bytes[i - 2] >= 0x80) {
+      out |= bits::wordStart(bytes[i]);
+    }
+  }
+#endif
+  return out;
+}
+
+// The host's part of its bits: the bytes that Matcher::hostMayBegin looks
+// at, read once.
+std::uint64_t hostBits(const std::optional<std::string>& url) {
+  if (!url) return 0;
+  const std::optional<std::string_view> rest = afterSchemeSlashesInline(*url);
+  if (!rest) return 0;
+  if (rest->starts_with('[') || !shortAuthorityWithoutUserInline(*rest)) return bits::hostUnsure;
+  std::uint64_t out = bits::byteAt(bits::hostFirstShift, static_cast<unsigned char>((*rest)[0]));
+  if (startsWithWww(*rest) && rest->size() > 4) {
+    out |= bits::byteAt(bits::hostAfterWwwShift, static_cast<unsigned char>((*rest)[4]));
+  }
+  return out;
+}
+
+// What a walk with a summary asks of every candidate: whether it may score
+// `worst` or better for a folded query whose first byte is `first`, an ASCII
+// letter or digit (lower case).
+class Skim {
+ public:
+  explicit Skim(unsigned char first)
+      : first_(first),
+        word_(bits::wordStart(first) | bits::titleUnsure),
+        host_(word_ | bits::hostUnsure) {}
+
+  bool may(std::uint64_t b, int worst) const {
+    switch (worst) {
+      case 0:
+        return (b & bits::titleUnsure) != 0 || bits::byteOf(b, bits::titleFirstShift) == first_;
+      case 1:
+        return (b & word_) != 0;
+      case 2:
+        return (b & host_) != 0 || bits::byteOf(b, bits::hostFirstShift) == first_ ||
+               bits::byteOf(b, bits::hostAfterWwwShift) == first_;
+      default:
+        return worst > 2;
+    }
+  }
+
+ private:
+  unsigned char first_;
+  std::uint64_t word_;
+  std::uint64_t host_;
+};
+
 CommandResult tabRow(const Node& node, std::optional<std::string> space) {
   return {CommandResult::Kind::tab(node.id, std::move(space)), node.title, node.url.value_or("")};
 }
@@ -1134,12 +1267,47 @@ std::optional<int> score(const Node& node, std::string_view text) {
   return Matcher(std::move(q)).score(node);
 }
 
+Summary::Summary(const ArcLayout& layout, std::span<const Node> favorites)
+    : layout_(&layout), favorites_(favorites.data()), favoriteCount_(favorites.size()) {
+  const auto add = [&](const Node& node) {
+    bits_.push_back(titleBits(node.title) | hostBits(node.url));
+    nodes_.push_back(&node);
+    return true;
+  };
+  ends_.reserve(layout.spaces.size() + 1);
+  for (const Node& favorite : favorites) add(favorite);
+  ends_.push_back(nodes_.size());
+  for (const Space& space : layout.spaces) {
+    forEachTabFetchingAhead(space.pinned, add);
+    forEachTabFetchingAhead(space.today, add);
+    ends_.push_back(nodes_.size());
+  }
+  bits_.shrink_to_fit();
+  nodes_.shrink_to_fit();
+}
+
+std::size_t Summary::bytes() const {
+  return bits_.capacity() * sizeof(std::uint64_t) + nodes_.capacity() * sizeof(const Node*) +
+         ends_.capacity() * sizeof(std::size_t);
+}
+
+Summary::Can Summary::can(std::size_t index, char first) const {
+  const std::uint64_t b = bits_.at(index);
+  const unsigned char lowered = foldAscii(static_cast<unsigned char>(first));
+  const Skim skim(lowered);
+  return {.title = skim.may(b, 0),
+          .word = skim.may(b, 1),
+          .host = (b & bits::hostUnsure) != 0 || bits::byteOf(b, bits::hostFirstShift) == lowered ||
+                  bits::byteOf(b, bits::hostAfterWwwShift) == lowered};
+}
+
 std::vector<CommandResult> results(std::string_view text, const ArcLayout& layout, std::span<const Node> favorites,
                                    int spaceIndex, std::size_t limit, BrowserPages browserPages,
-                                   const Preferences& preferences) {
+                                   const Preferences& preferences, const Summary* summary) {
   std::string q = base::lowercased(base::trimmedWhitespaceAndNewlines(text));
   if (q.empty()) return todayRows(layout, spaceIndex, limit);
   if (limit == 0) return {};
+  const auto first = static_cast<unsigned char>(q[0]);
 
   // One pass over every candidate: favorites as they are, then each Space's
   // pinned and Today tabs.
@@ -1162,14 +1330,46 @@ std::vector<CommandResult> results(std::string_view text, const ArcLayout& layou
     }
     return !ranking.done();
   };
+  // A summary of these very lists lets the walk pass over a candidate whose
+  // bits say it cannot score what could still be kept, without reading its
+  // text. It speaks of a query's first byte where that is an ASCII letter or
+  // digit of a folded query (an ASCII query that is found in place).
+  const bool skim = summary != nullptr && summary->layout_ == &layout && summary->favorites_ == favorites.data() &&
+                    summary->favoriteCount_ == favorites.size() && summary->ends_.size() == layout.spaces.size() + 1 &&
+                    folded && isAsciiLetterOrDigit(static_cast<char>(first));
   bool more = true;
-  for (std::size_t f = 0; f < favorites.size() && more; ++f) more = consider(favorites[f], -1, false);
-  for (std::size_t i = 0; i < layout.spaces.size() && more; ++i) {
-    const Space& space = layout.spaces[i];
-    const int index = static_cast<int>(i);
-    const bool current = index == spaceIndex;
-    const auto tab = [&consider, index, current](const Node& node) { return consider(node, index, current); };
-    more = forEachTabFetchingAhead(space.pinned, tab) && forEachTabFetchingAhead(space.today, tab);
+  if (skim) {
+    const Skim skimmer(first);
+    const std::uint64_t* bits = summary->bits_.data();
+    const Node* const* nodes = summary->nodes_.data();
+    std::size_t begin = 0;
+    for (std::size_t segment = 0; segment < summary->ends_.size() && more; ++segment) {
+      const std::size_t end = summary->ends_[segment];
+      const int index = static_cast<int>(segment) - 1;  // the favorites first, as -1
+      const bool current = index >= 0 && index == spaceIndex;
+      for (std::size_t i = begin; i < end; ++i) {
+        const int worst = ranking.worstKept(current);
+        if (worst < 3 && !skimmer.may(bits[i], worst)) {
+          if (worst < 0 && ranking.done()) break;
+          continue;
+        }
+        if (!consider(*nodes[i], index, current)) {
+          more = false;
+          break;
+        }
+      }
+      begin = end;
+      more = more && !ranking.done();
+    }
+  } else {
+    for (std::size_t f = 0; f < favorites.size() && more; ++f) more = consider(favorites[f], -1, false);
+    for (std::size_t i = 0; i < layout.spaces.size() && more; ++i) {
+      const Space& space = layout.spaces[i];
+      const int index = static_cast<int>(i);
+      const bool current = index == spaceIndex;
+      const auto tab = [&consider, index, current](const Node& node) { return consider(node, index, current); };
+      more = forEachTabFetchingAhead(space.pinned, tab) && forEachTabFetchingAhead(space.today, tab);
+    }
   }
   const std::vector<Candidate> kept = ranking.best();
 
