@@ -1030,6 +1030,14 @@ constexpr std::uint64_t wordStart(unsigned char c) {
   return 0;
 }
 
+// wordStart of every byte, looked up rather than worked out for each of
+// the many word starts of a layout's titles.
+inline constexpr std::array<std::uint64_t, 256> wordStarts = [] {
+  std::array<std::uint64_t, 256> table{};
+  for (unsigned c = 0; c < 256; ++c) table[c] = wordStart(static_cast<unsigned char>(c));
+  return table;
+}();
+
 inline std::uint64_t byteAt(unsigned shift, unsigned char c) {
   return c < 0x80 ? std::uint64_t{foldAscii(c)} << shift : 0;
 }
@@ -1037,15 +1045,50 @@ inline std::uint64_t byteAt(unsigned shift, unsigned char c) {
 constexpr unsigned char byteOf(std::uint64_t b, unsigned shift) { return static_cast<unsigned char>((b >> shift) & 0x7F); }
 }  // namespace bits
 
-// The title's part of its bits. A place is taken for a word's start unless
-// the byte before it is an ASCII letter or digit with an ASCII byte (or the
-// text's start) before that: a query of ASCII found there in the title's
-// lower-cased, composed form is the same ASCII in the title (but for İ and
-// the Kelvin sign), and such a letter or digit right before it is a letter
-// or number of its own, so no word begins there. Any other place is kept: a
-// byte outside ASCII before may or may not end a word, and a letter right
-// after a prepended mark (outside ASCII) is joined to it into a character
-// that may be no letter.
+// Whether the code point that ends right before `end` in `bytes` is
+// certainly no prepended mark (a character that joins what follows it):
+// there is none, or it is ASCII or a two-byte code point below U+0600, where
+// no prepended mark is.
+inline bool noPrependedMarkBefore(const unsigned char* bytes, std::size_t end) {
+  if (end == 0 || bytes[end - 1] < 0x80) return true;
+  return end >= 2 && (bytes[end - 1] & 0xC0) == 0x80 && bytes[end - 2] >= 0xC2 && bytes[end - 2] <= 0xD7;
+}
+
+// Letters and numbers among the plain two-byte code points (U+0080 to
+// U+07FF), bit c: each is a character of its own, and stays a letter or
+// number of its own when lower-cased and composed.
+const std::array<std::uint64_t, 32>& twoByteLettersAndNumbers() {
+  static const std::array<std::uint64_t, 32> table = [] {
+    std::array<std::uint64_t, 32> bits{};
+    for (UChar32 c = 0x80; c < 0x800; ++c) {
+      if (isPlainCodePoint(c) && isLetterOrNumber(c)) bits[static_cast<std::size_t>(c) / 64] |= std::uint64_t{1} << (c % 64);
+    }
+    return bits;
+  }();
+  return table;
+}
+
+// Whether a letter or number that is a character of its own certainly ends
+// right before `at` (an ASCII byte of the title): then no word begins at
+// `at`, in the title as it is or lower-cased and composed. An ASCII letter
+// or digit, or a plain two-byte letter or number, with no prepended mark
+// before it to join it into a character that may be no letter. Anything
+// else (a mark, a longer code point, text that is not well-formed) may end
+// a word: false.
+inline bool letterOfItsOwnBefore(const unsigned char* bytes, std::size_t at) {
+  const unsigned char last = bytes[at - 1];
+  if (last < 0x80) return isAsciiLetterOrDigit(static_cast<char>(last)) && noPrependedMarkBefore(bytes, at - 1);
+  if (at < 2 || (last & 0xC0) != 0x80 || bytes[at - 2] < 0xC2 || bytes[at - 2] > 0xDF) return false;
+  const unsigned c = (static_cast<unsigned>(bytes[at - 2] & 0x1F) << 6) | (last & 0x3FU);
+  return (twoByteLettersAndNumbers()[c / 64] >> (c % 64) & 1U) != 0 && noPrependedMarkBefore(bytes, at - 2);
+}
+
+// The title's part of its bits. An ASCII letter or digit is taken for a
+// word's start unless a letter or number of its own certainly ends right
+// before it (letterOfItsOwnBefore): a query of ASCII found there in the
+// title's lower-cased, composed form is the same ASCII in the title (but for
+// İ and the Kelvin sign, which mark the title unsure), with the same
+// character before it.
 std::uint64_t titleBits(std::string_view title) {
   std::uint64_t out = 0;
   const std::size_t n = title.size();
@@ -1054,22 +1097,34 @@ std::uint64_t titleBits(std::string_view title) {
   out |= bits::byteAt(bits::titleFirstShift, bytes[0]);
 #if defined(__SSE2__)
   unsigned special = 0;
-  // The places of a block whose own byte is an ASCII letter or digit and
-  // that may begin a word (see above).
-  const auto block = [&](const unsigned char* data, std::size_t start, unsigned valid) {
+  // The ASCII letters and digits of a block, less those that an ASCII
+  // letter or digit with an ASCII byte before it comes right after (most
+  // places inside words); the rest are asked one by one.
+  const auto block = [&](const unsigned char* data, std::size_t start, unsigned valid) __attribute__((always_inline)) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
     const auto outside = static_cast<unsigned>(_mm_movemask_epi8(a));
-    if (outside != 0) special |= specialPairs(a) & valid;
     const auto atMost = [](__m128i x, char top) { return _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(top)), x); };
     const __m128i letter = atMost(_mm_sub_epi8(_mm_or_si128(a, _mm_set1_epi8(0x20)), _mm_set1_epi8('a')), 25);
     const __m128i digit = atMost(_mm_sub_epi8(a, _mm_set1_epi8('0')), 9);
-    // The places with a byte outside ASCII two before them.
-    unsigned outsideTwoBefore = outside << 2;
-    if (start >= 2 && bytes[start - 2] >= 0x80) outsideTwoBefore |= 1U;
-    if (start >= 1 && bytes[start - 1] >= 0x80) outsideTwoBefore |= 2U;
-    auto starts = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(letter, digit))) & valid &
-                  (~asciiLetterOrDigitBefore(a, start > 0 ? bytes[start - 1] : 0) | outsideTwoBefore);
-    for (; starts != 0; starts &= starts - 1) out |= bits::wordStart(data[__builtin_ctz(starts)]);
+    const auto alnum = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(letter, digit)));
+    unsigned alnumBefore = alnum << 1;
+    if (start >= 1) alnumBefore |= isAsciiLetterOrDigit(static_cast<char>(bytes[start - 1])) ? 1U : 0U;
+    unsigned starts = alnum & valid & ~alnumBefore;
+    // Where a byte outside ASCII is one or two before a place, the
+    // characters there are asked (the text and the places after an ASCII
+    // letter or digit as well, which a prepended mark before may join).
+    unsigned near = (outside << 1) | (outside << 2);
+    if (start >= 1 && bytes[start - 1] >= 0x80) near |= 3U;
+    if (start >= 2 && bytes[start - 2] >= 0x80) near |= 1U;
+    if (((outside & valid) | near) != 0) {
+      special |= specialPairs(a) & valid;
+      for (unsigned asked = alnum & valid & near; asked != 0; asked &= asked - 1) {
+        const unsigned place = static_cast<unsigned>(__builtin_ctz(asked));
+        const bool begins = !letterOfItsOwnBefore(bytes, start + place);
+        starts = begins ? starts | (1U << place) : starts & ~(1U << place);
+      }
+    }
+    for (; starts != 0; starts &= starts - 1) out |= bits::wordStarts[data[__builtin_ctz(starts)]];
   };
   if (n < 16) {
     alignas(16) unsigned char padded[16] = {};
@@ -1086,10 +1141,7 @@ std::uint64_t titleBits(std::string_view title) {
     if ((bytes[i] == 0xC4 || bytes[i] == 0xE2) && i + 1 < n && (bytes[i + 1] == 0xB0 || bytes[i + 1] == 0x84)) {
       out |= bits::titleUnsure;
     }
-    if (i < 2 ? i == 0 || !isAsciiLetterOrDigit(title[i - 1])
-              : !isAsciiLetterOrDigit(title[i - 1]) || bytes[i - 2] >= 0x80) {
-      out |= bits::wordStart(bytes[i]);
-    }
+    if (i == 0 || !letterOfItsOwnBefore(bytes, i)) out |= bits::wordStart(bytes[i]);
   }
 #endif
   return out;
@@ -1118,6 +1170,24 @@ class Skim {
       : first_(first),
         word_(bits::wordStart(first) | bits::titleUnsure),
         host_(word_ | bits::hostUnsure) {}
+
+  // The first index from `i` on, before `end`, whose bits may score
+  // `worst` or better; `end` when none does.
+  std::size_t next(const std::uint64_t* bits, std::size_t i, std::size_t end, int worst) const {
+    switch (worst) {
+      case 0:
+        while (i < end && !may(bits[i], 0)) ++i;
+        return i;
+      case 1:
+        while (i < end && (bits[i] & word_) == 0) ++i;
+        return i;
+      case 2:
+        while (i < end && !may(bits[i], 2)) ++i;
+        return i;
+      default:
+        return worst > 2 ? i : end;
+    }
+  }
 
   bool may(std::uint64_t b, int worst) const {
     switch (worst) {
@@ -1274,6 +1344,12 @@ Summary::Summary(const ArcLayout& layout, std::span<const Node> favorites)
     nodes_.push_back(&node);
     return true;
   };
+  // Room for every node at the top of the lists: the tabs, but for folders
+  // and splits of more than one, which are rarer.
+  std::size_t top = favorites.size();
+  for (const Space& space : layout.spaces) top += space.pinned.size() + space.today.size();
+  bits_.reserve(top);
+  nodes_.reserve(top);
   ends_.reserve(layout.spaces.size() + 1);
   for (const Node& favorite : favorites) add(favorite);
   ends_.push_back(nodes_.size());
@@ -1282,8 +1358,11 @@ Summary::Summary(const ArcLayout& layout, std::span<const Node> favorites)
     forEachTabFetchingAhead(space.today, add);
     ends_.push_back(nodes_.size());
   }
-  bits_.shrink_to_fit();
-  nodes_.shrink_to_fit();
+  // Grown past that: what it holds is given back (a copy, rarely made).
+  if (bits_.capacity() > bits_.size() + bits_.size() / 4) {
+    bits_.shrink_to_fit();
+    nodes_.shrink_to_fit();
+  }
 }
 
 std::size_t Summary::bytes() const {
@@ -1347,12 +1426,9 @@ std::vector<CommandResult> results(std::string_view text, const ArcLayout& layou
       const std::size_t end = summary->ends_[segment];
       const int index = static_cast<int>(segment) - 1;  // the favorites first, as -1
       const bool current = index >= 0 && index == spaceIndex;
-      for (std::size_t i = begin; i < end; ++i) {
-        const int worst = ranking.worstKept(current);
-        if (worst < 3 && !skimmer.may(bits[i], worst)) {
-          if (worst < 0 && ranking.done()) break;
-          continue;
-        }
+      // The worst score still kept changes only when a match is added.
+      for (std::size_t i = skimmer.next(bits, begin, end, ranking.worstKept(current)); i < end;
+           i = skimmer.next(bits, i + 1, end, ranking.worstKept(current))) {
         if (!consider(*nodes[i], index, current)) {
           more = false;
           break;

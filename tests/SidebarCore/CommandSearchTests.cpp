@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 #include "Base/Defaults.hpp"
 #include "Base/Text.hpp"
@@ -508,20 +509,32 @@ TEST(CommandSearchSummary, SaysWhereATitleOrHostMayBeginWithALetter) {
       {"2garden", std::nullopt, 'g', Can{false, false, false}},
       {"a long title past one block of sixteen bytes, then garden", std::nullopt, 'g', Can{false, true, false}},
       {"a long title past one block of sixteen bytesgarden", std::nullopt, 'g', Can{false, false, false}},
-      // Outside ASCII: a letter after such a character may begin a word (an
-      // accented letter before it does not end one, a dash or an ideograph
-      // does); accented letters themselves begin nothing ASCII.
+      // Outside ASCII: accented letters begin nothing ASCII, and a letter
+      // right after one begins no word; after a dash or an ideograph one may.
       {"Café élan", std::nullopt, 'e', Can{false, false, false}},
-      {"Café élan", std::nullopt, 'l', Can{false, true, false}},
+      {"Café élan", std::nullopt, 'l', Can{false, false, false}},
       {"x \u2013e", std::nullopt, 'e', Can{false, true, false}},
       {"日本e", std::nullopt, 'e', Can{false, true, false}},
       {"Été", std::nullopt, 'e', Can{false, false, false}},
+      // After a letter outside ASCII no word begins; after a mark, a dot or
+      // a longer code point one may.
+      {"Straße", std::nullopt, 'e', Can{false, false, false}},
+      {"Straße e", std::nullopt, 'e', Can{false, true, false}},
+      {"naïve", std::nullopt, 'v', Can{false, false, false}},
+      {"naïve", std::nullopt, 'e', Can{false, false, false}},
+      {"Ωe", std::nullopt, 'e', Can{false, false, false}},
+      {"x\u00B7e", std::nullopt, 'e', Can{false, true, false}},
+      {"-\u0345e", std::nullopt, 'e', Can{false, true, false}},
+      {"a\u0301e", std::nullopt, 'e', Can{false, true, false}},
+      {"x\xBF" "e", std::nullopt, 'e', Can{false, true, false}},
       // A prepended mark joins the letter after it into a character that
       // is no letter: the letter after that begins a word.
-      {"؀ae", std::nullopt, 'e', Can{false, true, false}},
-      {"xxxxxxxxxxxxxx؀ae", std::nullopt, 'e', Can{false, true, false}},
-      {"xxxxxxxxxxxxxxx؀ae", std::nullopt, 'e', Can{false, true, false}},
-      {"x؀؀ae", std::nullopt, 'e', Can{false, true, false}},
+      {"\u0600ae", std::nullopt, 'e', Can{false, true, false}},
+      {"\u0600ße", std::nullopt, 'e', Can{false, true, false}},
+      {"x\u0890ae", std::nullopt, 'e', Can{false, true, false}},
+      {"xxxxxxxxxxxxxx\u0600ae", std::nullopt, 'e', Can{false, true, false}},
+      {"xxxxxxxxxxxxxxx\u0600ae", std::nullopt, 'e', Can{false, true, false}},
+      {"x\u0600\u0600ae", std::nullopt, 'e', Can{false, true, false}},
       {"E\u0301te", std::nullopt, 'e', Can{true, true, false}},  // bytes say yes; reading says no
       // İ and the Kelvin sign lower-case into ASCII: such a title may begin
       // with anything.
@@ -557,6 +570,14 @@ TEST(CommandSearchSummary, SaysWhereATitleOrHostMayBeginWithALetter) {
   }
 }
 
+// The summary takes a letter after a two-byte code point below U+0600 for
+// one that no prepended mark joins to what follows: none is there.
+TEST(CommandSearchSummary, NoPrependedMarkIsBelowU0600) {
+  for (UChar32 c = 0; c < 0x600; ++c) {
+    EXPECT_NE(u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK), U_GCB_PREPEND) << "U+" << std::hex << c;
+  }
+}
+
 // Titles and addresses that stress the summary (from the tests above).
 std::vector<std::string> summaryTitles() {
   std::vector<std::string> titles = {
@@ -565,9 +586,11 @@ std::vector<std::string> summaryTitles() {
       "x \u2013 Garden", "«garden»", "e\u0301t\u00E9", "xx e\u0301", "a\u0301e", "-\u0345e", "\u0600ae",
       "\u0600e", "x\u0600-e", "gar\u0308den", "ga\u0308rden", "\u212Aelp", "x \u212Aelp", "\u0130e", "x\u0130e",
       "\u0130 garden", "\u00A0garden", "e", "g", "ee\u0301e", "éé e", "é\u0301 e", "a\xFF e", "\xC3 garden",
-      "İstanbul", "ǅgar", "½ gar", "٣gar", "\u200Egarden\u200F", "Kernel 12", "9 lives", "x9e", ""};
-  for (const std::string before : {" ", "x", "é", "\u0301", "\u0600", "\u2013", "-"}) {
-    for (std::size_t pad = 13; pad <= 17; ++pad) titles.push_back(std::string(pad, 'x') + before + "eel garden");
+      "İstanbul", "ǅgar", "½ gar", "٣gar", "\u200Egarden\u200F", "Kernel 12", "9 lives", "x9e", "",
+      "Straße", "naïve", "Ωe", "x\u00B7e", "\u0600ße", "x\u0890ae", "\u0600\u0600ae", "x\u0605ae", "\u06DDke",
+      "\u070Fge", "\u0374e", "\u037Ee", "\u0387e", "ʰe", "ǅe", "\u02B0\u0301e", "\xC3" "e", "\xD8\x80" "ae"};
+  for (const std::string before : {" ", "x", "é", "\u0301", "\u0600", "\u0600a", "\u0600é", "\u2013", "-", "ß"}) {
+    for (std::size_t pad = 12; pad <= 17; ++pad) titles.push_back(std::string(pad, 'x') + before + "eel garden");
   }
   return titles;
 }
