@@ -1097,43 +1097,52 @@ std::uint64_t titleBits(std::string_view title) {
   out |= bits::byteAt(bits::titleFirstShift, bytes[0]);
 #if defined(__SSE2__)
   unsigned special = 0;
-  // The ASCII letters and digits of a block, less those that an ASCII
-  // letter or digit with an ASCII byte before it comes right after (most
-  // places inside words); the rest are asked one by one.
-  const auto block = [&](const unsigned char* data, std::size_t start, unsigned valid) __attribute__((always_inline)) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
-    const auto outside = static_cast<unsigned>(_mm_movemask_epi8(a));
-    const auto atMost = [](__m128i x, char top) { return _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(top)), x); };
-    const __m128i letter = atMost(_mm_sub_epi8(_mm_or_si128(a, _mm_set1_epi8(0x20)), _mm_set1_epi8('a')), 25);
-    const __m128i digit = atMost(_mm_sub_epi8(a, _mm_set1_epi8('0')), 9);
-    const auto alnum = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(letter, digit)));
-    unsigned alnumBefore = alnum << 1;
-    if (start >= 1) alnumBefore |= isAsciiLetterOrDigit(static_cast<char>(bytes[start - 1])) ? 1U : 0U;
-    unsigned starts = alnum & valid & ~alnumBefore;
-    // Where a byte outside ASCII is one or two before a place, the
-    // characters there are asked (the text and the places after an ASCII
-    // letter or digit as well, which a prepended mark before may join).
-    unsigned near = (outside << 1) | (outside << 2);
-    if (start >= 1 && bytes[start - 1] >= 0x80) near |= 3U;
-    if (start >= 2 && bytes[start - 2] >= 0x80) near |= 1U;
-    if (((outside & valid) | near) != 0) {
-      special |= specialPairs(a) & valid;
-      for (unsigned asked = alnum & valid & near; asked != 0; asked &= asked - 1) {
-        const unsigned place = static_cast<unsigned>(__builtin_ctz(asked));
-        const bool begins = !letterOfItsOwnBefore(bytes, start + place);
-        starts = begins ? starts | (1U << place) : starts & ~(1U << place);
-      }
+  // Up to 64 bytes at a time: first the places of their ASCII letters and
+  // digits and of their bytes outside ASCII, a block of 16 at a time, then
+  // one pass over the word starts among them (one loop, not one a block,
+  // whose ends a processor cannot foresee).
+  for (std::size_t chunk = 0; chunk < n; chunk += 64) {
+    const std::size_t length = std::min<std::size_t>(64, n - chunk);
+    std::uint64_t alnum = 0;
+    std::uint64_t outside = 0;
+    // The 16 bytes at `data` hold the chunk's from `at` on, of which bits
+    // `skip` and up are new.
+    const auto block = [&](const unsigned char* data, std::size_t at, unsigned skip) __attribute__((always_inline)) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+      const auto high = static_cast<unsigned>(_mm_movemask_epi8(a));
+      if (high != 0) special |= specialPairs(a);
+      const auto atMost = [](__m128i x, char top) { return _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(top)), x); };
+      const __m128i letter = atMost(_mm_sub_epi8(_mm_or_si128(a, _mm_set1_epi8(0x20)), _mm_set1_epi8('a')), 25);
+      const __m128i digit = atMost(_mm_sub_epi8(a, _mm_set1_epi8('0')), 9);
+      const auto letters = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(letter, digit)));
+      alnum |= std::uint64_t{(letters >> skip) << skip} << at;
+      outside |= std::uint64_t{(high >> skip) << skip} << at;
+    };
+    if (length < 16) {
+      // Through a padded copy, so that no load reads past the text.
+      alignas(16) unsigned char padded[16] = {};
+      std::memcpy(padded, bytes + chunk, length);
+      block(padded, 0, 0);
+    } else {
+      std::size_t at = 0;
+      for (; at + 16 <= length; at += 16) block(bytes + chunk + at, at, 0);
+      // The rest in a block that ends at the chunk's end, overlapping.
+      if (at < length) block(bytes + chunk + length - 16, length - 16, static_cast<unsigned>(at - (length - 16)));
     }
-    for (; starts != 0; starts &= starts - 1) out |= bits::wordStarts[data[__builtin_ctz(starts)]];
-  };
-  if (n < 16) {
-    alignas(16) unsigned char padded[16] = {};
-    std::memcpy(padded, bytes, n);
-    block(padded, 0, (1U << n) - 1);
-  } else {
-    std::size_t i = 0;
-    for (; i + 16 < n; i += 16) block(bytes + i, i, 0xFFFFU);
-    block(bytes + n - 16, n - 16, (0xFFFFU << (i - (n - 16))) & 0xFFFFU);
+    // The bytes before the chunk.
+    const unsigned char before = chunk >= 1 ? bytes[chunk - 1] : 0;
+    const unsigned char twoBefore = chunk >= 2 ? bytes[chunk - 2] : 0;
+    std::uint64_t starts = alnum & ~((alnum << 1) | (isAsciiLetterOrDigit(static_cast<char>(before)) ? 1U : 0U));
+    // Where a byte outside ASCII is one or two before a place, the
+    // characters there are asked (the places after an ASCII letter or
+    // digit as well, which a prepended mark before may join).
+    std::uint64_t near = (outside << 1) | (outside << 2) | (before >= 0x80 ? 3U : 0U) | (twoBefore >= 0x80 ? 1U : 0U);
+    for (std::uint64_t asked = alnum & near; asked != 0; asked &= asked - 1) {
+      const auto place = static_cast<unsigned>(__builtin_ctzll(asked));
+      const std::uint64_t bit = std::uint64_t{1} << place;
+      starts = letterOfItsOwnBefore(bytes, chunk + place) ? starts & ~bit : starts | bit;
+    }
+    for (; starts != 0; starts &= starts - 1) out |= bits::wordStarts[bytes[chunk + __builtin_ctzll(starts)]];
   }
   if (special != 0) out |= bits::titleUnsure;
 #else
@@ -1421,6 +1430,7 @@ std::vector<CommandResult> results(std::string_view text, const ArcLayout& layou
     const Skim skimmer(first);
     const std::uint64_t* bits = summary->bits_.data();
     const Node* const* nodes = summary->nodes_.data();
+    const std::size_t count = summary->nodes_.size();
     std::size_t begin = 0;
     for (std::size_t segment = 0; segment < summary->ends_.size() && more; ++segment) {
       const std::size_t end = summary->ends_[segment];
@@ -1429,6 +1439,15 @@ std::vector<CommandResult> results(std::string_view text, const ArcLayout& layou
       // The worst score still kept changes only when a match is added.
       for (std::size_t i = skimmer.next(bits, begin, end, ranking.worstKept(current)); i < end;
            i = skimmer.next(bits, i + 1, end, ranking.worstKept(current))) {
+        // While every node is read (nothing could be passed over yet), the
+        // text of those a little ahead is fetched early, as the plain walk
+        // does: their nodes first, their text once those have come.
+        if (i + 2 * prefetchAhead < count) __builtin_prefetch(nodes[i + 2 * prefetchAhead]);
+        if (i + prefetchAhead < count) {
+          const Node& ahead = *nodes[i + prefetchAhead];
+          fetchEarly(ahead.title);
+          if (ahead.url) fetchEarly(*ahead.url);
+        }
         if (!consider(*nodes[i], index, current)) {
           more = false;
           break;

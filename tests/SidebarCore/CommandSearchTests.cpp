@@ -590,7 +590,12 @@ std::vector<std::string> summaryTitles() {
       "Straße", "naïve", "Ωe", "x\u00B7e", "\u0600ße", "x\u0890ae", "\u0600\u0600ae", "x\u0605ae", "\u06DDke",
       "\u070Fge", "\u0374e", "\u037Ee", "\u0387e", "ʰe", "ǅe", "\u02B0\u0301e", "\xC3" "e", "\xD8\x80" "ae"};
   for (const std::string before : {" ", "x", "é", "\u0301", "\u0600", "\u0600a", "\u0600é", "\u2013", "-", "ß"}) {
-    for (std::size_t pad = 12; pad <= 17; ++pad) titles.push_back(std::string(pad, 'x') + before + "eel garden");
+    // Around the first block's end, and around the end of the first 64
+    // bytes, which are read apart from the rest.
+    for (const std::size_t pad : {12, 13, 14, 15, 16, 17, 60, 61, 62, 63, 64, 65, 66, 79, 80}) {
+      titles.push_back(std::string(pad, 'x') + before + "eel garden");
+      titles.push_back(std::string(pad, 'x') + before + "e");
+    }
   }
   return titles;
 }
