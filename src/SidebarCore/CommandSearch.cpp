@@ -1436,12 +1436,35 @@ std::vector<CommandResult> results(std::string_view text, const ArcLayout& layou
       const std::size_t end = summary->ends_[segment];
       const int index = static_cast<int>(segment) - 1;  // the favorites first, as -1
       const bool current = index >= 0 && index == spaceIndex;
+      // While any match still counts nothing can be passed over: the nodes
+      // are walked as without a summary, until the first one after which
+      // only beginnings count.
+      std::size_t i = begin;
+      if (ranking.worstKept(current) >= 3) {
+        const auto tab = [&](const Node& node) {
+          ++i;
+          if (!consider(node, index, current)) {
+            more = false;
+            return false;
+          }
+          return ranking.worstKept(current) >= 3;
+        };
+        if (index < 0) {
+          for (const Node& favorite : favorites) {
+            if (!tab(favorite)) break;
+          }
+        } else {
+          const Space& space = layout.spaces[static_cast<std::size_t>(index)];
+          if (forEachTabFetchingAhead(space.pinned, tab)) forEachTabFetchingAhead(space.today, tab);
+        }
+        if (!more) break;
+      }
       // The worst score still kept changes only when a match is added.
-      for (std::size_t i = skimmer.next(bits, begin, end, ranking.worstKept(current)); i < end;
+      for (i = skimmer.next(bits, i, end, ranking.worstKept(current)); i < end;
            i = skimmer.next(bits, i + 1, end, ranking.worstKept(current))) {
-        // While every node is read (nothing could be passed over yet), the
-        // text of those a little ahead is fetched early, as the plain walk
-        // does: their nodes first, their text once those have come.
+        // Where most nodes are read (few could be passed over), the text of
+        // those a little ahead is fetched early, as the walk does: their
+        // nodes first, their text once those have come.
         if (i + 2 * prefetchAhead < count) __builtin_prefetch(nodes[i + 2 * prefetchAhead]);
         if (i + prefetchAhead < count) {
           const Node& ahead = *nodes[i + prefetchAhead];
