@@ -7,6 +7,10 @@
 // Texts: "gar" (a few dozen matches), "e" (nearly everything matches), "zqx"
 // (nothing does), "café" (outside ASCII), "example.com/x" (an address), and
 // nothing at all (the bar as it opens: the current Space's Today tabs).
+//
+// The keystrokes search with the summary the open bar keeps, made once
+// before they are timed, as the bar makes it once when it opens; "open"
+// times making it.
 
 #include <benchmark/benchmark.h>
 
@@ -95,11 +99,25 @@ Fixture makeFixture(int tabs) {
 void keystroke(benchmark::State& state, const std::string& text) {
   const Fixture fixture = makeFixture(static_cast<int>(state.range(0)));
   const CommandSearch::Preferences preferences = [](std::string_view) { return std::optional<std::string>("Bing"); };
+  const CommandSearch::Summary summary(fixture.layout, fixture.favorites);
   for (auto _ : state) {
     auto rows = CommandSearch::results(text, fixture.layout, fixture.favorites, 3, 8, CommandSearch::BrowserPages::on,
-                                       preferences);
+                                       preferences, &summary);
     benchmark::DoNotOptimize(rows);
   }
+}
+
+// Opening the bar: the summary of every favorite and tab that its
+// keystrokes search with. Reports what it holds.
+void open(benchmark::State& state) {
+  const Fixture fixture = makeFixture(static_cast<int>(state.range(0)));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    CommandSearch::Summary summary(fixture.layout, fixture.favorites);
+    bytes = summary.bytes();
+    benchmark::DoNotOptimize(summary);
+  }
+  state.counters["summary_MB"] = static_cast<double>(bytes) / 1e6;
 }
 
 // The floor: the same walk over every favorite and tab, touching its title
@@ -135,5 +153,6 @@ BENCHMARK(nothing)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchma
 BENCHMARK(accented)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(address)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(empty)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(open)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

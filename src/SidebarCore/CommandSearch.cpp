@@ -1006,6 +1006,218 @@ bool forEachTabFetchingAhead(std::span<const Node> nodes, Fn&& fn) {
   return true;
 }
 
+// A summary's bits for one candidate (see Summary): which ASCII letters and
+// digits may begin a word of its title, its title's first byte, the bytes
+// its host may begin with, and where those cannot be trusted.
+namespace bits {
+// Bits 0 to 35: a word of the title may begin with that letter (a to z) or
+// digit (0 to 9), its case folded.
+constexpr unsigned titleFirstShift = 36;  // 7 bits: the title's first byte, folded; 0 when none or not ASCII
+constexpr unsigned hostFirstShift = 43;   // 7 bits: the host's first byte, folded; 0 when none
+constexpr unsigned hostAfterWwwShift = 50;  // 7 bits: the byte after a host's "www.", folded; 0 when none
+// The title holds İ or the Kelvin sign, whose lower case is ASCII: only
+// reading it tells.
+constexpr std::uint64_t titleUnsure = std::uint64_t{1} << 62;
+// The host is not known from the address's first bytes.
+constexpr std::uint64_t hostUnsure = std::uint64_t{1} << 63;
+
+// The bit of an ASCII letter or digit among the word starts; none for any
+// other byte.
+constexpr std::uint64_t wordStart(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return std::uint64_t{1} << (c - 'a');
+  if (c >= 'A' && c <= 'Z') return std::uint64_t{1} << (c - 'A');
+  if (c >= '0' && c <= '9') return std::uint64_t{1} << (26 + c - '0');
+  return 0;
+}
+
+// wordStart of every byte, looked up rather than worked out for each of
+// the many word starts of a layout's titles.
+inline constexpr std::array<std::uint64_t, 256> wordStarts = [] {
+  std::array<std::uint64_t, 256> table{};
+  for (unsigned c = 0; c < 256; ++c) table[c] = wordStart(static_cast<unsigned char>(c));
+  return table;
+}();
+
+inline std::uint64_t byteAt(unsigned shift, unsigned char c) {
+  return c < 0x80 ? std::uint64_t{foldAscii(c)} << shift : 0;
+}
+
+constexpr unsigned char byteOf(std::uint64_t b, unsigned shift) { return static_cast<unsigned char>((b >> shift) & 0x7F); }
+}  // namespace bits
+
+// Whether the code point that ends right before `end` in `bytes` is
+// certainly no prepended mark (a character that joins what follows it):
+// there is none, or it is ASCII or a two-byte code point below U+0600, where
+// no prepended mark is.
+inline bool noPrependedMarkBefore(const unsigned char* bytes, std::size_t end) {
+  if (end == 0 || bytes[end - 1] < 0x80) return true;
+  return end >= 2 && (bytes[end - 1] & 0xC0) == 0x80 && bytes[end - 2] >= 0xC2 && bytes[end - 2] <= 0xD7;
+}
+
+// Letters and numbers among the plain two-byte code points (U+0080 to
+// U+07FF), bit c: each is a character of its own, and stays a letter or
+// number of its own when lower-cased and composed.
+const std::array<std::uint64_t, 32>& twoByteLettersAndNumbers() {
+  static const std::array<std::uint64_t, 32> table = [] {
+    std::array<std::uint64_t, 32> bits{};
+    for (UChar32 c = 0x80; c < 0x800; ++c) {
+      if (isPlainCodePoint(c) && isLetterOrNumber(c)) bits[static_cast<std::size_t>(c) / 64] |= std::uint64_t{1} << (c % 64);
+    }
+    return bits;
+  }();
+  return table;
+}
+
+// Whether a letter or number that is a character of its own certainly ends
+// right before `at` (an ASCII byte of the title): then no word begins at
+// `at`, in the title as it is or lower-cased and composed. An ASCII letter
+// or digit, or a plain two-byte letter or number, with no prepended mark
+// before it to join it into a character that may be no letter. Anything
+// else (a mark, a longer code point, text that is not well-formed) may end
+// a word: false.
+inline bool letterOfItsOwnBefore(const unsigned char* bytes, std::size_t at) {
+  const unsigned char last = bytes[at - 1];
+  if (last < 0x80) return isAsciiLetterOrDigit(static_cast<char>(last)) && noPrependedMarkBefore(bytes, at - 1);
+  if (at < 2 || (last & 0xC0) != 0x80 || bytes[at - 2] < 0xC2 || bytes[at - 2] > 0xDF) return false;
+  const unsigned c = (static_cast<unsigned>(bytes[at - 2] & 0x1F) << 6) | (last & 0x3FU);
+  return (twoByteLettersAndNumbers()[c / 64] >> (c % 64) & 1U) != 0 && noPrependedMarkBefore(bytes, at - 2);
+}
+
+// The title's part of its bits. An ASCII letter or digit is taken for a
+// word's start unless a letter or number of its own certainly ends right
+// before it (letterOfItsOwnBefore): a query of ASCII found there in the
+// title's lower-cased, composed form is the same ASCII in the title (but for
+// İ and the Kelvin sign, which mark the title unsure), with the same
+// character before it.
+std::uint64_t titleBits(std::string_view title) {
+  std::uint64_t out = 0;
+  const std::size_t n = title.size();
+  if (n == 0) return out;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(title.data());
+  out |= bits::byteAt(bits::titleFirstShift, bytes[0]);
+#if defined(__SSE2__)
+  unsigned special = 0;
+  // Up to 64 bytes at a time: first the places of their ASCII letters and
+  // digits and of their bytes outside ASCII, a block of 16 at a time, then
+  // one pass over the word starts among them (one loop, not one a block,
+  // whose ends a processor cannot foresee).
+  for (std::size_t chunk = 0; chunk < n; chunk += 64) {
+    const std::size_t length = std::min<std::size_t>(64, n - chunk);
+    std::uint64_t alnum = 0;
+    std::uint64_t outside = 0;
+    // The 16 bytes at `data` hold the chunk's from `at` on, of which bits
+    // `skip` and up are new.
+    const auto block = [&](const unsigned char* data, std::size_t at, unsigned skip) __attribute__((always_inline)) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+      const auto high = static_cast<unsigned>(_mm_movemask_epi8(a));
+      if (high != 0) special |= specialPairs(a);
+      const auto atMost = [](__m128i x, char top) { return _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(top)), x); };
+      const __m128i letter = atMost(_mm_sub_epi8(_mm_or_si128(a, _mm_set1_epi8(0x20)), _mm_set1_epi8('a')), 25);
+      const __m128i digit = atMost(_mm_sub_epi8(a, _mm_set1_epi8('0')), 9);
+      const auto letters = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(letter, digit)));
+      alnum |= std::uint64_t{(letters >> skip) << skip} << at;
+      outside |= std::uint64_t{(high >> skip) << skip} << at;
+    };
+    if (length < 16) {
+      // Through a padded copy, so that no load reads past the text.
+      alignas(16) unsigned char padded[16] = {};
+      std::memcpy(padded, bytes + chunk, length);
+      block(padded, 0, 0);
+    } else {
+      std::size_t at = 0;
+      for (; at + 16 <= length; at += 16) block(bytes + chunk + at, at, 0);
+      // The rest in a block that ends at the chunk's end, overlapping.
+      if (at < length) block(bytes + chunk + length - 16, length - 16, static_cast<unsigned>(at - (length - 16)));
+    }
+    // The bytes before the chunk.
+    const unsigned char before = chunk >= 1 ? bytes[chunk - 1] : 0;
+    const unsigned char twoBefore = chunk >= 2 ? bytes[chunk - 2] : 0;
+    std::uint64_t starts = alnum & ~((alnum << 1) | (isAsciiLetterOrDigit(static_cast<char>(before)) ? 1U : 0U));
+    // Where a byte outside ASCII is one or two before a place, the
+    // characters there are asked (the places after an ASCII letter or
+    // digit as well, which a prepended mark before may join).
+    std::uint64_t near = (outside << 1) | (outside << 2) | (before >= 0x80 ? 3U : 0U) | (twoBefore >= 0x80 ? 1U : 0U);
+    for (std::uint64_t asked = alnum & near; asked != 0; asked &= asked - 1) {
+      const auto place = static_cast<unsigned>(__builtin_ctzll(asked));
+      const std::uint64_t bit = std::uint64_t{1} << place;
+      starts = letterOfItsOwnBefore(bytes, chunk + place) ? starts & ~bit : starts | bit;
+    }
+    for (; starts != 0; starts &= starts - 1) out |= bits::wordStarts[bytes[chunk + __builtin_ctzll(starts)]];
+  }
+  if (special != 0) out |= bits::titleUnsure;
+#else
+  for (std::size_t i = 0; i < n; ++i) {
+    if ((bytes[i] == 0xC4 || bytes[i] == 0xE2) && i + 1 < n && (bytes[i + 1] == 0xB0 || bytes[i + 1] == 0x84)) {
+      out |= bits::titleUnsure;
+    }
+    if (i == 0 || !letterOfItsOwnBefore(bytes, i)) out |= bits::wordStart(bytes[i]);
+  }
+#endif
+  return out;
+}
+
+// The host's part of its bits: the bytes that Matcher::hostMayBegin looks
+// at, read once.
+std::uint64_t hostBits(const std::optional<std::string>& url) {
+  if (!url) return 0;
+  const std::optional<std::string_view> rest = afterSchemeSlashesInline(*url);
+  if (!rest) return 0;
+  if (rest->starts_with('[') || !shortAuthorityWithoutUserInline(*rest)) return bits::hostUnsure;
+  std::uint64_t out = bits::byteAt(bits::hostFirstShift, static_cast<unsigned char>((*rest)[0]));
+  if (startsWithWww(*rest) && rest->size() > 4) {
+    out |= bits::byteAt(bits::hostAfterWwwShift, static_cast<unsigned char>((*rest)[4]));
+  }
+  return out;
+}
+
+// What a walk with a summary asks of every candidate: whether it may score
+// `worst` or better for a folded query whose first byte is `first`, an ASCII
+// letter or digit (lower case).
+class Skim {
+ public:
+  explicit Skim(unsigned char first)
+      : first_(first),
+        word_(bits::wordStart(first) | bits::titleUnsure),
+        host_(word_ | bits::hostUnsure) {}
+
+  // The first index from `i` on, before `end`, whose bits may score
+  // `worst` or better; `end` when none does.
+  std::size_t next(const std::uint64_t* bits, std::size_t i, std::size_t end, int worst) const {
+    switch (worst) {
+      case 0:
+        while (i < end && !may(bits[i], 0)) ++i;
+        return i;
+      case 1:
+        while (i < end && (bits[i] & word_) == 0) ++i;
+        return i;
+      case 2:
+        while (i < end && !may(bits[i], 2)) ++i;
+        return i;
+      default:
+        return worst > 2 ? i : end;
+    }
+  }
+
+  bool may(std::uint64_t b, int worst) const {
+    switch (worst) {
+      case 0:
+        return (b & bits::titleUnsure) != 0 || bits::byteOf(b, bits::titleFirstShift) == first_;
+      case 1:
+        return (b & word_) != 0;
+      case 2:
+        return (b & host_) != 0 || bits::byteOf(b, bits::hostFirstShift) == first_ ||
+               bits::byteOf(b, bits::hostAfterWwwShift) == first_;
+      default:
+        return worst > 2;
+    }
+  }
+
+ private:
+  unsigned char first_;
+  std::uint64_t word_;
+  std::uint64_t host_;
+};
+
 CommandResult tabRow(const Node& node, std::optional<std::string> space) {
   return {CommandResult::Kind::tab(node.id, std::move(space)), node.title, node.url.value_or("")};
 }
@@ -1134,12 +1346,56 @@ std::optional<int> score(const Node& node, std::string_view text) {
   return Matcher(std::move(q)).score(node);
 }
 
+Summary::Summary(const ArcLayout& layout, std::span<const Node> favorites)
+    : layout_(&layout), favorites_(favorites.data()), favoriteCount_(favorites.size()) {
+  const auto add = [&](const Node& node) {
+    bits_.push_back(titleBits(node.title) | hostBits(node.url));
+    nodes_.push_back(&node);
+    return true;
+  };
+  // Room for every node at the top of the lists: the tabs, but for folders
+  // and splits of more than one, which are rarer.
+  std::size_t top = favorites.size();
+  for (const Space& space : layout.spaces) top += space.pinned.size() + space.today.size();
+  bits_.reserve(top);
+  nodes_.reserve(top);
+  ends_.reserve(layout.spaces.size() + 1);
+  for (const Node& favorite : favorites) add(favorite);
+  ends_.push_back(nodes_.size());
+  for (const Space& space : layout.spaces) {
+    forEachTabFetchingAhead(space.pinned, add);
+    forEachTabFetchingAhead(space.today, add);
+    ends_.push_back(nodes_.size());
+  }
+  // Grown past that: what it holds is given back (a copy, rarely made).
+  if (bits_.capacity() > bits_.size() + bits_.size() / 4) {
+    bits_.shrink_to_fit();
+    nodes_.shrink_to_fit();
+  }
+}
+
+std::size_t Summary::bytes() const {
+  return bits_.capacity() * sizeof(std::uint64_t) + nodes_.capacity() * sizeof(const Node*) +
+         ends_.capacity() * sizeof(std::size_t);
+}
+
+Summary::Can Summary::can(std::size_t index, char first) const {
+  const std::uint64_t b = bits_.at(index);
+  const unsigned char lowered = foldAscii(static_cast<unsigned char>(first));
+  const Skim skim(lowered);
+  return {.title = skim.may(b, 0),
+          .word = skim.may(b, 1),
+          .host = (b & bits::hostUnsure) != 0 || bits::byteOf(b, bits::hostFirstShift) == lowered ||
+                  bits::byteOf(b, bits::hostAfterWwwShift) == lowered};
+}
+
 std::vector<CommandResult> results(std::string_view text, const ArcLayout& layout, std::span<const Node> favorites,
                                    int spaceIndex, std::size_t limit, BrowserPages browserPages,
-                                   const Preferences& preferences) {
+                                   const Preferences& preferences, const Summary* summary) {
   std::string q = base::lowercased(base::trimmedWhitespaceAndNewlines(text));
   if (q.empty()) return todayRows(layout, spaceIndex, limit);
   if (limit == 0) return {};
+  const auto first = static_cast<unsigned char>(q[0]);
 
   // One pass over every candidate: favorites as they are, then each Space's
   // pinned and Today tabs.
@@ -1162,14 +1418,76 @@ std::vector<CommandResult> results(std::string_view text, const ArcLayout& layou
     }
     return !ranking.done();
   };
+  // A summary of these very lists lets the walk pass over a candidate whose
+  // bits say it cannot score what could still be kept, without reading its
+  // text. It speaks of a query's first byte where that is an ASCII letter or
+  // digit of a folded query (an ASCII query that is found in place).
+  const bool skim = summary != nullptr && summary->layout_ == &layout && summary->favorites_ == favorites.data() &&
+                    summary->favoriteCount_ == favorites.size() && summary->ends_.size() == layout.spaces.size() + 1 &&
+                    folded && isAsciiLetterOrDigit(static_cast<char>(first));
   bool more = true;
-  for (std::size_t f = 0; f < favorites.size() && more; ++f) more = consider(favorites[f], -1, false);
-  for (std::size_t i = 0; i < layout.spaces.size() && more; ++i) {
-    const Space& space = layout.spaces[i];
-    const int index = static_cast<int>(i);
-    const bool current = index == spaceIndex;
-    const auto tab = [&consider, index, current](const Node& node) { return consider(node, index, current); };
-    more = forEachTabFetchingAhead(space.pinned, tab) && forEachTabFetchingAhead(space.today, tab);
+  if (skim) {
+    const Skim skimmer(first);
+    const std::uint64_t* bits = summary->bits_.data();
+    const Node* const* nodes = summary->nodes_.data();
+    const std::size_t count = summary->nodes_.size();
+    std::size_t begin = 0;
+    for (std::size_t segment = 0; segment < summary->ends_.size() && more; ++segment) {
+      const std::size_t end = summary->ends_[segment];
+      const int index = static_cast<int>(segment) - 1;  // the favorites first, as -1
+      const bool current = index >= 0 && index == spaceIndex;
+      // While any match still counts nothing can be passed over: the nodes
+      // are walked as without a summary, until the first one after which
+      // only beginnings count.
+      std::size_t i = begin;
+      if (ranking.worstKept(current) >= 3) {
+        const auto tab = [&](const Node& node) {
+          ++i;
+          if (!consider(node, index, current)) {
+            more = false;
+            return false;
+          }
+          return ranking.worstKept(current) >= 3;
+        };
+        if (index < 0) {
+          for (const Node& favorite : favorites) {
+            if (!tab(favorite)) break;
+          }
+        } else {
+          const Space& space = layout.spaces[static_cast<std::size_t>(index)];
+          if (forEachTabFetchingAhead(space.pinned, tab)) forEachTabFetchingAhead(space.today, tab);
+        }
+        if (!more) break;
+      }
+      // The worst score still kept changes only when a match is added.
+      for (i = skimmer.next(bits, i, end, ranking.worstKept(current)); i < end;
+           i = skimmer.next(bits, i + 1, end, ranking.worstKept(current))) {
+        // Where most nodes are read (few could be passed over), the text of
+        // those a little ahead is fetched early, as the walk does: their
+        // nodes first, their text once those have come.
+        if (i + 2 * prefetchAhead < count) __builtin_prefetch(nodes[i + 2 * prefetchAhead]);
+        if (i + prefetchAhead < count) {
+          const Node& ahead = *nodes[i + prefetchAhead];
+          fetchEarly(ahead.title);
+          if (ahead.url) fetchEarly(*ahead.url);
+        }
+        if (!consider(*nodes[i], index, current)) {
+          more = false;
+          break;
+        }
+      }
+      begin = end;
+      more = more && !ranking.done();
+    }
+  } else {
+    for (std::size_t f = 0; f < favorites.size() && more; ++f) more = consider(favorites[f], -1, false);
+    for (std::size_t i = 0; i < layout.spaces.size() && more; ++i) {
+      const Space& space = layout.spaces[i];
+      const int index = static_cast<int>(i);
+      const bool current = index == spaceIndex;
+      const auto tab = [&consider, index, current](const Node& node) { return consider(node, index, current); };
+      more = forEachTabFetchingAhead(space.pinned, tab) && forEachTabFetchingAhead(space.today, tab);
+    }
   }
   const std::vector<Candidate> kept = ranking.best();
 

@@ -7,13 +7,17 @@
 //   auto rows = CommandSearch::results(text, state.layout(), state.favorites(), state.spaceIndex(), 8,
 //                                      CommandSearch::BrowserPages::on, CommandSearch::preferencesOf(defaults));
 //
-// Pure functions over their arguments: nothing is indexed or cached between
-// calls, the rows are computed anew from the whole layout for every keystroke.
+// Pure functions over their arguments: the rows are computed anew from the
+// whole layout for every keystroke. A caller that searches the same layout
+// for keystroke after keystroke (the open command bar) may keep a `Summary`
+// of it and hand it in: the rows are the same, but most titles are passed
+// over without being read once only their beginnings could still count.
 // The only outside state is the chosen engine, read through `Preferences` at
 // every use, so a new choice takes effect at the next keystroke.
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -103,6 +107,55 @@ bool lowercasedContains(std::string_view text, std::string_view loweredQuery);
 // Empty text scores 0.
 std::optional<int> score(const Node& node, std::string_view text);
 
+// What the search needs to know of every candidate (each favorite, then
+// each Space's pinned and Today tabs, in the order `results` takes them)
+// to pass over one without reading its text: the ASCII letters and digits
+// that may begin a word of its title, its title's first byte, the first
+// letter of its URL's host (also after "www."), and whether its text holds
+// characters that make these bytes unreliable. 16 bytes a candidate.
+//
+// It points into the layout and the favorites it was made from, and holds
+// for them only while they are unchanged: a caller makes a new one after any
+// change (a stale one could hide a match, or point at a node that is gone).
+class Summary {
+ public:
+  Summary() = default;
+  Summary(const ArcLayout& layout, std::span<const Node> favorites);
+
+  // The candidates summed up.
+  std::size_t size() const { return nodes_.size(); }
+  // The memory it holds, in bytes.
+  std::size_t bytes() const;
+
+  // What the summary says of the candidate at `index`, for the tests:
+  // whether a title or host that meets a query beginning with `first` (an
+  // ASCII letter or digit) could begin with it (`title`: the title itself;
+  // `word`: the title or one of its words; `host`: the URL's host, also
+  // after "www."). False only where the text certainly does not.
+  struct Can {
+    bool title;
+    bool word;
+    bool host;
+    bool operator==(const Can&) const = default;
+  };
+  Can can(std::size_t index, char first) const;
+
+ private:
+  friend std::vector<CommandResult> results(std::string_view, const ArcLayout&, std::span<const Node>, int,
+                                            std::size_t, BrowserPages, const Preferences&, const Summary*);
+
+  // Per candidate, in the walk's order: its bits (see CommandSearch.cpp) and
+  // its node, apart, so that passing over candidates reads the bits alone.
+  std::vector<std::uint64_t> bits_;
+  std::vector<const Node*> nodes_;
+  // Where the favorites end, then where each Space's candidates end.
+  std::vector<std::size_t> ends_;
+  // What it was made from, to refuse a summary of another layout.
+  const ArcLayout* layout_ = nullptr;
+  const Node* favorites_ = nullptr;
+  std::size_t favoriteCount_ = 0;
+};
+
 // The rows for `text`, at most `limit`.
 //
 // Empty text (after trimming) gives the current Space's Today tabs in order,
@@ -116,8 +169,10 @@ std::optional<int> score(const Node& node, std::string_view text);
 // score-0 tab, if the best match is one; the web-search row; the other tabs.
 //
 // `layout` supplies the Spaces only; `favorites` are the current profile's.
+// `summary`, when given, must have been made of `layout` and `favorites` as
+// they are now (one made of other lists is not used).
 std::vector<CommandResult> results(std::string_view text, const ArcLayout& layout, std::span<const Node> favorites,
                                    int spaceIndex, std::size_t limit, BrowserPages browserPages,
-                                   const Preferences& preferences);
+                                   const Preferences& preferences, const Summary* summary = nullptr);
 
 }  // namespace sidebar::CommandSearch

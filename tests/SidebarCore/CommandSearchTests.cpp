@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 #include "Base/Defaults.hpp"
 #include "Base/Text.hpp"
@@ -475,6 +476,219 @@ TEST(CommandSearchScore, AgreesWithThePlainRuleNextToEveryTwoByteCharacterAndEve
       EXPECT_EQ(CommandSearch::score(node, "e"), plainScore(node, "e")) << "U+" << std::hex << static_cast<unsigned>(c);
     }
   }
+}
+
+// --- The open bar's summary ---
+
+// What a summary says of one title and address for a text's first letter:
+// "no" only where neither can begin with it, whatever the case, the accents
+// and the punctuation around; yes wherever the bytes alone cannot tell.
+TEST(CommandSearchSummary, SaysWhereATitleOrHostMayBeginWithALetter) {
+  struct Case {
+    std::string title;
+    std::optional<std::string> url;
+    char first;
+    CommandSearch::Summary::Can can;
+  };
+  using Can = CommandSearch::Summary::Can;
+  const std::vector<Case> cases = {
+      // ASCII titles, either case of the title and of the letter.
+      {"Weekly report", std::nullopt, 'w', Can{true, true, false}},
+      {"Weekly report", std::nullopt, 'R', Can{false, true, false}},
+      {"Weekly report", std::nullopt, 'e', Can{false, false, false}},
+      {"WEEKLY", std::nullopt, 'w', Can{true, true, false}},
+      {"9 lives", std::nullopt, '9', Can{true, true, false}},
+      {"x9", std::nullopt, '9', Can{false, false, false}},
+      {"", std::nullopt, 'e', Can{false, false, false}},
+      // Words begin after punctuation and spaces, not inside a word or
+      // after a digit.
+      {"sugar-garden", std::nullopt, 'g', Can{false, true, false}},
+      {"sugar_garden", std::nullopt, 'g', Can{false, true, false}},
+      {"«garden»", std::nullopt, 'g', Can{false, true, false}},
+      {"xgarden", std::nullopt, 'g', Can{false, false, false}},
+      {"2garden", std::nullopt, 'g', Can{false, false, false}},
+      {"a long title past one block of sixteen bytes, then garden", std::nullopt, 'g', Can{false, true, false}},
+      {"a long title past one block of sixteen bytesgarden", std::nullopt, 'g', Can{false, false, false}},
+      // Outside ASCII: accented letters begin nothing ASCII, and a letter
+      // right after one begins no word; after a dash or an ideograph one may.
+      {"Café élan", std::nullopt, 'e', Can{false, false, false}},
+      {"Café élan", std::nullopt, 'l', Can{false, false, false}},
+      {"x \u2013e", std::nullopt, 'e', Can{false, true, false}},
+      {"日本e", std::nullopt, 'e', Can{false, true, false}},
+      {"Été", std::nullopt, 'e', Can{false, false, false}},
+      // After a letter outside ASCII no word begins; after a mark, a dot or
+      // a longer code point one may.
+      {"Straße", std::nullopt, 'e', Can{false, false, false}},
+      {"Straße e", std::nullopt, 'e', Can{false, true, false}},
+      {"naïve", std::nullopt, 'v', Can{false, false, false}},
+      {"naïve", std::nullopt, 'e', Can{false, false, false}},
+      {"Ωe", std::nullopt, 'e', Can{false, false, false}},
+      {"x\u00B7e", std::nullopt, 'e', Can{false, true, false}},
+      {"-\u0345e", std::nullopt, 'e', Can{false, true, false}},
+      {"a\u0301e", std::nullopt, 'e', Can{false, true, false}},
+      {"x\xBF" "e", std::nullopt, 'e', Can{false, true, false}},
+      // A prepended mark joins the letter after it into a character that
+      // is no letter: the letter after that begins a word.
+      {"\u0600ae", std::nullopt, 'e', Can{false, true, false}},
+      {"\u0600ße", std::nullopt, 'e', Can{false, true, false}},
+      {"x\u0890ae", std::nullopt, 'e', Can{false, true, false}},
+      {"xxxxxxxxxxxxxx\u0600ae", std::nullopt, 'e', Can{false, true, false}},
+      {"xxxxxxxxxxxxxxx\u0600ae", std::nullopt, 'e', Can{false, true, false}},
+      {"x\u0600\u0600ae", std::nullopt, 'e', Can{false, true, false}},
+      {"E\u0301te", std::nullopt, 'e', Can{true, true, false}},  // bytes say yes; reading says no
+      // İ and the Kelvin sign lower-case into ASCII: such a title may begin
+      // with anything.
+      {"\u212Aelvin", std::nullopt, 'k', Can{true, true, false}},
+      {"x\u0130e", std::nullopt, 'z', Can{true, true, false}},
+      {"0123456789abcde\u212Aelvin", std::nullopt, 'z', Can{true, true, false}},
+      // Hosts, with and without "www." and a scheme.
+      {"Zz", "https://eel.example/", 'e', Can{false, false, true}},
+      {"Zz", "https://www.eel.example/", 'e', Can{false, false, true}},
+      {"Zz", "https://www.eel.example/", 'w', Can{false, false, true}},
+      {"Zz", "HTTPS://WWW.EEL.example/", 'e', Can{false, false, true}},
+      {"Zz", "http://eel.example/", 'e', Can{false, false, true}},
+      {"Zz", "https://www.eel.example/", 'x', Can{false, false, false}},
+      {"Zz", "https://wwwe.example/", 'e', Can{false, false, false}},
+      {"Zz", "https://www./", 'e', Can{false, false, false}},
+      {"Zz", "eel.example", 'e', Can{false, false, false}},
+      {"Zz", "about:blank", 'b', Can{false, false, false}},
+      {"Zz", "file:///eel", 'e', Can{false, false, false}},
+      {"Zz", std::nullopt, 'e', Can{false, false, false}},
+      // Where the first bytes do not show the host: a user's name, brackets,
+      // a long authority.
+      {"Zz", "https://user@eel.example/", 'e', Can{false, false, true}},
+      {"Zz", "https://[::1]/", 'x', Can{false, false, true}},
+      {"Zz", "https://a-host-name-longer-than-the-bytes-read-first.example/", 'x', Can{false, false, true}},
+  };
+  for (const auto& c : cases) {
+    const std::vector<Node> favorites = {tab("t", c.url, c.title)};
+    const CommandSearch::Summary summary(ArcLayout{}, favorites);
+    ASSERT_EQ(summary.size(), 1u);
+    const auto can = summary.can(0, c.first);
+    EXPECT_EQ(can, c.can) << c.title << " / " << c.url.value_or("-") << " / " << c.first << ": got " << can.title
+                          << can.word << can.host;
+  }
+}
+
+// The summary takes a letter after a two-byte code point below U+0600 for
+// one that no prepended mark joins to what follows: none is there.
+TEST(CommandSearchSummary, NoPrependedMarkIsBelowU0600) {
+  for (UChar32 c = 0; c < 0x600; ++c) {
+    EXPECT_NE(u_getIntPropertyValue(c, UCHAR_GRAPHEME_CLUSTER_BREAK), U_GCB_PREPEND) << "U+" << std::hex << c;
+  }
+}
+
+// Titles and addresses that stress the summary (from the tests above).
+std::vector<std::string> summaryTitles() {
+  std::vector<std::string> titles = {
+      "Garden", "GARDEN party", "my Garden", "sugar-garden", "xgarden", "Release notes", "Weekly e", "eel",
+      "Straße e", "naïve eel", "Müller eats", "Café élan", "\u00C9t\u00E9 e", "日本e", "日本 e", "\u2013e",
+      "x \u2013 Garden", "«garden»", "e\u0301t\u00E9", "xx e\u0301", "a\u0301e", "-\u0345e", "\u0600ae",
+      "\u0600e", "x\u0600-e", "gar\u0308den", "ga\u0308rden", "\u212Aelp", "x \u212Aelp", "\u0130e", "x\u0130e",
+      "\u0130 garden", "\u00A0garden", "e", "g", "ee\u0301e", "éé e", "é\u0301 e", "a\xFF e", "\xC3 garden",
+      "İstanbul", "ǅgar", "½ gar", "٣gar", "\u200Egarden\u200F", "Kernel 12", "9 lives", "x9e", "",
+      "Straße", "naïve", "Ωe", "x\u00B7e", "\u0600ße", "x\u0890ae", "\u0600\u0600ae", "x\u0605ae", "\u06DDke",
+      "\u070Fge", "\u0374e", "\u037Ee", "\u0387e", "ʰe", "ǅe", "\u02B0\u0301e", "\xC3" "e", "\xD8\x80" "ae"};
+  for (const std::string before : {" ", "x", "é", "\u0301", "\u0600", "\u0600a", "\u0600é", "\u2013", "-", "ß"}) {
+    // Around the first block's end, and around the end of the first 64
+    // bytes, which are read apart from the rest.
+    for (const std::size_t pad : {12, 13, 14, 15, 16, 17, 60, 61, 62, 63, 64, 65, 66, 79, 80}) {
+      titles.push_back(std::string(pad, 'x') + before + "eel garden");
+      titles.push_back(std::string(pad, 'x') + before + "e");
+    }
+  }
+  return titles;
+}
+
+const std::vector<std::optional<std::string>>& summaryUrls() {
+  static const std::vector<std::optional<std::string>> urls = {
+      std::nullopt, "https://eel.example/", "https://www.eel.example/", "HTTPS://WWW.EEL.example/",
+      "http://garden.example/", "https://user@eel.example/", "https://e@x.example/",
+      "https://user:pw@www.garden.example:8/", "https://[::1]/e", "https://[e::1]/", "https://x.example/?eel",
+      "https://x.example#e@eel", "https://www.x.example/",
+      "https://a-host-name-longer-than-the-bytes-read-first.example/", "https://%67arden.example/",
+      "https://eel", "https://", "about:blank", "https://wwwe.example/", "https://www.www.eel/", "file:///tmp/eel",
+      "https://9.example/", "https://kelp.example/"};
+  return urls;
+}
+
+// The summary may say "maybe" too often, never "no" where the plain rule
+// finds a beginning: of the title (score 0), of a word (1) or of the host (2).
+TEST(CommandSearchSummary, NeverSaysNoWhereThePlainRuleFindsABeginning) {
+  const auto titles = summaryTitles();
+  for (const auto& title : titles) {
+    for (const auto& url : summaryUrls()) {
+      const std::vector<Node> favorites = {tab("t", url, title)};
+      const CommandSearch::Summary summary(ArcLayout{}, favorites);
+      for (const std::string text : {"e", "E", "ee", "gar", "garden", "k", "kel", "i", "w", "www", "9", "x", "s"}) {
+        const std::optional<int> score = plainScore(favorites[0], text);
+        if (!score || *score > 2) continue;
+        const auto can = summary.can(0, text[0]);
+        const bool said = *score == 0 ? can.title : *score == 1 ? can.word : can.host;
+        EXPECT_TRUE(said) << title << " / " << url.value_or("-") << " / " << text << " scores " << *score;
+      }
+    }
+  }
+}
+
+// Searching with a summary gives exactly the rows of searching without one,
+// over many titles that fill every rank in several Spaces, for every text,
+// current Space and number of rows.
+TEST(CommandSearchSummary, SearchingWithASummaryGivesTheSameRows) {
+  const auto titles = summaryTitles();
+  const auto& urls = summaryUrls();
+  ArcLayout layout;
+  std::vector<Node> favorites = {tab("fav-eel", "https://eel.example/", "Eel favorite"),
+                                 folder("fav-folder", {tab("inner", "https://e.example/", "E inner")}, "Eels")};
+  for (int s = 0; s < 3; ++s) {
+    NodeList pinned;
+    NodeList today;
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+      const std::string id = std::to_string(s) + "-" + std::to_string(i);
+      Node node = tab(id, urls[(i + static_cast<std::size_t>(s)) % urls.size()], titles[(i * 7 + static_cast<std::size_t>(s)) % titles.size()]);
+      if (i % 9 == 0) {
+        pinned.push_back(std::move(node));
+      } else if (i % 9 == 1) {
+        today.push_back(folder("F" + id, {std::move(node)}));
+      } else {
+        today.push_back(std::move(node));
+      }
+    }
+    layout.spaces.push_back(space("S" + std::to_string(s), std::move(pinned), std::move(today)));
+  }
+  const CommandSearch::Summary summary(layout, favorites);
+  const CommandSearch::Preferences preferences = [](std::string_view) { return std::nullopt; };
+  for (const std::string text : {"e", "E", " e ", "ee", "eel", "g", "gar", "garden", "k", "kel", "i", "w", "x", "9",
+                                 "1", "-e", "café", "zz", "eel.example", ""}) {
+    for (const int current : {-1, 0, 1, 2}) {
+      for (const std::size_t limit : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{8},
+                                      std::size_t{30}}) {
+        const auto plain = CommandSearch::results(text, layout, favorites, current, limit,
+                                                  CommandSearch::BrowserPages::on, preferences);
+        const auto skimmed = CommandSearch::results(text, layout, favorites, current, limit,
+                                                    CommandSearch::BrowserPages::on, preferences, &summary);
+        EXPECT_EQ(briefs(skimmed), briefs(plain)) << "\"" << text << "\" / Space " << current << " / limit " << limit;
+      }
+    }
+  }
+}
+
+// A summary holds only for the lists it was made of: one made of other
+// lists is not used, so it can hide nothing.
+TEST(CommandSearchSummary, ASummaryOfOtherListsIsNotUsed) {
+  NodeList today;
+  for (int i = 0; i < 10; ++i) today.push_back(tab("in" + std::to_string(i), std::nullopt, "Note " + std::to_string(i)));
+  today.push_back(tab("shed", std::nullopt, "Shed"));
+  ArcLayout before;
+  before.spaces = {space("Work", {}, today)};
+  const std::vector<Node> favorites;
+  const CommandSearch::Summary summary(before, favorites);
+  ArcLayout after = before;
+  after.spaces[0].today.back().title = "Eel";
+  const CommandSearch::Preferences preferences = [](std::string_view) { return std::nullopt; };
+  const auto rows = CommandSearch::results("e", after, favorites, 0, 3, CommandSearch::BrowserPages::on, preferences,
+                                           &summary);
+  EXPECT_EQ(briefs(rows), (std::vector<std::string>{"tab:shed", "search", "tab:in0"}));
 }
 
 // --- Addresses ---

@@ -37,6 +37,8 @@ void CommandBar::show(OpenIn where, platform::Window* giveBackTo) {
   for (const WindowHost* host : context_.hosts()) {
     if (!previousKey_ && host != &panel.host() && host->window().isKey()) previousKey_ = host->window().id();
   }
+  // The searches of this opening share one summary of the tabs.
+  rows_.open(*state_);
   panel.showWithKeyboard();
 }
 
@@ -77,6 +79,7 @@ void CommandBar::close(GiveBackKeyboard giveBack) {
     }
   }
   panel_->orderOut();
+  rows_.close();
 }
 
 void CommandBar::setHeight(double height) {

@@ -270,3 +270,33 @@ TEST(CommandBar, OpenedFromASidebarItGivesTheKeyboardToThatSidebarEvenWhenItWasN
   f.press(Key::escape);
   EXPECT_TRUE(sidebar.window().isKey());
 }
+
+// While the bar is open its searches share a summary of the tabs; a title
+// changed meanwhile is found by the next search (a stale summary would pass
+// over it), and closing the bar frees the summary.
+TEST(CommandBar, ATitleChangedWhileTheBarIsOpenIsFoundAndClosingFreesWhatTheSearchKept) {
+  sidebar::Space home = viewsupport::space("H", "Home");
+  sidebar::Space work = viewsupport::space("W", "Work");
+  // Titles that only contain "e" fill the ranks that a beginning beats, in
+  // both Spaces, so later titles are judged by their beginnings alone.
+  for (int i = 0; i < 10; ++i) {
+    const std::string n = std::to_string(i);
+    home.today.push_back(tab("home" + n, "Note " + n, "https://n" + n + ".example/"));
+    work.today.push_back(tab("work" + n, "Note " + n, "https://w" + n + ".example/"));
+  }
+  home.today.push_back(tab("shed", "Shed", "https://shed.example/"));
+  Fixture f(viewsupport::stateWith({home, work}));
+  EXPECT_EQ(f.bar->rows().summaryBytes(), 0u);  // nothing kept while the bar is shut
+  f.show(OpenIn::newTab);
+  EXPECT_EQ(f.bar->rows().summaries(), 1);
+  EXPECT_GT(f.bar->rows().summaryBytes(), 0u);
+  f.type("e");
+  f.state->rename("shed", "Eel");
+  f.settle();
+  f.press(Key::returnKey);  // the first row: a title that begins with the text
+  ASSERT_EQ(f.activated.size(), 1u);
+  EXPECT_EQ(f.activated.front().id, "shed");
+  EXPECT_EQ(f.bar->rows().summaries(), 2);  // made again for the search after the change
+  EXPECT_FALSE(f.bar->panel()->isVisible());
+  EXPECT_EQ(f.bar->rows().summaryBytes(), 0u);
+}

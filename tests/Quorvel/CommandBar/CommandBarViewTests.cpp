@@ -110,10 +110,11 @@ struct Fixture {
     open();
   }
 
-  // What the bar does when it is shown: counts the opening and lets the
-  // view take the focus and tell its height.
+  // What the bar does when it is shown: counts the opening, makes the
+  // rows' summary and lets the view take the focus and tell its height.
   void open() {
     model.countOpening();
+    rows.open(*state);
     settle();
   }
   // Builds, then runs what the build started (the focus, the height
