@@ -38,7 +38,7 @@ void CommandBar::show(OpenIn where, platform::Window* giveBackTo) {
     if (!previousKey_ && host != &panel.host() && host->window().isKey()) previousKey_ = host->window().id();
   }
   // The searches of this opening share one summary of the tabs.
-  rows_.open(*state_);
+  rows_.open(*state_, &context_.loop);
   panel.showWithKeyboard();
 }
 

@@ -20,10 +20,16 @@ const std::vector<sidebar::CommandResult>& CommandRows::rows(const std::string& 
                                                                                     : CommandSearch::BrowserPages::on;
   if (!stale_ && text_ == text) return rows_;
 
-  // Made again only for a search that reads it: empty text lists Today.
-  if (summary_ && summaryStale_ && !base::trimmedWhitespaceAndNewlines(text).empty()) makeSummary(state);
+  // Only a search that reads text uses the summary: empty text lists Today.
+  const bool reads = open_ && !base::trimmedWhitespaceAndNewlines(text).empty();
+  if (reads && !loop_ && (!summary_ || summaryStale_)) makeSummary(state);
+  const bool current = summary_ && !summaryStale_;
   rows_ = CommandSearch::results(text, layout, favorites, spaceIndex, limit, pages, preferences,
-                                 summary_ && !summaryStale_ ? &*summary_ : nullptr);
+                                 current ? &*summary_ : nullptr);
+  // With a loop, a keystroke never waits for the summary: this one read
+  // every tab, as a search without one does, and the summary is made after
+  // its frame for the keystrokes that follow.
+  if (reads && !current) scheduleSummary();
   text_ = text;
   stale_ = false;
   ++searches_;
@@ -31,12 +37,32 @@ const std::vector<sidebar::CommandResult>& CommandRows::rows(const std::string& 
   return rows_;
 }
 
-void CommandRows::open(const sidebar::SidebarState& state) { makeSummary(state); }
+void CommandRows::open(const sidebar::SidebarState& state, base::RunLoop* loop) {
+  open_ = true;
+  state_ = &state;
+  loop_ = loop;
+  if (loop_) {
+    scheduleSummary();
+  } else {
+    makeSummary(state);
+  }
+}
 
 void CommandRows::close() {
+  open_ = false;
+  state_ = nullptr;
+  loop_ = nullptr;
+  summaryTimer_ = {};
   summaryWatch_ = {};
   summary_.reset();
   summaryStale_ = false;
+}
+
+void CommandRows::scheduleSummary() {
+  if (!loop_ || summaryTimer_.active()) return;
+  summaryTimer_ = loop_->schedule(summaryDelay, [this] {
+    if (state_ && (!summary_ || summaryStale_)) makeSummary(*state_);
+  });
 }
 
 void CommandRows::makeSummary(const sidebar::SidebarState& state) {

@@ -12,9 +12,13 @@
 // While the bar is open (from `open` to `close`) the searches share a
 // summary of the layout's titles and addresses (CommandSearch::Summary, 16
 // bytes a tab), so that a keystroke passes over most tabs without reading
-// their text. It is made again before the first search after any change of
-// the layout or the favorites, so it never hides a match; it is freed when
-// the bar closes and never kept while the bar is shut.
+// their text. A summary is used only while nothing it was made of (the
+// layout, the favorites) has changed, so it never hides a match. On the
+// window's loop it is made a few frames after the opening and after a search
+// that found it missing or out of date, so neither the bar's first frame nor
+// a keystroke waits for it (a search without it reads every tab); without a
+// loop it is made at the opening and before a search that needs it. It is
+// freed when the bar closes and never kept while the bar is shut.
 //
 // The chosen search engine is read at every search. Main thread only.
 
@@ -23,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/RunLoop.hpp"
 #include "Base/Signal.hpp"
 #include "SidebarCore/CommandResult.hpp"
 #include "SidebarCore/CommandSearch.hpp"
@@ -38,9 +43,9 @@ class CommandRows {
   const std::vector<sidebar::CommandResult>& rows(const std::string& text, const sidebar::SidebarState& state,
                                                   const sidebar::CommandSearch::Preferences& preferences);
 
-  // The bar opens: the summary of `state`'s tabs is made for the searches
-  // until `close`.
-  void open(const sidebar::SidebarState& state);
+  // The bar opens: a summary of `state`'s tabs serves the searches until
+  // `close`, made on `loop` when one is given, else at once.
+  void open(const sidebar::SidebarState& state, base::RunLoop* loop = nullptr);
   // The bar closes: the summary is freed.
   void close();
 
@@ -52,6 +57,11 @@ class CommandRows {
   std::size_t summaryBytes() const { return summary_ ? summary_->bytes() : 0; }
 
  private:
+  // How long after the opening, or after a search that read every tab, the
+  // summary is made: past the frame that shows the bar or the rows.
+  static constexpr double summaryDelay = 0.05;
+
+  void scheduleSummary();
   void makeSummary(const sidebar::SidebarState& state);
 
   std::optional<std::string> text_;
@@ -64,6 +74,10 @@ class CommandRows {
   bool summaryStale_ = false;
   base::Subscription summaryWatch_;
   int summaries_ = 0;
+  bool open_ = false;
+  const sidebar::SidebarState* state_ = nullptr;
+  base::RunLoop* loop_ = nullptr;
+  base::Timer summaryTimer_;
 };
 
 }  // namespace app

@@ -271,9 +271,11 @@ TEST(CommandBar, OpenedFromASidebarItGivesTheKeyboardToThatSidebarEvenWhenItWasN
   EXPECT_TRUE(sidebar.window().isKey());
 }
 
-// While the bar is open its searches share a summary of the tabs; a title
-// changed meanwhile is found by the next search (a stale summary would pass
-// over it), and closing the bar frees the summary.
+// While the bar is open its searches share a summary of the tabs, made a
+// few frames after the opening and after a search that found it out of
+// date, so neither the bar's first frame nor a keystroke waits for it; a
+// title changed meanwhile is found by the next search (a stale summary would
+// pass over it), and closing the bar frees the summary.
 TEST(CommandBar, ATitleChangedWhileTheBarIsOpenIsFoundAndClosingFreesWhatTheSearchKept) {
   sidebar::Space home = viewsupport::space("H", "Home");
   sidebar::Space work = viewsupport::space("W", "Work");
@@ -288,15 +290,21 @@ TEST(CommandBar, ATitleChangedWhileTheBarIsOpenIsFoundAndClosingFreesWhatTheSear
   Fixture f(viewsupport::stateWith({home, work}));
   EXPECT_EQ(f.bar->rows().summaryBytes(), 0u);  // nothing kept while the bar is shut
   f.show(OpenIn::newTab);
+  EXPECT_EQ(f.bar->rows().summaries(), 0);  // not before the bar's first frame
+  f.loop.advance(0.1);
   EXPECT_EQ(f.bar->rows().summaries(), 1);
   EXPECT_GT(f.bar->rows().summaryBytes(), 0u);
   f.type("e");
   f.state->rename("shed", "Eel");
   f.settle();
+  EXPECT_EQ(f.bar->rows().summaries(), 1);  // the search after the change read every tab
+  f.loop.advance(0.1);
+  EXPECT_EQ(f.bar->rows().summaries(), 2);  // and the summary was made again after it
   f.press(Key::returnKey);  // the first row: a title that begins with the text
   ASSERT_EQ(f.activated.size(), 1u);
   EXPECT_EQ(f.activated.front().id, "shed");
-  EXPECT_EQ(f.bar->rows().summaries(), 2);  // made again for the search after the change
   EXPECT_FALSE(f.bar->panel()->isVisible());
   EXPECT_EQ(f.bar->rows().summaryBytes(), 0u);
+  f.loop.advance(1);
+  EXPECT_EQ(f.bar->rows().summaries(), 2);  // nothing made once the bar is shut
 }
