@@ -459,27 +459,19 @@ class LazyVStackNode final : public Node {
   // Items that still exist but were not built keep their views' state; only
   // the views holding state are visited, not every item.
   void retainUnbuilt(const std::vector<std::size_t>& builtNow) {
-    StateStore& states = builder_.states();
-    const std::vector<std::string> unseen = states.unseenBelow(scope_.path);
-    if (unseen.empty()) return;
-    const std::size_t skip = scope_.path.size() + 1;
-    for (const std::string& path : unseen) {
-      const std::string_view rest = std::string_view(path).substr(skip);
+    builder_.states().retainUnseenBelow(scope_.path, [&](std::string_view rest) {
       const std::size_t one = rest.find('/');
       const std::size_t two = one == std::string_view::npos ? one : rest.find('/', one + 1);
       for (const std::size_t length : {one, two}) {
-        const std::string_view element = rest.substr(0, length);
-        const auto index = names_->indexOf(element);
+        const auto index = names_->indexOf(rest.substr(0, length));
         if (!index) {
           if (length == std::string_view::npos) break;
           continue;
         }
-        if (std::find(builtNow.begin(), builtNow.end(), *index) == builtNow.end()) {
-          states.retain(path.substr(0, skip + element.size()));
-        }
-        break;
+        return std::find(builtNow.begin(), builtNow.end(), *index) == builtNow.end();
       }
-    }
+      return false;
+    });
   }
 
   // The view of item `i`, from the child that holds it (a stack has few children).
