@@ -18,14 +18,23 @@
 #include <string_view>
 #include <vector>
 
+#include "Base/RunLoop.hpp"
 #include "Quorvel/ActionsSupport.hpp"
 #include "Quorvel/Sidebar/SidebarView.hpp"
 #include "SidebarCore/SidebarData.hpp"
 #include "SidebarCore/SidebarState.hpp"
 #include "UI/Bitmap.hpp"
 #include "UI/FontMap.hpp"
+#include "UI/Animation.hpp"
 #include "UI/Host.hpp"
 #include "UI/PangoTextEngine.hpp"
+
+// Under callgrind (--collect-atstart=no), only the redraws are counted.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 namespace {
 
@@ -136,11 +145,42 @@ void RedrawAfterOneTitle(benchmark::State& bench) {
   for (auto _ : bench) {
     state->rename("tab-3", kTitle + "renamed " + std::to_string(++i));
     changed = paintChanges(host, target);
+    // Counted from the second redraw on: the first still builds what the
+    // first frame left to a later one.
+    if (i == 1) CALLGRIND_TOGGLE_COLLECT;
   }
+  if (i >= 1) CALLGRIND_TOGGLE_COLLECT;
   bench.counters["bodies"] = host.lastBodies();
   bench.counters["rowsBuilt"] = rowsBuilt(host.layout());
   bench.counters["changedPixels"] = changed.width() * changed.height();
 }
 BENCHMARK(RedrawAfterOneTitle)->Arg(500)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A selection made inside an animation, as a click's scroll to its row is:
+// the build after it animates, so every view of the window is matched
+// between the tree shown and the new one. Each time another row in view is
+// selected, and the window built and painted; the animation is then let run
+// out, untimed.
+void RedrawAfterAnimatedSelection(benchmark::State& bench) {
+  base::ManualRunLoop loop;
+  ui::PangoTextEngine text;
+  auto state = bigState(static_cast<int>(bench.range(0)));
+  actionsupport::RecordingController controller;
+  ui::Host host(&loop, text, controller.around(app::SidebarView{state.get()}), {257, 900});
+  ui::Bitmap target(257, 900);
+  paintChanges(host, target);
+  int i = 0;
+  for (auto _ : bench) {
+    ui::withAnimation(ui::Animation::easeInOut(0.2),
+                      [&] { state->setSelectedTab("tab-" + std::to_string(++i % 10)); });
+    paintChanges(host, target);
+    bench.PauseTiming();
+    loop.advance(1);
+    paintChanges(host, target);
+    bench.ResumeTiming();
+  }
+  bench.counters["bodies"] = host.lastBodies();
+}
+BENCHMARK(RedrawAfterAnimatedSelection)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -84,11 +84,13 @@ void resolveComponent(Builder& builder, const BuildScope& scope, const std::type
   builder.resolve(view, scope.child("."), out);
 }
 
-std::vector<Measurable*> measurables(const std::vector<NodePtr>& nodes) {
-  std::vector<Measurable*> result;
-  result.reserve(nodes.size());
-  for (const NodePtr& node : nodes) result.push_back(node.get());
-  return result;
+Measurables::Measurables(const std::vector<NodePtr>& nodes) : count_(nodes.size()) {
+  if (nodes.size() <= few_.size()) {
+    for (std::size_t i = 0; i < nodes.size(); ++i) few_[i] = nodes[i].get();
+    return;
+  }
+  more_.reserve(nodes.size());
+  for (const NodePtr& node : nodes) more_.push_back(node.get());
 }
 
 void placeAll(const std::vector<NodePtr>& nodes, const LayoutResult& layout, const std::vector<Proposal>& offers,

@@ -2,8 +2,10 @@
 
 // Shared between the view kinds' sources; not for view code.
 
+#include <array>
 #include <memory>
 #include <optional>
+#include <span>
 #include <typeinfo>
 #include <vector>
 
@@ -101,8 +103,22 @@ NodePtr makeColumn(const BuildScope& scope, double spacing, std::vector<NodePtr>
 // Nodes one after the other along `axis`, centred across, `spacing` apart.
 NodePtr makeLine(const BuildScope& scope, Axis axis, double spacing, std::vector<NodePtr> nodes);
 
-// The children of a node as the layout algorithms take them.
-std::vector<Measurable*> measurables(const std::vector<NodePtr>& nodes);
+// The children of a node as the layout algorithms take them: in place for
+// the few children most containers have, so that measuring asks for no
+// memory.
+class Measurables {
+ public:
+  explicit Measurables(const std::vector<NodePtr>& nodes);
+  operator std::span<Measurable* const>() const {  // NOLINT: stands for the span
+    return more_.empty() ? std::span<Measurable* const>(few_.data(), count_) : std::span<Measurable* const>(more_);
+  }
+
+ private:
+  std::array<Measurable*, 8> few_{};
+  std::vector<Measurable*> more_;
+  std::size_t count_ = 0;
+};
+inline Measurables measurables(const std::vector<NodePtr>& nodes) { return Measurables(nodes); }
 // Places each child at its frame (relative to `origin`) with its offer.
 void placeAll(const std::vector<NodePtr>& nodes, const LayoutResult& layout, const std::vector<Proposal>& offers,
               base::Point origin, const base::Rect& visible);

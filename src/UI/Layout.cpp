@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <memory_resource>
 #include <numeric>
 #include <ostream>
 
@@ -84,27 +86,35 @@ EdgeInsets insets(Edges edges, double length) {
                     has(Edges::bottom) ? length : 0, has(Edges::trailing) ? length : 0};
 }
 
-LayoutResult stackLayout(Axis axis, const Proposal& proposal, double spacing, Alignment alignment,
-                         std::span<Measurable* const> children, std::vector<Proposal>* offers) {
-  const std::size_t n = children.size();
-  LayoutResult result;
-  if (n == 0) return result;
+namespace {
 
+// A stack's layout, its frames and offers written when asked for. Its
+// working lists stand in a buffer on the stack for the few children a stack
+// mostly has: layout runs for every container of every build, and a heap
+// list per container and pass was a large part of a rebuild's cost.
+Size stackInto(Axis axis, const Proposal& proposal, double spacing, Alignment alignment,
+               std::span<Measurable* const> children, std::vector<Rect>* frames, std::vector<Proposal>* offers) {
+  const std::size_t n = children.size();
+  if (n == 0) return Size{};
+
+  alignas(std::max_align_t) std::byte buffer[2048];
+  std::pmr::monotonic_buffer_resource arena(buffer, sizeof buffer);
   const std::optional<double> major = proposal.along(axis);
   const std::optional<double> cross = proposal.along(other(axis));
   const auto nonSpacers = static_cast<double>(
       std::count_if(children.begin(), children.end(), [](Measurable* c) { return !c->isSpacer(); }));
   const double totalSpacing = spacing * std::max(0.0, nonSpacers - 1);
 
-  std::vector<Size> sizes(n);
-  std::vector<Proposal> offered(n);
+  std::pmr::vector<Size> sizes(n, &arena);
+  std::pmr::vector<Proposal> offered(n, &arena);
   if (!major) {
     for (std::size_t i = 0; i < n; ++i) {
       offered[i] = Proposal::along(axis, {}, cross);
       sizes[i] = children[i]->sizeThatFits(offered[i]);
     }
   } else {
-    std::vector<double> minimum(n), flexibility(n);
+    std::pmr::vector<double> minimum(n, &arena);
+    std::pmr::vector<double> flexibility(n, &arena);
     for (std::size_t i = 0; i < n; ++i) {
       minimum[i] = length(children[i]->sizeThatFits(Proposal::along(axis, 0.0, cross)), axis);
       double maximum = length(children[i]->sizeThatFits(Proposal::along(axis, infinity, cross)), axis);
@@ -113,7 +123,7 @@ LayoutResult stackLayout(Axis axis, const Proposal& proposal, double spacing, Al
     auto priority = [&](std::size_t i) {
       return children[i]->isSpacer() ? -infinity : children[i]->layoutPriority();
     };
-    std::vector<std::size_t> order(n);
+    std::pmr::vector<std::size_t> order(n, &arena);
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
       if (priority(a) != priority(b)) return priority(a) > priority(b);
@@ -143,19 +153,44 @@ LayoutResult stackLayout(Axis axis, const Proposal& proposal, double spacing, Al
 
   double position = 0;
   bool first = true;
-  result.frames.reserve(n);
+  if (frames) frames->reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     if (!children[i]->isSpacer()) {
       if (!first) position += spacing;
       first = false;
     }
-    const double crossPosition = place(crossLength, length(sizes[i], other(axis)), f);
-    result.frames.push_back(rectAlong(axis, position, crossPosition, sizes[i]));
+    if (frames) {
+      const double crossPosition = place(crossLength, length(sizes[i], other(axis)), f);
+      frames->push_back(rectAlong(axis, position, crossPosition, sizes[i]));
+    }
     position += length(sizes[i], axis);
   }
-  result.size = sizeAlong(axis, position, crossLength);
-  if (offers) *offers = std::move(offered);
+  if (offers) offers->assign(offered.begin(), offered.end());
+  return sizeAlong(axis, position, crossLength);
+}
+
+}  // namespace
+
+LayoutResult stackLayout(Axis axis, const Proposal& proposal, double spacing, Alignment alignment,
+                         std::span<Measurable* const> children, std::vector<Proposal>* offers) {
+  LayoutResult result;
+  result.size = stackInto(axis, proposal, spacing, alignment, children, &result.frames, offers);
   return result;
+}
+
+Size stackSize(Axis axis, const Proposal& proposal, double spacing, Alignment alignment,
+               std::span<Measurable* const> children) {
+  return stackInto(axis, proposal, spacing, alignment, children, nullptr, nullptr);
+}
+
+Size zstackSize(const Proposal& proposal, std::span<Measurable* const> children) {
+  Size size;
+  for (Measurable* child : children) {
+    const Size s = child->sizeThatFits(proposal);
+    size.width = std::max(size.width, s.width);
+    size.height = std::max(size.height, s.height);
+  }
+  return size;
 }
 
 LayoutResult zstackLayout(const Proposal& proposal, Alignment alignment, std::span<Measurable* const> children,
@@ -201,29 +236,39 @@ double answered(const AxisFrame& f, std::optional<double> proposed, std::optiona
 
 }  // namespace
 
-LayoutResult frameLayout(const Frame& frame, const Proposal& proposal, Measurable& child,
-                         std::vector<Proposal>* offers) {
+SingleLayout frameLayoutOf(const Frame& frame, const Proposal& proposal, Measurable& child) {
   const AxisFrame h{frame.width, frame.minWidth, frame.idealWidth, frame.maxWidth};
   const AxisFrame v{frame.height, frame.minHeight, frame.idealHeight, frame.maxHeight};
   const Proposal offer{offered(h, proposal.width), offered(v, proposal.height)};
   const Size childSize = child.sizeThatFits(offer);
   const Size size{answered(h, proposal.width, offer.width, childSize.width),
                   answered(v, proposal.height, offer.height, childSize.height)};
-  if (offers) offers->assign(1, offer);
-  return LayoutResult{size, {Rect{alignedOffset(size, childSize, frame.alignment), childSize}}};
+  return SingleLayout{size, offer, Rect{alignedOffset(size, childSize, frame.alignment), childSize}};
 }
 
-LayoutResult paddingLayout(const EdgeInsets& e, const Proposal& proposal, Measurable& child,
-                           std::vector<Proposal>* offers) {
+LayoutResult frameLayout(const Frame& frame, const Proposal& proposal, Measurable& child,
+                         std::vector<Proposal>* offers) {
+  const SingleLayout layout = frameLayoutOf(frame, proposal, child);
+  if (offers) offers->assign(1, layout.offer);
+  return LayoutResult{layout.size, {layout.child}};
+}
+
+SingleLayout paddingLayoutOf(const EdgeInsets& e, const Proposal& proposal, Measurable& child) {
   auto shrink = [](std::optional<double> v, double by) -> std::optional<double> {
     if (!v) return v;
     return std::max(0.0, *v - by);
   };
   const Proposal offer{shrink(proposal.width, e.leading + e.trailing), shrink(proposal.height, e.top + e.bottom)};
   const Size childSize = child.sizeThatFits(offer);
-  if (offers) offers->assign(1, offer);
   const Size size{childSize.width + e.leading + e.trailing, childSize.height + e.top + e.bottom};
-  return LayoutResult{size, {Rect{Point{e.leading, e.top}, childSize}}};
+  return SingleLayout{size, offer, Rect{Point{e.leading, e.top}, childSize}};
+}
+
+LayoutResult paddingLayout(const EdgeInsets& e, const Proposal& proposal, Measurable& child,
+                           std::vector<Proposal>* offers) {
+  const SingleLayout layout = paddingLayoutOf(e, proposal, child);
+  if (offers) offers->assign(1, layout.offer);
+  return LayoutResult{layout.size, {layout.child}};
 }
 
 LayoutResult gridLayout(std::span<const GridItem> columns, double columnSpacing, double rowSpacing,

@@ -139,11 +139,15 @@ std::ostream& operator<<(std::ostream& out, const LayoutResult& result);
 // child's frame answers, so that the child can be placed with it.
 LayoutResult stackLayout(Axis axis, const Proposal& proposal, double spacing, Alignment alignment,
                          std::span<Measurable* const> children, std::vector<Proposal>* offers = nullptr);
+// Its size alone, as measuring asks for it: no frames are made.
+base::Size stackSize(Axis axis, const Proposal& proposal, double spacing, Alignment alignment,
+                     std::span<Measurable* const> children);
 
 // Children on top of one another, each offered the whole proposal; the
 // result is as large as the largest child.
 LayoutResult zstackLayout(const Proposal& proposal, Alignment alignment, std::span<Measurable* const> children,
                           std::vector<Proposal>* offers = nullptr);
+base::Size zstackSize(const Proposal& proposal, std::span<Measurable* const> children);
 
 // The frame modifier. A fixed length is offered to the child and is the
 // answer. Minimum, ideal and maximum lengths clamp the proposal before it
@@ -167,6 +171,15 @@ LayoutResult frameLayout(const Frame& frame, const Proposal& proposal, Measurabl
                          std::vector<Proposal>* offers = nullptr);
 LayoutResult paddingLayout(const EdgeInsets& insets, const Proposal& proposal, Measurable& child,
                            std::vector<Proposal>* offers = nullptr);
+// The same for their one child, without a list: the size, the child's offer
+// and its frame (relative to the container's origin).
+struct SingleLayout {
+  base::Size size;
+  Proposal offer;
+  base::Rect child;
+};
+SingleLayout frameLayoutOf(const Frame& frame, const Proposal& proposal, Measurable& child);
+SingleLayout paddingLayoutOf(const EdgeInsets& insets, const Proposal& proposal, Measurable& child);
 
 // A column of a grid: a fixed width, or flexible between a minimum and a maximum.
 struct GridItem {

@@ -1,8 +1,6 @@
 #include "UI/LayoutAnimation.hpp"
 
 #include <algorithm>
-#include <functional>
-#include <unordered_set>
 
 #include "UI/Animator.hpp"
 
@@ -10,19 +8,27 @@ namespace ui {
 
 namespace {
 
+using Key = LayoutAnimation::Key;
+using KeyHash = LayoutAnimation::KeyHash;
+using KeyEqual = LayoutAnimation::KeyEqual;
+
+// No key at all: the parent of the root.
+const Key kNone{std::string_view(), -1, 0};
+
 struct Visit {
   Node& node;
-  const std::string& key;
+  Key key;
   Node* parent;
-  const std::string& parentKey;
+  Key parentKey;  // kNone for the root
   std::size_t place;
 };
 
 // Walks a tree with each node's identity key, its parent's, and its place
-// in the parent.
-void walk(Node& node, Node* parent, const std::string& parentKey, std::size_t place, int depth,
-          const std::function<void(const Visit&)>& visit) {
-  const std::string key = node.path() + "@" + std::to_string(depth);
+// in the parent. The keys refer to the nodes' paths: they hold while the
+// tree does, and making one costs nothing.
+template <class VisitFn>
+void walk(Node& node, Node* parent, Key parentKey, std::size_t place, int depth, VisitFn& visit) {
+  const Key key = Key::of(node.path(), depth);
   visit(Visit{node, key, parent, parentKey, place});
   const std::vector<NodePtr>& children = node.children();
   for (std::size_t i = 0; i < children.size(); ++i) {
@@ -31,7 +37,10 @@ void walk(Node& node, Node* parent, const std::string& parentKey, std::size_t pl
   }
 }
 
-void walk(Node& root, const std::function<void(const Visit&)>& visit) { walk(root, nullptr, {}, 0, 0, visit); }
+template <class VisitFn>
+void walk(Node& root, VisitFn visit) {
+  walk(root, nullptr, kNone, 0, 0, visit);
+}
 
 double lerp(double a, double b, double t) { return a + (b - a) * t; }
 
@@ -51,7 +60,7 @@ Look through(Look look, const Transition& transition) {
 }
 
 // Whether `path` is `scope` or lies inside it.
-bool within(const std::string& path, const std::string& scope) {
+bool within(std::string_view path, std::string_view scope) {
   if (path.size() < scope.size() || path.compare(0, scope.size(), scope) != 0) return false;
   return path.size() == scope.size() || path[scope.size()] == '/';
 }
@@ -60,10 +69,11 @@ bool within(const std::string& path, const std::string& scope) {
 
 void LayoutAnimation::index(Node& root) {
   root_ = &root;
-  std::unordered_map<std::string, Node*> nodes;
+  std::unordered_map<Key, Node*, KeyHash, KeyEqual> nodes;
+  nodes.reserve(shownCount_);
   walk(root, [&](const Visit& v) { nodes[v.key] = &v.node; });
   for (auto it = tracks_.begin(); it != tracks_.end();) {
-    auto found = nodes.find(it->first);
+    auto found = nodes.find(Key(it->first));
     if (found == nodes.end()) {
       it = tracks_.erase(it);
     } else {
@@ -104,7 +114,15 @@ class LayoutAnimation::Pass {
  public:
   Pass(const LayoutAnimation& owner, const std::optional<Transaction>& transaction,
        const std::vector<Builder::AnimatedScope>& scopes, double now)
-      : end(now), owner_(owner), transaction_(transaction), scopes_(scopes), now_(now) {}
+      : end(now), owner_(owner), transaction_(transaction), scopes_(scopes), now_(now) {
+    // Trees change little from one build to the next: the last one's size
+    // spares the tables their growing.
+    old_.reserve(owner.shownCount_);
+    present_.reserve(owner.shownCount_);
+    fresh_.reserve(owner.shownCount_);
+  }
+
+  std::size_t viewCount() const { return fresh_.size(); }
 
   // Every view shown before the build, with its look as it stood.
   void readBefore(Node& before) {
@@ -119,7 +137,6 @@ class LayoutAnimation::Pass {
     walk(after, [&](const Visit& v) {
       fresh_.push_back(New{v.key, &v.node, v.parentKey});
       present_.emplace(v.key, &v.node);
-      pathOf_.emplace(v.key, v.node.path());
     });
   }
 
@@ -144,25 +161,26 @@ class LayoutAnimation::Pass {
     for (const auto& [key, o] : old_) trackLeaving(key, o);
   }
 
-  std::unordered_map<std::string, Track> next;
+  Tracks next;
   double end;  // when the last track made ends
 
  private:
   struct Old {
     Node* node;
     Node* parent;
-    std::string parentKey;
+    Key parentKey;
     std::size_t place;
     Look look;
+    mutable bool matched = false;  // a view of the build is this one
   };
   struct New {
-    std::string key;
+    Key key;
     Node* node;
-    std::string parentKey;
+    Key parentKey;
   };
 
   // The animation of a view in this build, if any.
-  std::optional<Transaction> animationFor(const std::string& path) const {
+  std::optional<Transaction> animationFor(std::string_view path) const {
     if (!owner_.animator_.enabled()) return std::nullopt;
     if (transaction_) return transaction_;
     const Builder::AnimatedScope* best = nullptr;
@@ -173,27 +191,34 @@ class LayoutAnimation::Pass {
     return Transaction{best->animation, nullptr};
   }
 
-  // The key the view had before the build, through a moved `.id` if need be.
-  std::optional<std::string> oldKeyFor(const std::string& key, const std::string& path) const {
-    if (old_.contains(key)) return key;
+  // The key the view had before the build, through a moved `.id` if need be:
+  // the one the tree before holds, which lasts as long as this pass.
+  const std::pair<const Key, Old>* oldEntryFor(Key key) const {
+    if (auto it = old_.find(key); it != old_.end()) return &*it;
     for (const auto& [newPath, oldPath] : moved_) {
-      if (!within(path, newPath)) continue;
-      std::string mapped = oldPath + key.substr(newPath.size());
-      if (old_.contains(mapped)) return mapped;
+      if (!within(key.path, newPath)) continue;
+      std::string mapped(oldPath);
+      mapped += key.path.substr(newPath.size());
+      if (auto it = old_.find(Key::of(mapped, key.depth)); it != old_.end()) return &*it;
     }
-    return std::nullopt;
+    return nullptr;
   }
 
-  void start(const std::string& key, Node* node, const Look& from, const Look& to, const Transaction& t,
-             Node* ghostParent) {
-    next.insert_or_assign(key, Track{from, to, t.animation, now_, t.completion, node, ghostParent});
+  static OwnedKey own(Key key) { return OwnedKey(key); }
+
+  void start(Key key, Node* node, const Look& from, const Look& to, const Transaction& t, Node* ghostParent) {
+    next.insert_or_assign(own(key), Track{from, to, t.animation, now_, t.completion, node, ghostParent});
     end = std::max(end, now_ + t.animation.duration());
   }
 
   void trackPresent(const New& n) {
     const Look target = n.node->look();
-    const std::optional<std::string> oldKey = oldKeyFor(n.key, n.node->path());
-    if (oldKey) matchedOld_.insert(*oldKey);
+    const std::pair<const Key, Old>* was = oldEntryFor(n.key);
+    std::optional<Key> oldKey;
+    if (was) {
+      oldKey = was->first;
+      was->second.matched = true;
+    }
     const std::optional<Transaction> t = animationFor(n.node->path());
     if (!t) {
       keepRunning(n, oldKey.value_or(n.key), target);
@@ -204,31 +229,32 @@ class LayoutAnimation::Pass {
       // it: a track already moving it there goes on along its own curve (an
       // animated change elsewhere must not bend a page's fade half way).
       if (keepRunning(n, *oldKey, target)) return;
-      const Look& shown = old_.at(*oldKey).look;
+      const Look& shown = was->second.look;
       if (shown != target) start(n.key, n.node, shown, target, *t, nullptr);
       return;
     }
     // New: the outermost new view comes in through its transition; views
     // inside it come with it.
-    if (n.parentKey.empty() || !oldKeyFor(n.parentKey, pathOf_.at(n.parentKey))) return;
+    if (n.parentKey == kNone || !oldEntryFor(n.parentKey)) return;
     const Look from = through(target, n.node->transition().value_or(Transition::fade()));
     if (from != target) start(n.key, n.node, from, target, *t, nullptr);
   }
 
   // Not animated in this build: a running track goes on while its target holds.
   // Whether one did.
-  bool keepRunning(const New& n, const std::string& oldKey, const Look& target) {
+  bool keepRunning(const New& n, Key oldKey, const Look& target) {
+    if (owner_.tracks_.empty()) return false;
     auto running = owner_.tracks_.find(oldKey);
     if (running == owner_.tracks_.end() || running->second.to != target || running->second.ghostParent) return false;
     Track track = running->second;
     track.node = n.node;
     end = std::max(end, track.start + track.animation.duration());
-    next.insert_or_assign(n.key, std::move(track));
+    next.insert_or_assign(own(n.key), std::move(track));
     return true;
   }
 
-  void trackLeaving(const std::string& key, const Old& o) {
-    if (present_.contains(key) || matchedOld_.contains(key) || o.parentKey.empty()) return;
+  void trackLeaving(Key key, const Old& o) {
+    if (o.matched || o.parentKey == kNone || present_.contains(key)) return;
     auto parentHere = present_.find(o.parentKey);
     if (parentHere == present_.end() || !parentHere->second->acceptsGhosts()) return;
     std::optional<Transaction> t;
@@ -248,7 +274,7 @@ class LayoutAnimation::Pass {
       track.node = node;
       track.ghostParent = parentHere->second;
       end = std::max(end, track.start + track.animation.duration());
-      next.insert_or_assign(key, std::move(track));
+      next.insert_or_assign(own(key), std::move(track));
       return;
     }
     start(key, node, o.look, through(o.look, node->removal().value_or(Transition::fade())), *t,
@@ -271,13 +297,12 @@ class LayoutAnimation::Pass {
   const std::vector<Builder::AnimatedScope>& scopes_;
   const double now_;
 
-  std::unordered_map<std::string, Old> old_;
-  std::unordered_map<std::string, std::string> oldById_;  // an `.id` → its key
+  std::unordered_map<Key, Old, KeyHash, KeyEqual> old_;
+  std::unordered_map<std::string_view, Key> oldById_;  // an `.id` → its key
   std::vector<New> fresh_;
-  std::unordered_map<std::string, Node*> present_;
-  std::unordered_map<std::string, std::string> pathOf_;  // new key → path, for parents
-  std::vector<std::pair<std::string, std::string>> moved_;  // new path, old path
-  std::unordered_set<std::string> matchedOld_;
+  std::unordered_map<Key, Node*, KeyHash, KeyEqual> present_;
+  std::vector<std::pair<std::string_view, std::string_view>> moved_;  // new path, old path
+
 };
 
 void LayoutAnimation::update(Node* before, Node& after, const std::optional<Transaction>& transaction,
@@ -296,6 +321,7 @@ void LayoutAnimation::update(Node* before, Node& after, const std::optional<Tran
   pass.trackLeavingViews();
 
   tracks_ = std::move(pass.next);
+  shownCount_ = pass.viewCount();
   root_ = &after;
   if (!tracks_.empty()) animator_.keepFramesUntil(pass.end);
   apply(now);

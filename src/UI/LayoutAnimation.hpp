@@ -14,9 +14,12 @@
 // otherwise. Looks are set when asked (`apply`), so a paint or a test at any
 // moment sees the curve's value for that moment.
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -57,11 +60,46 @@ class LayoutAnimation {
   // One update's reading of the two trees and the tracks it makes.
   class Pass;
 
+ public:
+  // A view's identity across builds: its path, and how deep it stands among
+  // the wrappers of that path. Read in place from the node's path while a
+  // tree is walked, hashed once there; a track owns a copy of its view's.
+  struct Key {
+    std::string_view path;
+    int depth = 0;
+    std::size_t hash = 0;
+    static Key of(std::string_view path, int depth) {
+      return Key{path, depth,
+                 std::hash<std::string_view>{}(path) ^ (static_cast<std::size_t>(depth) * 0x9e3779b97f4a7c15ULL)};
+    }
+    bool operator==(const Key& o) const { return hash == o.hash && depth == o.depth && path == o.path; }
+  };
+  struct OwnedKey {
+    std::string path;
+    int depth = 0;
+    std::size_t hash = 0;
+    explicit OwnedKey(Key key) : path(key.path), depth(key.depth), hash(key.hash) {}
+    operator Key() const { return Key{path, depth, hash}; }  // NOLINT: the same key
+  };
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(const Key& k) const { return k.hash; }
+    std::size_t operator()(const OwnedKey& k) const { return k.hash; }
+  };
+  struct KeyEqual {
+    using is_transparent = void;
+    bool operator()(const Key& a, const Key& b) const { return a == b; }
+  };
+
+ private:
+  using Tracks = std::unordered_map<OwnedKey, Track, KeyHash, KeyEqual>;
+
   void index(Node& root);
 
   Animator& animator_;
   Node* root_ = nullptr;
-  std::unordered_map<std::string, Track> tracks_;
+  Tracks tracks_;
+  std::size_t shownCount_ = 0;  // views in the last tree read
 };
 
 }  // namespace ui

@@ -45,16 +45,32 @@ struct ItemNames {
   std::vector<std::string> paths;
 
   std::optional<std::size_t> indexOf(std::string_view path) const {
-    if (byPath_.empty() && !paths.empty()) {
-      byPath_.reserve(paths.size());
-      for (std::size_t i = 0; i < paths.size(); ++i) byPath_.emplace(paths[i], i);
+    if (paths.empty()) return std::nullopt;
+    if (byPath_.empty()) index();
+    const std::size_t mask = byPath_.size() - 1;
+    for (std::size_t at = std::hash<std::string_view>{}(path) & mask;; at = (at + 1) & mask) {
+      const std::uint32_t slot = byPath_[at];
+      if (slot == 0) return std::nullopt;
+      if (paths[slot - 1] == path) return slot - 1;
     }
-    if (auto it = byPath_.find(path); it != byPath_.end()) return it->second;
-    return std::nullopt;
   }
 
  private:
-  mutable std::unordered_map<std::string_view, std::size_t> byPath_;  // made when first needed
+  // One flat table, open addressing, made when first needed: a list of ten
+  // thousand items makes it with one allocation rather than one per item.
+  void index() const {
+    std::size_t size = 16;
+    while (size < paths.size() * 2) size *= 2;
+    byPath_.assign(size, 0);
+    const std::size_t mask = size - 1;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      std::size_t at = std::hash<std::string_view>{}(paths[i]) & mask;
+      while (byPath_[at] != 0) at = (at + 1) & mask;
+      byPath_[at] = static_cast<std::uint32_t>(i + 1);
+    }
+  }
+
+  mutable std::vector<std::uint32_t> byPath_;  // an item's index + 1 by its path's hash; 0: none
 };
 
 // Whether `children` spread into the items `names` were made for.
@@ -459,27 +475,19 @@ class LazyVStackNode final : public Node {
   // Items that still exist but were not built keep their views' state; only
   // the views holding state are visited, not every item.
   void retainUnbuilt(const std::vector<std::size_t>& builtNow) {
-    StateStore& states = builder_.states();
-    const std::vector<std::string> unseen = states.unseenBelow(scope_.path);
-    if (unseen.empty()) return;
-    const std::size_t skip = scope_.path.size() + 1;
-    for (const std::string& path : unseen) {
-      const std::string_view rest = std::string_view(path).substr(skip);
+    builder_.states().retainUnseenBelow(scope_.path, [&](std::string_view rest) {
       const std::size_t one = rest.find('/');
       const std::size_t two = one == std::string_view::npos ? one : rest.find('/', one + 1);
       for (const std::size_t length : {one, two}) {
-        const std::string_view element = rest.substr(0, length);
-        const auto index = names_->indexOf(element);
+        const auto index = names_->indexOf(rest.substr(0, length));
         if (!index) {
           if (length == std::string_view::npos) break;
           continue;
         }
-        if (std::find(builtNow.begin(), builtNow.end(), *index) == builtNow.end()) {
-          states.retain(path.substr(0, skip + element.size()));
-        }
-        break;
+        return std::find(builtNow.begin(), builtNow.end(), *index) == builtNow.end();
       }
-    }
+      return false;
+    });
   }
 
   // The view of item `i`, from the child that holds it (a stack has few children).

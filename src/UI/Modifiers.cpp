@@ -63,11 +63,10 @@ class FrameNode final : public Node {
   }
 
  protected:
-  Size measure(const Proposal& proposal) override { return frameLayout(spec_, proposal, *children_.front()).size; }
+  Size measure(const Proposal& proposal) override { return frameLayoutOf(spec_, proposal, *children_.front()).size; }
   void arrange(const Rect& visible) override {
-    std::vector<Proposal> offers;
-    const LayoutResult layout = frameLayout(spec_, proposal_, *children_.front(), &offers);
-    detail::placeAll(children_, layout, offers, frame_.origin, visible);
+    const SingleLayout layout = frameLayoutOf(spec_, proposal_, *children_.front());
+    children_.front()->place(layout.child.offsetBy(frame_.x(), frame_.y()), layout.offer, visible);
   }
 
  private:
@@ -90,12 +89,11 @@ class PaddingNode final : public Node {
 
  protected:
   Size measure(const Proposal& proposal) override {
-    return paddingLayout(insets_, proposal, *children_.front()).size;
+    return paddingLayoutOf(insets_, proposal, *children_.front()).size;
   }
   void arrange(const Rect& visible) override {
-    std::vector<Proposal> offers;
-    const LayoutResult layout = paddingLayout(insets_, proposal_, *children_.front(), &offers);
-    detail::placeAll(children_, layout, offers, frame_.origin, visible);
+    const SingleLayout layout = paddingLayoutOf(insets_, proposal_, *children_.front());
+    children_.front()->place(layout.child.offsetBy(frame_.x(), frame_.y()), layout.offer, visible);
   }
 
  private:

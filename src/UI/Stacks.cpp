@@ -29,7 +29,7 @@ class StackNode final : public Node {
 
  protected:
   Size measure(const Proposal& proposal) override {
-    return stackLayout(axis_, proposal, spacing_, alignment_, detail::measurables(children_)).size;
+    return stackSize(axis_, proposal, spacing_, alignment_, detail::measurables(children_));
   }
   void arrange(const Rect& visible) override {
     std::vector<Proposal> offers;
@@ -55,7 +55,7 @@ class ZStackNode final : public Node {
 
  protected:
   Size measure(const Proposal& proposal) override {
-    return zstackLayout(proposal, alignment_, detail::measurables(children_)).size;
+    return zstackSize(proposal, detail::measurables(children_));
   }
   void arrange(const Rect& visible) override {
     std::vector<Proposal> offers;

@@ -34,13 +34,14 @@ std::shared_ptr<detail::StateSlot> StateStore::slot(const std::string& path, std
 
 void StateStore::retain(std::string path) { retained_.insert(std::move(path)); }
 
-std::vector<std::string> StateStore::unseenBelow(std::string_view path) const {
-  std::vector<std::string> result;
-  for (const auto& [key, view] : views_) {
+void StateStore::retainUnseenBelow(std::string_view path, const std::function<bool(std::string_view rest)>& keep) {
+  for (auto& [key, view] : views_) {
     if (view.seen == pass_ || key.size() <= path.size() + 1) continue;
-    if (key.compare(0, path.size(), path) == 0 && key[path.size()] == '/') result.push_back(key);
+    if (key[path.size()] != '/' || key.compare(0, path.size(), path) != 0) continue;
+    // Seen now is kept now: every view under a retained path exists already
+    // (views made later in the pass are seen), so marking each is enough.
+    if (keep(std::string_view(key).substr(path.size() + 1))) view.seen = pass_;
   }
-  return result;
 }
 
 bool StateStore::isRetained(const std::string& path) const {

@@ -57,10 +57,12 @@ class StateStore {
 
   // Keeps the state of everything at and under `path` through this pass.
   void retain(std::string path);
-  // The paths strictly below `path` of views that hold state and were not yet
-  // seen in this pass: what a lazy container may need to retain, found
-  // without visiting every item it stands for.
-  std::vector<std::string> unseenBelow(std::string_view path) const;
+  // Keeps through this pass the state of each view strictly below `path`
+  // not yet seen in it for which `keep` answers true, given the view's path
+  // after `path` and its "/": what a lazy container retains of the items it
+  // did not build, found without visiting every item it stands for, and
+  // without a copy of any path.
+  void retainUnseenBelow(std::string_view path, const std::function<bool(std::string_view rest)>& keep);
   // Drops the state of views neither seen nor retained in this pass.
   void endPass();
 

@@ -196,6 +196,38 @@ TEST(LayoutAnimation, AnotherAnimatedChangeLeavesAViewMovingToTheSameLookOnItsOw
   EXPECT_EQ(f.host.findId("child")->opacity(), 1);
 }
 
+// A rebuild that animates nothing (a hover, a title elsewhere) while views
+// move or fade: each running track is found again for its view, wrappers of
+// one path each their own, and goes on; a ghost fading out stays until faded.
+TEST(LayoutAnimation, APlainRebuildInTheMiddleLetsMovesFadesAndGhostsGoOn) {
+  Fixture f;
+  withAnimation(Animation::linear(0.2), [&] { f.model.setOpen(true); });
+  f.loop.runPending();
+  f.step(0.05);
+  f.host.host().invalidate();
+  f.loop.runPending();
+  f.step(0.05);
+  EXPECT_NEAR(f.host.frameOfId("next").y(), 40 + 40 * 0.5, 1e-9);
+  EXPECT_NEAR(f.host.findId("child")->opacity(), 0.5, 1e-9);
+  f.step(0.2);
+  EXPECT_EQ(f.host.frameOfId("next").y(), 80);
+
+  withAnimation(Animation::linear(0.2), [&] { f.model.setOpen(false); });
+  f.loop.runPending();
+  f.step(0.05);
+  f.host.host().invalidate();
+  f.loop.runPending();
+  f.step(0.05);
+  const Node* ghost = f.host.findId("child");
+  ASSERT_NE(ghost, nullptr);
+  EXPECT_TRUE(ghost->isGhost());
+  EXPECT_NEAR(ghost->opacity(), 0.5, 1e-9);
+  EXPECT_NEAR(f.host.frameOfId("next").y(), 80 - 40 * 0.5, 1e-9);
+  f.step(0.15);
+  EXPECT_EQ(f.host.findId("child"), nullptr);
+  EXPECT_EQ(f.host.frameOfId("next").y(), 40);
+}
+
 TEST(LayoutAnimation, AnImplicitAnimationScalesAndFadesItsTransitionsAndOpacities) {
   Fixture f;
   f.model.setMore(true);  // no withAnimation: the view's own animation applies
