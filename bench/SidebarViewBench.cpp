@@ -96,23 +96,34 @@ BENCHMARK(WholeSidebar)->Arg(500)->Arg(10000)->Unit(benchmark::kMillisecond);
 // for it, which has shaped no text yet, over fonts of their own as a fresh
 // process has them once its start is done: loaded and warmed on their thread
 // while the application read its state (untimed here, as the start takes
-// longer than they do), and nothing shaped or drawn with them since.
+// longer than they do), and nothing shaped or drawn with them since. The
+// window then stays: its host and engine are let go untimed, before the next
+// fonts are loaded, as the application never pays for that on its way to the
+// first frame.
 void ColdFirstFrame(benchmark::State& bench) {
   auto state = bigState(static_cast<int>(bench.range(0)));
   ui::Bitmap target(257, 900);
   int built = 0;
   actionsupport::RecordingController controller;
   std::shared_ptr<ui::FontMap> fonts;
+  std::unique_ptr<ui::PangoTextEngine> text;
+  std::unique_ptr<ui::Host> host;
   for (auto _ : bench) {
     bench.PauseTiming();
+    if (host) built = rowsBuilt(host->layout());
+    host.reset();
+    text.reset();
     fonts = ui::FontMap::load();
     (void)fonts->map();
     bench.ResumeTiming();
-    ui::PangoTextEngine text(fonts);
-    ui::Host host(nullptr, text, controller.around(app::SidebarView{state.get()}), {257, 900});
-    paintFrame(host, target);
-    built = rowsBuilt(host.layout());
+    text = std::make_unique<ui::PangoTextEngine>(fonts);
+    host = std::make_unique<ui::Host>(nullptr, *text, controller.around(app::SidebarView{state.get()}),
+                                      base::Size{257, 900});
+    paintFrame(*host, target);
   }
+  if (host) built = rowsBuilt(host->layout());
+  host.reset();
+  text.reset();
   bench.counters["rowsBuilt"] = built;
 }
 BENCHMARK(ColdFirstFrame)->Arg(500)->Unit(benchmark::kMillisecond);

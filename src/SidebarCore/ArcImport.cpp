@@ -1,15 +1,14 @@
 #include "SidebarCore/ArcImport.hpp"
 
-#include <openssl/evp.h>
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "Base/Check.hpp"
 #include "Base/Files.hpp"
 #include "Base/JsonReader.hpp"
+#include "Base/Md5.hpp"
 #include "SidebarCore/ArcImportParser.hpp"
 
 namespace sidebar::ArcImport {
@@ -52,22 +51,10 @@ std::filesystem::path faviconFolder(const std::filesystem::path& arcFolder) {
 }
 
 std::filesystem::path faviconFile(std::string_view key, const std::filesystem::path& arcFolder) {
-  // Fetched once: named by EVP_md5(), the digest is looked up among the
-  // providers at every call, which cost more than the digest itself, and a
-  // window's first frame asks for the file of every row in view.
-  static EVP_MD* const md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
-  QV_CHECK(md5 != nullptr);
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  QV_CHECK(EVP_Digest(key.data(), key.size(), digest, &length, md5, nullptr) == 1);
-  static constexpr char hex[] = "0123456789abcdef";
-  std::string name;
-  name.reserve(2 * length);
-  for (unsigned int i = 0; i < length; ++i) {
-    name += hex[digest[i] >> 4];
-    name += hex[digest[i] & 0x0f];
-  }
-  return faviconFolder(arcFolder) / name;
+  // Digested in process: a window's first frame asks for the file of every
+  // row in view, and the crypto library's first digest looked its MD5 up
+  // among the providers, which cost far more than the frame.
+  return faviconFolder(arcFolder) / base::md5Hex(key);
 }
 
 base::Result<ArcLayout> load(const std::filesystem::path& folder) { return loadFile(folder / sidebarFileName); }
