@@ -12,6 +12,18 @@ namespace base::detail {
 
 namespace {
 
+// The seconds this thread has waited on a run queue, runnable but not
+// running (the kernel's scheduler statistics); 0 where they are not kept.
+double queuedSeconds() {
+  std::FILE* file = std::fopen("/proc/thread-self/schedstat", "r");
+  if (!file) return 0;
+  unsigned long long running = 0;
+  unsigned long long queued = 0;
+  const int read = std::fscanf(file, "%llu %llu", &running, &queued);
+  std::fclose(file);
+  return read == 2 ? static_cast<double>(queued) / 1e9 : 0;
+}
+
 double threadSeconds() {
   timespec spent{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
@@ -47,6 +59,7 @@ TurnTrace::TurnTrace(const Clock& clock, double thresholdSeconds) : clock_(clock
 void TurnTrace::begin(double waited) {
   started_ = clock_.monotonic();
   cpuStarted_ = threadSeconds();
+  queuedStarted_ = queuedSeconds();
   waited_ = waited;
   for (Tally& tally : tallies_) tally = Tally{};
 }
@@ -63,11 +76,12 @@ void TurnTrace::note(Phase phase, const std::type_info& what, double seconds) {
 
 std::string TurnTrace::report() const {
   const double took = clock_.monotonic() - started_;
-  if (took < threshold_) return {};
+  if (took < threshold_ && waited_ < threshold_) return {};
   char at[48];
   std::snprintf(at, sizeof at, " at %.3f s", started_);
   std::string line = "slow turn" + std::string(at) + ": " + milliseconds(took) + " ms (processor " +
-                     milliseconds(threadSeconds() - cpuStarted_) + " ms; waited " + milliseconds(waited_) +
+                     milliseconds(threadSeconds() - cpuStarted_) + " ms, waiting for a processor " +
+                     milliseconds(queuedSeconds() - queuedStarted_) + " ms; waited " + milliseconds(waited_) +
                      " ms before it)";
   static constexpr const char* names[] = {"posted", "watches", "timers"};
   for (int i = 0; i < 3; ++i) {

@@ -5,10 +5,12 @@
 // With SIDEBAR_SLOW_TURN_MS=<milliseconds> set, every turn of the system
 // loop that lasts longer writes one line to the log: when it began on the
 // monotonic clock (the one other processes read too), how long it took on the
-// clock and on the thread's processor time (far less processor time than
-// clock time: the thread was waiting to be run), then for the posted tasks,
+// clock, on the thread's processor time and waiting on the kernel's run
+// queue for a processor (what is left of the clock time the thread spent
+// blocked: on a lock, a write, a wait), then for the posted tasks,
 // the descriptor watches and the timers, how many ran, their time, and the
-// longest of them by the name of its function. Off (the default) the loop
+// longest of them by the name of its function. A turn after a wait as long
+// is told too: under a flood, a loop left waiting was not fed. Off (the default) the loop
 // checks one pointer per turn and times nothing.
 
 #include <chrono>
@@ -55,6 +57,7 @@ class TurnTrace {
   double threshold_;
   double started_ = 0;
   double cpuStarted_ = 0;
+  double queuedStarted_ = 0;
   double waited_ = 0;
   Tally tallies_[3];
 };

@@ -39,10 +39,15 @@ TEST(TurnTrace, ATurnOverTheThresholdNamesTheLongestCallbackOfEachPartAndAQuickO
   trace.run(TurnTrace::Phase::posted, typeid(QuickFrame), QuickFrame{&clock});
   trace.run(TurnTrace::Phase::timers, typeid(LongSave), LongSave{&clock});
   trace.run(TurnTrace::Phase::timers, typeid(QuickFrame), QuickFrame{&clock});
-  const std::string line = trace.report();
+  std::string line = trace.report();
   EXPECT_THAT(line, AllOf(HasSubstr("slow turn at 0.006 s: 34.0 ms"), HasSubstr("posted 1 in 2.0 ms, longest 2.0 ms"),
                           HasSubstr("timers 2 in 32.0 ms, longest 30.0 ms"), HasSubstr("LongSave"),
                           Not(HasSubstr("watches"))));
+
+  // A quick turn after a long wait: the loop had nothing to do for that long.
+  trace.begin(0.050);
+  trace.run(TurnTrace::Phase::watches, typeid(QuickFrame), QuickFrame{&clock});
+  EXPECT_THAT(trace.report(), AllOf(HasSubstr(": 2.0 ms (processor"), HasSubstr("waited 50.0 ms before it")));
 }
 
 }  // namespace
