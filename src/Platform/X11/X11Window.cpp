@@ -382,8 +382,11 @@ void X11Window::mapped() {
 
 void X11Window::visibility(int state) {
   // Only while it is on the screen; a compositor's windows are never
-  // reported covered, so there every window keeps painting.
-  setObscured(visible_ && state == VisibilityFullyObscured);
+  // reported covered, so there every window keeps painting. Nor a window
+  // shaped by what it paints: its shape is empty until its first paint,
+  // which the server reports as covered whole, and a covered window waits
+  // to be seen before it paints.
+  setObscured(visible_ && options_.shape != Shape::painted && state == VisibilityFullyObscured);
 }
 
 void X11Window::exposed(int x, int y, int width, int height) {
