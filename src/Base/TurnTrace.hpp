@@ -7,11 +7,11 @@
 // monotonic clock (the one other processes read too), how long it took on the
 // clock, on the thread's processor time and waiting on the kernel's run
 // queue for a processor (what is left of the clock time the thread spent
-// blocked: on a lock, a write, a wait), then for the posted tasks,
-// the descriptor watches and the timers, how many ran, their time, and the
+// blocked: on a lock, a write, a wait), then for the posted tasks, the
+// descriptor watches and the timers, how many ran, their time, and the
 // longest of them by the name of its function. A turn after a wait as long
-// is told too: under a flood, a loop left waiting was not fed. Off (the default) the loop
-// checks one pointer per turn and times nothing.
+// is told too: under a flood, a loop left waiting was not fed. Off (the
+// default) the loop checks one pointer per turn and times nothing.
 
 #include <chrono>
 #include <cstddef>
