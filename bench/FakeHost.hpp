@@ -74,10 +74,13 @@ inline bool seal(const fs::path& data, const sidebar::SavedState& state) {
 // logs goes to root/app.log.
 inline testsupport::ChildProcess startApplication(const fs::path& program, const fs::path& root) {
   testsupport::finishOnboarding(root / "config");
+  auto variables = testsupport::testModeVariables(root, root / "data", root / "config");
+  // The application's account of its slow turns, when asked for (it logs
+  // every turn longer than this many milliseconds).
+  if (const char* slow = std::getenv("BENCH_SLOW_TURN_MS")) variables.push_back({"SIDEBAR_SLOW_TURN_MS", slow});
   return testsupport::ChildProcess(testsupport::ChildProcess::Options{
       .arguments = {program.string()},
-      .environment = testsupport::environmentWith(
-          testsupport::testModeVariables(root, root / "data", root / "config"), {"SIDEBAR_"}),
+      .environment = testsupport::environmentWith(variables, {"SIDEBAR_"}),
       .log = root / "app.log",
   });
 }

@@ -12,7 +12,9 @@
 //
 // FLOOD_SOAK_SECONDS sets the length of the flood (60 by default),
 // FLOOD_SOAK_APP another build of the application to flood, FLOOD_SOAK_LOG
-// where to keep what the application logged. Every
+// where to keep what the application logged, BENCH_SLOW_TURN_MS has it log
+// each of its run loop's turns that lasts longer than that many
+// milliseconds, with what ran in it. Every
 // wait is bounded; the application is ended by its process id; the hosts
 // write only to the application's socket in a temporary folder.
 
@@ -27,6 +29,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -252,6 +255,11 @@ void BM_EightHostsFloodTheApplication(benchmark::State& state) {
     }
     const Moments::Gaps saveGaps = saves.longestGap(floodStart, floodEnd);
     const Moments::Gaps repaintGaps = repaints.longestGap(floodStart, floodEnd);
+    if (std::getenv("BENCH_SLOW_TURN_MS")) {
+      // On the monotonic clock the application's account of its turns uses.
+      const double start = seconds(floodStart.time_since_epoch()) + repaintGaps.startedAt;
+      std::fprintf(stderr, "longest repaint gap: from %.3f s to %.3f s\n", start, start + repaintGaps.longest);
+    }
     state.counters["save_gap_max_s"] = saveGaps.longest;
     state.counters["save_gap_from_s"] = saveGaps.startedAt;
     state.counters["saves"] = saveGaps.count;

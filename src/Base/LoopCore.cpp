@@ -144,11 +144,18 @@ Watch LoopCore::watch(int fd, IO events, WatchCallback callback) {
   return Watch(std::move(watch));
 }
 
+void LoopCore::setTrace(std::unique_ptr<TurnTrace> trace) {
+  trace_ = std::move(trace);
+  timers_.setTrace(trace_.get());
+}
+
 void LoopCore::turn(int timeoutMs) {
   epoll_event events[maxEventsPerTurn];
+  const double waitStarted = trace_ ? clock_.monotonic() : 0;
   int count = epoll_wait(epoll_, events, maxEventsPerTurn, timeoutMs);
   if (count < 0) count = 0;  // interrupted by a signal: an empty turn
   const double now = clock_.monotonic();
+  if (trace_) trace_->begin(now - waitStarted);
   const TimerQueue::Mark mark = timers_.mark();
 
   // Collected before any callback runs, so one that cancels another watch of
@@ -173,6 +180,7 @@ void LoopCore::turn(int timeoutMs) {
   // Behind: the posted tasks outlasted the budget, or the turn as a whole did
   // (a frame drawn by a timer, say) while more tasks came in meanwhile.
   behind_ = cut || (clock_.monotonic() - now >= postedTimePerTurn && hasPosted());
+  if (trace_) trace_->end();
 }
 
 bool LoopCore::runPosted(double started) {
@@ -200,7 +208,11 @@ bool LoopCore::runPosted(double started) {
     Task task = std::move(batch.front());
     batch.pop_front();
     ++ran;
-    runGuarded(task);
+    if (trace_) {
+      trace_->run(TurnTrace::Phase::posted, task.target_type(), [&] { runGuarded(task); });
+    } else {
+      runGuarded(task);
+    }
   }
   return false;
 }
@@ -210,7 +222,11 @@ void LoopCore::dispatch(const Ready& ready) {
   if (!watch.live) return;
   // Called out of the state, so the watch may be cancelled from inside.
   WatchCallback callback = std::exchange(watch.callback, nullptr);
-  runGuarded([&] { callback(ready.io); });
+  if (trace_) {
+    trace_->run(TurnTrace::Phase::watches, callback.target_type(), [&] { runGuarded([&] { callback(ready.io); }); });
+  } else {
+    runGuarded([&] { callback(ready.io); });
+  }
   if (watch.live) watch.callback = std::move(callback);
 }
 

@@ -17,6 +17,7 @@
 #include "Base/RunLoop.hpp"
 #include "Base/RunLoopDetail.hpp"
 #include "Base/TimerQueue.hpp"
+#include "Base/TurnTrace.hpp"
 
 namespace base::detail {
 
@@ -61,6 +62,9 @@ class LoopCore final : public HandleOwner {
   // those left wait, in order.
   void turn(int timeoutMs);
   void setQuitCutsTurn(bool cuts) { quitCutsTurn_ = cuts; }
+  // Logs the turns slower than the trace's threshold (see TurnTrace); none
+  // by default.
+  void setTrace(std::unique_ptr<TurnTrace> trace);
 
   // Any thread. quit() wakes the loop; takeQuit() answers whether quit() was
   // called since it last answered true.
@@ -100,6 +104,7 @@ class LoopCore final : public HandleOwner {
   bool behind_ = false;  // loop thread only
   std::atomic<bool> quitRequested_{false};
   bool quitCutsTurn_ = false;
+  std::unique_ptr<TurnTrace> trace_;
 
   std::unordered_map<std::uint64_t, std::shared_ptr<WatchState>> watches_;
   // Which watch registered a descriptor under its own number, so a stale

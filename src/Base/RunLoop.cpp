@@ -74,6 +74,7 @@ SystemRunLoop::SystemRunLoop() : impl_(std::make_unique<Impl>()) {
   // A quit asked for from a signal or another thread is not held up by a
   // long queue of posted events: what is left stays queued.
   impl_->core.setQuitCutsTurn(true);
+  impl_->core.setTrace(detail::TurnTrace::fromEnvironment(impl_->clock));
 }
 SystemRunLoop::~SystemRunLoop() = default;
 

@@ -15,6 +15,7 @@
 #include "Base/Clock.hpp"
 #include "Base/RunLoop.hpp"
 #include "Base/RunLoopDetail.hpp"
+#include "Base/TurnTrace.hpp"
 
 namespace base::detail {
 
@@ -54,6 +55,9 @@ class TimerQueue final : public HandleOwner {
 
   void release(HandleState& state) override;
 
+  // Times each timer it fires into `trace` (or nothing, when null).
+  void setTrace(TurnTrace* trace) { trace_ = trace; }
+
  private:
   struct Key {
     double due;
@@ -71,6 +75,7 @@ class TimerQueue final : public HandleOwner {
   const Clock& clock_;
   std::map<Key, std::shared_ptr<State>> timers_;
   std::uint64_t nextSeq_ = 0;
+  TurnTrace* trace_ = nullptr;
 };
 
 }  // namespace base::detail

@@ -31,6 +31,7 @@ void FakeWindow::orderFront() {
     system_->windowOrderedFront(*this);
   }
   visible_ = true;
+  setObscured(false);  // as the real window system: raised, it is taken as seen until told otherwise
 }
 
 void FakeWindow::orderOut() {
@@ -39,6 +40,7 @@ void FakeWindow::orderOut() {
     system_->windowOrderedOut(*this);
   }
   visible_ = false;
+  setObscured(false);
 }
 
 void FakeWindow::setAlpha(double alpha) {

@@ -34,6 +34,8 @@ class FakeWindow final : public Window {
   void present(std::optional<base::Rect> damage = std::nullopt) override;
 
   // For tests.
+  // As the window system tells that the window is covered whole, or seen again.
+  void obscure(bool obscured) { setObscured(obscured); }
   const std::string& title() const { return options_.title; }
   WindowLevel level() const { return options_.level; }
   Borderless borderless() const { return options_.borderless; }

@@ -99,8 +99,23 @@ class Window {
   base::Signal<bool> keyChanged;     // became key (true) or stopped being key (false)
   base::Signal<> needsDisplay;       // the content was lost or resized: paint and present again
 
+  // Whether none of the window can be seen, covered whole by other windows,
+  // as far as the window system tells (never while a compositor draws every
+  // window on its own, nor while the window is off the screen): nothing
+  // needs painting until it is seen again. Told as it changes.
+  bool obscured() const { return obscured_; }
+  base::Signal<bool> obscuredChanged;
+
  protected:
   Window() = default;
+  void setObscured(bool obscured) {
+    if (obscured == obscured_) return;
+    obscured_ = obscured;
+    obscuredChanged.emit(obscured);
+  }
+
+ private:
+  bool obscured_ = false;
 };
 
 }  // namespace platform

@@ -27,7 +27,7 @@ Host::Host(base::RunLoop* loop, TextEngine& text, View root, base::Size size)
       size_(size) {
   states_.setOnChange([this] { invalidate(); });
   frames_ = animator_->frame().connect([this] {
-    if (!root_) return;
+    if (!root_ || covered_) return;
     if (layoutAnimation_->active()) {
       layoutAnimation_->apply(animator_->now());
     } else if (!unshown_) {
@@ -62,11 +62,23 @@ void Host::invalidate() {
   if (interaction_) interaction_->invalidated();
   dirty_ = true;
   unshown_ = true;
+  scheduleFrame();
+}
+
+void Host::setCovered(bool covered) {
+  if (covered == covered_) return;
+  covered_ = covered;
+  if (!covered_ && (dirty_ || unshown_)) scheduleFrame();
+}
+
+void Host::scheduleFrame() {
   if (!loop_ || scheduled_) return;
   scheduled_ = true;
   auto frame = [this, alive = weak_.weak()] {
     if (!alive) return;
     scheduled_ = false;
+    // Nothing of the window shows: what changed waits until it does.
+    if (covered_) return;
     lastFrame_ = loop_->clock().monotonic();
     // Someone may have laid out in the meantime (the pointer does on every
     // event) without the window having been told; only a paint shows the

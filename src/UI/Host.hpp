@@ -89,6 +89,13 @@ class Host {
 
   // Asks for a rebuild on the next loop turn.
   void invalidate();
+  // Whether none of the window can be seen (covered whole by other
+  // windows). While it is, changes wait: no frame rebuilds the tree or asks
+  // for a repaint, so a covered window costs nothing however much changes.
+  // Seen again, the next frame rebuilds and repaints what changed meanwhile
+  // (layout() and paint() still build when asked).
+  void setCovered(bool covered);
+  bool covered() const { return covered_; }
   bool needsLayout() const { return dirty_ || !root_; }
 
   // Fires after a scheduled rebuild, on animation frames, and when a view
@@ -152,6 +159,8 @@ class Host {
   bool dragDropped(DragSession& session, base::Point location);
 
   void build();
+  // The next frame's rebuild and repaint, once a frame at most.
+  void scheduleFrame();
   // Starts the tasks new in this build, restarts those whose id changed and
   // cancels those whose view has gone.
   void updateTasks(std::vector<TaskRequest>& requests);
@@ -176,6 +185,7 @@ class Host {
   // When the last scheduled rebuild ran, on the loop's monotonic clock.
   double lastFrame_ = -std::numeric_limits<double>::infinity();
   bool unshown_ = false;  // changed since last painted
+  bool covered_ = false;
   std::uint64_t builds_ = 0;
   int lastBodies_ = 0;
   bool keyWindow_ = true;

@@ -46,7 +46,7 @@ X11Window::X11Window(X11WindowSystem& system, const WindowOptions& options)
   attributes.background_pixmap = None;
   attributes.bit_gravity = NorthWestGravity;
   attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask | FocusChangeMask |
-                          PropertyChangeMask;
+                          PropertyChangeMask | VisibilityChangeMask;
   xid_ = XCreateWindow(d, c.root(), pixels(r.x()), pixels(r.y()), std::max(1, pixels(r.width())),
                        std::max(1, pixels(r.height())), 0, argb_ ? 32 : 24, InputOutput,
                        static_cast<Visual*>(argb_ ? system.argbVisual_ : system.visual_),
@@ -143,6 +143,9 @@ void X11Window::orderFront() {
   Display* d = system_->connection().display();
   XMapRaised(d, xid_);
   visible_ = true;
+  // Raised above our other windows it is most likely seen; the server tells
+  // if it is not.
+  setObscured(false);
   system_->flush();
   system_->windowOrderedFront(*this);
 }
@@ -157,6 +160,7 @@ void X11Window::orderOut() {
   }
   visible_ = false;
   keyWhenMapped_ = false;
+  setObscured(false);  // off the screen is not covered: mapped again, the server tells afresh
   system_->flush();
   system_->windowOrderedOut(*this);
 }
@@ -374,6 +378,15 @@ void X11Window::mapped() {
   if (!keyWhenMapped_ || !visible_) return;
   keyWhenMapped_ = false;
   makeKey();
+}
+
+void X11Window::visibility(int state) {
+  // Only while it is on the screen; a compositor's windows are never
+  // reported covered, so there every window keeps painting. Nor a window
+  // shaped by what it paints: its shape is empty until its first paint,
+  // which the server reports as covered whole, and a covered window waits
+  // to be seen before it paints.
+  setObscured(visible_ && options_.shape != Shape::painted && state == VisibilityFullyObscured);
 }
 
 void X11Window::exposed(int x, int y, int width, int height) {

@@ -50,6 +50,8 @@ class X11Window final : public Window {
   void setSizeHints(const base::Rect& root);
   void configured(int x, int y, int width, int height, bool rootCoordinates);
   void mapped();
+  // A VisibilityNotify's state.
+  void visibility(int state);
   void exposed(int x, int y, int width, int height);
   void put(int x, int y, int width, int height);
   // Shapes a window that keeps to what it paints: while a compositor runs

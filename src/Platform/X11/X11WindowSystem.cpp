@@ -254,6 +254,9 @@ void X11WindowSystem::handle(XEvent& event) {
         hotKeys_->pressed(event.xkey.keycode, event.xkey.state);
       }
       break;
+    case VisibilityNotify:
+      if (X11Window* window = ours(event.xvisibility.window)) window->visibility(event.xvisibility.state);
+      break;
     case Expose:
       if (X11Window* window = ours(event.xexpose.window)) {
         window->exposed(event.xexpose.x, event.xexpose.y, event.xexpose.width, event.xexpose.height);

@@ -60,6 +60,12 @@ WindowHost::WindowHost(WindowContext& context, const platform::WindowOptions& op
     host_->repaintAll();  // the window's pixels were lost
     scheduleRepaint();
   }));
+  subscriptions_.push_back(window_->obscuredChanged.connect([this](bool obscured) {
+    host_->setCovered(obscured);
+    // Seen again: what changed while it was covered is painted at once,
+    // before the exposures that follow put the surface on the screen.
+    if (!obscured && window_->isVisible()) repaint();
+  }));
   subscriptions_.push_back(window_->input.connect([this](const platform::InputEvent& event) { handle(event); }));
   subscriptions_.push_back(window_->keyChanged.connect([this](bool isKey) {
     host_->setKeyWindow(isKey);
@@ -124,6 +130,10 @@ void WindowHost::orderFront() {
 }
 
 void WindowHost::repaint() {
+  if (window_->obscured()) {
+    repaintWanted_ = true;  // painted when it is seen again
+    return;
+  }
   repaintWanted_ = false;
   takeKeyboardForNewField();
   platform::ImageBuffer& buffer = window_->surface();

@@ -144,6 +144,45 @@ TEST_F(WindowHostTest, AFloodOfChangesIsPaintedOnceAFrameWhileItLasts) {
   EXPECT_EQ(fake(host).presented().pixel(0, 0), argb(changes % 256, 0, 1));
 }
 
+// Panels stacked over one another while browser events pour in: the ones
+// covered whole are neither rebuilt nor painted, however much changes; seen
+// again, one shows at once what changed while it was covered, and goes on
+// with every frame.
+TEST_F(WindowHostTest, AWindowCoveredWholeIsNeitherRebuiltNorPaintedUntilItIsSeenAgain) {
+  base::Observed<ui::Color> color{ui::Color::black()};
+  WindowHost host(context, {.frame = Rect(0, 0, 40, 30)}, Swatch{&color});
+  host.orderFront();
+  testsupport::nextFrame(loop);
+  const std::uint64_t builds = host.host().builds();
+  const int presents = fake(host).presentCount();
+
+  fake(host).obscure(true);
+  for (int i = 1; i <= 20; ++i) {
+    color.set(ui::Color::rgb255(i, 0, 0));
+    testsupport::nextFrame(loop);
+  }
+  EXPECT_EQ(host.host().builds(), builds);
+  EXPECT_EQ(fake(host).presentCount(), presents);
+
+  // Seen again: painted within the same turn, before the exposures are put.
+  fake(host).obscure(false);
+  EXPECT_EQ(fake(host).presentCount(), presents + 1);
+  EXPECT_EQ(fake(host).presented().pixel(0, 0), argb(20, 0, 0));
+  EXPECT_EQ(host.host().builds(), builds + 1);
+  color.set(ui::Color::rgb255(30, 0, 0));
+  testsupport::nextFrame(loop);
+  EXPECT_EQ(fake(host).presented().pixel(0, 0), argb(30, 0, 0));
+
+  // Covered mid-animation or mid-frame, then taken off the screen and shown
+  // again: shown, it paints, whatever it was last told.
+  fake(host).obscure(true);
+  color.set(ui::Color::rgb255(40, 0, 0));
+  host.window().orderOut();
+  host.orderFront();
+  testsupport::nextFrame(loop);
+  EXPECT_EQ(fake(host).presented().pixel(0, 0), argb(40, 0, 0));
+}
+
 // Two colours side by side, each from its own model field.
 struct TwoSwatches {
   const base::Observed<ui::Color>* left;
