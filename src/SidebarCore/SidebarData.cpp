@@ -1,5 +1,7 @@
 #include "SidebarCore/SidebarData.hpp"
 
+#include <atomic>
+
 namespace sidebar {
 
 namespace {
@@ -10,9 +12,19 @@ std::shared_ptr<const base::Clock> systemClock() {
 }  // namespace
 
 SidebarData::SidebarData(ArcLayout layout, std::shared_ptr<const base::Clock> clock)
-    : layout_(std::move(layout)), clock_(clock ? std::move(clock) : systemClock()) {}
+    : layout_(std::move(layout)), clock_(clock ? std::move(clock) : systemClock()) {
+  renumberLists();
+}
+
+void SidebarData::renumberLists() {
+  // One counter for every store of the process, so that a view moved from
+  // one store's lists to another's cannot meet a number it saw before.
+  static std::atomic<std::uint64_t> last{0};
+  listsRevision_ = ++last;
+}
 
 void SidebarData::setLayout(ArcLayout layout) {
+  renumberLists();
   index_.reset();
   layout_.set(std::move(layout));
   reportChange();

@@ -13,6 +13,7 @@
 //
 // Main thread only, like the whole model.
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -56,6 +57,7 @@ class SidebarData {
   void setLayout(ArcLayout layout);
   template <class Fn>
   auto editLayout(Fn&& fn) {
+    renumberLists();
     return editAndReport(layout_, [&](ArcLayout& layout) {
       // Dropped again once `fn` is done, before observers hear of the
       // change, in case `fn` looked something up half-way.
@@ -71,6 +73,7 @@ class SidebarData {
   // that list instead of dropping it, so the next look-up costs no rebuild.
   template <class Fn>
   auto editSpaceList(int space, NodeIndex::List which, Fn&& fn) {
+    renumberLists();
     return editAndReport(layout_, [&](ArcLayout& layout) {
       Space& target = layout.spaces.at(static_cast<std::size_t>(space));
       NodeList& list = which == NodeIndex::List::today ? target.today : target.pinned;
@@ -86,6 +89,7 @@ class SidebarData {
   // change costs the same at any length of the list.
   template <class Fn>
   void editSpaceListAt(int space, NodeIndex::List which, Fn&& fn) {
+    renumberLists();
     editAndReport(layout_, [&](ArcLayout& layout) {
       Space& target = layout.spaces.at(static_cast<std::size_t>(space));
       NodeList& list = which == NodeIndex::List::today ? target.today : target.pinned;
@@ -115,6 +119,13 @@ class SidebarData {
       fn(node);
     });
   }
+
+  // A number that changes with every write of the layout that may change
+  // which nodes stand in a list or in which order (every write but
+  // `editNodeFields`), before observers hear of it; no two layouts of the
+  // process ever get the same one, and it is never 0. A view that saw the
+  // same number for a list at the same place may take its ids as unchanged.
+  std::uint64_t listsRevision() const { return listsRevision_; }
 
   // Where each id stands in the current layout, rebuilt on the first use
   // after a write; reading it counts as reading the layout. Do not keep it
@@ -191,6 +202,7 @@ class SidebarData {
     }
   }
   void reportChange();
+  void renumberLists();
 
   struct ForgetIndex {
     std::optional<NodeIndex>& index;
@@ -220,6 +232,7 @@ class SidebarData {
 
   base::Observed<ArcLayout> layout_;
   mutable std::optional<NodeIndex> index_;
+  std::uint64_t listsRevision_ = 0;
   base::Observed<std::set<std::string>> collapsed_;
   base::Observed<std::vector<Closed>> archive_;
   base::Observed<std::set<std::string>> live_;

@@ -295,6 +295,10 @@ class SidebarState {
   void unload(const std::string& tabId);
   // Whether any node of the list or of its subtrees has the id.
   static bool contains(std::span<const Node> list, std::string_view id);
+  // Applies `retitle` to the first node with the id in every list: each
+  // profile's favorites, each Space's pinned and today.
+  template <class Change>
+  void retitleEverywhere(const std::string& id, Change&& retitle);
   // Applies `change` to the first node with the id in each list walked: the
   // walk of a list stops at the node, and every node passed before it has its
   // children walked the same way.

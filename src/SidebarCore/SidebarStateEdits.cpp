@@ -93,6 +93,20 @@ void SidebarState::rename(const std::string& idArgument, std::string_view title)
   if (trimmed.empty()) return;
   auto retitle = [&](Node& node) { node.title = trimmed; };
 
+  // With every id in one place, the node the index finds is the one node
+  // with the id: no list is walked, and the lists keep their revision.
+  if (data_->index().unique()) {
+    data_->editNodeFields(id, retitle);
+  } else {
+    retitleEverywhere(id, retitle);
+  }
+  if (liveInfo().contains(id)) {
+    data_->editLiveInfo([&](std::map<std::string, LiveInfo>& info) { info[id].title = trimmed; });
+  }
+}
+
+template <class Change>
+void SidebarState::retitleEverywhere(const std::string& id, Change&& retitle) {
   std::vector<std::string> profiles;
   for (const auto& [profile, favorites] : layout().favoritesByProfile) profiles.push_back(profile);
   for (const auto& profile : profiles) {
@@ -104,9 +118,6 @@ void SidebarState::rename(const std::string& idArgument, std::string_view title)
   for (int i = 0; i < static_cast<int>(layout().spaces.size()); ++i) {
     data_->editSpaceList(i, List::pinned, [&](NodeList& list) { update(id, list, retitle); });
     data_->editSpaceList(i, List::today, [&](NodeList& list) { update(id, list, retitle); });
-  }
-  if (liveInfo().contains(id)) {
-    data_->editLiveInfo([&](std::map<std::string, LiveInfo>& info) { info[id].title = trimmed; });
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <typeinfo>
+#include <utility>
 
 namespace ui {
 
@@ -24,7 +25,30 @@ std::uint64_t keyOf(const Node& node, int chain) {
   return h == 0 ? 1 : h;
 }
 
-int chainOf(const Node& child, const Node& parent, int chain) { return child.path() == parent.path() ? chain + 1 : 0; }
+// The paths' hashes, which every node's key needs anyway, tell most
+// children from their parents without a look at the texts.
+int chainOf(const Node& child, const Node& parent, int chain) {
+  return child.pathHash() == parent.pathHash() && child.path() == parent.path() ? chain + 1 : 0;
+}
+
+// The buffers of the walks, kept from one paint to the next so that a
+// redraw of a window of a thousand nodes does not ask for them anew. Main
+// thread only, like the damage; shared by every window's damage, which
+// only borrows them for the length of a call (or, for the entries, hands
+// back the storage of those it no longer needs).
+struct Scratch {
+  std::vector<char> flags;
+  std::vector<const Node*> nodes;
+};
+Scratch& scratch() {
+  static thread_local Scratch buffers;
+  return buffers;
+}
+template <class Entry>
+std::vector<Entry>& spareEntries() {
+  static thread_local std::vector<Entry> spare;
+  return spare;
+}
 
 template <class Visit>
 void eachKeyed(const Node& node, int chain, Visit& visit) {
@@ -93,7 +117,8 @@ void Damage::rebuilt(const Node* before, const Node& now) {
   if (!valid_ || shown_.empty()) return;
   // The nodes of the earlier tree still whole, for those built anew to be
   // compared with; kept nodes are found by their serial.
-  std::vector<const Node*> earlier(shown_.size(), nullptr);
+  std::vector<const Node*>& earlier = scratch().nodes;
+  earlier.assign(shown_.size(), nullptr);
   if (before) {
     // `before` may be a build no paint showed: only a node whose serial
     // still stands for what was painted there may speak for the pixels.
@@ -105,7 +130,8 @@ void Damage::rebuilt(const Node* before, const Node& now) {
     };
     eachKeyed(*before, 0, collect);
   }
-  std::vector<char> found(shown_.size(), 0);
+  std::vector<char>& found = scratch().flags;
+  found.assign(shown_.size(), 0);
   auto match = [&](const Node& node, std::uint64_t key) {
     const int at = index_.find(key);
     if (at < 0) return;
@@ -162,7 +188,8 @@ std::size_t Damage::walk(const Node& node, int chain, base::Point offset, bool u
 
 base::Rect Damage::update(const Node& root, base::Size size) {
   const base::Rect window{0, 0, std::ceil(size.width), std::ceil(size.height)};
-  std::vector<Entry> now;
+  std::vector<Entry> now = std::move(spareEntries<Entry>());
+  now.clear();
   now.reserve(shown_.size() + 16);
   if (!root.hidden() && root.opacity() > 0 && root.look().scale > 0) walk(root, 0, {}, false, -1, now);
 
@@ -176,7 +203,8 @@ base::Rect Damage::update(const Node& root, base::Size size) {
       if (e.escalate >= 0) area.add(list[static_cast<std::size_t>(e.escalate)].whole);
       area.add(withInside ? e.whole : e.own);
     };
-    std::vector<char> matched(shown_.size(), 0);
+    std::vector<char>& matched = scratch().flags;
+    matched.assign(shown_.size(), 0);
     int latest = -1;  // the latest place, in the earlier paint, of a node drawn so far
     for (std::size_t i = 0; i < now.size() && !area.whole; ++i) {
       const Entry& n = now[i];
@@ -209,7 +237,8 @@ base::Rect Damage::update(const Node& root, base::Size size) {
     }
   }
 
-  shown_ = std::move(now);
+  std::swap(shown_, now);
+  spareEntries<Entry>() = std::move(now);
   index_.rebuild(shown_);
   size_ = size;
   valid_ = true;

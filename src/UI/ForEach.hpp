@@ -15,6 +15,7 @@
 #include <concepts>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <ranges>
 #include <span>
@@ -40,6 +41,16 @@ namespace detail {
 // The items of a ForEach, one at a time, for the containers that spread them.
 class ForEachItems : public ViewNode {
  public:
+  // What tells, without a look at any key, that the items are those of an
+  // earlier build: the same items in the same place, under a number their
+  // owner had not changed since. A number of 0 tells nothing.
+  struct Revision {
+    std::uint64_t number = 0;
+    const void* where = nullptr;
+    bool operator==(const Revision&) const = default;
+    bool known() const { return number != 0; }
+  };
+  virtual Revision revision() const { return {}; }
   virtual std::size_t count() const = 0;
   virtual std::string key(std::size_t index) const = 0;
   // Whether item `index` has `key`, without making a copy of a string key.
@@ -88,8 +99,9 @@ inline bool sameText(std::string_view a, std::string_view b) {
 template <class T, class Items, class KeyFn, class BuildFn>
 class ForEachOver final : public ForEachItems {
  public:
-  ForEachOver(Items items, KeyFn key, BuildFn build)
-      : items_(std::move(items)), key_(std::move(key)), build_(std::move(build)) {}
+  ForEachOver(Items items, KeyFn key, BuildFn build, std::uint64_t revision = 0)
+      : items_(std::move(items)), key_(std::move(key)), build_(std::move(build)), revision_(revision) {}
+  Revision revision() const override { return {revision_, std::data(items_)}; }
   std::size_t count() const override { return items_.size(); }
   std::string key(std::size_t index) const override { return keyString(key_(items_[index])); }
   bool hasKey(std::size_t index, std::string_view key) const override { return matches(items_[index], key); }
@@ -117,6 +129,7 @@ class ForEachOver final : public ForEachItems {
   Items items_;
   KeyFn key_;
   BuildFn build_;
+  std::uint64_t revision_;
 };
 
 }  // namespace detail
@@ -136,6 +149,18 @@ template <class T, class KeyFn, class BuildFn>
 View ForEachIn(std::span<const T> items, KeyFn key, BuildFn build) {
   return View(std::make_shared<detail::ForEachOver<T, std::span<const T>, KeyFn, BuildFn>>(
       items, std::move(key), std::move(build)));
+}
+
+// The same, for items whose owner numbers their versions: `revision`, when
+// not 0, must change whenever which items stand in the span, their order or
+// their keys may have changed, and never come back to an earlier value. A
+// container given the same span under the same number again takes the keys
+// as those it saw, without comparing them; a change of anything else of the
+// items (a title) keeps the number.
+template <class T, class KeyFn, class BuildFn>
+View ForEachIn(std::span<const T> items, std::uint64_t revision, KeyFn key, BuildFn build) {
+  return View(std::make_shared<detail::ForEachOver<T, std::span<const T>, KeyFn, BuildFn>>(
+      items, std::move(key), std::move(build), revision));
 }
 
 }  // namespace ui

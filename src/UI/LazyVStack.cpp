@@ -73,8 +73,12 @@ struct ItemNames {
   mutable std::vector<std::uint32_t> byPath_;  // an item's index + 1 by its path's hash; 0: none
 };
 
-// Whether `children` spread into the items `names` were made for.
-bool sameItems(const ItemNames& names, const std::vector<View>& children) {
+using Revision = detail::ForEachItems::Revision;
+
+// Whether `children` spread into the items `names` were made for. A ForEach
+// whose revision is known and equal to the one `seen` for its place is not
+// asked for its keys: its owner vouches that they did not change.
+bool sameItems(const ItemNames& names, const std::vector<View>& children, std::span<const Revision> seen) {
   if (names.children.size() != children.size()) return false;
   for (std::size_t c = 0; c < children.size(); ++c) {
     const ItemNames::Child& was = names.children[c];
@@ -86,6 +90,7 @@ bool sameItems(const ItemNames& names, const std::vector<View>& children) {
     }
     if (each) {
       if (!was.each || was.count != each->count()) return false;
+      if (c < seen.size() && seen[c].known() && seen[c] == each->revision()) continue;
       if (!each->hasKeys(std::span<const std::string>(names.keys).subspan(was.first, was.count))) return false;
     } else if (was.each || was.count != 1 || names.keys[was.first] != detail::declaredId(children[c])) {
       return false;
@@ -262,8 +267,18 @@ struct LazyMemory {
   // take over; it clears this when it goes.
   LazyVStackNode* shown = nullptr;
 
+  // Per child, the revision of its ForEach at the last build (none for
+  // other children).
+  std::vector<Revision> revisions;
+
   void follow(const std::vector<View>& children) {
-    if (sameItems(*names, children)) return;
+    const bool same = sameItems(*names, children, revisions);
+    revisions.resize(children.size());
+    for (std::size_t c = 0; c < children.size(); ++c) {
+      const auto* each = dynamic_cast<const detail::ForEachItems*>(children[c].node().get());
+      revisions[c] = each ? each->revision() : Revision{};
+    }
+    if (same) return;
     std::shared_ptr<const ItemNames> now = namesOf(children);
     std::vector<double> moved(now->paths.size(), kUnknown);
     std::unordered_map<std::string_view, double> byPath;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -113,3 +114,44 @@ TEST(SidebarData, AHookMayReplaceItselfWhileItRuns) {
 }
 
 }  // namespace
+
+// Views take a list whose revision they saw before as holding the same ids
+// in the same order; every write that may change that must renumber the
+// lists, and a change of a node's fields in place must not.
+TEST(SidebarData, TheListsRevisionChangesWithEveryWriteThatMayMoveANodeAndOnlyThen) {
+  struct Case {
+    const char* what;
+    std::function<void(SidebarData&)> write;
+    bool renumbers;
+  };
+  const Case cases[] = {
+      {"a layout set, even an equal one", [](SidebarData& d) { d.setLayout(twoSpaces()); }, true},
+      {"the layout edited", [](SidebarData& d) { d.editLayout([](ArcLayout& l) { l.spaces[1].today.push_back(tab("n")); }); },
+       true},
+      {"a list edited",
+       [](SidebarData& d) { d.editSpaceList(0, NodeIndex::List::today, [](NodeList& l) { l.push_back(tab("n")); }); },
+       true},
+      {"a list edited at one place",
+       [](SidebarData& d) {
+         d.editSpaceListAt(0, NodeIndex::List::today, [](NodeList& l) {
+           l.insert(l.begin(), tab("n"));
+           return NodeIndex::Place{};
+         });
+       },
+       true},
+      {"a node's title changed in place",
+       [](SidebarData& d) { EXPECT_TRUE(d.editNodeFields("t", [](Node& n) { n.title = "New"; })); }, false},
+      {"the folded folders changed", [](SidebarData& d) { d.setCollapsed({"x"}); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SidebarData data(twoSpaces());
+    const std::uint64_t before = data.listsRevision();
+    EXPECT_NE(before, 0u);
+    c.write(data);
+    EXPECT_EQ(data.listsRevision() != before, c.renumbers);
+  }
+  // Two stores never share a number, so a view moved from one to the other
+  // compares the ids.
+  EXPECT_NE(SidebarData(twoSpaces()).listsRevision(), SidebarData(twoSpaces()).listsRevision());
+}

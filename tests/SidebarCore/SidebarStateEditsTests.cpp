@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -322,10 +323,14 @@ TEST_F(EditsTest, ToggleFolderFoldsAndUnfoldsAnyId) {
 
 TEST_F(EditsTest, RenameTrimsTheTitleAndWritesEveryList) {
   data->editLiveInfo([](auto& info) { info["t2"] = LiveInfo{"https://x/", "Reported"}; });
+  const std::uint64_t lists = data->listsRevision();
   state->rename("t2", " \n Shopping \n");
   EXPECT_EQ(node("t2")->title, "Shopping");
   EXPECT_EQ(state->liveInfo().at("t2").title, "Shopping");
-  EXPECT_EQ(writes, 2 + 2 * 3);  // two favorites lists, then both lists of three Spaces
+  // Every id stands in one place: the node is found and retitled in place,
+  // one write, and no list counts as changed.
+  EXPECT_EQ(writes, 1);
+  EXPECT_EQ(data->listsRevision(), lists);
 
   for (const char* id : {"FF", "ps2", "wfav", "S4"}) state->rename(id, "New");
   for (const char* id : {"FF", "ps2", "wfav", "S4"}) EXPECT_EQ(node(id)->title, "New") << id;
@@ -335,6 +340,23 @@ TEST_F(EditsTest, RenameTrimsTheTitleAndWritesEveryList) {
   state->rename("t2", "  \t \n ");
   EXPECT_EQ(snapshot(*state), before);
   EXPECT_EQ(writes, 0);
+}
+
+// An id that stands in several lists (a layout read from an older file) has
+// its first node in every list retitled, as the walk of each list finds it.
+TEST(EditsRename, AnIdInSeveralListsIsRetitledInEachOfThem) {
+  ArcLayout layout;
+  layout.favoritesByProfile["Default"] = {tab("x")};
+  layout.spaces = {space("A", {tab("x")}, {tab("t1"), folder("F", {tab("x")})}), space("B", {}, {tab("x")})};
+  auto data = std::make_shared<SidebarData>(layout);
+  SidebarState state(data);
+  ASSERT_FALSE(data->index().unique());
+  state.rename("x", "Both");
+  EXPECT_EQ(state.layout().favoritesByProfile.at("Default")[0].title, "Both");
+  EXPECT_EQ(state.layout().spaces[0].pinned[0].title, "Both");
+  EXPECT_EQ(state.layout().spaces[0].today[1].children[0].title, "Both");
+  EXPECT_EQ(state.layout().spaces[1].today[0].title, "Both");
+  EXPECT_NE(state.layout().spaces[0].today[0].title, "Both");
 }
 
 // --- folders ---

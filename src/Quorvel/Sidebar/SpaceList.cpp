@@ -64,9 +64,10 @@ struct GeometryAction {
 // cost as much as all the rows off screen. A row built takes its own copy
 // of its node, and its title as the state gives it: read here, the live
 // titles are the list's to watch, and a row whose node and title stay the
-// same is kept as it was built.
+// same is kept as it was built. The store's number for its lists spares the
+// stack a comparison of every id when only a title changed.
 View rowsOf(const NodeList& nodes, sidebar::SidebarState* state, const Theme& theme) {
-  return ui::ForEachIn(std::span<const Node>(nodes.begin(), nodes.size()),
+  return ui::ForEachIn(std::span<const Node>(nodes.begin(), nodes.size()), state->data().listsRevision(),
                        [](const Node& n) -> const std::string& { return n.id; },
                        [state, theme](const Node& n) {
                          return NodeRows{.node = n, .depth = 0, .state = state, .theme = theme,

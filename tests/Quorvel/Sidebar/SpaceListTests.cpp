@@ -572,3 +572,68 @@ TEST_F(SpaceListTest, EveryRowThatChangedOrMovedIsShownAnewAndPaintedWhereItChan
     EXPECT_EQ(host.findText("Title t1"), nullptr);
   }
 }
+
+// A title changed in place leaves the list's ids as they were, and the list
+// trusts that without comparing them; every change of which rows stand in
+// it, or in which order, must still reach it, each right after a title
+// change, with every row built under its own id.
+TEST_F(SpaceListTest, RowsAddedRemovedMovedOrOpenedAfterATitleChangeAreShownUnderTheirOwnIds) {
+  struct Change {
+    const char* what;
+    std::function<void(sidebar::SidebarState&)> make;
+    std::vector<std::string> shown;  // ids of the first rows, top to bottom; ">": in a folder
+  };
+  const std::vector<Change> changes = {
+      {"a row closed", [](sidebar::SidebarState& s) { s.close("t1"); }, {"p1", "t0", "t2", "t3"}},
+      {"a row moved down", [](sidebar::SidebarState& s) { s.move("t0", sidebar::Drop::after("t3")); },
+       {"p1", "t2", "t3", "t0", "t4"}},
+      {"a row moved from the pinned list to the top of Today",
+       [](sidebar::SidebarState& s) { s.move("p1", sidebar::Drop::todayTop(0)); }, {"p1", "t2", "t3", "t0"}},
+      {"a folder moved up", [](sidebar::SidebarState& s) { s.move("cf", sidebar::Drop::before("t2")); },
+       {"p1", "cf", "t2", "t3"}},
+      {"the folder opened", [](sidebar::SidebarState& s) { s.toggleFolder("cf"); }, {"p1", "cf", ">hidden", "t2"}},
+      {"a move undone", [](sidebar::SidebarState& s) {
+         s.undoable([&] { s.move("t3", sidebar::Drop::before("p1")); });
+         s.undo();
+       },
+       {"p1", "cf", ">hidden", "t2", "t3"}},
+      {"a move kept", [](sidebar::SidebarState& s) {
+         s.undoable([&] { s.move("t3", sidebar::Drop::before("p1")); });
+       },
+       {"t3", "p1", "cf", ">hidden", "t2"}},
+      {"a folder of one tab dissolved: the tab stands where the folder stood",
+       [](sidebar::SidebarState& s) { s.deleteFolder("cf"); }, {"t3", "p1", "hidden", "t2"}},
+  };
+
+  Window w(state.get(), loop);
+  int renamed = 0;
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    // A title change first: a build in which the ids are taken as unchanged.
+    state->rename("t5", "Renamed " + std::to_string(++renamed));
+    w.settle();
+    ASSERT_NE(w.host->findText("Renamed " + std::to_string(renamed)), nullptr);
+    change.make(*state);
+    w.settle();
+    double y = -1;
+    for (const std::string& shown : change.shown) {
+      const bool nested = shown.starts_with(">");
+      const std::string id = nested ? shown.substr(1) : shown;
+      const std::string title = id == "cf" ? "Closed" : "Title " + id;
+      const ui::Node* row = w.host->findText(title);
+      ASSERT_NE(row, nullptr) << title;
+      // A row of the list stands at its own id right below the stack (the
+      // pinned list is its first child, Today its third).
+      const std::string& path = row->path();
+      if (nested) {
+        EXPECT_NE(path.find("/#" + id + "/"), std::string::npos) << title << " built at " << path;
+      } else {
+        EXPECT_TRUE(path.find("/0/#" + id + "/") != std::string::npos ||
+                    path.find("/2/#" + id + "/") != std::string::npos)
+            << title << " built at " << path;
+      }
+      EXPECT_GT(row->frame().minY(), y) << title;
+      y = row->frame().minY();
+    }
+  }
+}
