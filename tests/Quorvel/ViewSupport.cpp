@@ -1,7 +1,11 @@
 #include "Quorvel/ViewSupport.hpp"
 
+#include <cairo.h>
+
 #include <cmath>
 #include <vector>
+
+#include "UI/Painter.hpp"
 
 namespace viewsupport {
 
@@ -15,6 +19,20 @@ void writeSolidPng(const std::filesystem::path& path, ui::Color color, int width
   }
   std::filesystem::create_directories(path.parent_path());
   (void)ui::Bitmap::fromRgba(width, height, rgba.data()).writePng(path.string());
+}
+
+int paintChangesAndCountDiffering(ui::Host& host, ui::Bitmap& pixels, ui::TextEngine& text) {
+  cairo_t* cr = cairo_create(pixels.surface());
+  host.paintChanges(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(pixels.surface());
+  const base::Size size{static_cast<double>(pixels.width()), static_cast<double>(pixels.height())};
+  const ui::Bitmap whole = ui::render(*host.tree(), size, text);
+  int differing = 0;
+  for (int y = 0; y < whole.height(); ++y) {
+    for (int x = 0; x < whole.width(); ++x) differing += whole.pixel(x, y) != pixels.pixel(x, y) ? 1 : 0;
+  }
+  return differing;
 }
 
 const ui::Node* labelled(const ui::Node& root, std::string_view label) {

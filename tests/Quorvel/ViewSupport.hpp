@@ -15,6 +15,7 @@
 
 #include "UI/Bitmap.hpp"
 #include "UI/Color.hpp"
+#include "UI/Host.hpp"
 #include "UI/Node.hpp"
 #include "UI/View.hpp"
 
@@ -32,6 +33,11 @@ bool near(ui::Color a, ui::Color b, double tolerance = 0.02);
 // The first node of the tree under `root` (itself included) with this
 // accessibility label; null when there is none.
 const ui::Node* labelled(const ui::Node& root, std::string_view label);
+
+// Paints `host`'s window again where it changed onto `pixels`, as a window
+// does, and counts the pixels that differ from its tree (as last painted)
+// painted whole on fresh pixels of the same size.
+int paintChangesAndCountDiffering(ui::Host& host, ui::Bitmap& pixels, ui::TextEngine& text);
 
 // A Space with an id, a title and a profile.
 sidebar::Space space(std::string id, std::string title, std::string profile = "Default");

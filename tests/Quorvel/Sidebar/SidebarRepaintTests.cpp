@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,7 +24,6 @@
 #include "SidebarCore/SidebarData.hpp"
 #include "Support/Frames.hpp"
 #include "UI/Bitmap.hpp"
-#include "UI/Painter.hpp"
 #include "UI/PangoTextEngine.hpp"
 #include "UI/TestHost.hpp"
 
@@ -92,18 +89,7 @@ struct Window {
 
   // Paints what changed; answers how many pixels differ from the tree
   // painted whole.
-  int paintAndCompare() {
-    cairo_t* cr = cairo_create(pixels.surface());
-    host.host().paintChanges(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(pixels.surface());
-    const ui::Bitmap whole = ui::render(*host.host().tree(), kSize, text);
-    int differing = 0;
-    for (int y = 0; y < whole.height(); ++y) {
-      for (int x = 0; x < whole.width(); ++x) differing += whole.pixel(x, y) != pixels.pixel(x, y) ? 1 : 0;
-    }
-    return differing;
-  }
+  int paintAndCompare() { return viewsupport::paintChangesAndCountDiffering(host.host(), pixels, text); }
 
   Fresh fresh;
   std::unique_ptr<sidebar::SidebarState> state;

@@ -531,18 +531,7 @@ TEST_F(SpaceListTest, EveryRowThatChangedOrMovedIsShownAnewAndPaintedWhereItChan
     // from the tree painted whole. Compared at once: looking a row up lays
     // the tree out, and a build asked for since the paint (the list's scroll
     // following its geometry) would give a tree no paint has shown yet.
-    auto paintAndCompare = [&] {
-      cairo_t* cr = cairo_create(pixels.surface());
-      host.host().paintChanges(cr);
-      cairo_destroy(cr);
-      cairo_surface_flush(pixels.surface());
-      const ui::Bitmap whole = ui::render(*host.host().tree(), size, text);
-      int differing = 0;
-      for (int py = 0; py < whole.height(); ++py) {
-        for (int px = 0; px < whole.width(); ++px) differing += whole.pixel(px, py) != pixels.pixel(px, py) ? 1 : 0;
-      }
-      return differing;
-    };
+    auto paintAndCompare = [&] { return viewsupport::paintChangesAndCountDiffering(host.host(), pixels, text); };
     frames.runPending();
     paintAndCompare();
 
