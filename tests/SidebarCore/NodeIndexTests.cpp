@@ -232,21 +232,28 @@ NodeIndex::Place changeAtPlace(std::mt19937& random, NodeList& list, int& fresh)
   return place;
 }
 
-TEST(NodeIndex, PatchedAtOnePlaceItAnswersAsAFreshIndex) {
-  std::mt19937 random(9);
-  int fresh = 0;
+// A favorite "fav" and three Spaces of six pinned tabs and six Today rows,
+// every other one a split of two tabs; each id holds `infix`.
+ArcLayout threeSpaces(const std::string& infix) {
   ArcLayout layout;
   layout.favoritesByProfile["A"] = {tab("fav")};
   for (int s = 0; s < 3; ++s) {
     NodeList pinned;
     NodeList today;
     for (int i = 0; i < 6; ++i) {
-      std::string n = std::to_string(s) + "-" + std::to_string(i);
+      std::string n = infix + std::to_string(s) + "-" + std::to_string(i);
       pinned.push_back(tab("p" + n));
       today.push_back(i % 2 ? tab("t" + n) : split("s" + n, {tab("a" + n), tab("b" + n)}));
     }
     layout.spaces.push_back(space("S" + std::to_string(s), pinned, today));
   }
+  return layout;
+}
+
+TEST(NodeIndex, PatchedAtOnePlaceItAnswersAsAFreshIndex) {
+  std::mt19937 random(9);
+  int fresh = 0;
+  ArcLayout layout = threeSpaces("");
   SidebarData data(layout);
   for (int round = 0; round < 600; ++round) {
     (void)data.index();
@@ -347,18 +354,7 @@ TEST(NodeIndex, IdsSharingAHashAreToldApartThroughTheirNodes) {
   for (auto* hash : {oneHash, lastCharHash}) {
     std::mt19937 random(11);
     int fresh = 0;
-    ArcLayout layout;
-    layout.favoritesByProfile["A"] = {tab("fav")};
-    for (int s = 0; s < 3; ++s) {
-      NodeList pinned;
-      NodeList today;
-      for (int i = 0; i < 6; ++i) {
-        std::string n = "-a-long-identifier-" + std::to_string(s) + "-" + std::to_string(i);
-        pinned.push_back(tab("p" + n));
-        today.push_back(i % 2 ? tab("t" + n) : split("s" + n, {tab("a" + n), tab("b" + n)}));
-      }
-      layout.spaces.push_back(space("S" + std::to_string(s), pinned, today));
-    }
+    ArcLayout layout = threeSpaces("-a-long-identifier-");
     std::optional<NodeIndex> index(std::in_place, layout, hash);
     int kept = 0;
     for (int round = 0; round < 600; ++round) {

@@ -205,6 +205,29 @@ TEST(PangoTextEngine, TextWithRoomToSpareMeasuresAsItStandsWhereTheWidthChangesN
   EXPECT_TRUE(engine.measure({"Short title", Font::system(13), 30.0, 1}).truncated);
 }
 
+namespace {
+
+// Pango's own layout of a request's text as one line cut to `width` (pango
+// units), laid out directly, to hold the engine's answers to.
+PangoLayout* oneCutLine(PangoContext* context, const TextRequest& r, int width, PangoEllipsizeMode cut) {
+  PangoLayout* layout = pango_layout_new(context);
+  PangoFontDescription* d = pango_font_description_new();
+  pango_font_description_set_family(d, r.font.family.empty() ? PangoTextEngine::kSystemFamilies : r.font.family.c_str());
+  pango_font_description_set_weight(d, static_cast<PangoWeight>(static_cast<int>(r.font.weight)));
+  pango_font_description_set_absolute_size(d, r.font.size * PANGO_SCALE);
+  pango_layout_set_font_description(layout, d);
+  pango_font_description_free(d);
+  pango_layout_set_single_paragraph_mode(layout, TRUE);
+  pango_layout_set_text(layout, r.text.data(), static_cast<int>(r.text.size()));
+  pango_layout_set_width(layout, width);
+  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  pango_layout_set_ellipsize(layout, cut);
+  pango_layout_set_height(layout, -1);
+  return layout;
+}
+
+}  // namespace
+
 // With no room at all a one-line text measures as pango lays it out at no
 // width, whatever it holds: its script, its first character's font, a middle
 // or tail cut, a weight, a text of one character.
@@ -213,19 +236,8 @@ TEST(PangoTextEngine, OneLineTextWithNoRoomMeasuresAsPangoCutsIt) {
   std::shared_ptr<FontMap> fonts = FontMap::shared();
   PangoContext* context = fonts->newContext();
   const auto direct = [&](const TextRequest& r) {
-    PangoLayout* layout = pango_layout_new(context);
-    PangoFontDescription* d = pango_font_description_new();
-    pango_font_description_set_family(d, r.font.family.empty() ? PangoTextEngine::kSystemFamilies : r.font.family.c_str());
-    pango_font_description_set_weight(d, static_cast<PangoWeight>(static_cast<int>(r.font.weight)));
-    pango_font_description_set_absolute_size(d, r.font.size * PANGO_SCALE);
-    pango_layout_set_font_description(layout, d);
-    pango_font_description_free(d);
-    pango_layout_set_single_paragraph_mode(layout, TRUE);
-    pango_layout_set_text(layout, r.text.data(), static_cast<int>(r.text.size()));
-    pango_layout_set_width(layout, 0);
-    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-    pango_layout_set_ellipsize(layout, r.truncation == Truncation::middle ? PANGO_ELLIPSIZE_MIDDLE : PANGO_ELLIPSIZE_END);
-    pango_layout_set_height(layout, -1);
+    PangoLayout* layout = oneCutLine(context, r, 0,
+                                     r.truncation == Truncation::middle ? PANGO_ELLIPSIZE_MIDDLE : PANGO_ELLIPSIZE_END);
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
     TextMetrics m;
@@ -267,19 +279,8 @@ TEST(PangoTextEngine, ALineCutAtItsTailMeasuresAndDrawsAsPangoCutsIt) {
     Bitmap bitmap;
   };
   const auto direct = [&](const TextRequest& r) {
-    PangoLayout* layout = pango_layout_new(context);
-    PangoFontDescription* d = pango_font_description_new();
-    pango_font_description_set_family(d, r.font.family.empty() ? PangoTextEngine::kSystemFamilies : r.font.family.c_str());
-    pango_font_description_set_weight(d, static_cast<PangoWeight>(static_cast<int>(r.font.weight)));
-    pango_font_description_set_absolute_size(d, r.font.size * PANGO_SCALE);
-    pango_layout_set_font_description(layout, d);
-    pango_font_description_free(d);
-    pango_layout_set_single_paragraph_mode(layout, TRUE);
-    pango_layout_set_text(layout, r.text.data(), static_cast<int>(r.text.size()));
-    pango_layout_set_width(layout, static_cast<int>(std::floor(*r.width * PANGO_SCALE)));
-    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
-    pango_layout_set_height(layout, -1);
+    PangoLayout* layout =
+        oneCutLine(context, r, static_cast<int>(std::floor(*r.width * PANGO_SCALE)), PANGO_ELLIPSIZE_END);
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
     TextMetrics m;
