@@ -21,7 +21,7 @@ const std::vector<sidebar::CommandResult>& CommandRows::rows(const std::string& 
   if (!stale_ && text_ == text) return rows_;
 
   // Only a search that reads text uses the summary: empty text lists Today.
-  const bool reads = open_ && !base::trimmedWhitespaceAndNewlines(text).empty();
+  const bool reads = state_ && !base::trimmedWhitespaceAndNewlines(text).empty();
   if (reads && !loop_ && (!summary_ || summaryStale_)) makeSummary(state);
   const bool current = summary_ && !summaryStale_;
   rows_ = CommandSearch::results(text, layout, favorites, spaceIndex, limit, pages, preferences,
@@ -38,7 +38,6 @@ const std::vector<sidebar::CommandResult>& CommandRows::rows(const std::string& 
 }
 
 void CommandRows::open(const sidebar::SidebarState& state, base::RunLoop* loop) {
-  open_ = true;
   state_ = &state;
   loop_ = loop;
   if (loop_) {
@@ -49,7 +48,6 @@ void CommandRows::open(const sidebar::SidebarState& state, base::RunLoop* loop) 
 }
 
 void CommandRows::close() {
-  open_ = false;
   state_ = nullptr;
   loop_ = nullptr;
   summaryTimer_ = {};

@@ -74,7 +74,7 @@ class CommandRows {
   bool summaryStale_ = false;
   base::Subscription summaryWatch_;
   int summaries_ = 0;
-  bool open_ = false;
+  // The state the summary sums up while the bar is open; null while shut.
   const sidebar::SidebarState* state_ = nullptr;
   base::RunLoop* loop_ = nullptr;
   base::Timer summaryTimer_;
