@@ -56,16 +56,21 @@ base::Status Stacking::restackAbove(X11Window& panel, unsigned long other) {
 
 base::Status Stacking::orderAbove(X11Window& panel, unsigned long other) {
   keptAbove_.erase(panel.xid());
-  if (auto done = restackAbove(panel, other); !done) return done;
-  keptAbove_[panel.xid()] = other;
-  // Read the order back: the request may have been overtaken.
-  auto top = connection_.topLevel(other);
-  auto children = connection_.children(connection_.root());
-  if (!top || !standsDirectlyAbove(panel.xid(), *top, children)) {
-    keptAbove_.erase(panel.xid());  // a failed order is not kept up either
-    return base::Status::failure("the panel did not stay above window " + std::to_string(other));
+  // Read the order back: the request may have been overtaken. The window
+  // manager raises a window it activates in more than one step (the frame
+  // first, again as focus settles), and a later step can land between our
+  // restack and the read-back: the restack is tried again, a bounded number
+  // of times, each after the server has seen everything sent before it.
+  constexpr int attempts = 3;
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    if (auto done = restackAbove(panel, other); !done) return done;
+    keptAbove_[panel.xid()] = other;
+    auto top = connection_.topLevel(other);
+    if (!top) break;
+    if (standsDirectlyAbove(panel.xid(), *top, connection_.children(connection_.root()))) return base::success();
   }
-  return base::success();
+  keptAbove_.erase(panel.xid());  // a failed order is not kept up either
+  return base::Status::failure("the panel did not stay above window " + std::to_string(other));
 }
 
 void Stacking::settle() {
