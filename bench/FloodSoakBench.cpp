@@ -110,15 +110,20 @@ std::string opening(int host) {
   return stream;
 }
 
-// Then new titles for its pages, round and round: sent again and again, each
-// title differs from the one before it for the same page.
-std::string titles(int host) {
+// Then new titles for its pages, round and round, each one never given
+// before. A stream of titles sent again and again would not do: the hosts
+// pass through it about once a frame, so a frame could find every title in
+// sight just as the frame before it left them and rightly paint nothing,
+// which would read as a frame not drawn.
+std::string titles(int host, long pass) {
+  constexpr int framesPerPass = 4 * pagesPerHost + 1;
   std::string stream;
-  for (int i = 0; i < 4 * pagesPerHost + 1; ++i) {
+  for (int i = 0; i < framesPerPass; ++i) {
     const int page = i % pagesPerHost;
     stream += testsupport::frame(R"({"type":"updated","key":")" + pageKey(host, page) +
                                  R"(","url":"https://example.org/)" + std::to_string(page) +
-                                 R"(","title":"Article number )" + std::to_string(i) + R"(","loading":false})");
+                                 R"(","title":"Article number )" + std::to_string(pass * framesPerPass + i) +
+                                 R"(","loading":false})");
   }
   return stream;
 }
@@ -225,8 +230,8 @@ void BM_EightHostsFloodTheApplication(benchmark::State& state) {
       threads.emplace_back([&flooding, &framesSent, peer, host] {
         if (!peer->sendRaw(opening(host))) return;
         framesSent += 2 + pagesPerHost;
-        const std::string stream = titles(host);
-        while (flooding.load() && peer->sendRaw(stream)) framesSent += 4 * pagesPerHost + 1;
+        for (long pass = 0; flooding.load() && peer->sendRaw(titles(host, pass)); ++pass)
+          framesSent += 4 * pagesPerHost + 1;
       });
       threads.emplace_back([peer] {
         char buffer[65536];
