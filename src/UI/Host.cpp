@@ -74,12 +74,24 @@ void Host::setCovered(bool covered) {
 void Host::scheduleFrame() {
   if (!loop_ || scheduled_) return;
   scheduled_ = true;
-  auto frame = [this, alive = weak_.weak()] {
+  // On a timer rather than posted: behind a flood of posted events a posted
+  // rebuild would wait for all of them, while a timer fires after the next
+  // turn's share. At most one rebuild a frame, however many changes come and
+  // however many turns they take: one a turn would cost more than the
+  // changes. The first change after a quiet frame is shown at once.
+  const double now = loop_->clock().monotonic();
+  const double due = std::max(now, lastFrame_ + Animator::kFrameInterval);
+  auto frame = [this, alive = weak_.weak(), due] {
     if (!alive) return;
     scheduled_ = false;
     // Nothing of the window shows: what changed waits until it does.
     if (covered_) return;
-    lastFrame_ = loop_->clock().monotonic();
+    // Frames keep to their cadence: behind a flood every timer fires up to a
+    // turn late, and counting the next frame from when this one ran would
+    // slow them all by that much. One later than a whole frame starts the
+    // cadence again.
+    const double ran = loop_->clock().monotonic();
+    lastFrame_ = ran - due < Animator::kFrameInterval ? due : ran;
     // Someone may have laid out in the meantime (the pointer does on every
     // event) without the window having been told; only a paint shows the
     // change.
@@ -87,13 +99,7 @@ void Host::scheduleFrame() {
     if (!std::exchange(unshown_, false)) return;  // painted in the meantime
     redrawn_.emit();
   };
-  // On a timer rather than posted: behind a flood of posted events a posted
-  // rebuild would wait for all of them, while a timer fires after the next
-  // turn's share. At most one rebuild a frame, however many changes come and
-  // however many turns they take: one a turn would cost more than the
-  // changes. The first change after a quiet frame is shown at once.
-  const double wait = std::max(0.0, lastFrame_ + Animator::kFrameInterval - loop_->clock().monotonic());
-  frameTimer_ = loop_->schedule(wait, std::move(frame));
+  frameTimer_ = loop_->schedule(due - now, std::move(frame));
 }
 
 const Node& Host::layout() {

@@ -182,7 +182,8 @@ class Host {
   bool dirty_ = true;
   bool scheduled_ = false;
   base::Timer frameTimer_;  // the next rebuild
-  // When the last scheduled rebuild ran, on the loop's monotonic clock.
+  // When the last scheduled rebuild was due (when it ran, if a whole frame
+  // late), on the loop's monotonic clock.
   double lastFrame_ = -std::numeric_limits<double>::infinity();
   bool unshown_ = false;  // changed since last painted
   bool covered_ = false;

@@ -114,6 +114,46 @@ TEST(Host, RebuildsAtMostOnceAFrameHoweverManyChangesAndTurnsCome) {
   EXPECT_EQ(f.host.host().builds(), 6u);  // nothing changed since
 }
 
+// Behind a flood every timer fires at the end of a turn, after its due time:
+// here turns of 6 ms each, with changes in every one. The frames still come
+// at the frame rate on average, the lateness of one not pushing back the
+// next; a frame at least one turn late shows the first change at once again.
+TEST(Host, FramesThatFireLateKeepTheFrameRate) {
+  Fixture f;
+  f.host.root();
+  std::vector<double> redrawnAt;
+  base::Subscription noting = f.host.host().redrawn().connect([&] { redrawnAt.push_back(f.loop.clock().monotonic()); });
+  const double turn = 0.006;
+  const double start = f.loop.clock().monotonic();
+  int title = 0;
+  while (f.loop.clock().monotonic() - start < 1.0) {
+    f.panel.setTitle(std::to_string(++title));
+    f.loop.manualClock().advance(turn);
+    f.loop.runPending();
+  }
+  // 60 a second, not one every three turns (18 ms: 55 a second).
+  EXPECT_GE(redrawnAt.size(), 59u);
+  EXPECT_LE(redrawnAt.size(), 61u);
+  for (std::size_t i = 1; i < redrawnAt.size(); ++i) {
+    EXPECT_GE(redrawnAt[i] - redrawnAt[i - 1], 2 * turn - 1e-9) << i;  // never two in a row
+  }
+
+  // After a pause the cadence starts again from the change that ends it.
+  f.loop.manualClock().advance(0.5);
+  const std::size_t before = redrawnAt.size();
+  f.panel.setTitle("after the pause");
+  f.loop.runPending();
+  EXPECT_EQ(redrawnAt.size(), before + 1) << "at once";
+  f.panel.setTitle("a turn later");
+  f.loop.manualClock().advance(turn);
+  f.loop.runPending();
+  EXPECT_EQ(redrawnAt.size(), before + 1) << "within a frame of the last";
+  f.loop.manualClock().advance(Animator::kFrameInterval);
+  f.loop.runPending();
+  EXPECT_EQ(redrawnAt.size(), before + 2);
+  EXPECT_NE(f.host.findText("a turn later"), nullptr);
+}
+
 // A change after a quiet frame is shown on the next turn, a click say; one
 // within a frame of the last rebuild waits for the next frame.
 TEST(Host, RebuildsOnTheNextTurnAfterAQuietFrameAndAtTheNextFrameWithinOne) {
