@@ -74,10 +74,13 @@ class BridgeServer {
   // A write that a host does not take within this time drops the host.
   static constexpr int sendTimeoutMs = 100;
   // Events of one connection handed to the run loop and not yet handled, at
-  // most. More than a browser sends in one go even when it restores a session
-  // of hundreds of tabs, so a host is held back only when it outpaces the
-  // loop for good; and few enough that the loop's queue stays small.
-  static constexpr std::size_t maxUnhandledEvents = 1024;
+  // most. A host that sends more in one go (a session of hundreds of tabs
+  // restored) is held back only while the loop catches up, never dropped. Few
+  // enough that the loop's queue stays small and that, with several hosts
+  // flooding at once, each one's events reach the loop in small blocks turn
+  // about: with blocks of a thousand, a window's rows changed only once per
+  // round of eight such blocks, two frames and more apart.
+  static constexpr std::size_t maxUnhandledEvents = 256;
   // The same for the bytes of their frames: a frame may hold up to 1 MiB, and
   // 1,024 of those would be a gigabyte.
   static constexpr std::size_t maxUnhandledBytes = 16u << 20;
