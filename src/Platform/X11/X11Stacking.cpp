@@ -63,7 +63,10 @@ base::Status Stacking::orderAbove(X11Window& panel, unsigned long other) {
   // of times, each after the server has seen everything sent before it.
   constexpr int attempts = 3;
   for (int attempt = 0; attempt < attempts; ++attempt) {
-    if (auto done = restackAbove(panel, other); !done) return done;
+    if (auto done = restackAbove(panel, other); !done) {
+      keptAbove_.erase(panel.xid());
+      return done;
+    }
     keptAbove_[panel.xid()] = other;
     auto top = connection_.topLevel(other);
     if (!top) break;
