@@ -79,7 +79,7 @@ class BridgeServer {
   // enough that the loop's queue stays small and that, with several hosts
   // flooding at once, each one's events reach the loop in small blocks turn
   // about: with blocks of a thousand, a window's rows changed only once per
-  // round of eight such blocks, two frames and more apart.
+  // round of eight such blocks, 25-30 ms apart under a full-speed flood.
   static constexpr std::size_t maxUnhandledEvents = 256;
   // The same for the bytes of their frames: a frame may hold up to 1 MiB, and
   // 1,024 of those would be a gigabyte.
