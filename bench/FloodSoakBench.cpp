@@ -55,6 +55,8 @@ using namespace benchsupport;
 
 constexpr int hosts = 8;
 constexpr int pagesPerHost = 300;
+// Title updates in one pass over a host's pages: four rounds and one more.
+constexpr int framesPerPass = 4 * pagesPerHost + 1;
 
 double seconds(Clock::duration span) { return std::chrono::duration<double>(span).count(); }
 
@@ -116,7 +118,6 @@ std::string opening(int host) {
 // sight just as the frame before it left them and rightly paint nothing,
 // which would read as a frame not drawn.
 std::string titles(int host, long pass) {
-  constexpr int framesPerPass = 4 * pagesPerHost + 1;
   std::string stream;
   for (int i = 0; i < framesPerPass; ++i) {
     const int page = i % pagesPerHost;
@@ -231,7 +232,7 @@ void BM_EightHostsFloodTheApplication(benchmark::State& state) {
         if (!peer->sendRaw(opening(host))) return;
         framesSent += 2 + pagesPerHost;
         for (long pass = 0; flooding.load() && peer->sendRaw(titles(host, pass)); ++pass)
-          framesSent += 4 * pagesPerHost + 1;
+          framesSent += framesPerPass;
       });
       threads.emplace_back([peer] {
         char buffer[65536];

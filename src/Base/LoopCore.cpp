@@ -208,11 +208,7 @@ bool LoopCore::runPosted(double started) {
     Task task = std::move(batch.front());
     batch.pop_front();
     ++ran;
-    if (trace_) {
-      trace_->run(TurnTrace::Phase::posted, task.target_type(), [&] { runGuarded(task); });
-    } else {
-      runGuarded(task);
-    }
+    runTraced(trace_.get(), TurnTrace::Phase::posted, task, [&] { runGuarded(task); });
   }
   return false;
 }
@@ -222,11 +218,7 @@ void LoopCore::dispatch(const Ready& ready) {
   if (!watch.live) return;
   // Called out of the state, so the watch may be cancelled from inside.
   WatchCallback callback = std::exchange(watch.callback, nullptr);
-  if (trace_) {
-    trace_->run(TurnTrace::Phase::watches, callback.target_type(), [&] { runGuarded([&] { callback(ready.io); }); });
-  } else {
-    runGuarded([&] { callback(ready.io); });
-  }
+  runTraced(trace_.get(), TurnTrace::Phase::watches, callback, [&] { runGuarded([&] { callback(ready.io); }); });
   if (watch.live) watch.callback = std::move(callback);
 }
 

@@ -47,11 +47,7 @@ void TimerQueue::fire(const std::shared_ptr<State>& timer) {
   // The task runs out of the state, so cancelling or destroying the handle
   // from inside it cannot destroy the function while it runs.
   Task task = std::exchange(state.task, nullptr);
-  if (trace_) {
-    trace_->run(TurnTrace::Phase::timers, task.target_type(), [&] { runGuarded(task); });
-  } else {
-    runGuarded(task);
-  }
+  runTraced(trace_, TurnTrace::Phase::timers, task, [&] { runGuarded(task); });
   if (state.live) state.task = std::move(task);
 }
 

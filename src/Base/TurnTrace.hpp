@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <utility>
 
 #include "Base/Clock.hpp"
 
@@ -61,6 +62,18 @@ class TurnTrace {
   double waited_ = 0;
   Tally tallies_[3];
 };
+
+// Runs `callback`, timed into `trace` under the name of the function that
+// `subject` (a std::function) holds; without a trace it only calls it, and
+// asks nothing of `subject`.
+template <typename Subject, typename F>
+void runTraced(TurnTrace* trace, TurnTrace::Phase phase, const Subject& subject, F&& callback) {
+  if (trace) {
+    trace->run(phase, subject.target_type(), std::forward<F>(callback));
+  } else {
+    std::forward<F>(callback)();
+  }
+}
 
 // The readable name of a callable's type ("ns::Class::method()::{lambda()#1}").
 std::string callableName(const std::type_info& type);

@@ -201,23 +201,23 @@ TEST(LayoutAnimation, AnotherAnimatedChangeLeavesAViewMovingToTheSameLookOnItsOw
 // one path each their own, and goes on; a ghost fading out stays until faded.
 TEST(LayoutAnimation, APlainRebuildInTheMiddleLetsMovesFadesAndGhostsGoOn) {
   Fixture f;
-  withAnimation(Animation::linear(0.2), [&] { f.model.setOpen(true); });
-  f.loop.runPending();
-  f.step(0.05);
-  f.host.host().invalidate();
-  f.loop.runPending();
-  f.step(0.05);
+  // Opens or closes over 0.2 s, with a rebuild that animates nothing a
+  // quarter of the way in; stops half-way.
+  auto halfwayWithAPlainRebuild = [&](bool open) {
+    withAnimation(Animation::linear(0.2), [&] { f.model.setOpen(open); });
+    f.loop.runPending();
+    f.step(0.05);
+    f.host.host().invalidate();
+    f.loop.runPending();
+    f.step(0.05);
+  };
+  halfwayWithAPlainRebuild(true);
   EXPECT_NEAR(f.host.frameOfId("next").y(), 40 + 40 * 0.5, 1e-9);
   EXPECT_NEAR(f.host.findId("child")->opacity(), 0.5, 1e-9);
   f.step(0.2);
   EXPECT_EQ(f.host.frameOfId("next").y(), 80);
 
-  withAnimation(Animation::linear(0.2), [&] { f.model.setOpen(false); });
-  f.loop.runPending();
-  f.step(0.05);
-  f.host.host().invalidate();
-  f.loop.runPending();
-  f.step(0.05);
+  halfwayWithAPlainRebuild(false);
   const Node* ghost = f.host.findId("child");
   ASSERT_NE(ghost, nullptr);
   EXPECT_TRUE(ghost->isGhost());

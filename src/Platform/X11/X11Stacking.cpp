@@ -55,25 +55,27 @@ base::Status Stacking::restackAbove(X11Window& panel, unsigned long other) {
 }
 
 base::Status Stacking::orderAbove(X11Window& panel, unsigned long other) {
-  keptAbove_.erase(panel.xid());
+  // Paired before the read-back, which lets other panels kept above the same
+  // window stand between; a failure below undoes it.
+  keptAbove_[panel.xid()] = other;
   // Read the order back: the request may have been overtaken. The window
   // manager raises a window it activates in more than one step (the frame
   // first, again as focus settles), and a later step can land between our
   // restack and the read-back: the restack is tried again, a bounded number
   // of times, each after the server has seen everything sent before it.
   constexpr int attempts = 3;
+  base::Status done = base::Status::failure("the panel did not stay above window " + std::to_string(other));
   for (int attempt = 0; attempt < attempts; ++attempt) {
-    if (auto done = restackAbove(panel, other); !done) {
-      keptAbove_.erase(panel.xid());
-      return done;
+    if (base::Status restacked = restackAbove(panel, other); !restacked) {
+      done = std::move(restacked);
+      break;
     }
-    keptAbove_[panel.xid()] = other;
     auto top = connection_.topLevel(other);
     if (!top) break;
     if (standsDirectlyAbove(panel.xid(), *top, connection_.children(connection_.root()))) return base::success();
   }
   keptAbove_.erase(panel.xid());  // a failed order is not kept up either
-  return base::Status::failure("the panel did not stay above window " + std::to_string(other));
+  return done;
 }
 
 void Stacking::settle() {
