@@ -139,6 +139,24 @@ PanelVisibility::HotKeySet PanelVisibility::chooseHotKeys(const HotKeyFacts& fac
   return HotKeySet::none;
 }
 
+bool PanelVisibility::holdsSidebarSet(HotKeySet chosen, const HotKeyFacts& facts, bool pageIsActive) {
+  const bool browserInFront = facts.front && BrowserLink::browsers().contains(*facts.front);
+  const bool unplacedBrowserWindow = activeKnown_ && !pageIsActive && browserInFront && !facts.paused;
+  if (chosen != HotKeySet::none || hotKeySet_ != HotKeySet::sidebar || !unplacedBrowserWindow) {
+    holdingSince_.reset();
+    holdTimer_.cancel();
+    return false;
+  }
+  if (!holdingSince_) {
+    holdingSince_ = now();
+    base::WeakPtr<PanelVisibility> alive = weak_.weak();
+    holdTimer_ = loop_.schedule(unplacedPageGrace, [this, alive] {
+      if (alive) refresh();
+    });
+  }
+  return now() - *holdingSince_ < unplacedPageGrace;
+}
+
 void PanelVisibility::followActiveWindow() {
   std::optional<platform::WindowId> active = system_.activeWindow();
   activeKnown_ = active.has_value();
@@ -187,6 +205,7 @@ void PanelVisibility::registerHotKeys(const std::optional<platform::Application>
   // the keyboard.
   SidebarWindow* target = !keyPanel && activePage ? activePage : sidebars_.keyboard();
   if (!target) return;
+  if (holdsSidebarSet(set, facts, activePage != nullptr)) return;
   if (set == hotKeySet_ && hotKeyState_.lock() == target->state) return;
   if (set != hotKeySet_) {
     static constexpr const char* names[] = {"none", "sidebar", "newTab"};

@@ -80,6 +80,12 @@ class PanelVisibility {
   static constexpr double fadeOutDuration = 0.12;
   // Toggles from two different sources within this time count once, seconds.
   static constexpr double toggleDebounce = 0.3;
+  // How long the sidebar's shortcuts stay registered while a browser window
+  // outside every page area is active, seconds. A page opened from the
+  // sidebar is usually activated where the window manager first puts it and
+  // moved beside the panel a moment later; a key pressed in between must
+  // still be ours, not the browser's.
+  static constexpr double unplacedPageGrace = 0.5;
 
   // Everything given must outlive the visibility. Headless panels are never
   // seen and register no shortcuts.
@@ -139,6 +145,10 @@ class PanelVisibility {
  private:
   void refreshOnce(std::vector<base::Rect>& safariFramesHandled);
   void registerHotKeys(const std::optional<platform::Application>& front);
+  // Whether the sidebar's set stays registered although `chosen` is none,
+  // because an active browser window may still be a page on its way beside
+  // the panel (within unplacedPageGrace). Arms one more pass at its end.
+  bool holdsSidebarSet(HotKeySet chosen, const HotKeyFacts& facts, bool pageIsActive);
   bool onScreen(const SidebarWindow& window) const;
   void fade(SidebarWindow& window, double to, double duration, std::function<void()> finished);
   std::shared_ptr<SidebarWindow> held(const SidebarWindow& window) const;
@@ -177,6 +187,9 @@ class PanelVisibility {
   std::optional<sidebar::SidebarWindows::WindowID> activePage_;
   HotKeySet hotKeySet_ = HotKeySet::none;
   std::weak_ptr<sidebar::SidebarState> hotKeyState_;
+  // Since when the sidebar's set is held for an unplaced browser window.
+  std::optional<double> holdingSince_;
+  base::Timer holdTimer_;
 
   // Last: its handles expire before the other members go.
   base::WeakPtrFactory<PanelVisibility> weak_{this};

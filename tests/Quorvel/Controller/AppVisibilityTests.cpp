@@ -371,7 +371,9 @@ TEST(AppHotKeysTest, TheShortcutsFollowTheActiveWindowWhateverOrderTheBrowsersRe
       }
       harness.loop.runPending();
     }
-    harness.loop.advance(0.1);
+    // Past the moment a browser window outside the page area keeps the
+    // sidebar's set, in case it is a page on its way.
+    harness.loop.advance(0.1 + app::PanelVisibility::unplacedPageGrace);
     EXPECT_EQ(registeredSet(harness), c.set);
     if (c.set == HotKeySet::sidebar) {
       EXPECT_EQ(app.hotKeyState(), app.windows()[0]->state);
@@ -444,6 +446,51 @@ TEST(AppHotKeysTest, TheShortcutsHoldFromTheCommandBarUntilAnotherWindowIsActive
     harness.loop.runPending();
     EXPECT_EQ(registeredSet(harness), step.set);
   }
+}
+
+// A page opened from the sidebar is activated where the window manager first
+// puts it and moved beside the panel a moment later. The sidebar's set holds
+// in between, so a key pressed then is ours; a browser window that stays
+// outside the page area gives it up once the moment has passed.
+TEST(AppHotKeysTest, TheShortcutsHoldForAMomentWhileAnActiveBrowserWindowIsNotYetBesideThePanel) {
+  AppHarness harness({.headless = false});
+  harness.writeSaved(stateWithSpaces({{"Work", "Default"}}, {"T1", "T2"}));
+  harness.defaults().set("onboarding.done", true);
+  harness.launch();
+  harness.loop.advance(1);
+  const double grace = app::PanelVisibility::unplacedPageGrace;
+  const Rect elsewhere{100, 100, 1300, 700};
+  const platform::WindowId pageWindow =
+      harness.system.addForeignWindow(WindowInfo{.pid = 5, .application = testBrowser, .frame = page});
+  harness.system.setFrontApplication(platform::Application{5, testBrowser});
+  harness.system.setActiveWindow(pageWindow);
+  harness.loop.runPending();
+  ASSERT_EQ(registeredSet(harness), HotKeySet::sidebar);
+
+  // A new page, activated before the browser moves it into place.
+  const platform::WindowId newPage =
+      harness.system.addForeignWindow(WindowInfo{.pid = 5, .application = testBrowser, .frame = elsewhere});
+  harness.system.setActiveWindow(newPage);
+  harness.loop.runPending();
+  EXPECT_EQ(registeredSet(harness), HotKeySet::sidebar) << "just activated";
+  harness.loop.advance(grace / 2);
+  harness.system.moveForeignWindow(newPage, page);
+  harness.system.othersRestacked.emit();  // as the window system tells of another program's move
+  harness.loop.runPending();
+  EXPECT_EQ(registeredSet(harness), HotKeySet::sidebar) << "moved beside the panel";
+  harness.loop.advance(grace * 2);
+  EXPECT_EQ(registeredSet(harness), HotKeySet::sidebar) << "long after, beside the panel";
+
+  // The user's own window of the browser, which stays where it is.
+  const platform::WindowId own =
+      harness.system.addForeignWindow(WindowInfo{.pid = 5, .application = testBrowser, .frame = elsewhere});
+  harness.system.setActiveWindow(own);
+  harness.loop.runPending();
+  EXPECT_EQ(registeredSet(harness), HotKeySet::sidebar) << "just activated";
+  harness.loop.advance(grace * 0.9);
+  EXPECT_EQ(registeredSet(harness), HotKeySet::sidebar) << "within the moment";
+  harness.loop.advance(grace * 0.2);
+  EXPECT_EQ(registeredSet(harness), HotKeySet::none) << "once the moment has passed";
 }
 
 }  // namespace
