@@ -139,10 +139,10 @@ PanelVisibility::HotKeySet PanelVisibility::chooseHotKeys(const HotKeyFacts& fac
   return HotKeySet::none;
 }
 
-bool PanelVisibility::holdsSidebarSet(HotKeySet chosen, const HotKeyFacts& facts, bool pageIsActive) {
-  const bool browserInFront = facts.front && BrowserLink::browsers().contains(*facts.front);
-  const bool unplacedBrowserWindow = activeKnown_ && !pageIsActive && browserInFront && !facts.paused;
-  if (chosen != HotKeySet::none || hotKeySet_ != HotKeySet::sidebar || !unplacedBrowserWindow) {
+bool PanelVisibility::holdsSidebarSet(HotKeySet chosen, const HotKeyFacts& facts) {
+  // Another program in front, or a pause, ends the set at once.
+  const bool otherInFront = facts.front && !BrowserLink::browsers().contains(*facts.front);
+  if (chosen != HotKeySet::none || hotKeySet_ != HotKeySet::sidebar || otherInFront || facts.paused) {
     holdingSince_.reset();
     holdTimer_.cancel();
     return false;
@@ -205,7 +205,7 @@ void PanelVisibility::registerHotKeys(const std::optional<platform::Application>
   // the keyboard.
   SidebarWindow* target = !keyPanel && activePage ? activePage : sidebars_.keyboard();
   if (!target) return;
-  if (holdsSidebarSet(set, facts, activePage != nullptr)) return;
+  if (holdsSidebarSet(set, facts)) return;
   if (set == hotKeySet_ && hotKeyState_.lock() == target->state) return;
   if (set != hotKeySet_) {
     static constexpr const char* names[] = {"none", "sidebar", "newTab"};

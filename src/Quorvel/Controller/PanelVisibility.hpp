@@ -80,11 +80,12 @@ class PanelVisibility {
   static constexpr double fadeOutDuration = 0.12;
   // Toggles from two different sources within this time count once, seconds.
   static constexpr double toggleDebounce = 0.3;
-  // How long the sidebar's shortcuts stay registered while a browser window
-  // outside every page area is active, seconds. A page opened from the
-  // sidebar is usually activated where the window manager first puts it and
-  // moved beside the panel a moment later; a key pressed in between must
-  // still be ours, not the browser's.
+  // How long the sidebar's shortcuts stay registered after the window in
+  // front stops being ours while no other program comes to the front,
+  // seconds. A page opened from the sidebar passes through moments with no
+  // active window, or active where the window manager first puts it before
+  // the browser moves it beside the panel; a key pressed then must still be
+  // ours, not the browser's.
   static constexpr double unplacedPageGrace = 0.5;
 
   // Everything given must outlive the visibility. Headless panels are never
@@ -145,10 +146,10 @@ class PanelVisibility {
  private:
   void refreshOnce(std::vector<base::Rect>& safariFramesHandled);
   void registerHotKeys(const std::optional<platform::Application>& front);
-  // Whether the sidebar's set stays registered although `chosen` is none,
-  // because an active browser window may still be a page on its way beside
-  // the panel (within unplacedPageGrace). Arms one more pass at its end.
-  bool holdsSidebarSet(HotKeySet chosen, const HotKeyFacts& facts, bool pageIsActive);
+  // Whether the sidebar's set stays registered although `chosen` is none:
+  // within unplacedPageGrace of the change, while the browser or no program
+  // is in front (a page may be on its way). Arms one more pass at its end.
+  bool holdsSidebarSet(HotKeySet chosen, const HotKeyFacts& facts);
   bool onScreen(const SidebarWindow& window) const;
   void fade(SidebarWindow& window, double to, double duration, std::function<void()> finished);
   std::shared_ptr<SidebarWindow> held(const SidebarWindow& window) const;

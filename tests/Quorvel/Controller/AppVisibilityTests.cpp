@@ -448,10 +448,11 @@ TEST(AppHotKeysTest, TheShortcutsHoldFromTheCommandBarUntilAnotherWindowIsActive
   }
 }
 
-// A page opened from the sidebar is activated where the window manager first
-// puts it and moved beside the panel a moment later. The sidebar's set holds
-// in between, so a key pressed then is ours; a browser window that stays
-// outside the page area gives it up once the moment has passed.
+// A page opened from the sidebar comes after a moment with no active window,
+// and is activated where the window manager first puts it and moved beside
+// the panel a moment later. The sidebar's set holds in between, so a key
+// pressed then is ours; a browser window that stays outside the page area
+// gives it up once the moment has passed.
 TEST(AppHotKeysTest, TheShortcutsHoldForAMomentWhileAnActiveBrowserWindowIsNotYetBesideThePanel) {
   AppHarness harness({.headless = false});
   harness.writeSaved(stateWithSpaces({{"Work", "Default"}}, {"T1", "T2"}));
@@ -466,6 +467,11 @@ TEST(AppHotKeysTest, TheShortcutsHoldForAMomentWhileAnActiveBrowserWindowIsNotYe
   harness.system.setActiveWindow(pageWindow);
   harness.loop.runPending();
   ASSERT_EQ(registeredSet(harness), HotKeySet::sidebar);
+
+  // No window active for a moment, as when the command bar closes.
+  harness.system.setActiveWindow(std::nullopt);
+  harness.loop.runPending();
+  EXPECT_EQ(registeredSet(harness), HotKeySet::sidebar) << "no window active";
 
   // A new page, activated before the browser moves it into place.
   const platform::WindowId newPage =
