@@ -140,9 +140,12 @@ PanelVisibility::HotKeySet PanelVisibility::chooseHotKeys(const HotKeyFacts& fac
 }
 
 bool PanelVisibility::holdsSidebarSet(HotKeySet chosen, const HotKeyFacts& facts) {
-  // Another program in front, or a pause, ends the set at once.
+  // Another program in front, or a pause, ends the set at once; so does a
+  // panel giving up the keyboard (to the Library, say), since no page was
+  // in front to come back.
   const bool otherInFront = facts.front && !BrowserLink::browsers().contains(*facts.front);
-  if (chosen != HotKeySet::none || hotKeySet_ != HotKeySet::sidebar || otherInFront || facts.paused) {
+  if (chosen != HotKeySet::none || hotKeySet_ != HotKeySet::sidebar || !sidebarSetForPage_ || otherInFront ||
+      facts.paused) {
     holdingSince_.reset();
     holdTimer_.cancel();
     return false;
@@ -206,6 +209,7 @@ void PanelVisibility::registerHotKeys(const std::optional<platform::Application>
   SidebarWindow* target = !keyPanel && activePage ? activePage : sidebars_.keyboard();
   if (!target) return;
   if (holdsSidebarSet(set, facts)) return;
+  if (set == HotKeySet::sidebar) sidebarSetForPage_ = !facts.panelIsKey;
   if (set == hotKeySet_ && hotKeyState_.lock() == target->state) return;
   if (set != hotKeySet_) {
     static constexpr const char* names[] = {"none", "sidebar", "newTab"};

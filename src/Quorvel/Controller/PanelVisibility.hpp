@@ -188,6 +188,9 @@ class PanelVisibility {
   std::optional<sidebar::SidebarWindows::WindowID> activePage_;
   HotKeySet hotKeySet_ = HotKeySet::none;
   std::weak_ptr<sidebar::SidebarState> hotKeyState_;
+  // Whether the sidebar's set was chosen for a page or a command bar in
+  // front, not for a panel with the keyboard.
+  bool sidebarSetForPage_ = false;
   // Since when the sidebar's set is held for an unplaced browser window.
   std::optional<double> holdingSince_;
   base::Timer holdTimer_;
