@@ -85,9 +85,10 @@ int AdvancedSettings::merge(sidebar::SidebarState& state, sidebar::ArcLayout arc
 
 namespace {
 
-// "Added 2 Space(s).", with what the read moved up.
+// "Added 2 Space(s).", with what the read moved up of what came in.
 std::string added(int n, const sidebar::ArcImport::ReadReport& read) {
   std::string text = "Added " + std::to_string(n) + " Space(s).";
+  if (n < 1) return text;
   if (std::optional<std::string> moved = ArcPanel::movedUpText(read.movedUp)) text += " " + *moved;
   return text;
 }
