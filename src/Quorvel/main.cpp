@@ -131,6 +131,9 @@ int main() {
   if (std::exchange(reopenAsked, false)) delegate.shouldHandleReopen();
   // Returns at once when a signal came during the launch.
   loop.run();
+  // Nobody answers on it from here on: a start from now is told at once and
+  // tries again until the lock is free.
+  channel.reset();
   // A signal stopped the loop, leaving the browser events queued unhandled:
   // quit as the user would, saving what the state holds now.
   if (signals.ok() && signals.value()->received()) delegate.terminate();

@@ -226,7 +226,7 @@ InstanceChannel::Asked InstanceChannel::ask(const std::filesystem::path& folder,
     char buffer[maxRequestBytes];
     ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return fail("it closed the connection without answering");
+    if (got <= 0) return fail("it closed the connection without answering", Outcome::notListening);
     received.append(buffer, static_cast<std::size_t>(got));
   }
   ::close(fd);

@@ -80,8 +80,10 @@ class InstanceChannel {
     enum class Outcome {
       // The running application did what was asked.
       done,
-      // Nothing listens on the socket (no file, or no listener behind it):
-      // an application that is starting or ending holds the lock without it.
+      // Nothing listens on the socket (no file, or no listener behind it),
+      // or the listener closed the connection without answering: an
+      // application that is starting or quitting holds the lock without
+      // answering on it.
       notListening,
       // Something listens but gave no answer of ours, or the request failed.
       failed,

@@ -291,6 +291,39 @@ TEST(InstanceStartTest, AHolderThatNeverListensIsGivenUpOnOnceThePatienceIsSpent
   EXPECT_FALSE(lock.held());
 }
 
+// A holder quitting closes its channel's queued connections unanswered,
+// then lets go of its lock: the start tries again and takes it.
+TEST(InstanceStartTest, AConnectionClosedUnansweredByAQuittingHolderIsTriedAgain) {
+  testsupport::TempFolder root;
+  auto holder = std::make_unique<InstanceLock>();
+  ASSERT_EQ(holder->acquire(root.path()), Outcome::acquired);
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = (root / InstanceChannel::fileName).string();
+  std::memcpy(address.sun_path, path.data(), path.size());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(fd, 4), 0);
+  std::thread quitting([fd, path] {
+    int peer = ::accept(fd, nullptr, nullptr);
+    if (peer >= 0) ::close(peer);
+    ::close(fd);
+    ::unlink(path.c_str());
+  });
+  InstanceLock lock;
+  int tries = 0;
+  InstanceStart start = InstanceStart::claim(lock, root.path(), 60'000, 10'000, [&] {
+    if (++tries == 1) {
+      quitting.join();
+      holder.reset();
+    }
+  });
+  if (quitting.joinable()) quitting.join();
+  EXPECT_EQ(start.outcome, InstanceStart::Outcome::first) << start.why;
+  EXPECT_EQ(tries, 1);
+  EXPECT_TRUE(lock.held());
+}
+
 // Something listens but is not the application: no amount of trying again
 // makes it answer, so the start gives up at once.
 TEST(InstanceStartTest, AListenerThatGivesNoAnswerOfOursIsNotAskedAgain) {
