@@ -1,5 +1,6 @@
 #include "Base/JsonStream.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -12,28 +13,34 @@
 namespace base {
 
 void JsonStream::separate() {
+  // Every value, and every key, is written after this.
+  if (depth_ > deepest_) deepest_ = depth_;
   if (needsComma_) text_ += ',';
   needsComma_ = true;
 }
 
 void JsonStream::beginObject() {
   separate();
+  ++depth_;
   text_ += '{';
   needsComma_ = false;
 }
 
 void JsonStream::endObject() {
+  --depth_;
   text_ += '}';
   needsComma_ = true;
 }
 
 void JsonStream::beginArray() {
   separate();
+  ++depth_;
   text_ += '[';
   needsComma_ = false;
 }
 
 void JsonStream::endArray() {
+  --depth_;
   text_ += ']';
   needsComma_ = true;
 }
@@ -81,9 +88,23 @@ void JsonStream::null() {
   text_ += "null";
 }
 
+namespace {
+
+// The most arrays and objects any value inside `json` sits inside, itself
+// included: 0 for a scalar or an empty container.
+std::size_t containersIn(const nlohmann::json& json) {
+  if (!json.is_structured() || json.empty()) return 0;
+  std::size_t below = 0;
+  for (const nlohmann::json& child : json) below = std::max(below, containersIn(child));
+  return below + 1;
+}
+
+}  // namespace
+
 void JsonStream::value(const nlohmann::json& json) {
   Result<std::string> text = dumpJson(json);
   separate();
+  deepest_ = std::max(deepest_, depth_ + containersIn(json));
   if (!text) {
     failed_ = true;
     text_ += "null";

@@ -9,6 +9,7 @@
 // U+FFFD.
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -50,6 +51,10 @@ class JsonStream {
   void value(const nlohmann::json& json);
 
   bool failed() const { return failed_; }
+  // The most arrays and objects that any value written so far sits inside,
+  // counted as JsonLimits::maxDepth counts them: text whose deepest() is
+  // within a reader's limit is never refused for its depth.
+  std::size_t deepest() const { return deepest_; }
   const std::string& text() const& { return text_; }
   std::string text() && { return std::move(text_); }
 
@@ -57,6 +62,9 @@ class JsonStream {
   void separate();
 
   std::string text_;
+  // Arrays and objects open now.
+  std::size_t depth_ = 0;
+  std::size_t deepest_ = 0;
   bool needsComma_ = false;
   bool failed_ = false;
 };

@@ -178,12 +178,14 @@ class JsonStreamFields {
 // reused: a caller that encodes large values again and again keeps one buffer
 // and spares the allocator and the page faults of a fresh one. Fails, as
 // dumpJson does, on a number that is not finite, and then leaves `out` as it
-// was.
+// was. `deepest`, when given, receives the text's depth as
+// JsonStream::deepest() counts it.
 template <class T>
-Status appendJson(std::string& out, const T& value) {
+Status appendJson(std::string& out, const T& value, std::size_t* deepest = nullptr) {
   const std::size_t before = out.size();
   JsonStream stream(std::move(out));
   streamJson(stream, value);
+  if (deepest) *deepest = stream.deepest();
   const bool failed = stream.failed();
   out = std::move(stream).text();
   if (!failed) return success();

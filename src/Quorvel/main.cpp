@@ -4,6 +4,7 @@
 // quits, by request or by SIGTERM or SIGINT. No command-line options.
 
 #include <memory>
+#include <utility>
 
 #include "Base/Defaults.hpp"
 #include "Base/Log.hpp"
@@ -40,25 +41,44 @@ int main() {
   // the same data folder would take the socket from the first and remove it
   // when it quits. Held until the process ends.
   app::InstanceLock instance;
-  switch (instance.acquire(environment.folder)) {
-    case app::InstanceLock::Outcome::acquired:
+  app::InstanceStart start = app::InstanceStart::claim(instance, environment.folder);
+  switch (start.outcome) {
+    case app::InstanceStart::Outcome::first:
       break;
-    case app::InstanceLock::Outcome::heldElsewhere: {
+    case app::InstanceStart::Outcome::handedOver:
       // Starting it again is how a user brings back a sidebar they closed,
-      // hid or paused: the running one is asked to, and this start ends.
-      base::Status asked = app::InstanceChannel::askToReopen(environment.folder);
-      if (asked.ok()) {
-        base::logLine("already running for " + environment.folder.string() + "; it was asked to show its sidebar");
-        return 0;
-      }
-      base::logLine("already running for " + environment.folder.string() + ", but couldn't reach it (" +
-                    asked.message() + "); this start ends here");
+      // hid or paused: the running one was asked to, and this start ends.
+      base::logLine("already running for " + environment.folder.string() + "; it was asked to show its sidebar");
+      return 0;
+    case app::InstanceStart::Outcome::unreachable:
+      base::logLine("already running for " + environment.folder.string() + ", but couldn't reach it (" + start.why +
+                    "); this start ends here");
       return 1;
-    }
-    case app::InstanceLock::Outcome::failed:
+    case app::InstanceStart::Outcome::unlocked:
       // The bridge and the store report their own failures on this folder.
-      base::logLine("couldn't make sure no other instance runs: " + instance.error());
+      base::logLine("couldn't make sure no other instance runs: " + start.why);
       break;
+  }
+  // Where the lock is ours, a second start finds this one through the
+  // channel from now on, also while the launch goes on: its request waits
+  // in the socket's queue until the loop runs, by when the sidebar exists.
+  app::AppDelegate* launched = nullptr;
+  bool reopenAsked = false;
+  std::unique_ptr<app::InstanceChannel> channel;
+  if (instance.held()) {
+    auto listening = app::InstanceChannel::listen(loop, environment.folder, [&launched, &reopenAsked] {
+      base::logLine("a second start asked to show the sidebar");
+      if (launched) {
+        launched->shouldHandleReopen();
+      } else {
+        reopenAsked = true;
+      }
+    });
+    if (listening.ok()) {
+      channel = std::move(listening).value();
+    } else {
+      base::logLine(listening.message());
+    }
   }
   std::unique_ptr<platform::WindowSystem> windowSystem;
   if (environment.headless) {
@@ -107,21 +127,13 @@ int main() {
                             });
   delegate.willFinishLaunching();
   delegate.didFinishLaunching();
-  // Where the lock is ours, a second start finds this one through the channel.
-  std::unique_ptr<app::InstanceChannel> channel;
-  if (instance.held()) {
-    auto listening = app::InstanceChannel::listen(loop, delegate.folder(), [&delegate] {
-      base::logLine("a second start asked to show the sidebar");
-      delegate.shouldHandleReopen();
-    });
-    if (listening.ok()) {
-      channel = std::move(listening).value();
-    } else {
-      base::logLine(listening.message());
-    }
-  }
+  launched = &delegate;
+  if (std::exchange(reopenAsked, false)) delegate.shouldHandleReopen();
   // Returns at once when a signal came during the launch.
   loop.run();
+  // Nobody answers on it from here on: a start from now is told at once and
+  // tries again until the lock is free.
+  channel.reset();
   // A signal stopped the loop, leaving the browser events queued unhandled:
   // quit as the user would, saving what the state holds now.
   if (signals.ok() && signals.value()->received()) delegate.terminate();

@@ -57,23 +57,27 @@ std::filesystem::path faviconFile(std::string_view key, const std::filesystem::p
   return faviconFolder(arcFolder) / base::md5Hex(key);
 }
 
-base::Result<ArcLayout> load(const std::filesystem::path& folder) { return loadFile(folder / sidebarFileName); }
+base::Result<ArcLayout> load(const std::filesystem::path& folder, ReadReport* report) {
+  return loadFile(folder / sidebarFileName, report);
+}
 
-base::Result<ArcLayout> loadFile(const std::filesystem::path& sidebarFile) {
+base::Result<ArcLayout> loadFile(const std::filesystem::path& sidebarFile, ReadReport* report) {
   base::Result<std::string> sidebar = base::readFile(sidebarFile, maxFileBytes);
   if (!sidebar.ok()) return sidebar.error();
   // Without a readable routing file there are simply no rules.
   base::Result<std::string> routing = base::readFile(sidebarFile.parent_path() / routingFileName, maxFileBytes);
   return parse(sidebar.value(),
-               routing.ok() ? std::optional<std::string_view>(routing.value()) : std::nullopt);
+               routing.ok() ? std::optional<std::string_view>(routing.value()) : std::nullopt, report);
 }
 
-base::Result<ArcLayout> parse(std::string_view sidebar, std::optional<std::string_view> routing) {
+base::Result<ArcLayout> parse(std::string_view sidebar, std::optional<std::string_view> routing,
+                              ReadReport* report) {
   base::Result<base::JsonDocument> document = base::parseJson(sidebar);
   if (!document.ok()) return document.error();
   if (!document->root().isObject()) return error(ImportError::badFormat);
   Parser parser(document->root());
   ArcLayout layout = parser.layout();
+  if (report) report->movedUp = parser.movedUp();
   if (routing) {
     base::Result<base::JsonDocument> rules = base::parseJson(*routing);
     if (rules.ok() && rules->root().isObject()) layout.rules = Parser::rules(rules->root());

@@ -14,7 +14,9 @@
 // Outside input is bounded: files over `maxFileBytes` are refused, every Arc
 // item becomes at most one node per read (the first place it is reached wins,
 // so an item never ends up inside itself and items that share ids cannot
-// multiply), and nodes nested deeper than `maxNesting` levels are left out.
+// multiply), and folders and split views nest at most `maxNesting` levels
+// deep: the tabs of deeper ones are kept, in order, in the deepest folder
+// allowed, and the read reports how many were moved up.
 //
 // Keeps no state between calls; reads, never writes.
 
@@ -25,6 +27,7 @@
 
 #include "Base/Result.hpp"
 #include "SidebarCore/ArcLayout.hpp"
+#include "SidebarCore/NodeTree.hpp"
 
 namespace sidebar::ArcImport {
 
@@ -35,9 +38,16 @@ inline constexpr std::string_view faviconFolderName = "SidebarItemsFaviconCache"
 
 // The largest sidebar or routing file read.
 inline constexpr std::size_t maxFileBytes = 64 * 1024 * 1024;
-// The deepest level a node may have: the items of a Space's pinned or today
-// list, or of a profile's favorites, are at level 1.
-inline constexpr int maxNesting = 64;
+// The deepest level a folder or split view may have, as the model allows
+// (tree::maxFolderDepth): the items of a Space's pinned or today list, or of
+// a profile's favorites, are at level 1, so tabs reach one level deeper.
+inline constexpr int maxNesting = static_cast<int>(tree::maxFolderDepth);
+
+// What a read changed of what Arc holds.
+struct ReadReport {
+  // Tabs kept in a shallower folder than Arc had them in.
+  std::size_t movedUp = 0;
+};
 
 // The reader's own failure, beside the file's and the JSON parser's errors.
 enum class ImportError {
@@ -67,17 +77,18 @@ std::filesystem::path faviconFile(std::string_view key, const std::filesystem::p
 // unreadable or oversized file fails with the file's error (naming the path),
 // and so does text that `parse` refuses. The routing file is optional: when
 // it cannot be read for any reason the layout simply has no rules.
-base::Result<ArcLayout> load(const std::filesystem::path& folder);
+base::Result<ArcLayout> load(const std::filesystem::path& folder, ReadReport* report = nullptr);
 // The same with the sidebar file named by the user (Arc's files copied from
 // another computer may have been renamed); the routing file is looked for
 // beside it, under its own name.
-base::Result<ArcLayout> loadFile(const std::filesystem::path& sidebarFile);
+base::Result<ArcLayout> loadFile(const std::filesystem::path& sidebarFile, ReadReport* report = nullptr);
 
 // Reads the sidebar file's text and, when given, the routing file's text.
 // Fails when the sidebar text is not JSON or `ImportError::badFormat` when its
 // top level is not an object. Routing text that is not a JSON object leaves
 // the layout without rules. The result has no profiles.
 base::Result<ArcLayout> parse(std::string_view sidebar,
-                              std::optional<std::string_view> routing = std::nullopt);
+                              std::optional<std::string_view> routing = std::nullopt,
+                              ReadReport* report = nullptr);
 
 }  // namespace sidebar::ArcImport

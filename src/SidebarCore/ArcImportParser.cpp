@@ -324,9 +324,7 @@ NodeList Parser::listOf(std::string_view holderID) {
   return children(holderID, order ? &*order : nullptr, 1);
 }
 
-NodeList Parser::children(std::string_view parentID, const JsonValue* order,
-                                   int level) {
-  if (level > maxNesting) return {};
+std::vector<const Parser::Item*> Parser::ordered(std::string_view parentID, const JsonValue* order) const {
   const auto group = childrenByParent_.find(parentID);
   if (group == childrenByParent_.end()) return {};
 
@@ -345,13 +343,66 @@ NodeList Parser::children(std::string_view parentID, const JsonValue* order,
     std::stable_sort(candidates.begin(), candidates.end(),
                      [&](const Item* a, const Item* b) { return rankOf(a) < rankOf(b); });
   }
+  return candidates;
+}
 
+NodeList Parser::children(std::string_view parentID, const JsonValue* order,
+                                   int level) {
   NodeList nodes;
-  for (const Item* candidate : candidates) {
+  for (const Item* candidate : ordered(parentID, order)) {
     if (taken_.contains(candidate->id)) continue;
+    if (level > maxNesting && kindOf(*candidate) == Kind::container) {
+      // A folder or split here would be nested deeper than folders may be:
+      // the tabs inside it stay here, in the deepest folder allowed.
+      keepTabsOf(*candidate, nodes);
+      continue;
+    }
     if (std::optional<Node> node = this->node(*candidate, level)) nodes.push_back(std::move(*node));
   }
   return nodes;
+}
+
+Parser::Kind Parser::kindOf(const Item& item) {
+  const std::optional<JsonValue> data = item.json->member("data");
+  if (!data || !data->isObject()) return Kind::none;
+  if (isObjectAt(*data, {"tab"})) return Kind::tab;
+  if (data->member("splitView") || data->member("itemContainer") || data->member("list")) return Kind::container;
+  return Kind::none;
+}
+
+void Parser::keepTabsOf(const Item& container, NodeList& nodes) {
+  // Walked with a stack of its own, not by recursion: below the limit a file
+  // may nest as deep as it likes.
+  taken_.insert(container.id);
+  std::vector<std::pair<std::vector<const Item*>, std::size_t>> stack;
+  auto open = [&](const Item& item) {
+    const std::optional<JsonValue> order = item.json->member("childrenIds");
+    stack.emplace_back(ordered(item.id, order ? &*order : nullptr), 0);
+  };
+  open(container);
+  while (!stack.empty()) {
+    auto& [items, next] = stack.back();
+    if (next == items.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const Item* item = items[next++];
+    if (taken_.contains(item->id)) continue;
+    switch (kindOf(*item)) {
+      case Kind::tab:
+        if (std::optional<Node> tab = node(*item, maxNesting + 1)) {
+          nodes.push_back(std::move(*tab));
+          ++movedUp_;
+        }
+        break;
+      case Kind::container:
+        taken_.insert(item->id);
+        open(*item);  // may move `items`: not used again in this turn
+        break;
+      case Kind::none:
+        break;
+    }
+  }
 }
 
 std::optional<Node> Parser::node(const Item& item, int level) {

@@ -35,6 +35,9 @@ class Parser {
   // The favorites and the Spaces, with no rules and no profiles. Call once:
   // items taken by one call are not taken again.
   ArcLayout layout();
+  // The tabs that layout() put in a shallower folder than Arc had them in,
+  // because Arc nested their folders deeper than folders may be.
+  std::size_t movedUp() const { return movedUp_; }
 
   // The rules of a routing document's top-level object, in file order.
   static std::vector<RoutingRule> rules(const base::JsonValue& root);
@@ -60,10 +63,19 @@ class Parser {
   Space space(const base::JsonValue& record);
   // The nodes of the item that holds a Space's or profile's list.
   NodeList listOf(std::string_view holderID);
-  // The children of a parent at `level`, ordered by `order` (the parent's
+  enum class Kind { none, tab, container };
+  static Kind kindOf(const Item& item);
+
+  // The items whose parent is `parentID`, ordered by `order` (the parent's
   // "childrenIds"), unlisted ones after the listed in file order.
+  std::vector<const Item*> ordered(std::string_view parentID, const base::JsonValue* order) const;
+  // The children of a parent, as nodes at `level`. A folder or split that
+  // would be deeper than maxNesting gives way to the tabs inside it.
   NodeList children(std::string_view parentID, const base::JsonValue* order,
                              int level);
+  // Appends the tabs inside the folder or split, at any depth and in order,
+  // to `nodes`, and takes the folders and splits on the way.
+  void keepTabsOf(const Item& container, NodeList& nodes);
   // The item as a node, or nothing when it is none (or already taken).
   std::optional<Node> node(const Item& item, int level);
 
@@ -75,6 +87,7 @@ class Parser {
   std::unordered_map<std::string_view, const Item*> itemsByID_;
   // Ids of the items already made into nodes or opened as a list.
   std::unordered_set<std::string_view> taken_;
+  std::size_t movedUp_ = 0;
 };
 
 }  // namespace sidebar::ArcImport

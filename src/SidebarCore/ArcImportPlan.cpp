@@ -35,8 +35,8 @@ NodeList ArcImportPlan::flat(std::span<const Node> nodes) {
 int ArcImportPlan::tabs(std::span<const Node> nodes) { return count(nodes, Node::Kind::tab); }
 
 ArcImportPlan::ArcImportPlan(ArcLayout arc, const ArcLayout& existing,
-                             const std::vector<std::string>& targets)
-    : arc_(std::move(arc)) {
+                             const std::vector<std::string>& targets, std::size_t movedUp)
+    : arc_(std::move(arc)), movedUp_(movedUp) {
   std::set<std::string> seen;
   auto name = [&](const std::string& profile) {
     if (seen.insert(profile).second) arcProfiles_.push_back(profile);

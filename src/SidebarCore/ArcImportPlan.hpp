@@ -6,6 +6,7 @@
 // shows. A plain value: it keeps its own copy of the Arc layout and never
 // changes the sidebar; `SidebarState::importArc` merges its `result()`.
 
+#include <cstddef>
 #include <map>
 #include <span>
 #include <string>
@@ -43,7 +44,10 @@ class ArcImportPlan {
   // `targets` are the profile keys offered, paired with the Arc profiles by
   // position (every Arc profile past the last target goes to the first one,
   // or to "Default" when none is offered).
-  ArcImportPlan(ArcLayout arc, const ArcLayout& existing, const std::vector<std::string>& targets);
+  // `movedUp` is how many of the layout's tabs the read kept in a shallower
+  // folder than Arc had them in (ArcImport::ReadReport).
+  ArcImportPlan(ArcLayout arc, const ArcLayout& existing, const std::vector<std::string>& targets,
+                std::size_t movedUp = 0);
 
   // One choice per Arc Space, in the Arc layout's order.
   const std::vector<Choice>& choices() const { return choices_; }
@@ -63,6 +67,9 @@ class ArcImportPlan {
   int favorites() const;
   int rules() const;
   bool nothingNew() const { return newSpaces() == 0; }
+  // Tabs that Arc nested deeper than folders may be, kept in the deepest
+  // folder allowed.
+  std::size_t movedUp() const { return movedUp_; }
 
   // Includes or leaves out the first choice with the Space id; a choice that
   // is already here stays out. Unknown ids change nothing.
@@ -94,6 +101,7 @@ class ArcImportPlan {
   ArcLayout arc_;
   std::vector<std::string> arcProfiles_;
   std::map<std::string, std::string> profileTarget_;
+  std::size_t movedUp_ = 0;
 };
 
 }  // namespace sidebar

@@ -41,28 +41,37 @@ inline bool contains(std::span<const Node> nodes, std::string_view id) {
   return find(nodes, id) != nullptr;
 }
 
-// Folders inside one another, at most: the deepest folder sits inside
-// maxFolderDepth - 1 others. Every change that nests deeper is refused, so
-// any layout the model holds stays well inside what the state file's reader
-// takes (each level is two levels of JSON, and the reader allows 512).
+// Folders and split views inside one another, at most: the deepest of
+// them sits inside maxFolderDepth - 1 others, so no tab sits inside more
+// than maxFolderDepth. A split counts as a level as a folder does: its
+// tabs are written one level below it. Every change that nests deeper is
+// refused, so any layout the model makes stays well inside what the state
+// file's reader takes (each level is two levels of JSON, and the reader
+// allows 512).
 inline constexpr std::size_t maxFolderDepth = 64;
 
-// The folders around the node with the id (0 for a node at the top of
-// `nodes`); none when it is not there.
-inline std::optional<std::size_t> foldersAround(std::span<const Node> nodes, std::string_view id) {
+// The folders and splits around the node with the id (0 for a node at the
+// top of `nodes`); none when it is not there.
+inline std::optional<std::size_t> containersAround(std::span<const Node> nodes, std::string_view id) {
   for (const auto& node : nodes) {
     if (node.id == id) return 0;
-    if (auto inside = foldersAround(node.children, id)) return *inside + (node.isFolder() ? 1 : 0);
+    if (auto inside = containersAround(node.children, id)) return *inside + (node.isTab() ? 0 : 1);
   }
   return std::nullopt;
 }
 
-// The folders of the deepest chain that starts at `node`, itself included:
-// 0 for a tab, 1 for a folder of tabs.
-inline std::size_t folderHeight(const Node& node) {
+// The folders and splits of the deepest chain that starts at `node`, itself
+// included: 0 for a tab, 1 for a folder of tabs or a split.
+inline std::size_t containerHeight(const Node& node) {
   std::size_t below = 0;
-  for (const auto& child : node.children) below = std::max(below, folderHeight(child));
-  return below + (node.isFolder() ? 1 : 0);
+  for (const auto& child : node.children) below = std::max(below, containerHeight(child));
+  return below + (node.isTab() ? 0 : 1);
 }
+
+// Keeps every tab of `nodes` within the nesting limit: a folder or split
+// that would sit inside `levels` others gives way to the tabs inside it (at
+// any depth, in order), which stay in the deepest folder allowed. Returns
+// how many tabs were moved up. Nodes above the limit are left as they are.
+std::size_t keepWithinNesting(NodeList& nodes, std::size_t levels = maxFolderDepth);
 
 }  // namespace sidebar::tree

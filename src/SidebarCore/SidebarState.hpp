@@ -236,8 +236,9 @@ class SidebarState {
   // does. Favorites are not searched.
   std::optional<std::vector<Node>> splitPeers(std::string_view tabId) const;
   // The joining tab joins the anchor's split view at the given end, or the two
-  // become a new split. Refused for equal ids, non-tabs, favorites and a full
-  // split; `lastSplit` is set whenever the joining tab ends in a split.
+  // become a new split. Refused for equal ids, non-tabs, favorites, a full
+  // split and a new split that would nest deeper than tree::maxFolderDepth
+  // (logged); `lastSplit` is set whenever the joining tab ends in a split.
   void makeSplit(const std::string& anchor, const std::string& joining, JoinAt at);
   // The tab leaves its split view and follows it in the same list; the live
   // tabs of the former split are shown again.
@@ -393,13 +394,14 @@ class SidebarState {
   void removeFavorite(const std::string& id);
   // Moves a tab or folder to the target; refused targets change nothing, and
   // a target that vanished lands at the top of the current Space's Today. A
-  // move that would nest folders deeper than tree::maxFolderDepth is refused
-  // and logged.
+  // move that would nest folders and splits deeper than tree::maxFolderDepth
+  // is refused and logged.
   void move(const std::string& id, const Drop& target);
   // Notes the dragged item and tells the controller.
   void beginDrag(const std::string& id);
   // Whether dropping the tab onto the target's row would add it to a split
-  // view (a new one with a plain tab, or one of fewer than four tabs).
+  // view (a new one with a plain tab within the nesting limit, or one of
+  // fewer than four tabs).
   bool canMerge(const std::string& dragged, const std::string& target) const;
   // Adds the tab to the target's split view as one recorded change, and
   // shows it.
@@ -509,9 +511,9 @@ class SidebarState {
   void recordChromeFolders(const std::map<std::string, std::string>& folders);
 
  private:
-  // The folders around the node with the id in the Spaces' lists; 0 when
-  // it is at the top of a list or nowhere.
-  std::size_t foldersAround(const std::string& id) const;
+  // The folders and splits around the node with the id in the Spaces'
+  // lists; 0 when it is at the top of a list or nowhere.
+  std::size_t containersAround(const std::string& id) const;
   void refusedTooDeep() const;
   // Whether one more profile may be made for a new identity now; counts it.
   bool mayMakeProfileForNewIdentity();

@@ -136,7 +136,7 @@ std::string SidebarState::newNestedFolder(const std::string& folderIdArgument) {
   const std::string folderId = folderIdArgument;
   Node folder = folderNode(std::string(newFolderTitle));
   const std::string id = folder.id;
-  if (foldersAround(folderId) + 2 > tree::maxFolderDepth) {
+  if (containersAround(folderId) + 2 > tree::maxFolderDepth) {
     refusedTooDeep();
     return id;
   }
@@ -272,8 +272,8 @@ void SidebarState::move(const std::string& idArgument, const Drop& target) {
   if (const auto* end = std::get_if<Drop::PinnedEnd>(&target.target); end && !spaceAt(end->space)) return;
   if (near) {
     // A target that cannot be found sends the node to the top of Today.
-    const std::size_t around = foldersAround(*near) + (std::holds_alternative<Drop::Into>(target.target) ? 1 : 0);
-    if (around + tree::folderHeight(*node) > tree::maxFolderDepth) return refusedTooDeep();
+    const std::size_t around = containersAround(*near) + (std::holds_alternative<Drop::Into>(target.target) ? 1 : 0);
+    if (around + tree::containerHeight(*node) > tree::maxFolderDepth) return refusedTooDeep();
   }
 
   // Taken out of copies: the favorites first, then each Space.
@@ -330,16 +330,17 @@ void SidebarState::move(const std::string& idArgument, const Drop& target) {
   data_->editLayout([&](ArcLayout& layout) { layout.spaces = std::move(spaces); });
 }
 
-std::size_t SidebarState::foldersAround(const std::string& id) const {
+std::size_t SidebarState::containersAround(const std::string& id) const {
   for (const Space& space : layout().spaces) {
-    if (auto around = tree::foldersAround(space.pinned, id)) return *around;
-    if (auto around = tree::foldersAround(space.today, id)) return *around;
+    if (auto around = tree::containersAround(space.pinned, id)) return *around;
+    if (auto around = tree::containersAround(space.today, id)) return *around;
   }
   return 0;
 }
 
 void SidebarState::refusedTooDeep() const {
-  base::logLine("refused to nest folders more than " + std::to_string(tree::maxFolderDepth) + " levels deep");
+  base::logLine("refused to nest folders and split views more than " + std::to_string(tree::maxFolderDepth) +
+                " levels deep");
 }
 
 void SidebarState::beginDrag(const std::string& id) {
@@ -355,7 +356,8 @@ bool SidebarState::canMerge(const std::string& dragged, const std::string& targe
   if (!onto || onto->isFolder()) return false;
   std::string key = onto->isSplit() && !onto->children.empty() ? onto->children.front().id : target;
   std::optional<std::vector<Node>> peers = splitPeers(key);
-  if (!peers) return true;  // a plain tab: a new split of two
+  // A plain tab: a new split of two, one level deeper than the tab is now.
+  if (!peers) return containersAround(target) + 1 <= tree::maxFolderDepth;
   if (std::ranges::find(*peers, dragged, &Node::id) != peers->end()) return false;
   return peers->size() < maxSplitTabs;
 }

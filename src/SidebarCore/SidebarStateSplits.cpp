@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "Base/Ids.hpp"
+#include "SidebarCore/NodeTree.hpp"
 #include "SidebarCore/SidebarState.hpp"
 
 namespace sidebar {
@@ -85,7 +86,13 @@ void SidebarState::makeSplit(const std::string& anchor, const std::string& joini
       if (!node || !node->isTab() || isFavorite(id, layout())) return true;
     }
     auto peers = splitPeers(anchor);
-    return peers && peers->size() >= maxSplitTabs;
+    if (peers) return peers->size() >= maxSplitTabs;
+    // A new split puts the anchor one level deeper.
+    if (containersAround(anchor) + 1 > tree::maxFolderDepth) {
+      refusedTooDeep();
+      return true;
+    }
+    return false;
   };
 
   if (!refused()) {

@@ -24,7 +24,9 @@
 #include "Base/Errno.hpp"
 #include "Base/Files.hpp"
 #include "Base/Json.hpp"
+#include "Base/JsonReader.hpp"
 #include "Base/Log.hpp"
+#include "SidebarCore/NodeTree.hpp"
 
 namespace sidebar {
 
@@ -81,20 +83,64 @@ std::filesystem::path Store::backupFile(base::Date now) const {
   return backupsFolder() / ("state-" + day(now) + ".bin");
 }
 
-base::Status Store::encode(const SavedState& state, std::string& box) {
-  box.assign(nonceBytes, '\0');
-  if (auto encoded = base::appendJson(box, state); !encoded) {
+namespace {
+
+// The deepest JSON load() reads: the reader's own limit.
+constexpr std::size_t readableDepth = base::JsonLimits{}.maxDepth;
+
+// `state`'s JSON after the room for the nonce, and how deep it nests.
+template <class State>
+base::Status appendState(const State& state, std::string& box, std::size_t& deepest) {
+  box.assign(Store::nonceBytes, '\0');
+  if (auto encoded = base::appendJson(box, state, &deepest); !encoded) {
     box.clear();
     return base::Status::failure("cannot encode the state: " + encoded.message());
   }
-  // A file the next start would refuse to read is never written: the last
-  // good one stays, and the failing save is told.
-  if (box.size() + tagBytes > maxFileBytes) {
-    const std::size_t bytes = box.size() + tagBytes;
+  return base::success();
+}
+
+// The layout's folders and splits kept within the model's nesting limit; how
+// many tabs moved up.
+std::size_t keepWithinNesting(ArcLayout& layout) {
+  std::size_t moved = 0;
+  for (auto& [profile, favorites] : layout.favoritesByProfile) moved += tree::keepWithinNesting(favorites);
+  for (Space& space : layout.spaces) {
+    moved += tree::keepWithinNesting(space.pinned);
+    moved += tree::keepWithinNesting(space.today);
+  }
+  return moved;
+}
+
+// A file the next start would refuse to read is never written: the last
+// good one stays, and the failing save is told.
+base::Status readable(std::string& box, std::size_t deepest) {
+  if (deepest > readableDepth) {
+    box.clear();
+    return base::Status::failure("the state is nested too deeply to be read back: " + std::to_string(deepest) +
+                                 " levels, more than " + std::to_string(readableDepth));
+  }
+  if (box.size() + Store::tagBytes > Store::maxFileBytes) {
+    const std::size_t bytes = box.size() + Store::tagBytes;
     box.clear();
     return base::Status::failure("the state is too large to be read back: " + std::to_string(bytes) +
-                                 " bytes, more than " + std::to_string(maxFileBytes));
+                                 " bytes, more than " + std::to_string(Store::maxFileBytes));
   }
+  return base::success();
+}
+
+}  // namespace
+
+base::Status Store::encode(const SavedState& state, std::string& box, EncodeReport* report) {
+  std::size_t deepest = 0;
+  if (auto encoded = appendState(state, box, deepest); !encoded) return encoded;
+  std::size_t moved = 0;
+  if (deepest > readableDepth) {
+    SavedState kept = state;
+    moved = keepWithinNesting(kept.layout);
+    if (auto encoded = appendState(kept, box, deepest); !encoded) return encoded;
+  }
+  if (auto checked = readable(box, deepest); !checked) return checked;
+  if (report) report->movedUp = moved;
   return base::success();
 }
 
@@ -127,19 +173,31 @@ void writeJson(base::JsonStream& out, const Store::SavedStateView& state) {
   writer.end();
 }
 
-base::Status Store::encode(const SavedStateView& state, std::string& box) {
-  box.assign(nonceBytes, '\0');
-  if (auto encoded = base::appendJson(box, state); !encoded) {
-    box.clear();
-    return base::Status::failure("cannot encode the state: " + encoded.message());
+base::Status Store::encode(const SavedStateView& state, std::string& box, EncodeReport* report) {
+  std::size_t deepest = 0;
+  if (auto encoded = appendState(state, box, deepest); !encoded) return encoded;
+  std::size_t moved = 0;
+  if (deepest > readableDepth) {
+    // Rare: only this save pays for the copy.
+    ArcLayout layout = state.layout;
+    moved = keepWithinNesting(layout);
+    const SavedStateView kept{.layout = layout,
+                              .archive = state.archive,
+                              .spaceIndex = state.spaceIndex,
+                              .collapsed = state.collapsed,
+                              .selectedTab = state.selectedTab,
+                              .lastActive = state.lastActive};
+    if (auto encoded = appendState(kept, box, deepest); !encoded) return encoded;
   }
+  if (auto checked = readable(box, deepest); !checked) return checked;
+  if (report) report->movedUp = moved;
   return base::success();
 }
 
-base::Status Store::save(const SavedState& state, base::Date now) const {
+base::Status Store::save(const SavedState& state, base::Date now, EncodeReport* report) const {
   // Encoded straight after the room for the nonce, in the memory of the last
   // save, and sealed there.
-  if (auto encoded = encode(state, scratch_.box); !encoded) return encoded;
+  if (auto encoded = encode(state, scratch_.box, report); !encoded) return encoded;
   return sealAndWrite(scratch_.box, now);
 }
 

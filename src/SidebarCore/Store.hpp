@@ -108,10 +108,18 @@ class Store {
   // The backup file of the day of `now`: "Backups/state-<yyyy-MM-dd>.bin".
   std::filesystem::path backupFile(base::Date now) const;
 
+  // What encoding a state had to change so that its file can be read back.
+  struct EncodeReport {
+    // Tabs nested deeper than the reader takes, written instead in the
+    // deepest folder allowed (tree::keepWithinNesting); 0 when the state
+    // went as it is.
+    std::size_t movedUp = 0;
+  };
+
   // Saves `state` as compact JSON through saveBytes(); a state that cannot be
-  // encoded (a date that is not a finite number) fails before any file is
-  // touched.
-  base::Status save(const SavedState& state, base::Date now) const;
+  // encoded (a date that is not a finite number, or a file too large to be
+  // read back) fails before any file is touched.
+  base::Status save(const SavedState& state, base::Date now, EncodeReport* report = nullptr) const;
 
   // The first file that opens and decodes as a SavedState, as loadBytes()
   // tries them; a file that opens but does not decode is passed over like a
@@ -137,14 +145,20 @@ class Store {
     const std::optional<std::string>& selectedTab;
     const std::map<std::string, base::Date>& lastActive;
   };
-  static base::Status encode(const SavedStateView& state, std::string& box);
+  static base::Status encode(const SavedStateView& state, std::string& box, EncodeReport* report = nullptr);
 
   // save() in two halves, for a caller that writes on another thread. encode()
   // runs where the state lives and gives the room for the nonce followed by
   // the JSON (in `box`, whose memory is reused); writeSealed() seals it under
   // `key` and writes it as saveBytes() does. writeSealed() touches only the
   // disk, so it may run on any one thread at a time.
-  static base::Status encode(const SavedState& state, std::string& box);
+  //
+  // What is encoded is always what load() reads back: a state larger than
+  // maxFileBytes fails; one nested deeper than the reader takes (made by an
+  // older version, which did not count split views as levels) is written
+  // with its deepest tabs kept in the deepest folder allowed, as `report`
+  // says, rather than not written at all, so no tab is lost either way.
+  static base::Status encode(const SavedState& state, std::string& box, EncodeReport* report = nullptr);
   base::Status writeSealed(std::string& box, const SymmetricKey& key, base::Date now) const;
 
   // The JSON of the first file that opens and that `accept` takes: `state.bin`

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "ModelSupport.hpp"
+#include "SidebarCore/ArcImportPlan.hpp"
+#include "SidebarCore/NodeTree.hpp"
 
 namespace sidebar {
 namespace {
@@ -204,12 +206,18 @@ int depth(const NodeList& nodes) {
   return deepest;
 }
 
-TEST(ArcImport, NestingIsCutAtTheLimitAndWhatLiesAboveIsKept) {
-  const ArcLayout layout = loaded("deep");
+TEST(ArcImport, FoldersNestNoDeeperThanTheLimitAndTheTabBelowIsKept) {
+  // A hundred lists, the tab at the bottom.
+  ArcImport::ReadReport report;
+  base::Result<ArcLayout> read = ArcImport::load(fixture("deep"), &report);
+  ASSERT_TRUE(read.ok()) << read.message();
+  const ArcLayout& layout = *read;
   ASSERT_EQ(layout.spaces.size(), 1u);
   const NodeList& pinned = layout.spaces[0].pinned;
-  EXPECT_EQ(depth(pinned), ArcImport::maxNesting);
+  EXPECT_EQ(depth(pinned), ArcImport::maxNesting + 1);
   EXPECT_EQ(pinned[0].title, "Level 1");
+  EXPECT_EQ(tree::containersAround(pinned, "bottom"), tree::maxFolderDepth);
+  EXPECT_EQ(report.movedUp, 1u);
 
   // A far longer chain finishes as quickly, without deep recursion.
   std::vector<std::string> records = {holder("p", R"(["c1"])")};
@@ -223,6 +231,42 @@ TEST(ArcImport, NestingIsCutAtTheLimitAndWhatLiesAboveIsKept) {
                                  R"(,"spaces":[{"id":"s","containerIDs":["pinned","p"]}]})");
   ASSERT_EQ(chain.spaces.size(), 1u);
   EXPECT_EQ(depth(chain.spaces[0].pinned), ArcImport::maxNesting);
+}
+
+// Arc lets folders nest deeper than the sidebar does: below the limit
+// nothing is lost. Folder k holds tab k, then folder k + 1, 70 levels deep.
+TEST(ArcImport, TabsOfFoldersNestedBeyondTheLimitAreKeptInTheDeepestFolderAllowed) {
+  const int levels = 70;
+  std::vector<std::string> records = {holder("p", R"(["f1"])")};
+  for (int n = 1; n <= levels; ++n) {
+    const std::string k = std::to_string(n);
+    const std::string parent = n == 1 ? "p" : "f" + std::to_string(n - 1);
+    const std::string children = n == levels ? R"(["t)" + k + R"("])" : R"(["t)" + k + R"(","f)" + std::to_string(n + 1) + R"("])";
+    records.push_back(R"({"id":"f)" + k + R"(","parentID":")" + parent + R"(","childrenIds":)" + children +
+                      R"(,"title":"Folder )" + k + R"(","data":{"list":{}}})");
+    records.push_back(tabItem("t" + k, "f" + k, "Tab " + k));
+  }
+  ArcImport::ReadReport report;
+  base::Result<ArcLayout> read = ArcImport::parse(
+      R"({"items":)" + items(records) + R"(,"spaces":[{"id":"s","containerIDs":["pinned","p"]}]})", std::nullopt,
+      &report);
+  ASSERT_TRUE(read.ok()) << read.message();
+  ASSERT_EQ(read->spaces.size(), 1u);
+  const NodeList& pinned = read->spaces[0].pinned;
+
+  EXPECT_EQ(ArcImportPlan::tabs(pinned), levels);
+  int folders = 0;
+  for (const Node& node : ArcImportPlan::flat(pinned)) folders += node.isFolder() ? 1 : 0;
+  EXPECT_EQ(folders, ArcImport::maxNesting);
+  EXPECT_EQ(report.movedUp, static_cast<std::size_t>(levels - ArcImport::maxNesting));
+  EXPECT_EQ(tree::containersAround(pinned, "t70"), tree::maxFolderDepth);
+
+  // The deepest folder allowed holds its own tab, then the deeper ones in
+  // Arc's order.
+  const Node* deepest = &pinned[0];
+  while (deepest->children.size() > 1 && deepest->children[1].isFolder()) deepest = &deepest->children[1];
+  EXPECT_EQ(deepest->id, "f64");
+  EXPECT_EQ(shape(deepest->children), "t64, t65, t66, t67, t68, t69, t70");
 }
 
 TEST(ArcImport, AnItemReachedInTwoPlacesStaysWhereItIsReachedFirst) {

@@ -7,6 +7,7 @@
 
 #include "ModelSupport.hpp"
 #include "SidebarCore/ArcLayout.hpp"
+#include "SidebarCore/NodeTree.hpp"
 
 using namespace sidebar;
 using namespace sidebar::testing;
@@ -156,6 +157,48 @@ TEST(NodeJson, FailsOnAMissingOrWrongTypedRequiredMemberAndNamesIt) {
     ASSERT_FALSE(node) << c.text;
     EXPECT_NE(node.message().find(c.error), std::string::npos) << c.text << " -> " << node.message();
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NodeTreeNesting, FoldersAndSplitsDeeperThanTheLimitGiveWayToTheirTabs) {
+  struct Case {
+    const char* what;
+    std::size_t levels;
+    NodeList nodes;
+    std::string kept;
+    std::size_t moved;
+  };
+  const Case cases[] = {
+      {"within the limit", 2, {folder("A", {split("S", {tab("a"), tab("b")})}), tab("c")}, "A[S[a, b]], c", 0},
+      {"a split counts as a level", 1, {folder("A", {split("S", {tab("a"), tab("b")}), tab("c")})},
+       "A[a, b, c]", 2},
+      {"deeper folders in order, beside the tabs that stay",
+       1,
+       {folder("A", {tab("a"), folder("B", {folder("C", {tab("c")}), tab("b")}), tab("d")})},
+       "A[a, c, b, d]",
+       2},
+      {"an empty folder below the limit goes", 1, {folder("A", {folder("B"), tab("a")})}, "A[a]", 0},
+      {"no levels at all change nothing", 0, {folder("A", {folder("B", {tab("a")})})}, "A[B[a]]", 0},
+  };
+  for (const Case& c : cases) {
+    NodeList nodes = c.nodes;
+    EXPECT_EQ(tree::keepWithinNesting(nodes, c.levels), c.moved) << c.what;
+    EXPECT_EQ(shape(nodes), c.kept) << c.what;
+  }
+
+  // Far below the limit.
+  Node inner = tab("deep");
+  for (int level = 0; level < 10'000; ++level) {
+    Node outer = folder("f" + std::to_string(level));
+    outer.children.push_back(std::move(inner));
+    inner = std::move(outer);
+  }
+  NodeList deep{std::move(inner)};
+  EXPECT_EQ(tree::keepWithinNesting(deep, 3), 1u);
+  EXPECT_EQ(tree::containersAround(deep, "deep"), 3u);
 }
 
 }  // namespace

@@ -428,7 +428,9 @@ TEST_F(EditsTest, FoldersNestNoDeeperThanTheLimitByNewFoldersOrDrops) {
     state->move(c.id, c.target);
     EXPECT_EQ(state->layout() != before, c.moves) << c.what;
   }
-  EXPECT_EQ(tree::foldersAround(state->layout().spaces[0].today, "t1"), tree::maxFolderDepth);
+  EXPECT_EQ(tree::containersAround(state->layout().spaces[0].today, "t1"), tree::maxFolderDepth);
+  // A split there would put t1 one level deeper still.
+  EXPECT_FALSE(state->canMerge("t2", "t1"));
 }
 
 struct DissolveCase {

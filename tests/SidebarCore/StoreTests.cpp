@@ -24,6 +24,8 @@
 #include "SidebarCore/FileKeys.hpp"
 #include "SidebarCore/NodeTree.hpp"
 #include "SidebarCore/KeychainKeys.hpp"
+#include "SidebarCore/SidebarData.hpp"
+#include "SidebarCore/SidebarState.hpp"
 #include "ModelSupport.hpp"
 #include "Support/MemorySecretStore.hpp"
 #include "Support/TempFolder.hpp"
@@ -230,6 +232,84 @@ TEST_F(StoreTest, AStateAtTheModelsLimitsReadsBackWhole) {
   ASSERT_TRUE(loadedState) << loadedState.message();
   ASSERT_TRUE(loadedState->has_value());
   EXPECT_TRUE(**loadedState == state);
+}
+
+// Nested folders around one tab, `folders` deep, in Today; the tab is "t".
+sidebar::SavedState nestedAround(std::size_t folders, sidebar::Node inner) {
+  using sidebar::testing::folder;
+  for (std::size_t level = folders; level >= 1; --level) {
+    inner = folder("f" + std::to_string(level), {std::move(inner)});
+  }
+  sidebar::SavedState state;
+  state.layout.spaces.push_back(sidebar::testing::space("S", {}, {std::move(inner), sidebar::testing::tab("other")}));
+  return state;
+}
+
+// What an older version could make: 253 folders around a tab is the
+// deepest state the reader takes (254 levels). The model no longer makes a
+// split there, and a state one level deeper, however it came about, is
+// written with its deepest tabs in the deepest folder allowed: never a file
+// that no start can read.
+TEST_F(StoreTest, AStateTooDeepToReadBackIsNeverWrittenSoAndLosesNoTab) {
+  using sidebar::testing::split;
+  using sidebar::testing::tab;
+  const sidebar::SavedState readable = nestedAround(253, tab("t"));
+
+  // The deepest readable state round-trips as it is.
+  Store::EncodeReport report;
+  ASSERT_TRUE(store.save(readable, at(may10Noon), &report));
+  EXPECT_EQ(report.movedUp, 0u);
+  auto loaded = store.load();
+  ASSERT_TRUE(loaded) << loaded.message();
+  ASSERT_TRUE(loaded->has_value());
+  EXPECT_TRUE(**loaded == readable);
+
+  // A split of its innermost tab is refused by the model, and what is saved
+  // then reads back.
+  auto data = std::make_shared<sidebar::SidebarData>(readable.layout);
+  sidebar::SidebarState state(data);
+  state.makeSplit("t", "other", sidebar::SidebarState::JoinAt::end);
+  EXPECT_EQ(state.layout(), readable.layout);
+  EXPECT_FALSE(state.canMerge("other", "t"));
+  sidebar::SavedState afterSplit = readable;
+  afterSplit.layout = state.layout();
+  ASSERT_TRUE(store.save(afterSplit, at(may10Noon)));
+  loaded = store.load();
+  ASSERT_TRUE(loaded) << loaded.message();
+  EXPECT_TRUE(loaded->has_value());
+
+  // The split made anyway (255 levels), through the store's own saves and
+  // through a live state's encoding: written flattened, with every tab.
+  const sidebar::SavedState tooDeep = nestedAround(253, split("s", {tab("t"), tab("u")}));
+  ASSERT_TRUE(store.save(tooDeep, at(may10Noon), &report));
+  EXPECT_EQ(report.movedUp, 2u);
+  loaded = store.load();
+  ASSERT_TRUE(loaded) << loaded.message();
+  ASSERT_TRUE(loaded->has_value());
+  const sidebar::Node* deepest = &(*loaded)->layout.spaces[0].today[0];
+  std::size_t folders = 1;
+  while (!deepest->children.empty() && deepest->children[0].isFolder()) {
+    deepest = &deepest->children[0];
+    ++folders;
+  }
+  EXPECT_EQ(folders, sidebar::tree::maxFolderDepth);
+  EXPECT_EQ(sidebar::testing::shape(deepest->children), "t, u");
+  EXPECT_EQ(sidebar::testing::shape((*loaded)->layout.spaces[0].today).substr(0, 3), "f1[");
+  EXPECT_EQ((*loaded)->layout.spaces[0].today[1].id, "other");
+
+  const std::map<std::string, base::Date> lastActive;
+  const Store::SavedStateView view{.layout = tooDeep.layout,
+                                   .archive = tooDeep.archive,
+                                   .spaceIndex = tooDeep.spaceIndex,
+                                   .collapsed = tooDeep.collapsed,
+                                   .selectedTab = tooDeep.selectedTab,
+                                   .lastActive = lastActive};
+  std::string box;
+  report = {};
+  ASSERT_TRUE(Store::encode(view, box, &report));
+  EXPECT_EQ(report.movedUp, 2u);
+  auto document = base::parseJson(std::string_view(box).substr(Store::nonceBytes));
+  EXPECT_TRUE(document) << document.message();
 }
 
 TEST_F(StoreTest, AStateEncodedWhereItLivesIsTheJsonOfItsSnapshotAndItsDigestTellsChanges) {

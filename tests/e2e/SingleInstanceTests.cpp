@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <fstream>
+#include <thread>
+
 #include "AppRun.hpp"
 
 namespace {
@@ -20,6 +23,33 @@ constexpr const char* identity = "3f1c2b9a-6d4e-4a7b-8c5d-0e1f2a3b4c5d";
 
 std::string hello(const std::string& profile) {
   return json{{"type", "hello"}, {"browser", "Chromium"}, {"version", "120.0"}, {"profile", profile}}.dump();
+}
+
+// Whether the test-session log in `data` holds the first frame with rows:
+// the sidebar is on screen.
+bool firstFrameShown(const std::filesystem::path& data) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(data, error)) {
+    if (!entry.path().filename().string().starts_with("test-session-")) continue;
+    std::ifstream log(entry.path());
+    std::string line;
+    while (std::getline(log, line)) {
+      const std::size_t at = line.find(" first-frame ");
+      if (at != std::string::npos && line.find(" rows=0", at) == std::string::npos) return true;
+    }
+  }
+  return false;
+}
+
+// Polls `holds` until it is true or `timeout` has passed.
+template <class Condition>
+bool eventually(Condition holds, std::chrono::milliseconds timeout = 30s) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!holds()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
 }
 
 std::size_t lines(const std::string& text) {
@@ -61,6 +91,51 @@ TEST(SingleInstanceTest, ASecondStartOnTheSameDataFolderHandsOverToTheFirstAndEn
   ASSERT_TRUE(host.send(hello(identity)));
   EXPECT_TRUE(e2e::commandOfType(host, "resume")) << app.logText();
   EXPECT_TRUE(app.running());
+}
+
+// Starting the application twice in quick succession from the desktop's
+// menu: whenever the second start comes, while the first is still starting
+// or once it is up, one of them runs and shows its sidebar and the other
+// hands over to it and ends with 0. Which one takes the lock when both start
+// at once is the kernel's choice.
+TEST(SingleInstanceTest, ASecondStartAtAnyMomentOfTheFirstsLaunchHandsOver) {
+  if (!std::filesystem::exists(e2e::application)) GTEST_SKIP() << "the application is not built";
+  const std::vector<std::optional<std::chrono::milliseconds>> moments = {0ms, 10ms, 50ms, 100ms, 300ms, std::nullopt};
+  for (const auto& after : moments) {
+    SCOPED_TRACE(after ? std::to_string(after->count()) + " ms after the first" : std::string("once the first is up"));
+    AppRun app;
+    app.save(e2e::homeWithTab(tabId, "Saved title", "https://example.org/first"));
+    std::filesystem::create_directories(app.config() / "Drennick");
+    std::ofstream(app.config() / "Drennick" / "dev.drennick.quorvel.json")
+        << R"({"recordTestSession": true, "onboarding.done": true})";
+    app.start();
+    if (after) {
+      // The moment of the second start is the case itself.
+      std::this_thread::sleep_for(*after);
+    } else {
+      ASSERT_TRUE(app.listening()) << app.logText();
+    }
+    const std::filesystem::path secondLog = app.data().parent_path() / "second.log";
+    auto second = app.startAnother(secondLog);
+
+    ASSERT_TRUE(eventually([&] { return !app.running() || !second->running(); }))
+        << "neither start ended\n" << app.logText() << testsupport::contentOf(secondLog);
+    const bool secondEnded = !second->running();
+    testsupport::AppProcess& ended = secondEnded ? *second : app.process();
+    testsupport::AppProcess& kept = secondEnded ? app.process() : *second;
+    const std::string endedLog = secondEnded ? testsupport::contentOf(secondLog) : app.logText();
+    std::optional<int> status = ended.waitForExit(1s);
+    ASSERT_TRUE(status);
+    ASSERT_TRUE(WIFEXITED(*status)) << endedLog;
+    EXPECT_EQ(WEXITSTATUS(*status), 0) << endedLog;
+    EXPECT_NE(endedLog.find("already running"), std::string::npos) << endedLog;
+
+    const auto keptLog = [&] { return secondEnded ? app.logText() : testsupport::contentOf(secondLog); };
+    EXPECT_TRUE(kept.running()) << keptLog();
+    EXPECT_NE(keptLog().find("a second start asked to show the sidebar"), std::string::npos) << keptLog();
+    EXPECT_TRUE(eventually([&] { return firstFrameShown(app.data()); })) << keptLog();
+    EXPECT_TRUE(kept.running()) << keptLog();
+  }
 }
 
 TEST(SingleInstanceTest, AStartAfterTheFirstWasKilledProceeds) {

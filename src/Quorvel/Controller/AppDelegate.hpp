@@ -565,6 +565,8 @@ class AppDelegate {
 
   StateKeeper keeper_;
   SidebarWindowList sidebars_;
+  // The pages the launch gave back to their windows from "sidebarWindows".
+  std::set<std::string> restoredPages_;
   PanelStacker stacker_;
   PanelVisibility visibility_;
   WindowSettling settling_{loop_, [this] { settle(); }, [this] { refit(); }};

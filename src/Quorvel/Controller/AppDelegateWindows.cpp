@@ -66,7 +66,10 @@ void AppDelegate::saveLayout() {
     std::optional<sidebar::SidebarWindows::Window> entry = sidebars_.model().window(window->id);
     if (!entry) continue;
     SavedSidebars::Window record{
-        .profile = window->profile, .frame = entry->frame, .pages = sidebars_.model().pages(window->id)};
+        .profile = window->profile,
+        .frame = entry->frame,
+        .pages = SavedSidebars::keptPages(sidebars_.model().pages(window->id), window->state->live(),
+                                          restoredPages_)};
     if (const sidebar::Space* space = window->state->space()) record.space = space->id;
     record.tab = window->state->selectedTab();
     saved.windows.push_back(std::move(record));
@@ -99,7 +102,10 @@ void AppDelegate::restoreSidebars(const std::shared_ptr<sidebar::SidebarState>& 
       if (found != spaces.end()) state->selectSpaceAt(static_cast<int>(found - spaces.begin()));
     }
     if (record.tab && state->find(*record.tab)) state->setSelectedTab(*record.tab);
-    for (const std::string& key : record.pages.value_or(std::vector<std::string>{})) sidebars_.model().show(key, id);
+    for (const std::string& key : record.pages.value_or(std::vector<std::string>{})) {
+      sidebars_.model().show(key, id);
+      restoredPages_.insert(key);
+    }
     addWindow(std::make_shared<SidebarWindow>(id, record.profile, state, windowContext_, headlessPanels));
   }
 

@@ -10,8 +10,9 @@
 
 #include <cerrno>
 #include <chrono>
-#include <optional>
 #include <cstring>
+#include <optional>
+#include <thread>
 #include <utility>
 
 #include "Base/Errno.hpp"
@@ -182,17 +183,31 @@ void InstanceChannel::drop(int fd) {
 }
 
 base::Status InstanceChannel::askToReopen(const std::filesystem::path& folder, int timeout) {
+  Asked asked = ask(folder, timeout);
+  if (asked.outcome == Asked::Outcome::done) return base::success();
+  return base::Status::failure(std::move(asked.why));
+}
+
+InstanceChannel::Asked InstanceChannel::ask(const std::filesystem::path& folder, int timeout) {
+  using Outcome = Asked::Outcome;
   const std::filesystem::path path = folder / fileName;
   std::optional<sockaddr_un> address = addressOf(path);
-  if (!address) return base::Status::failure(base::errnoText(ENAMETOOLONG));
+  if (!address) return {Outcome::failed, base::errnoText(ENAMETOOLONG)};
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return base::Status::failure(base::errnoText(errno));
-  auto fail = [fd](std::string why) {
+  if (fd < 0) return {Outcome::failed, base::errnoText(errno)};
+  auto fail = [fd](std::string why, Outcome outcome = Outcome::failed) {
     ::close(fd);
-    return base::Status::failure(std::move(why));
+    return Asked{outcome, std::move(why)};
   };
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
-    return fail(base::errnoText(errno));
+  int connected;
+  do {
+    connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address);
+  } while (connected != 0 && errno == EINTR);
+  if (connected != 0) {
+    const int error = errno;
+    // No socket file yet (or any more), or one nobody listens on.
+    const bool absent = error == ENOENT || error == ECONNREFUSED;
+    return fail(base::errnoText(error), absent ? Outcome::notListening : Outcome::failed);
   }
   // Only the same user's application is asked (and believed).
   if (!sameUser(fd)) return fail("the instance runs as another user");
@@ -211,12 +226,42 @@ base::Status InstanceChannel::askToReopen(const std::filesystem::path& folder, i
     char buffer[maxRequestBytes];
     ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return fail("it closed the connection without answering");
+    if (got <= 0) return fail("it closed the connection without answering", Outcome::notListening);
     received.append(buffer, static_cast<std::size_t>(got));
   }
   ::close(fd);
-  if (received != answer) return base::Status::failure("it gave no answer of ours");
-  return base::success();
+  if (received != answer) return {Outcome::failed, "it gave no answer of ours"};
+  return {Outcome::done, {}};
+}
+
+// --- A start on a folder ----------------------------------------------------------
+
+InstanceStart InstanceStart::claim(InstanceLock& lock, const std::filesystem::path& folder, int waitFor,
+                                   int answerWait, const std::function<void()>& pause) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitFor);
+  for (;;) {
+    switch (lock.acquire(folder)) {
+      case InstanceLock::Outcome::acquired:
+        return {Outcome::first, {}};
+      case InstanceLock::Outcome::failed:
+        return {Outcome::unlocked, lock.error()};
+      case InstanceLock::Outcome::heldElsewhere:
+        break;
+    }
+    InstanceChannel::Asked asked = InstanceChannel::ask(folder, answerWait);
+    if (asked.outcome == InstanceChannel::Asked::Outcome::done) return {Outcome::handedOver, {}};
+    if (asked.outcome == InstanceChannel::Asked::Outcome::failed ||
+        std::chrono::steady_clock::now() >= deadline) {
+      return {Outcome::unreachable, std::move(asked.why)};
+    }
+    // The holder is between taking the lock and listening, or between
+    // closing its channel and ending: look again shortly.
+    if (pause) {
+      pause();
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(retryInterval));
+    }
+  }
 }
 
 }  // namespace app

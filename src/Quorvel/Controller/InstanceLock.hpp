@@ -75,6 +75,24 @@ class InstanceChannel {
   // `timeout` milliseconds for it to say it did.
   static base::Status askToReopen(const std::filesystem::path& folder, int timeout = answerTimeout);
 
+  // What one request to the folder's channel came to.
+  struct Asked {
+    enum class Outcome {
+      // The running application did what was asked.
+      done,
+      // Nothing listens on the socket (no file, or no listener behind it),
+      // or the listener closed the connection without answering: an
+      // application that is starting or quitting holds the lock without
+      // answering on it.
+      notListening,
+      // Something listens but gave no answer of ours, or the request failed.
+      failed,
+    };
+    Outcome outcome = Outcome::failed;
+    std::string why;
+  };
+  static Asked ask(const std::filesystem::path& folder, int timeout = answerTimeout);
+
   ~InstanceChannel();
   InstanceChannel(const InstanceChannel&) = delete;
   InstanceChannel& operator=(const InstanceChannel&) = delete;
@@ -97,6 +115,39 @@ class InstanceChannel {
   std::function<void()> reopen_;
   base::Watch watch_;
   std::map<int, Peer> peers_;
+};
+
+// How a start on a data folder goes on: with the lock (or without one that
+// could not be had), or by handing over to the application that holds it.
+//
+// The holder listens from the moment it holds the lock, but a little happens
+// between the two, and a holder that is quitting closes its channel before
+// the kernel lets go of its lock. So while the lock is held and nothing
+// listens, both are tried again every `retryInterval` milliseconds for up to
+// `patience` milliseconds; a lock let go of meanwhile is taken. Blocks the
+// calling thread (it runs before there is a loop).
+struct InstanceStart {
+  enum class Outcome {
+    // The lock is `lock`'s: launch.
+    first,
+    // The lock could not be taken nor found held (`why`): launch without it.
+    unlocked,
+    // The running application was asked to reopen and did: end with 0.
+    handedOver,
+    // It holds the lock but never answered (`why`): end with a failure.
+    unreachable,
+  };
+
+  static constexpr int retryInterval = 20;
+  static constexpr int patience = 5000;
+
+  Outcome outcome = Outcome::first;
+  std::string why;
+
+  // `pause` runs between tries; by default it sleeps `retryInterval`.
+  static InstanceStart claim(InstanceLock& lock, const std::filesystem::path& folder, int waitFor = patience,
+                             int answerWait = InstanceChannel::answerTimeout,
+                             const std::function<void()>& pause = {});
 };
 
 }  // namespace app

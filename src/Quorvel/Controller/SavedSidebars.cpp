@@ -17,6 +17,21 @@ base::Status readFrame(const base::JsonValue& json, base::Rect& frame) {
 
 }  // namespace
 
+std::vector<std::string> SavedSidebars::keptPages(const std::vector<std::string>& owned,
+                                                  const std::set<std::string>& live,
+                                                  const std::set<std::string>& restored) {
+  std::vector<std::string> shown;
+  for (const std::string& key : owned) {
+    if (live.contains(key)) shown.push_back(key);
+  }
+  if (!shown.empty()) return shown;
+  std::vector<std::string> kept;
+  for (const std::string& key : owned) {
+    if (restored.contains(key)) kept.push_back(key);
+  }
+  return kept;
+}
+
 base::Status readJson(const base::JsonValue& json, SavedSidebars::Window& window) {
   base::Status fields = json.fields()
                             .read("profile", window.profile)

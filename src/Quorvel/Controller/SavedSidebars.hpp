@@ -13,6 +13,7 @@
 // value unreadable; other keys are ignored.
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,17 @@ struct SavedSidebars {
 
   std::vector<Window> windows;
   bool operator==(const SavedSidebars&) const = default;
+
+  // The pages worth keeping of those a window owns (`owned`, ascending):
+  // those a browser shows now (`live`). A window none of whose pages is
+  // shown, as before its browser has reported since the start, keeps the
+  // ones it was given back at the start (`restored`), so that a quit before
+  // the browsers connect forgets nothing. Any other page, such as one whose
+  // browser window closed while the application was not running, is left
+  // out: the preference holds what the windows hold now, not every page
+  // they ever held.
+  static std::vector<std::string> keptPages(const std::vector<std::string>& owned, const std::set<std::string>& live,
+                                            const std::set<std::string>& restored);
 
   // The stored bytes; fails only on a number that is not finite.
   base::Result<std::string> encode() const;

@@ -9,6 +9,7 @@
 #include "Base/Files.hpp"
 #include "Base/Log.hpp"
 #include "SidebarCore/ArcImport.hpp"
+#include "SidebarCore/NodeTree.hpp"
 
 namespace app {
 
@@ -331,10 +332,12 @@ void StateKeeper::save(const sidebar::SidebarState& state) {
                                             .collapsed = data.collapsed(),
                                             .selectedTab = selected,
                                             .lastActive = data.lastActive()};
-  if (base::Status encoded = sidebar::Store::encode(view, box); !encoded.ok()) {
+  sidebar::Store::EncodeReport report;
+  if (base::Status encoded = sidebar::Store::encode(view, box, &report); !encoded.ok()) {
     failed(encoded.message());
     return;
   }
+  movedUp(report.movedUp);
   const sidebar::Store::Digest digest = sidebar::Store::digest(std::string_view(box).substr(sidebar::Store::nonceBytes));
   if (onDisk_ == digest) {
     // Already on disk. A large box's memory goes back to the system, as
@@ -370,6 +373,22 @@ void StateKeeper::failed(const std::string& why) {
   base::logLine("save failed: " + why);
   if (first && tell_) {
     tell_("Your changes are not being saved", "Saving the Spaces failed: " + why);
+  }
+}
+
+void StateKeeper::movedUp(std::size_t tabs) {
+  if (tabs == movedUp_) return;
+  movedUp_ = tabs;
+  if (tabs == 0) return;
+  const std::string count = std::to_string(tabs) + (tabs == 1 ? " tab" : " tabs");
+  base::logLine("saved " + count + " nested more than " + std::to_string(sidebar::tree::maxFolderDepth) +
+                " folders and split views deep in the deepest folder allowed, so that the state can be read back");
+  if (!toldMovedUp_ && tell_) {
+    toldMovedUp_ = true;
+    tell_("Some tabs were saved in an outer folder",
+          count + " nested more than " + std::to_string(sidebar::tree::maxFolderDepth) +
+              " folders and split views deep " + (tabs == 1 ? "was" : "were") +
+              " saved in the deepest folder allowed, so that your Spaces open next time. No tab was lost.");
   }
 }
 

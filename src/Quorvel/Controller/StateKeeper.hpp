@@ -123,6 +123,9 @@ class StateKeeper {
   void armSave(double now);
   void wrote(const base::Status& written);
   void failed(const std::string& why);
+  // Notes how many tabs the save just encoded had to move up, and says so
+  // when that changed.
+  void movedUp(std::size_t tabs);
   bool quarantine(const std::string& reason);
   // Reads the Arc files off the loop when a rule names no Space, then
   // repairs the first state's rules with what they hold.
@@ -156,6 +159,10 @@ class StateKeeper {
   // The failure last logged, until a save works again; the user is told once
   // per run of failures.
   std::optional<std::string> failing_;
+  // How many tabs the last save had to write in a shallower folder than the
+  // state holds them (0: none); the user is told the first time in a run.
+  std::size_t movedUp_ = 0;
+  bool toldMovedUp_ = false;
   sidebar::SaveWriter writer_;
   // The reads of the Arc files; a read still running when the keeper goes
   // is abandoned.

@@ -134,7 +134,8 @@ void WelcomeFlow::open(OnboardingPage requested) {
 
   // Arc: a folder that cannot be read, or holds no Space, counts as none.
   std::optional<sidebar::ArcLayout> arc;
-  if (base::Result<sidebar::ArcLayout> loaded = sidebar::ArcImport::load(environment_.arcFolder);
+  sidebar::ArcImport::ReadReport read;
+  if (base::Result<sidebar::ArcLayout> loaded = sidebar::ArcImport::load(environment_.arcFolder, &read);
       loaded.ok() && !loaded.value().spaces.empty()) {
     arc = loaded.value();
   }
@@ -146,6 +147,7 @@ void WelcomeFlow::open(OnboardingPage requested) {
   model_ = model;
   state_ = state;
   arc_ = std::move(arc);
+  arcMovedUp_ = read.movedUp;
 
   // A sidebar set up before starts with exactly its linked profiles picked.
   const std::set<std::string> linked = linkedFolders(*state);
@@ -189,7 +191,7 @@ std::shared_ptr<OnboardingModel> WelcomeFlow::openModel(const OnboardingModel& m
 void WelcomeFlow::makePlan(OnboardingModel& model) {
   std::shared_ptr<sidebar::SidebarState> owner = state_.lock();
   if (!arc_ || !owner || model.imported()) return;
-  model.setPlan(sidebar::ArcImportPlan(*arc_, owner->layout(), model.planTargets(actions_)));
+  model.setPlan(sidebar::ArcImportPlan(*arc_, owner->layout(), model.planTargets(actions_), arcMovedUp_));
 }
 
 void WelcomeFlow::reportLogin(OnboardingModel& model) {

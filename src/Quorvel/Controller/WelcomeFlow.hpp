@@ -147,6 +147,8 @@ class WelcomeFlow {
   std::weak_ptr<OnboardingModel> model_;
   std::weak_ptr<sidebar::SidebarState> state_;
   std::optional<sidebar::ArcLayout> arc_;
+  // How many of its tabs the read moved up (ArcImport::ReadReport).
+  std::size_t arcMovedUp_ = 0;
 
   // Last: its handles expire before the other members go.
   base::WeakPtrFactory<WelcomeFlow> weak_{this};

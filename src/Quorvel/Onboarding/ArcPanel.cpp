@@ -4,6 +4,7 @@
 #include "Quorvel/Onboarding/OnboardingLook.hpp"
 #include "Quorvel/Onboarding/ProfileRow.hpp"
 #include "Quorvel/Settings/SettingsControls.hpp"
+#include "SidebarCore/NodeTree.hpp"
 
 namespace app {
 
@@ -46,6 +47,17 @@ std::string ArcPanel::summary(const ArcImportPlan& plan) {
   return "Found in Arc: " + std::to_string(plan.choices().size()) + " Spaces · " + std::to_string(tabs) +
          " tabs · " + std::to_string(folders) + " folders · " + std::to_string(plan.favorites()) +
          " favorites · " + std::to_string(plan.rules()) + " link rules";
+}
+
+std::optional<std::string> ArcPanel::movedUpText(std::size_t tabs) {
+  if (tabs == 0) return std::nullopt;
+  return std::to_string(tabs) + (tabs == 1 ? " tab that Arc nests" : " tabs that Arc nests") + " more than " +
+         std::to_string(sidebar::tree::maxFolderDepth) + " folders deep go" + (tabs == 1 ? "es" : "") +
+         " into the deepest folder allowed.";
+}
+
+std::optional<std::string> ArcPanel::movedUpNote(const ArcImportPlan& plan) {
+  return movedUpText(plan.movedUp());
 }
 
 std::string ArcPanel::everythingSubtitle(int newSpaces) {
@@ -243,6 +255,9 @@ View ArcPanel::body(ui::Ctx& ctx) const {
     page.push_back(ui::Text(summary(*plan))
                        .font(Font::system(12.5, Font::Weight::medium))
                        .foreground(Color::gray(1, 0.7)));
+    if (std::optional<std::string> note = movedUpNote(*plan)) {
+      page.push_back(ui::Text(*note).font(Font::system(11.5)).foreground(Color::gray(1, 0.6)));
+    }
     page.push_back(ui::HStack(ui::VerticalAlignment::center, 10, std::move(row)));
     const WelcomeActions actions = ctx.environment<WelcomeActionsKey>();
     page.push_back(ui::ScrollView(selected == ArcChoice::choose ? chooser(model, actions, *plan)

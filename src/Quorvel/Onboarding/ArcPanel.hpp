@@ -8,6 +8,7 @@
 // shows is read from the model; every change goes back into it.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,11 @@ struct ArcPanel {
   // rules": every Space counts, also those already here; the words stay
   // plural.
   static std::string summary(const sidebar::ArcImportPlan& plan);
+  // What the read changed, when it moved tabs up: "6 tabs that Arc nests
+  // more than 64 folders deep go into the deepest folder allowed."
+  static std::optional<std::string> movedUpNote(const sidebar::ArcImportPlan& plan);
+  // The same for a count of tabs; nothing for 0. The settings' import says it too.
+  static std::optional<std::string> movedUpText(std::size_t tabs);
   // The cards, in the order everything, choose, fresh.
   static std::vector<Card> cards(const sidebar::ArcImportPlan& plan);
   // The first card's subtitle: "3 Spaces into your profiles", or "Already

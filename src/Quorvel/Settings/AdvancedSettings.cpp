@@ -8,6 +8,7 @@
 
 #include "Base/Files.hpp"
 #include "Base/JsonWriter.hpp"
+#include "Quorvel/Onboarding/ArcPanel.hpp"
 #include "Quorvel/Settings/Page.hpp"
 #include "Quorvel/Settings/SettingRow.hpp"
 #include "Quorvel/Settings/SettingsControls.hpp"
@@ -84,7 +85,13 @@ int AdvancedSettings::merge(sidebar::SidebarState& state, sidebar::ArcLayout arc
 
 namespace {
 
-std::string added(int n) { return "Added " + std::to_string(n) + " Space(s)."; }
+// "Added 2 Space(s).", with what the read moved up of what came in.
+std::string added(int n, const sidebar::ArcImport::ReadReport& read) {
+  std::string text = "Added " + std::to_string(n) + " Space(s).";
+  if (n < 1) return text;
+  if (std::optional<std::string> moved = ArcPanel::movedUpText(read.movedUp)) text += " " + *moved;
+  return text;
+}
 
 }  // namespace
 
@@ -93,7 +100,8 @@ void AdvancedSettings::importFromArc(SettingsModel& model) {
   if (!state) return;
   const std::filesystem::path folder =
       model.services().arcFolder ? model.services().arcFolder() : sidebar::ArcImport::importFolder();
-  base::Result<sidebar::ArcLayout> loaded = sidebar::ArcImport::load(folder);
+  sidebar::ArcImport::ReadReport read;
+  base::Result<sidebar::ArcLayout> loaded = sidebar::ArcImport::load(folder, &read);
   if (!loaded) {
     // A sidebar file that is there but cannot be read is not "no data": the
     // user is told it was found and left alone.
@@ -105,7 +113,7 @@ void AdvancedSettings::importFromArc(SettingsModel& model) {
                                     "\u201cChoose File\u2026\u201d.");
     return;
   }
-  model.setImported(added(merge(*state, std::move(*loaded))));
+  model.setImported(added(merge(*state, std::move(*loaded)), read));
 }
 
 void AdvancedSettings::importFrom(SettingsModel& model, const std::filesystem::path& chosen) {
@@ -114,7 +122,8 @@ void AdvancedSettings::importFrom(SettingsModel& model, const std::filesystem::p
   std::error_code error;
   const bool folder = std::filesystem::is_directory(chosen, error);
   const std::filesystem::path file = folder ? chosen / sidebar::ArcImport::sidebarFileName : chosen;
-  base::Result<sidebar::ArcLayout> loaded = sidebar::ArcImport::loadFile(file);
+  sidebar::ArcImport::ReadReport read;
+  base::Result<sidebar::ArcLayout> loaded = sidebar::ArcImport::loadFile(file, &read);
   if (!loaded) {
     const bool present = std::filesystem::exists(file, error);
     if (folder && !present) {
@@ -125,7 +134,7 @@ void AdvancedSettings::importFrom(SettingsModel& model, const std::filesystem::p
     }
     return;
   }
-  model.setImported(added(merge(*state, std::move(*loaded))));
+  model.setImported(added(merge(*state, std::move(*loaded)), read));
 }
 
 void AdvancedSettings::chooseArcFile(SettingsModel& model) {

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "Quorvel/AppSupport.hpp"
 #include "Quorvel/Controller/SavedSidebars.hpp"
+#include "Support/BrowserInput.hpp"
 
 namespace {
 
@@ -54,6 +57,83 @@ TEST(SavedSidebarsTest, AnyMalformedPartMakesTheWholeValueUnreadable) {
   };
   for (const char* text : bad) EXPECT_FALSE(SavedSidebars::decode(text).ok()) << text;
   EXPECT_TRUE(SavedSidebars::decode(R"({"windows":[],"extra":1})").ok());
+}
+
+TEST(SavedSidebarsTest, AWindowKeepsThePagesShownNowOrElseThoseItWasGivenBack) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> owned;
+    std::set<std::string> live;
+    std::set<std::string> restored;
+    std::vector<std::string> kept;
+  };
+  const Case cases[] = {
+      {"the pages shown now, none other", {"a", "b", "c"}, {"b", "c", "x"}, {"a", "b"}, {"b", "c"}},
+      {"nothing shown yet: those given back, not the new", {"a", "b", "c"}, {"x"}, {"a", "c"}, {"a", "c"}},
+      {"nothing at all", {}, {"x"}, {"a"}, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SavedSidebars::keptPages(c.owned, c.live, c.restored), c.kept) << c.what;
+}
+
+// The key of the page a browser shows at that start, all of one length.
+std::string pageAt(int start) {
+  std::string digits = std::to_string(start);
+  return "PAGE-" + std::string(4 - digits.size(), '0') + digits;
+}
+
+// Each start a browser shows another page in the one window, and the pages
+// of earlier starts are gone with their browser windows: the stored
+// arrangement stays the size it had after the first start. A thousand
+// starts of the arrangement as the launch restores it and quitting saves it.
+TEST(SavedSidebarsTest, AThousandStartsLeaveTheArrangementNoLargerThanOne) {
+  using Windows = sidebar::SidebarWindows;
+  std::optional<std::string> bytes;
+  std::size_t afterFirst = 0;
+  for (int start = 0; start < 1000; ++start) {
+    Windows model;
+    std::set<std::string> restored;
+    SavedSidebars::Window record{.profile = "Default", .frame = Rect(261, 0, 1179, 875)};
+    if (bytes) record = SavedSidebars::decode(*bytes).value().windows.at(0);
+    const Windows::WindowID id = model.open(record.profile, record.frame).as<Windows::Change::Opened>()->id;
+    for (const std::string& key : record.pages.value_or(std::vector<std::string>{})) {
+      model.show(key, id);
+      restored.insert(key);
+    }
+    model.show(pageAt(start), id);
+    const std::set<std::string> live{pageAt(start)};
+    record.pages = SavedSidebars::keptPages(model.pages(id), live, restored);
+    bytes = SavedSidebars{{record}}.encode().value();
+    if (start == 0) afterFirst = bytes->size();
+    ASSERT_LE(bytes->size(), afterFirst) << "start " << start;
+  }
+  EXPECT_EQ(SavedSidebars::decode(*bytes).value().windows.at(0).pages, std::vector<std::string>{pageAt(999)});
+}
+
+// The same through the whole application, over a few starts.
+TEST(AppWindowsTest, TheStoredArrangementDoesNotGrowFromStartToStart) {
+  AppHarness harness;
+  harness.writeSaved(stateWithSpaces({{"Work", "Default"}}, {"T1"}));
+  std::size_t afterFirst = 0;
+  for (int start = 0; start < 4; ++start) {
+    app::AppDelegate& app = harness.launch();
+    app.receive(sidebar::BridgeEvent{sidebar::BridgeEvent::Live{testsupport::pageKey(pageAt(start))}}, "Chrome",
+                std::nullopt);
+    harness.quit();
+    auto bytes = harness.defaults().dataValue("sidebarWindows");
+    ASSERT_TRUE(bytes) << "start " << start;
+    if (start == 0) afterFirst = bytes->size();
+    EXPECT_LE(bytes->size(), afterFirst) << "start " << start;
+    auto stored = storedWindows(harness);
+    ASSERT_TRUE(stored);
+    ASSERT_EQ(stored->windows.size(), 1u);
+    EXPECT_EQ(stored->windows[0].pages, std::vector<std::string>{pageAt(start)});
+  }
+  // A start that quits before any browser reports keeps what it was given.
+  harness.launch();
+  harness.quit();
+  auto stored = storedWindows(harness);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->windows.at(0).pages, std::vector<std::string>{pageAt(3)});
 }
 
 TEST(AppWindowsTest, ASecondLaunchRestoresTwoSavedWindowsWithTheirSpacesTabsAndPages) {
@@ -198,6 +278,9 @@ TEST(AppWindowsTest, TheArrangementIsWrittenWithEveryWindowsProfileSpaceTabFrame
   window.state->setSelectedTab("T2");
   app.model().show("T2", window.id);
   app.model().show("T1", window.id);
+  // Pages a browser shows now.
+  window.state->apply(sidebar::BridgeEvent::Live{testsupport::pageKey("T1")});
+  window.state->apply(sidebar::BridgeEvent::Live{testsupport::pageKey("T2")});
   app.saveLayout();
 
   auto stored = storedWindows(harness);

@@ -209,4 +209,147 @@ TEST(InstanceChannelTest, ASocketFileNobodyListensOnIsNoRunningInstance) {
   EXPECT_FALSE(asked.ok());
 }
 
+// --- A start that finds the lock held ---
+
+using app::InstanceStart;
+
+// Turns the loop until `done` holds, bounded by turns rather than by time.
+void turnUntil(base::ManualRunLoop& loop, const std::atomic<bool>& done) {
+  for (long turn = 0; turn < 10'000'000 && !done; ++turn) {
+    loop.runPending();
+    std::this_thread::yield();
+  }
+}
+
+TEST(InstanceStartTest, AFreeLockIsTakenAndTheStartGoesOn) {
+  testsupport::TempFolder root;
+  InstanceLock lock;
+  InstanceStart start = InstanceStart::claim(lock, root.path());
+  EXPECT_EQ(start.outcome, InstanceStart::Outcome::first);
+  EXPECT_TRUE(lock.held());
+}
+
+// The holder takes its lock and only then listens; a start in between tries
+// again until the channel is there, and is answered once the holder's loop
+// runs.
+TEST(InstanceStartTest, AStartBetweenTheHoldersLockAndItsChannelTriesAgainAndHandsOver) {
+  testsupport::TempFolder root;
+  InstanceLock holder;
+  ASSERT_EQ(holder.acquire(root.path()), Outcome::acquired);
+  base::ManualRunLoop loop;
+  std::atomic<int> tries{0};
+  std::atomic<bool> listening{false};
+  std::atomic<bool> done{false};
+  InstanceLock lock;
+  InstanceStart start;
+  std::thread second([&] {
+    start = InstanceStart::claim(lock, root.path(), 60'000, 10'000, [&] {
+      ++tries;
+      for (long spin = 0; spin < 100'000'000 && tries >= 3 && !listening; ++spin) std::this_thread::yield();
+    });
+    done = true;
+  });
+  for (long spin = 0; spin < 100'000'000 && tries < 3; ++spin) std::this_thread::yield();
+  int reopened = 0;
+  auto channel = InstanceChannel::listen(loop, root.path(), [&] { ++reopened; });
+  ASSERT_TRUE(channel.ok()) << channel.message();
+  listening = true;
+  turnUntil(loop, done);
+  second.join();
+  EXPECT_EQ(start.outcome, InstanceStart::Outcome::handedOver) << start.why;
+  EXPECT_EQ(tries, 3);
+  EXPECT_EQ(reopened, 1);
+  EXPECT_FALSE(lock.held());
+}
+
+// A holder that is ending closed its channel but still holds its lock: the
+// lock it lets go of is taken, and this start is the first.
+TEST(InstanceStartTest, ALockLetGoOfWhileTryingAgainIsTaken) {
+  testsupport::TempFolder root;
+  auto holder = std::make_unique<InstanceLock>();
+  ASSERT_EQ(holder->acquire(root.path()), Outcome::acquired);
+  InstanceLock lock;
+  int tries = 0;
+  InstanceStart start = InstanceStart::claim(lock, root.path(), 60'000, 1000, [&] {
+    if (++tries == 2) holder.reset();
+  });
+  EXPECT_EQ(start.outcome, InstanceStart::Outcome::first);
+  EXPECT_EQ(tries, 2);
+  EXPECT_TRUE(lock.held());
+}
+
+TEST(InstanceStartTest, AHolderThatNeverListensIsGivenUpOnOnceThePatienceIsSpent) {
+  testsupport::TempFolder root;
+  InstanceLock holder;
+  ASSERT_EQ(holder.acquire(root.path()), Outcome::acquired);
+  InstanceLock lock;
+  int tries = 0;
+  InstanceStart start = InstanceStart::claim(lock, root.path(), 0, 1000, [&] { ++tries; });
+  EXPECT_EQ(start.outcome, InstanceStart::Outcome::unreachable);
+  EXPECT_NE(start.why.find("ENOENT"), std::string::npos) << start.why;
+  EXPECT_EQ(tries, 0);
+  EXPECT_FALSE(lock.held());
+}
+
+// A holder quitting closes its channel's queued connections unanswered,
+// then lets go of its lock: the start tries again and takes it.
+TEST(InstanceStartTest, AConnectionClosedUnansweredByAQuittingHolderIsTriedAgain) {
+  testsupport::TempFolder root;
+  auto holder = std::make_unique<InstanceLock>();
+  ASSERT_EQ(holder->acquire(root.path()), Outcome::acquired);
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = (root / InstanceChannel::fileName).string();
+  std::memcpy(address.sun_path, path.data(), path.size());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(fd, 4), 0);
+  std::thread quitting([fd, path] {
+    int peer = ::accept(fd, nullptr, nullptr);
+    if (peer >= 0) ::close(peer);
+    ::close(fd);
+    ::unlink(path.c_str());
+  });
+  InstanceLock lock;
+  int tries = 0;
+  InstanceStart start = InstanceStart::claim(lock, root.path(), 60'000, 10'000, [&] {
+    if (++tries == 1) {
+      quitting.join();
+      holder.reset();
+    }
+  });
+  if (quitting.joinable()) quitting.join();
+  EXPECT_EQ(start.outcome, InstanceStart::Outcome::first) << start.why;
+  EXPECT_EQ(tries, 1);
+  EXPECT_TRUE(lock.held());
+}
+
+// Something listens but is not the application: no amount of trying again
+// makes it answer, so the start gives up at once.
+TEST(InstanceStartTest, AListenerThatGivesNoAnswerOfOursIsNotAskedAgain) {
+  testsupport::TempFolder root;
+  InstanceLock holder;
+  ASSERT_EQ(holder.acquire(root.path()), Outcome::acquired);
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = (root / InstanceChannel::fileName).string();
+  std::memcpy(address.sun_path, path.data(), path.size());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(fd, 4), 0);
+  std::thread stranger([fd] {
+    int peer = ::accept(fd, nullptr, nullptr);
+    if (peer < 0) return;
+    (void)!::write(peer, "no\n", 3);
+    ::close(peer);
+  });
+  InstanceLock lock;
+  int tries = 0;
+  InstanceStart start = InstanceStart::claim(lock, root.path(), 60'000, 10'000, [&] { ++tries; });
+  stranger.join();
+  ::close(fd);
+  EXPECT_EQ(start.outcome, InstanceStart::Outcome::unreachable);
+  EXPECT_EQ(tries, 0);
+}
+
 }  // namespace

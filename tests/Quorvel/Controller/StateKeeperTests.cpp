@@ -13,6 +13,7 @@
 #include "Base/Log.hpp"
 #include "Base/TestPipe.hpp"
 #include "Quorvel/AppSupport.hpp"
+#include "SidebarCore/NodeTree.hpp"
 #include "Support/TempFolder.hpp"
 
 namespace {
@@ -188,6 +189,32 @@ TEST_F(StateKeeperTest, AnObstacleDuringTheSessionCostsOnlyItsFileAndIsReportedO
   fs::remove(data() / "state.bin");
   saveNow();
   EXPECT_EQ(log.count("Sidebar: saving works again"), 1);
+}
+
+// However a live state came to nest deeper than a file can be read back, it
+// is saved with its deepest tabs in the deepest folder allowed, and the user
+// is told once.
+TEST_F(StateKeeperTest, AStateNestedTooDeepIsSavedReadableAndTheUserToldOnce) {
+  writeSaved(stateWithSpaces({{"Work", "Default"}}, {"T1"}));
+  const auto& state = keeper().firstState();
+  sidebar::Node inner{.id = "deep", .kind = sidebar::Node::Kind::tab, .title = "Deep"};
+  for (int level = 300; level >= 1; --level) {
+    sidebar::Node folder{.id = "F" + std::to_string(level), .kind = sidebar::Node::Kind::folder, .title = "F"};
+    folder.children.push_back(std::move(inner));
+    inner = std::move(folder);
+  }
+  state->data().editLayout([&](sidebar::ArcLayout& layout) { layout.spaces[0].pinned.push_back(std::move(inner)); });
+  saveNow();
+  state->renameSpace(0, "Home");
+  saveNow();
+
+  std::optional<sidebar::SavedState> written = saved();
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->layout.spaces[0].title, "Home");
+  EXPECT_EQ(sidebar::tree::containersAround(written->layout.spaces[0].pinned, "deep"), sidebar::tree::maxFolderDepth);
+  EXPECT_EQ(told, std::vector<std::string>{"Some tabs were saved in an outer folder"});
+  EXPECT_EQ(log.count("Sidebar: saved 1 tab nested more than 64 folders"), 1);
+  EXPECT_EQ(log.count("Sidebar: save failed: "), 0);
 }
 
 // A browser reporting a change every 0.2 s: the save comes 2 s after the first

@@ -119,6 +119,12 @@ TEST(ArcPanel, TheFoundSummaryCountsEverySpaceAndStaysPlural) {
              {"b"});
   EXPECT_EQ(ArcPanel::summary(three), "Found in Arc: 3 Spaces · 6 tabs · 2 folders · 0 favorites · 0 link rules");
   EXPECT_EQ(ArcPanel::summary(planOf({})), "Found in Arc: 0 Spaces · 0 tabs · 0 folders · 0 favorites · 0 link rules");
+
+  // Tabs the read moved up from folders nested too deep are told of.
+  EXPECT_EQ(ArcPanel::movedUpNote(ArcImportPlan(arc, ArcLayout{}, {"Default"})), std::nullopt);
+  EXPECT_EQ(ArcPanel::movedUpNote(ArcImportPlan(arc, ArcLayout{}, {"Default"}, 6)),
+            "6 tabs that Arc nests more than 64 folders deep go into the deepest folder allowed.");
+  EXPECT_EQ(ArcPanel::movedUpText(1), "1 tab that Arc nests more than 64 folders deep goes into the deepest folder allowed.");
 }
 
 TEST(ArcPanel, TheCardsOfferEverythingChoosingOrAFreshStart) {

@@ -206,14 +206,23 @@ TEST(AdvancedSettingsImport, ArcFilesOfEveryShapeImportWhatIsSoundAndSayHowMany)
     fs::copy_file(arcFixture(sample), arc / "StorableSidebar.json");
     // A routing file that is damaged: the Spaces still come in.
     std::ofstream(arc / "StorableLinkRouting.json") << "not json";
-    const base::Result<sidebar::ArcLayout> read = sidebar::ArcImport::load(arc.path());
+    sidebar::ArcImport::ReadReport report;
+    const base::Result<sidebar::ArcLayout> read = sidebar::ArcImport::load(arc.path(), &report);
     ASSERT_TRUE(read.ok()) << sample;
     ASSERT_FALSE(read->spaces.empty()) << sample;
 
     Fixture f = fixture();
     f.recorded->arcFolder = arc.path();
     AdvancedSettings::importFromArc(*f.model);
-    const std::string expected = "Added " + std::to_string(read->spaces.size()) + " Space(s).";
+    // Tabs nested deeper than folders may be are kept, and said to be.
+    const std::string expected = "Added " + std::to_string(read->spaces.size()) + " Space(s)." +
+                                 (report.movedUp == 0 ? ""
+                                  : report.movedUp == 1
+                                      ? " 1 tab that Arc nests more than 64 folders deep goes into the deepest "
+                                        "folder allowed."
+                                      : " " + std::to_string(report.movedUp) +
+                                            " tabs that Arc nests more than 64 folders deep go into the deepest "
+                                            "folder allowed.");
     EXPECT_EQ(f.model->imported(), expected) << sample;
     EXPECT_EQ(f.state->layout().spaces.size(), 2 + read->spaces.size()) << sample;
     // Everything is here already the second time.
