@@ -736,7 +736,10 @@ class Matcher {
     // Plain text is read right from its bytes, wherever they lie.
     if (starts.unsure && !isPlain(title)) return score(node, true, wantHost, false);
     if (starts.prefix) return 0;
-    if (starts.word) return 1;
+    // A q that holds a character other than a letter or number begins no
+    // word (words are made of those alone): found after one, it is only
+    // inside the title, which counts as nothing here.
+    if (starts.word && wordLike_) return 1;
     if (wantHost && hostMayBegin(node.url)) return score(node, true, wantHost, false);
     return std::nullopt;
   }
