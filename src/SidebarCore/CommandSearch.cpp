@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <unordered_set>
 #include <utility>
 
@@ -336,6 +337,27 @@ bool composesToAscii(std::string_view s) {
   const std::size_t end = rest.substr(0, reach).find_first_of("/?#");
   return end != std::string_view::npos && rest.substr(0, end).find('@') == std::string_view::npos;
 #endif
+}
+
+// The authority of `url` (what follows "scheme://", up to a "/", "?" or
+// "#"), which holds its host (and a user's name and a port); empty when there
+// is no "scheme://".
+std::string_view authorityOf(std::string_view url) {
+  const std::optional<std::string_view> rest = afterSchemeSlashesInline(url);
+  if (!rest) return {};
+  std::size_t end = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time while the address goes on that far.
+  for (; end + 16 <= rest->size(); end += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rest->data() + end));
+    // "/" (0x2F) and "?" (0x3F) are the two bytes that give "?" with 0x10 set.
+    const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_cmpeq_epi8(_mm_or_si128(a, _mm_set1_epi8(0x10)), _mm_set1_epi8('?')), _mm_cmpeq_epi8(a, _mm_set1_epi8('#')))));
+    if (ends != 0) return rest->substr(0, end + static_cast<std::size_t>(__builtin_ctz(ends)));
+  }
+#endif
+  while (end < rest->size() && (*rest)[end] != '/' && (*rest)[end] != '?' && (*rest)[end] != '#') ++end;
+  return rest->substr(0, end);
 }
 
 // The two above out of line, for the less common callers.
@@ -719,6 +741,7 @@ class Matcher {
 
   // Whether q is ASCII without ";" or "`", so that startScore can answer.
   bool folded() const { return folded_; }
+  const std::string& query() const { return q_; }
 
   // score without wantInside, with wantWord, for a folded q: 0 to 2 where
   // only a beginning counts (of the title, of a word, with `wantHost` of the
@@ -1221,6 +1244,158 @@ class Skim {
   std::uint64_t host_;
 };
 
+// The pairs of adjacent bytes a block of candidates holds in its titles and
+// hosts, so that a walk passes over a block where the text cannot be (a
+// query of rare letters, a typo: most blocks hold none of its pairs). A byte
+// is taken by its class: an ASCII letter (either case) or digit its own, the
+// other ASCII bytes in 27 classes, every byte outside ASCII, and the text's
+// end, in one. Bit b of row a: some text holds a byte of class a followed by
+// one of class b.
+//
+// A folded query (ASCII without ";" or "`") found in a lower-cased, composed
+// title or in a host is found in its bytes with their ASCII letters lowered,
+// so every pair of the query's bytes is among the text's: lower-casing and
+// composing make ASCII only from ASCII but for İ and the Kelvin sign (whose
+// titles give their lower case's pairs as well) and ";" and "`" (which a
+// folded query does not hold), and never set two ASCII bytes side by side
+// that were apart. A host is part of its address's authority, whose pairs
+// are taken.
+namespace pairs {
+constexpr unsigned outside = 63;  // a byte outside ASCII, or the text's end
+
+// A byte's class: an ASCII letter's place in the alphabet, 26 to 35 for a
+// digit, 36 to 51 for the other ASCII bytes (by their low four bits), and
+// `outside`.
+constexpr std::uint8_t classOf(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<std::uint8_t>(c - 'a');
+  if (c >= 'A' && c <= 'Z') return static_cast<std::uint8_t>(c - 'A');
+  if (c >= '0' && c <= '9') return static_cast<std::uint8_t>(26 + c - '0');
+  if (c < 0x80) return static_cast<std::uint8_t>(36 + (c & 15));
+  return outside;
+}
+
+inline constexpr std::array<std::uint8_t, 256> classes = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (unsigned c = 0; c < 256; ++c) table[c] = classOf(static_cast<unsigned char>(c));
+  return table;
+}();
+
+#if defined(__SSE2__)
+// classOf for sixteen bytes at once.
+inline __m128i classesOf(__m128i a) {
+  const auto atMost = [](__m128i x, char top) { return _mm_cmpeq_epi8(_mm_min_epu8(x, _mm_set1_epi8(top)), x); };
+  const auto choose = [](__m128i where, __m128i x, __m128i otherwise) {
+    return _mm_or_si128(_mm_and_si128(where, x), _mm_andnot_si128(where, otherwise));
+  };
+  const __m128i letter = _mm_sub_epi8(_mm_or_si128(a, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+  const __m128i digit = _mm_sub_epi8(a, _mm_set1_epi8('0'));
+  const __m128i ascii = _mm_cmpgt_epi8(a, _mm_set1_epi8(-1));
+  __m128i c = choose(ascii, _mm_add_epi8(_mm_and_si128(a, _mm_set1_epi8(15)), _mm_set1_epi8(36)),
+                     _mm_set1_epi8(static_cast<char>(outside)));
+  c = choose(atMost(digit, 9), _mm_add_epi8(digit, _mm_set1_epi8(26)), c);
+  return choose(atMost(letter, 25), letter, c);
+}
+#endif
+
+using Set = std::array<std::uint64_t, 64>;
+
+// The pairs of a block while it is made: a byte a pair, so that marking one
+// is a plain store (setting bits would read each word before writing it, a
+// chain that costs more than the rest of the summary); packed into a Set
+// once the block is whole.
+class Marks {
+ public:
+  // Marks the pairs of s, its last byte followed by the end. Marking a pair
+  // twice changes nothing, so blocks may overlap.
+  void add(std::string_view s) {
+    const std::size_t n = s.size();
+    if (n == 0) return;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
+#if defined(__SSE2__)
+    // Fifteen pairs from a block of sixteen bytes.
+    const auto block = [&](const unsigned char* data) {
+      const __m128i c = classesOf(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data)));
+      const __m128i next = _mm_srli_si128(c, 1);
+      const __m128i zero = _mm_setzero_si128();
+      alignas(16) std::uint16_t places[16];
+      _mm_store_si128(reinterpret_cast<__m128i*>(places),
+                      _mm_or_si128(_mm_slli_epi16(_mm_unpacklo_epi8(c, zero), 6), _mm_unpacklo_epi8(next, zero)));
+      _mm_store_si128(reinterpret_cast<__m128i*>(places + 8),
+                      _mm_or_si128(_mm_slli_epi16(_mm_unpackhi_epi8(c, zero), 6), _mm_unpackhi_epi8(next, zero)));
+      for (int i = 0; i < 15; ++i) marks_[places[i]] = 1;
+    };
+    if (n < 16) {
+      // Through a copy padded with a byte outside ASCII: the pair after
+      // the last byte is its end.
+      alignas(16) unsigned char padded[16];
+      std::memset(padded, 0x80, sizeof padded);
+      std::memcpy(padded, bytes, n);
+      block(padded);
+      return;
+    }
+    for (std::size_t at = 0; at + 16 <= n; at += 15) block(bytes + at);
+    block(bytes + n - 16);
+#else
+    for (std::size_t i = 0; i + 1 < n; ++i) marks_[classes[bytes[i]] << 6 | classes[bytes[i + 1]]] = 1;
+#endif
+    marks_[classes[bytes[n - 1]] << 6 | outside] = 1;
+  }
+
+  // The pairs marked since the last call, as bits; the marks are cleared.
+  Set take() {
+    Set set{};
+    for (std::size_t row = 0; row < 64; ++row) {
+      std::uint64_t bits = 0;
+#if defined(__SSE2__)
+      // Sixteen marks at a time: each is 0 or 1, its bit moved to the top.
+      for (std::size_t column = 0; column < 64; column += 16) {
+        const __m128i marks = _mm_load_si128(reinterpret_cast<const __m128i*>(marks_.data() + (row << 6 | column)));
+        bits |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_slli_epi16(marks, 7)))} << column;
+      }
+#else
+      for (std::size_t column = 0; column < 64; ++column) {
+        bits |= std::uint64_t{marks_[row << 6 | column]} << column;
+      }
+#endif
+      set[row] = bits;
+    }
+    marks_.fill(0);
+    return set;
+  }
+
+ private:
+  alignas(16) std::array<std::uint8_t, 64 * 64> marks_{};
+};
+
+// What a folded query needs of a block: each of its pairs, or for a single
+// byte, any pair that begins with it.
+class Needs {
+ public:
+  explicit Needs(std::string_view q) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(q.data());
+    if (q.size() == 1) {
+      single_ = classes[bytes[0]];
+      return;
+    }
+    for (std::size_t i = 0; i + 1 < q.size(); ++i) {
+      const unsigned row = classes[bytes[i]];
+      if (rows_[row] == 0) used_.push_back(static_cast<std::uint8_t>(row));
+      rows_[row] |= std::uint64_t{1} << classes[bytes[i + 1]];
+    }
+  }
+
+  bool mayBeIn(const Set& set) const {
+    if (used_.empty()) return set[single_] != 0;
+    return std::all_of(used_.begin(), used_.end(), [&](std::uint8_t row) { return (set[row] & rows_[row]) == rows_[row]; });
+  }
+
+ private:
+  Set rows_{};
+  std::vector<std::uint8_t> used_;
+  unsigned single_ = 0;
+};
+}  // namespace pairs
+
 CommandResult tabRow(const Node& node, std::optional<std::string> space) {
   return {CommandResult::Kind::tab(node.id, std::move(space)), node.title, node.url.value_or("")};
 }
@@ -1351,9 +1526,18 @@ std::optional<int> score(const Node& node, std::string_view text) {
 
 Summary::Summary(const ArcLayout& layout, std::span<const Node> favorites)
     : layout_(&layout), favorites_(favorites.data()), favoriteCount_(favorites.size()) {
+  // The pairs of the block being made; one block of 256 candidates after
+  // another, across the favorites and the Spaces.
+  auto marks = std::make_unique<pairs::Marks>();
   const auto add = [&](const Node& node) {
-    bits_.push_back(titleBits(node.title) | hostBits(node.url));
+    const std::uint64_t bits = titleBits(node.title) | hostBits(node.url);
+    marks->add(node.title);
+    // İ and the Kelvin sign lower-case into ASCII letters.
+    if ((bits & bits::titleUnsure) != 0) marks->add(base::lowercased(node.title));
+    if (node.url) marks->add(authorityOf(*node.url));
+    bits_.push_back(bits);
     nodes_.push_back(&node);
+    if (nodes_.size() % blockSize == 0) pairs_.push_back(marks->take());
     return true;
   };
   // Room for every node at the top of the lists: the tabs, but for folders
@@ -1363,6 +1547,7 @@ Summary::Summary(const ArcLayout& layout, std::span<const Node> favorites)
   bits_.reserve(top);
   nodes_.reserve(top);
   ends_.reserve(layout.spaces.size() + 1);
+  pairs_.reserve(top / blockSize + 1);
   for (const Node& favorite : favorites) add(favorite);
   ends_.push_back(nodes_.size());
   for (const Space& space : layout.spaces) {
@@ -1370,16 +1555,18 @@ Summary::Summary(const ArcLayout& layout, std::span<const Node> favorites)
     forEachTabFetchingAhead(space.today, add);
     ends_.push_back(nodes_.size());
   }
+  if (nodes_.size() % blockSize != 0) pairs_.push_back(marks->take());
   // Grown past that: what it holds is given back (a copy, rarely made).
   if (bits_.capacity() > bits_.size() + bits_.size() / 4) {
     bits_.shrink_to_fit();
     nodes_.shrink_to_fit();
+    pairs_.shrink_to_fit();
   }
 }
 
 std::size_t Summary::bytes() const {
   return bits_.capacity() * sizeof(std::uint64_t) + nodes_.capacity() * sizeof(const Node*) +
-         ends_.capacity() * sizeof(std::size_t);
+         ends_.capacity() * sizeof(std::size_t) + pairs_.capacity() * sizeof(pairs_[0]);
 }
 
 Summary::Can Summary::can(std::size_t index, char first) const {
@@ -1421,15 +1608,18 @@ std::vector<CommandResult> results(std::string_view text, const ArcLayout& layou
     }
     return !ranking.done();
   };
-  // A summary of these very lists lets the walk pass over a candidate whose
-  // bits say it cannot score what could still be kept, without reading its
-  // text. It speaks of a query's first byte where that is an ASCII letter or
-  // digit of a folded query (an ASCII query that is found in place).
+  // A summary of these very lists lets the walk pass over a block of
+  // candidates that cannot hold the query, and a candidate whose bits say it
+  // cannot score what could still be kept, without reading their text. It
+  // speaks of a folded query (an ASCII query found in place); the bits, of
+  // its first byte where that is an ASCII letter or digit.
   const bool skim = summary != nullptr && summary->layout_ == &layout && summary->favorites_ == favorites.data() &&
                     summary->favoriteCount_ == favorites.size() && summary->ends_.size() == layout.spaces.size() + 1 &&
-                    folded && isAsciiLetterOrDigit(static_cast<char>(first));
+                    folded;
   bool more = true;
   if (skim) {
+    const pairs::Needs needs(matcher.query());
+    const bool byBits = isAsciiLetterOrDigit(static_cast<char>(first));
     const Skim skimmer(first);
     const std::uint64_t* bits = summary->bits_.data();
     const Node* const* nodes = summary->nodes_.data();
@@ -1439,45 +1629,34 @@ std::vector<CommandResult> results(std::string_view text, const ArcLayout& layou
       const std::size_t end = summary->ends_[segment];
       const int index = static_cast<int>(segment) - 1;  // the favorites first, as -1
       const bool current = index >= 0 && index == spaceIndex;
-      // While any match still counts nothing can be passed over: the nodes
-      // are walked as without a summary, until the first one after which
-      // only beginnings count.
-      std::size_t i = begin;
-      if (ranking.worstKept(current) >= 3) {
-        const auto tab = [&](const Node& node) {
-          ++i;
-          if (!consider(node, index, current)) {
-            more = false;
-            return false;
-          }
-          return ranking.worstKept(current) >= 3;
+      for (std::size_t i = begin; i < end && more;) {
+        const std::size_t block = i / Summary::blockSize;
+        const std::size_t blockEnd = std::min(end, (block + 1) * Summary::blockSize);
+        if (!needs.mayBeIn(summary->pairs_[block])) {
+          i = blockEnd;
+          continue;
+        }
+        // The worst score still kept changes only when a match is added.
+        const auto next = [&](std::size_t from) {
+          const int worst = ranking.worstKept(current);
+          if (byBits) return skimmer.next(bits, from, blockEnd, worst);
+          return worst >= 0 ? from : blockEnd;
         };
-        if (index < 0) {
-          for (const Node& favorite : favorites) {
-            if (!tab(favorite)) break;
+        for (i = next(i); i < blockEnd; i = next(i + 1)) {
+          // The text of the candidates a little ahead is fetched early:
+          // their nodes first, their text once those have come.
+          if (i + 2 * prefetchAhead < count) __builtin_prefetch(nodes[i + 2 * prefetchAhead]);
+          if (i + prefetchAhead < count) {
+            const Node& ahead = *nodes[i + prefetchAhead];
+            fetchEarly(ahead.title);
+            if (ahead.url) fetchEarly(*ahead.url);
           }
-        } else {
-          const Space& space = layout.spaces[static_cast<std::size_t>(index)];
-          if (forEachTabFetchingAhead(space.pinned, tab)) forEachTabFetchingAhead(space.today, tab);
+          if (!consider(*nodes[i], index, current)) {
+            more = false;
+            break;
+          }
         }
-        if (!more) break;
-      }
-      // The worst score still kept changes only when a match is added.
-      for (i = skimmer.next(bits, i, end, ranking.worstKept(current)); i < end;
-           i = skimmer.next(bits, i + 1, end, ranking.worstKept(current))) {
-        // Where most nodes are read (few could be passed over), the text of
-        // those a little ahead is fetched early, as the walk does: their
-        // nodes first, their text once those have come.
-        if (i + 2 * prefetchAhead < count) __builtin_prefetch(nodes[i + 2 * prefetchAhead]);
-        if (i + prefetchAhead < count) {
-          const Node& ahead = *nodes[i + prefetchAhead];
-          fetchEarly(ahead.title);
-          if (ahead.url) fetchEarly(*ahead.url);
-        }
-        if (!consider(*nodes[i], index, current)) {
-          more = false;
-          break;
-        }
+        i = blockEnd;
       }
       begin = end;
       more = more && !ranking.done();
