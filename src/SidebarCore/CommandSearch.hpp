@@ -107,6 +107,10 @@ bool lowercasedContains(std::string_view text, std::string_view loweredQuery);
 // Empty text scores 0.
 std::optional<int> score(const Node& node, std::string_view text);
 
+namespace detail {
+struct SummaryReader;
+}  // namespace detail
+
 // What the search needs to know of every candidate (each favorite, then
 // each Space's pinned and Today tabs, in the order `results` takes them)
 // to pass over one without reading its text: the ASCII letters and digits
@@ -144,13 +148,12 @@ class Summary {
   Can can(std::size_t index, char first) const;
 
  private:
-  friend std::vector<CommandResult> results(std::string_view, const ArcLayout&, std::span<const Node>, int,
-                                            std::size_t, BrowserPages, const Preferences&, const Summary*);
+  friend struct detail::SummaryReader;
 
   // Candidates a block of pairs speaks for.
   static constexpr std::size_t blockSize = 256;
 
-  // Per candidate, in the walk's order: its bits (see CommandSearch.cpp) and
+  // Per candidate, in the walk's order: its bits (see CommandSearchSummary.hpp) and
   // its node, apart, so that passing over candidates reads the bits alone.
   std::vector<std::uint64_t> bits_;
   std::vector<const Node*> nodes_;
