@@ -153,8 +153,9 @@ class Summary {
   // Candidates a block of pairs speaks for.
   static constexpr std::size_t blockSize = 256;
 
-  // Per candidate, in the walk's order: its bits (see CommandSearchSummary.hpp) and
-  // its node, apart, so that passing over candidates reads the bits alone.
+  // Per candidate, in the walk's order: its bits (CommandSearchSummary.hpp)
+  // and its node, apart, so that passing over candidates reads the bits
+  // alone.
   std::vector<std::uint64_t> bits_;
   std::vector<const Node*> nodes_;
   // Per block of `blockSize` candidates in that order: the pairs of adjacent

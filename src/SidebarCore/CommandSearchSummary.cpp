@@ -203,7 +203,7 @@ Summary::Summary(const ArcLayout& layout, std::span<const Node> favorites)
     const std::uint64_t bits = titleBits(node.title) | hostBits(node.url);
     marks->add(node.title);
     // İ and the Kelvin sign lower-case into ASCII letters.
-    if ((bits & bits::titleUnsure) != 0) marks->add(base::lowercased(node.title));
+    if ((bits & bits::titleUnsure) != 0 && lowersIntoAscii(node.title)) marks->add(base::lowercased(node.title));
     if (node.url) marks->add(authorityOf(*node.url));
     bits_.push_back(bits);
     nodes_.push_back(&node);

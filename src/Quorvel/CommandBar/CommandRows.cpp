@@ -21,11 +21,11 @@ const std::vector<sidebar::CommandResult>& CommandRows::rows(const std::string& 
   if (!stale_ && text_ == text) return rows_;
 
   // Only a search that reads text uses the summary: empty text lists Today.
-  // One found out of date (the layout changed since, and the remaking has
-  // not come yet) is made again first: that costs less than a search
-  // without it, which reads every tab.
+  // One found out of date (the layout changed since, and the remaking on the
+  // loop has not come yet) is not waited for: making it costs more than one
+  // search without it. Without a loop it is made first.
   const bool reads = state_ && !base::trimmedWhitespaceAndNewlines(text).empty();
-  if (reads && (!summary_ || summaryStale_)) makeSummary(state);
+  if (reads && !loop_ && (!summary_ || summaryStale_)) makeSummary(state);
   rows_ = CommandSearch::results(text, layout, favorites, spaceIndex, limit, pages, preferences,
                                  summary_ && !summaryStale_ ? &*summary_ : nullptr);
   text_ = text;

@@ -14,11 +14,11 @@
 // bytes a tab), so that a keystroke passes over most tabs without reading
 // their text. A summary is used only while nothing it was made of (the
 // layout, the favorites) has changed, so it never hides a match. It is made
-// when the bar opens, so that the first keystroke finds it (making it costs
-// less than one search without it, which reads every tab); after a change
-// of the layout it is made again a few frames later on the window's loop,
-// or by the next search that finds it out of date, whichever comes first.
-// It is freed when the bar closes and never kept while the bar is shut.
+// when the bar opens, so that the first keystroke finds it; after a change
+// of the layout it is made again a few frames later on the window's loop (a
+// search meanwhile reads every tab rather than wait for it), or, without a
+// loop, by the next search. It is freed when the bar closes and never kept
+// while the bar is shut.
 //
 // The chosen search engine is read at every search. Main thread only.
 

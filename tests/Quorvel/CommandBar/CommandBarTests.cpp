@@ -93,31 +93,34 @@ struct Fixture {
 };
 
 // A search that finds the summary out of date (the layout changed, and the
-// loop has not made it again yet) makes it again before it searches: the
-// renamed title is found, and the loop has nothing left to do.
-TEST(CommandRows, ASearchAfterAChangeMakesTheSummaryAgainFirst) {
+// loop has not made it again yet) does not wait for it: it reads every tab,
+// so the renamed title is found, and the loop makes the summary again after.
+// Without a loop the search makes it first.
+TEST(CommandRows, ASearchAfterAChangeFindsTheNewTitleAndTheSummaryIsMadeAgain) {
   sidebar::Space home = viewsupport::space("H", "Home");
   for (int i = 0; i < 10; ++i) {
     const std::string n = std::to_string(i);
     home.today.push_back(tab("home" + n, "Note " + n, "https://n" + n + ".example/"));
   }
   home.today.push_back(tab("shed", "Shed", "https://shed.example/"));
-  const auto state = viewsupport::stateWith({home});
   const sidebar::CommandSearch::Preferences preferences = [](std::string_view) { return std::nullopt; };
-  base::ManualRunLoop loop;
-  app::CommandRows rows;
-  rows.open(*state, &loop);
-  EXPECT_EQ(rows.summaries(), 1);
-  rows.rows("e", *state, preferences);
-  EXPECT_EQ(rows.summaries(), 1);
-  state->rename("shed", "Eel");
-  const auto found = rows.rows("e", *state, preferences);
-  EXPECT_EQ(rows.summaries(), 2);
-  ASSERT_FALSE(found.empty());
-  EXPECT_EQ(found.front().id(), "tab:shed");
-  loop.advance(1);
-  EXPECT_EQ(rows.summaries(), 2);
-  rows.close();
+  for (const bool withLoop : {true, false}) {
+    const auto state = viewsupport::stateWith({home});
+    base::ManualRunLoop loop;
+    app::CommandRows rows;
+    rows.open(*state, withLoop ? &loop : nullptr);
+    EXPECT_EQ(rows.summaries(), 1);
+    rows.rows("e", *state, preferences);
+    EXPECT_EQ(rows.summaries(), 1);
+    state->rename("shed", "Eel");
+    const auto found = rows.rows("e", *state, preferences);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found.front().id(), "tab:shed");
+    EXPECT_EQ(rows.summaries(), withLoop ? 1 : 2);
+    loop.advance(1);
+    EXPECT_EQ(rows.summaries(), 2);
+    rows.close();
+  }
 }
 
 }  // namespace
