@@ -3,9 +3,11 @@
 // of 10,000 tabs (twenty Spaces, a tenth of the tabs pinned, a tenth inside
 // folders, forty favorites). The field cycles through "g", "ga", "gar" and
 // back, so every keystroke changes the text and the rows are searched anew.
-// Beside it, moving the highlight with ↓, which redraws without searching.
+// Beside it, moving the highlight with ↓, which redraws without searching,
+// and the first keystroke right after the bar opens, over 100,000 tabs.
 //
-// The goal: under 2 ms a keystroke with 10,000 tabs.
+// The goals: under 2 ms a keystroke with 10,000 tabs; under 6 ms the first
+// keystroke with 100,000.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Base/RunLoop.hpp"
 #include "Quorvel/ActionsSupport.hpp"
 #include "Quorvel/CommandBar/CommandBarModel.hpp"
 #include "Quorvel/CommandBar/CommandBarView.hpp"
@@ -138,7 +141,27 @@ void arrow(benchmark::State& benchState) {
   benchState.counters["searches"] = bar.rows.searches() - searches;
 }
 
+// The first keystroke right after the bar opens, over 100,000 tabs: the
+// opening (untimed) makes the summary the keystroke searches with. "e" is
+// in nearly every title, so nearly every tab could match.
+void firstKeystroke(benchmark::State& benchState) {
+  Bar bar(static_cast<int>(benchState.range(0)));
+  base::ManualRunLoop loop;
+  for (auto _ : benchState) {
+    benchState.PauseTiming();
+    bar.rows.close();
+    if (!bar.model.text().empty()) bar.host.key(ui::Key::backspace);
+    bar.host.root();
+    bar.rows.open(bar.state, &loop);
+    benchState.ResumeTiming();
+    bar.host.type("e");
+    benchmark::DoNotOptimize(&bar.host.root());
+  }
+  benchState.counters["summaries"] = bar.rows.summaries();
+}
+
 BENCHMARK(keystroke)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(firstKeystroke)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(arrow)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

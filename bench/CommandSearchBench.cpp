@@ -9,8 +9,8 @@
 // nothing at all (the bar as it opens: the current Space's Today tabs).
 //
 // The keystrokes search with the summary the open bar keeps, made once
-// before they are timed, as the bar makes it once when it opens; "open"
-// times making it.
+// before they are timed, as the bar makes it when it opens; "open" times
+// making it, "unsummed" a keystroke ("e") without one.
 
 #include <benchmark/benchmark.h>
 
@@ -120,6 +120,18 @@ void open(benchmark::State& state) {
   state.counters["summary_MB"] = static_cast<double>(bytes) / 1e6;
 }
 
+// A keystroke with no summary to search with (as the first one was when the
+// bar made it only after opening): every title is read.
+void unsummed(benchmark::State& state) {
+  const Fixture fixture = makeFixture(static_cast<int>(state.range(0)));
+  const CommandSearch::Preferences preferences = [](std::string_view) { return std::optional<std::string>("Bing"); };
+  for (auto _ : state) {
+    auto rows = CommandSearch::results("e", fixture.layout, fixture.favorites, 3, 8, CommandSearch::BrowserPages::on,
+                                       preferences);
+    benchmark::DoNotOptimize(rows);
+  }
+}
+
 // The floor: the same walk over every favorite and tab, touching its title
 // and URL and nothing more.
 void walk(benchmark::State& state) {
@@ -154,5 +166,6 @@ BENCHMARK(accented)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchm
 BENCHMARK(address)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(empty)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(open)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(unsummed)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -107,12 +107,19 @@ bool lowercasedContains(std::string_view text, std::string_view loweredQuery);
 // Empty text scores 0.
 std::optional<int> score(const Node& node, std::string_view text);
 
+namespace detail {
+struct SummaryReader;
+}  // namespace detail
+
 // What the search needs to know of every candidate (each favorite, then
 // each Space's pinned and Today tabs, in the order `results` takes them)
 // to pass over one without reading its text: the ASCII letters and digits
 // that may begin a word of its title, its title's first byte, the first
 // letter of its URL's host (also after "www."), and whether its text holds
-// characters that make these bytes unreliable. 16 bytes a candidate.
+// characters that make these bytes unreliable; and, for each block of 256
+// candidates, which pairs of adjacent bytes their titles and hosts hold, so
+// that a text none of them can hold (a typo) passes over the whole block.
+// 18 bytes a candidate.
 //
 // It points into the layout and the favorites it was made from, and holds
 // for them only while they are unchanged: a caller makes a new one after any
@@ -141,13 +148,20 @@ class Summary {
   Can can(std::size_t index, char first) const;
 
  private:
-  friend std::vector<CommandResult> results(std::string_view, const ArcLayout&, std::span<const Node>, int,
-                                            std::size_t, BrowserPages, const Preferences&, const Summary*);
+  friend struct detail::SummaryReader;
 
-  // Per candidate, in the walk's order: its bits (see CommandSearch.cpp) and
-  // its node, apart, so that passing over candidates reads the bits alone.
+  // Candidates a block of pairs speaks for.
+  static constexpr std::size_t blockSize = 256;
+
+  // Per candidate, in the walk's order: its bits (CommandSearchSummary.hpp)
+  // and its node, apart, so that passing over candidates reads the bits
+  // alone.
   std::vector<std::uint64_t> bits_;
   std::vector<const Node*> nodes_;
+  // Per block of `blockSize` candidates in that order: the pairs of adjacent
+  // bytes their titles and hosts hold, so that a walk passes over a block
+  // where the query cannot be.
+  std::vector<std::array<std::uint64_t, 64>> pairs_;
   // Where the favorites end, then where each Space's candidates end.
   std::vector<std::size_t> ends_;
   // What it was made from, to refuse a summary of another layout.

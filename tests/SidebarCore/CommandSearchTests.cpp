@@ -1,5 +1,7 @@
 #include "SidebarCore/CommandSearch.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -689,6 +691,176 @@ TEST(CommandSearchSummary, ASummaryOfOtherListsIsNotUsed) {
   const auto rows = CommandSearch::results("e", after, favorites, 0, 3, CommandSearch::BrowserPages::on, preferences,
                                            &summary);
   EXPECT_EQ(briefs(rows), (std::vector<std::string>{"tab:shed", "search", "tab:in0"}));
+}
+
+// --- The walk against score() ---
+
+// Every favorite and tab with its score() for a text, in the walk's order.
+struct Scored {
+  Node node;
+  int space;  // -1 for a favorite
+  int score;
+};
+
+std::vector<Scored> scoredByScore(std::string_view text, const ArcLayout& layout, std::span<const Node> favorites) {
+  std::vector<Scored> scored;
+  const auto add = [&](const Node& node, int space) {
+    if (const auto score = CommandSearch::score(node, text)) scored.push_back({node, space, *score});
+  };
+  for (const Node& favorite : favorites) add(favorite, -1);
+  for (std::size_t i = 0; i < layout.spaces.size(); ++i) {
+    for (const Node& node : CommandSearch::flat(layout.spaces[i].pinned)) add(node, static_cast<int>(i));
+    for (const Node& node : CommandSearch::flat(layout.spaces[i].today)) add(node, static_cast<int>(i));
+  }
+  return scored;
+}
+
+// The rows as the ranking rule gives them from those scores, each favorite
+// and tab read whole. The walk passes over what can no longer count (with a
+// summary or without), and must give the same.
+std::vector<std::string> rowsByScore(std::string_view text, const ArcLayout& layout, std::vector<Scored> scored,
+                                     int spaceIndex, std::size_t limit) {
+  const auto rank = [&](const Scored& s) { return s.score * 2 + (s.space >= 0 && s.space == spaceIndex ? 0 : 1); };
+  std::stable_sort(scored.begin(), scored.end(), [&](const Scored& a, const Scored& b) { return rank(a) < rank(b); });
+  std::vector<std::string> tabs;
+  std::vector<std::string> keys;
+  bool firstIsTitle = false;
+  for (const Scored& match : scored) {
+    const std::string key = match.node.url.value_or(match.node.id);
+    if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+    if (keys.empty()) firstIsTitle = match.score == 0;
+    keys.push_back(key);
+    const bool labelled = match.space >= 0 && match.space != spaceIndex;
+    tabs.push_back("tab:" + match.node.id +
+                   (labelled ? " @" + layout.spaces[static_cast<std::size_t>(match.space)].title : ""));
+  }
+  std::vector<std::string> rows;
+  if (const auto address = CommandSearch::url(text, CommandSearch::BrowserPages::on)) rows.push_back("url:" + *address);
+  std::size_t next = 0;
+  if (firstIsTitle) rows.push_back(tabs[next++]);
+  rows.push_back("search");
+  rows.insert(rows.end(), tabs.begin() + static_cast<std::ptrdiff_t>(next), tabs.end());
+  if (rows.size() > limit) rows.resize(limit);
+  return rows;
+}
+
+// Titles, addresses and texts drawn from small pieces: letters that begin
+// and continue words, digits, spaces, punctuation, characters outside ASCII
+// (accents both ways, İ and the Kelvin sign, a prepended mark, ideographs),
+// so that a text is found inside words, at word starts after letters and
+// after other characters, and at a title's start. Deterministic.
+class Pieces {
+ public:
+  explicit Pieces(std::uint32_t seed) : state_(seed) {}
+
+  std::size_t below(std::size_t n) {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 17;
+    state_ ^= state_ << 5;
+    return state_ % n;
+  }
+
+  std::string words(std::size_t most) {
+    static const std::vector<std::string> pieces = {
+        "a", "e", "g", "ar", "gar", "den", "my", "My", "Tommy", "re", "do", "Notes", "x", "E", "GAR",
+        " ", " ", "  ", ":", "-", ".", "/", "@", "_", "1", "9", "www.", "re-do", "example.",
+        "é", "É", "e\u0301", "ß", "İ", "\u212A", "日本", "–", "\u0600", "«", "»", "\u00A0"};
+    std::string out;
+    for (std::size_t i = 0, n = 1 + below(most); i < n; ++i) out += pieces[below(pieces.size())];
+    return out;
+  }
+
+  std::optional<std::string> url() {
+    static const std::vector<std::string> hosts = {"garden.example", "www.garden.example", "my.example",
+                                                   "re-do.example", "www.example.org", "e.example",
+                                                   "user@gar.example", "[::1]", "x.example:8"};
+    switch (below(5)) {
+      case 0:
+        return std::nullopt;
+      case 1:
+        return "about:blank";
+      default:
+        return "https://" + hosts[below(hosts.size())] + "/" + words(2);
+    }
+  }
+
+ private:
+  std::uint32_t state_;
+};
+
+// More matches than the limit in every rank, so that the walk passes over
+// titles once the ranks before them are full.
+TEST(CommandSearchWalk, RanksEveryGeneratedTitleAndTextAsScoreDoes) {
+  Pieces pieces(20240611);
+  const CommandSearch::Preferences preferences = [](std::string_view) { return std::nullopt; };
+  for (int round = 0; round < 6; ++round) {
+    ArcLayout layout;
+    std::vector<Node> favorites;
+    int id = 0;
+    const auto node = [&] { return tab("n" + std::to_string(id++), pieces.url(), pieces.words(6)); };
+    for (int f = 0; f < 3; ++f) favorites.push_back(node());
+    for (int s = 0; s < 3; ++s) {
+      NodeList pinned;
+      NodeList today;
+      for (int i = 0; i < 3; ++i) pinned.push_back(node());
+      for (int i = 0; i < 14; ++i) {
+        const std::string folderID = "F" + std::to_string(id);
+        today.push_back(i % 5 == 0 ? folder(folderID, {node(), node()}) : node());
+      }
+      layout.spaces.push_back(space("S" + std::to_string(s), std::move(pinned), std::move(today)));
+    }
+    const CommandSearch::Summary summary(layout, favorites);
+    std::vector<std::string> texts = {":", "my g", "re-do", "@", "/", "example.", "e", "g", "gar", "é", "-", "."};
+    for (int t = 0; t < 8; ++t) texts.push_back(pieces.words(3));
+    for (const std::string& text : texts) {
+      if (base::trimmedWhitespaceAndNewlines(text).empty()) continue;
+      const std::vector<Scored> scored = scoredByScore(text, layout, favorites);
+      for (const int current : {0, 2}) {
+        for (const std::size_t limit : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{8}}) {
+          const auto expected = rowsByScore(text, layout, scored, current, limit);
+          const auto walked = CommandSearch::results(text, layout, favorites, current, limit,
+                                                     CommandSearch::BrowserPages::on, preferences);
+          const auto skimmed = CommandSearch::results(text, layout, favorites, current, limit,
+                                                      CommandSearch::BrowserPages::on, preferences, &summary);
+          EXPECT_EQ(briefs(walked), expected) << "round " << round << " \"" << text << "\" / Space " << current
+                                              << " / limit " << limit;
+          EXPECT_EQ(briefs(skimmed), expected) << "round " << round << " \"" << text << "\" / Space " << current
+                                               << " / limit " << limit << " (with a summary)";
+        }
+      }
+    }
+  }
+}
+
+// A text holding a character that is no letter or number begins no word, so
+// a match after such a character counts as inside the title wherever it
+// falls: the tab with the first such match stays, however many came before.
+TEST(CommandSearchWalk, ATextWithPunctuationOrASpaceIsOnlyInsideAWord) {
+  const CommandSearch::Preferences preferences = [](std::string_view) { return std::nullopt; };
+  ArcLayout layout;
+  layout.spaces = {space("Work", {}, {tab("a1", std::nullopt, "a:b"), tab("a2", std::nullopt, "c:d"),
+                                      tab("b", std::nullopt, "-:x")})};
+  EXPECT_EQ(briefs(CommandSearch::results(":", layout, {}, 0, 2, CommandSearch::BrowserPages::on, preferences)),
+            (std::vector<std::string>{"search", "tab:a1"}));
+
+  NodeList today;
+  for (int i = 1; i <= 8; ++i) {
+    today.push_back(tab("t" + std::to_string(i), std::nullopt, "Tommy garden " + std::to_string(i)));
+  }
+  today.push_back(tab("notes", std::nullopt, "Notes: my garden"));
+  layout.spaces = {space("Work", {}, today)};
+  const std::vector<Node> favorites;
+  const CommandSearch::Summary summary(layout, favorites);
+  const std::vector<std::string> expected = {"search", "tab:t1", "tab:t2", "tab:t3", "tab:t4", "tab:t5", "tab:t6",
+                                             "tab:t7"};
+  for (const std::string text : {"m", "my", "my ", "my g"}) {
+    const auto expectedRows = rowsByScore(text, layout, scoredByScore(text, layout, favorites), 0, 8);
+    EXPECT_EQ(briefs(CommandSearch::results(text, layout, favorites, 0, 8, CommandSearch::BrowserPages::on,
+                                            preferences, &summary)),
+              expectedRows)
+        << text;
+  }
+  EXPECT_EQ(rowsByScore("my g", layout, scoredByScore("my g", layout, favorites), 0, 8), expected);
 }
 
 // --- Addresses ---

@@ -21,15 +21,13 @@ const std::vector<sidebar::CommandResult>& CommandRows::rows(const std::string& 
   if (!stale_ && text_ == text) return rows_;
 
   // Only a search that reads text uses the summary: empty text lists Today.
+  // One found out of date (the layout changed since, and the remaking on the
+  // loop has not come yet) is not waited for: making it costs more than one
+  // search without it. Without a loop it is made first.
   const bool reads = state_ && !base::trimmedWhitespaceAndNewlines(text).empty();
   if (reads && !loop_ && (!summary_ || summaryStale_)) makeSummary(state);
-  const bool current = summary_ && !summaryStale_;
   rows_ = CommandSearch::results(text, layout, favorites, spaceIndex, limit, pages, preferences,
-                                 current ? &*summary_ : nullptr);
-  // With a loop, a keystroke never waits for the summary: this one read
-  // every tab, as a search without one does, and the summary is made after
-  // its frame for the keystrokes that follow.
-  if (reads && !current) scheduleSummary();
+                                 summary_ && !summaryStale_ ? &*summary_ : nullptr);
   text_ = text;
   stale_ = false;
   ++searches_;
@@ -40,11 +38,7 @@ const std::vector<sidebar::CommandResult>& CommandRows::rows(const std::string& 
 void CommandRows::open(const sidebar::SidebarState& state, base::RunLoop* loop) {
   state_ = &state;
   loop_ = loop;
-  if (loop_) {
-    scheduleSummary();
-  } else {
-    makeSummary(state);
-  }
+  makeSummary(state);
 }
 
 void CommandRows::close() {
@@ -70,7 +64,10 @@ void CommandRows::makeSummary(const sidebar::SidebarState& state) {
   summary_.emplace(state.layout(), state.favorites());
   summaryStale_ = false;
   ++summaries_;
-  summaryWatch_ = scope.subscribe([this] { summaryStale_ = true; });
+  summaryWatch_ = scope.subscribe([this] {
+    summaryStale_ = true;
+    scheduleSummary();
+  });
 }
 
 }  // namespace app

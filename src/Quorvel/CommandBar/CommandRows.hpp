@@ -13,12 +13,12 @@
 // summary of the layout's titles and addresses (CommandSearch::Summary, 16
 // bytes a tab), so that a keystroke passes over most tabs without reading
 // their text. A summary is used only while nothing it was made of (the
-// layout, the favorites) has changed, so it never hides a match. On the
-// window's loop it is made a few frames after the opening and after a search
-// that found it missing or out of date, so neither the bar's first frame nor
-// a keystroke waits for it (a search without it reads every tab); without a
-// loop it is made at the opening and before a search that needs it. It is
-// freed when the bar closes and never kept while the bar is shut.
+// layout, the favorites) has changed, so it never hides a match. It is made
+// when the bar opens, so that the first keystroke finds it; after a change
+// of the layout it is made again a few frames later on the window's loop (a
+// search meanwhile reads every tab rather than wait for it), or, without a
+// loop, by the next search. It is freed when the bar closes and never kept
+// while the bar is shut.
 //
 // The chosen search engine is read at every search. Main thread only.
 
@@ -43,8 +43,9 @@ class CommandRows {
   const std::vector<sidebar::CommandResult>& rows(const std::string& text, const sidebar::SidebarState& state,
                                                   const sidebar::CommandSearch::Preferences& preferences);
 
-  // The bar opens: a summary of `state`'s tabs serves the searches until
-  // `close`, made on `loop` when one is given, else at once.
+  // The bar opens: a summary of `state`'s tabs, made at once, serves the
+  // searches until `close`; after a change it is made again on `loop` when
+  // one is given, else by the next search.
   void open(const sidebar::SidebarState& state, base::RunLoop* loop = nullptr);
   // The bar closes: the summary is freed.
   void close();
@@ -57,8 +58,8 @@ class CommandRows {
   std::size_t summaryBytes() const { return summary_ ? summary_->bytes() : 0; }
 
  private:
-  // How long after the opening, or after a search that read every tab, the
-  // summary is made: past the frame that shows the bar or the rows.
+  // How long after a change of the layout the summary is made again: past
+  // the frame that shows it, and once for a burst of changes.
   static constexpr double summaryDelay = 0.05;
 
   void scheduleSummary();

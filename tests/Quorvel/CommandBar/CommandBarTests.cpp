@@ -92,6 +92,37 @@ struct Fixture {
   NodeList activated;
 };
 
+// A search that finds the summary out of date (the layout changed, and the
+// loop has not made it again yet) does not wait for it: it reads every tab,
+// so the renamed title is found, and the loop makes the summary again after.
+// Without a loop the search makes it first.
+TEST(CommandRows, ASearchAfterAChangeFindsTheNewTitleAndTheSummaryIsMadeAgain) {
+  sidebar::Space home = viewsupport::space("H", "Home");
+  for (int i = 0; i < 10; ++i) {
+    const std::string n = std::to_string(i);
+    home.today.push_back(tab("home" + n, "Note " + n, "https://n" + n + ".example/"));
+  }
+  home.today.push_back(tab("shed", "Shed", "https://shed.example/"));
+  const sidebar::CommandSearch::Preferences preferences = [](std::string_view) { return std::nullopt; };
+  for (const bool withLoop : {true, false}) {
+    const auto state = viewsupport::stateWith({home});
+    base::ManualRunLoop loop;
+    app::CommandRows rows;
+    rows.open(*state, withLoop ? &loop : nullptr);
+    EXPECT_EQ(rows.summaries(), 1);
+    rows.rows("e", *state, preferences);
+    EXPECT_EQ(rows.summaries(), 1);
+    state->rename("shed", "Eel");
+    const auto found = rows.rows("e", *state, preferences);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found.front().id(), "tab:shed");
+    EXPECT_EQ(rows.summaries(), withLoop ? 1 : 2);
+    loop.advance(1);
+    EXPECT_EQ(rows.summaries(), 2);
+    rows.close();
+  }
+}
+
 }  // namespace
 
 TEST(CommandBar, OpensCentredOverThePageAndGrowsDownwardsWithItsRows) {
@@ -271,11 +302,12 @@ TEST(CommandBar, OpenedFromASidebarItGivesTheKeyboardToThatSidebarEvenWhenItWasN
   EXPECT_TRUE(sidebar.window().isKey());
 }
 
-// While the bar is open its searches share a summary of the tabs, made a
-// few frames after the opening and after a search that found it out of
-// date, so neither the bar's first frame nor a keystroke waits for it; a
-// title changed meanwhile is found by the next search (a stale summary would
-// pass over it), and closing the bar frees the summary.
+// While the bar is open its searches share a summary of the tabs, made as
+// it opens, so that the first keystroke finds it; after a change of the
+// layout it is made again by the next search that reads text, or on the loop
+// a few frames later when none does. A title changed meanwhile is found by
+// the next search (a stale summary would pass over it), and closing the bar
+// frees the summary.
 TEST(CommandBar, ATitleChangedWhileTheBarIsOpenIsFoundAndClosingFreesWhatTheSearchKept) {
   sidebar::Space home = viewsupport::space("H", "Home");
   sidebar::Space work = viewsupport::space("W", "Work");
@@ -290,21 +322,22 @@ TEST(CommandBar, ATitleChangedWhileTheBarIsOpenIsFoundAndClosingFreesWhatTheSear
   Fixture f(viewsupport::stateWith({home, work}));
   EXPECT_EQ(f.bar->rows().summaryBytes(), 0u);  // nothing kept while the bar is shut
   f.show(OpenIn::newTab);
-  EXPECT_EQ(f.bar->rows().summaries(), 0);  // not before the bar's first frame
-  f.loop.advance(0.1);
-  EXPECT_EQ(f.bar->rows().summaries(), 1);
+  EXPECT_EQ(f.bar->rows().summaries(), 1);  // for the first keystroke
   EXPECT_GT(f.bar->rows().summaryBytes(), 0u);
+  f.state->rename("home9", "Notes 9");
+  f.loop.advance(0.1);
+  EXPECT_EQ(f.bar->rows().summaries(), 2);  // made again after a change
   f.type("e");
+  EXPECT_EQ(f.bar->rows().summaries(), 2);
   f.state->rename("shed", "Eel");
   f.settle();
-  EXPECT_EQ(f.bar->rows().summaries(), 1);  // the search after the change read every tab
   f.loop.advance(0.1);
-  EXPECT_EQ(f.bar->rows().summaries(), 2);  // and the summary was made again after it
+  EXPECT_EQ(f.bar->rows().summaries(), 3);
   f.press(Key::returnKey);  // the first row: a title that begins with the text
   ASSERT_EQ(f.activated.size(), 1u);
   EXPECT_EQ(f.activated.front().id, "shed");
   EXPECT_FALSE(f.bar->panel()->isVisible());
   EXPECT_EQ(f.bar->rows().summaryBytes(), 0u);
   f.loop.advance(1);
-  EXPECT_EQ(f.bar->rows().summaries(), 2);  // nothing made once the bar is shut
+  EXPECT_EQ(f.bar->rows().summaries(), 3);  // nothing made once the bar is shut
 }
