@@ -256,8 +256,30 @@ void BrowserEvents::bringToFront(const std::optional<base::Rect>& bounds, bool a
   } else {
     live = keeper_.made().get();
   }
-  std::optional<Change> change =
-      model.profileInFront(*context.profileKey, frame, app_.screenFrames(), live ? &live->live() : nullptr, now());
+  // A window that still keeps the whole work area is not fitted to the
+  // browser's window: the browser's window is fitted to it.
+  const std::vector<sidebar::SidebarWindows::Window> mine = model.windows(*context.profileKey);
+  const bool wholeArea = frame && context.profile && std::ranges::any_of(mine, [&](const auto& entry) {
+                           return sidebars_.keepsWholeArea(entry.id);
+                         });
+  std::optional<Change> change = model.profileInFront(*context.profileKey, wholeArea ? std::nullopt : frame,
+                                                      app_.screenFrames(), live ? &live->live() : nullptr, now());
+  const std::optional<sidebar::SidebarWindows::WindowID> front = model.active();
+  if (wholeArea && !change && front && sidebars_.keepsWholeArea(*front)) {
+    app_.setActive(sidebars_.window(*front));
+    sidebars_.wholeAreaFitted(*front);
+    // As a refit would: only a window that shows none of the sidebar's
+    // pages is the browser's own, to be fitted.
+    const std::vector<std::string> pages = model.pages(*front);
+    const bool showsPages = live && std::ranges::any_of(pages, [&](const std::string& key) {
+                              return live->live().contains(key);
+                            });
+    std::optional<base::Rect> area = app_.browserFrame(sidebars_.window(*front));
+    if (!showsPages && area && link_.bridge()) {
+      link_.toConnection(BridgeCommand{BridgeCommand::Fit{.bounds = *area}}, context.profile);
+    }
+    return;
+  }
   if (!change) {
     app_.setActive(sidebars_.window(model.active()));
     return;

@@ -227,6 +227,29 @@ TEST_F(AppEventsTest, AProfileComingToTheFrontGetsAWindowAndChromeIsToldToFitIts
   EXPECT_TRUE(take().empty());
 }
 
+// With no saved arrangement the sidebar starts over the whole work area; the
+// browser's first window, at whatever size the browser gives a new window,
+// is fitted to that area. After that the area follows the browser's window.
+TEST_F(AppEventsTest, AWindowWithoutASavedFrameKeepsTheWholeAreaAtTheFirstFitAndFollowsTheBrowserAfter) {
+  AppDelegate& app = launch();
+  const app::SidebarWindow& window = windowAt(0);
+  ASSERT_EQ(app.model().window(window.id)->frame, pageFrame);
+
+  receive(BridgeEvent::Startup{Rect(10, 10, 1050, 800)});
+  EXPECT_EQ(app.model().window(window.id)->frame, pageFrame) << "the browser's new window is not taken";
+  std::vector<Handoff> out = take();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].command, BridgeCommand{BridgeCommand::Fit{pageBounds}});
+  EXPECT_EQ(out[0].profile, work);
+
+  // The user narrowed the browser's window since: the area follows it.
+  receive(BridgeEvent::Active{Rect(400, 100, 900, 700)});
+  EXPECT_EQ(app.model().window(window.id)->frame, Rect(400, 100, 900, 700));
+  out = take();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].command, BridgeCommand{BridgeCommand::Fit{Rect(400, 100, 900, 700)}});
+}
+
 TEST_F(AppEventsTest, AnActiveEventWithoutBoundsTakesTheFrontBrowsersFrontWindow) {
   AppDelegate& app = launch();
   platform::WindowId helper = harness.system.addForeignWindow(
