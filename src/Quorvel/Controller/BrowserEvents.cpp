@@ -127,6 +127,7 @@ void BrowserEvents::on(const BridgeEvent::Closed& event, const Context&) {
   std::shared_ptr<SidebarWindow> target = owning(event.key);
   if (!target) return;
   placements_.forget(event.key.text());
+  windowOfPage_.erase(event.key.text());
   // The live set as it was before the state hears of the closing.
   if (std::optional<Change> change = sidebars_.model().closed(event.key.text(), &target->state->live())) {
     app_.apply({*change});
@@ -144,6 +145,7 @@ void BrowserEvents::on(const BridgeEvent::Focused& event, const Context&) {
   }
   if (app_.hotKeyState() != target->state) app_.refresh();
   target->state->apply(event);
+  focusReported(event.key.text());
 }
 
 void BrowserEvents::on(const BridgeEvent::Minimized& event, const Context&) {
@@ -237,6 +239,76 @@ void BrowserEvents::on(const BridgeEvent::Blurred& event, const Context& context
       if (ownerWindow->profile == *profileKey) sidebars_.setFocusedPage(std::nullopt);
     }
   }
+  // Part of a burst: it ends later.
+  if (!burst_.empty()) focusReported(std::nullopt);
+}
+
+// --- The page in front --------------------------------------------------------------
+
+void BrowserEvents::focusReported(const std::optional<std::string>& key) {
+  if (key) burst_.push_back(*key);
+  base::WeakPtr<BrowserEvents> alive = weak_.weak();
+  focusSettle_ = loop_.schedule(focusBurst, [this, alive] {
+    if (alive) settleFocus();
+  });
+}
+
+std::optional<std::uint64_t> BrowserEvents::activeBrowserWindow() {
+  platform::WindowSystem& system = app_.windowSystem();
+  std::optional<platform::WindowId> active = system.activeWindow();
+  if (!active) return std::nullopt;
+  for (const platform::WindowInfo& entry : system.windowList()) {
+    if (entry.id != *active) continue;
+    if (entry.ours || !AppDelegate::browsers().contains(entry.application)) return std::nullopt;
+    return entry.id;
+  }
+  return std::nullopt;
+}
+
+void BrowserEvents::settleFocus() {
+  std::vector<std::string> reported = std::move(burst_);
+  burst_.clear();
+  if (reported.empty()) return;
+  std::optional<std::uint64_t> active = activeBrowserWindow();
+  if (!active) return;
+  // Only pages still live are pages in front.
+  sidebar::SidebarState* state = app_.activeState();
+  if (!state) return;
+  std::erase_if(reported, [&](const std::string& key) { return !state->live().contains(key); });
+
+  // The pages reported that may show in the active window: those not known
+  // to show in another.
+  std::vector<std::string> candidates;
+  for (const std::string& key : reported) {
+    auto known = windowOfPage_.find(key);
+    if ((known == windowOfPage_.end() || known->second == *active) && std::ranges::find(candidates, key) == candidates.end()) {
+      candidates.push_back(key);
+    }
+  }
+  // The page last known in the active window.
+  std::optional<std::string> knownThere;
+  for (const auto& [key, window] : windowOfPage_) {
+    if (window == *active && state->live().contains(key)) knownThere = key;
+  }
+  std::optional<std::string> inFront;
+  if (candidates.size() == 1) {
+    inFront = candidates.front();
+  } else if (knownThere && (candidates.empty() || std::ranges::find(candidates, *knownThere) != candidates.end())) {
+    inFront = knownThere;
+  } else {
+    return;
+  }
+  // One window shows one page.
+  std::erase_if(windowOfPage_, [&](const auto& entry) { return entry.second == *active; });
+  windowOfPage_[*inFront] = *active;
+
+  std::optional<sidebar::PageKey> key = sidebar::PageKey::from(*inFront);
+  if (!key) return;
+  std::shared_ptr<SidebarWindow> target = owning(*key);
+  if (!target || target->state->selectedTab() == *inFront) return;
+  sidebars_.setFocusedPage(*inFront);
+  target->state->apply(sidebar::BridgeEvent::Focused{*key});
+  if (app_.hotKeyState() != target->state) app_.refresh();
 }
 
 // --- The browser in front -----------------------------------------------------------
