@@ -128,6 +128,7 @@ void BrowserEvents::on(const BridgeEvent::Closed& event, const Context&) {
   if (!target) return;
   placements_.forget(event.key.text());
   windowOfPage_.erase(event.key.text());
+  link_.pageClosed(event.key.text());
   // The live set as it was before the state hears of the closing.
   if (std::optional<Change> change = sidebars_.model().closed(event.key.text(), &target->state->live())) {
     app_.apply({*change});
@@ -211,7 +212,7 @@ std::shared_ptr<SidebarWindow> BrowserEvents::adoptingWindow(const BridgeEvent::
 void BrowserEvents::on(const BridgeEvent::Moved& event, const Context&) {
   if (!owning(event.key)) return;
   const std::string& key = event.key.text();
-  const base::Rect frame = app_.appKitRect(link_.frameAround(event.bounds));
+  const base::Rect frame = app_.appKitRect(link_.frameAround(event.bounds, key));
   TestRecorder::log("page-frame", {{"key", TestRecorder::hash(key)}, {"frame", TestRecorder::rect(frame)}});
 
   // Where a page we placed came to rest is our placement too; a window on
@@ -317,7 +318,7 @@ void BrowserEvents::bringToFront(const std::optional<base::Rect>& bounds, bool a
   if (app_.paused() || !context.profileKey) return;
   std::optional<base::Rect> frame;
   if (bounds) {
-    frame = app_.appKitRect(link_.frameAround(*bounds));
+    frame = app_.appKitRect(link_.frameAround(*bounds, std::nullopt));
   } else if (active) {
     frame = frontBrowserFrame();
   }
