@@ -70,7 +70,9 @@ void AppDelegate::followWindowSystem() {
   // Which page has the focus, as the window manager says: the shortcuts
   // follow it at once, whatever the browser reports and when.
   activeObserver_ = windowSystem_.activeWindowChanged.connect([this, alive] {
-    if (alive) visibility_.followActiveWindow();
+    if (!alive) return;
+    visibility_.followActiveWindow();
+    keepKeyboardFromBrowser();
   });
   // The window active at start, once the sidebars stand.
   loop_.post([this, alive] {
