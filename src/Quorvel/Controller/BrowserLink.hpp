@@ -115,6 +115,11 @@ class BrowserLink {
   // Sends a command to the connections of one Chrome identity; nothing
   // without the server.
   virtual void toConnection(const sidebar::BridgeCommand& command, const std::optional<std::string>& profile);
+  // Sends a command to every Chrome connection, its rectangles converted as
+  // any command's; nothing without the server.
+  void broadcast(const sidebar::BridgeCommand& command) {
+    if (bridge_) (void)bridge_->broadcast(forChrome(command));
+  }
   // Keeps `command` (replacing any kept one) and starts Chrome, in `folder`
   // when given; the command waits for `profile`'s hello.
   virtual void launchBrowser(const sidebar::BridgeCommand& command, const std::optional<std::string>& profile,
