@@ -137,6 +137,12 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
       .showSettings =
           [this](std::shared_ptr<sidebar::SidebarState> state) { showSettings(std::move(state), std::nullopt); },
       .loginItem = [this] { return loginItem(); },
+      .finished =
+          [this] {
+            // Shortcuts found held while the welcome flow was open are told now,
+            // once it is over, not at the next start.
+            tellTakenShortcuts();
+          },
   });
   windowContext_.defaults = &defaults_;
   wireViewActions();

@@ -599,6 +599,9 @@ class AppDelegate {
   // the active window.
   void followWindowSystem();
   void takenShortcutsChanged();
+  // Tells the shortcuts other programs hold that were not told before (once
+  // the welcome flow is over).
+  void tellTakenShortcuts();
   void tellTaken(const std::vector<std::string>& labels);
   base::Observed<std::set<std::string>> takenShortcuts_;
   base::Subscription desktopObserver_;

@@ -7,6 +7,7 @@
 #include "Quorvel/AppSupport.hpp"
 #include "Quorvel/Common/Shortcuts.hpp"
 #include "Quorvel/Controller/HotKeys.hpp"
+#include "Quorvel/Onboarding/OnboardingWindow.hpp"
 #include "Support/BrowserInput.hpp"
 #include "UI/Presenter.hpp"
 
@@ -141,6 +142,30 @@ TEST_F(AppShortcutsTest, KeysAnotherProgramHoldsAreMarkedTakenAndToldOnceEver) {
   EXPECT_EQ(harness.app->takenShortcuts(), taken);
   EXPECT_EQ(log.count("Sidebar: another program holds"), 1);
   EXPECT_EQ(harness.app->windows().at(0)->panel().host().host().presenter().modal(), nullptr);
+}
+
+// A first run opens the welcome flow: keys found held meanwhile are told
+// once it is over, in this run, not at the next start.
+TEST_F(AppShortcutsTest, OnAFirstRunKeysAnotherProgramHoldsAreToldOnceTheWelcomeFlowIsOver) {
+  harness.system.holdHotKeyElsewhere(shortcuts::pause);
+  LogLines log;
+  AppDelegate& app = harness.launch();
+  harness.loop.advance(1);
+  ASSERT_TRUE(app.welcome().window().showsWelcome());
+  EXPECT_EQ(app.takenShortcuts(), std::set<std::string>{HotKeys::label(shortcuts::pause)});
+  ui::Presenter& presenter = app.windows().at(0)->panel().host().host().presenter();
+  EXPECT_EQ(log.count("Sidebar: another program holds"), 0) << "not over the welcome window";
+  EXPECT_EQ(presenter.modal(), nullptr);
+
+  harness.system.requestClose(app.welcome().window().host()->window());
+  harness.loop.runPending();
+  EXPECT_EQ(log.count("Sidebar: another program holds"), 1);
+  EXPECT_NE(presenter.modal(), nullptr);
+
+  harness.quit();
+  harness.launch();
+  harness.loop.advance(1);
+  EXPECT_EQ(log.count("Sidebar: another program holds"), 1) << "told once ever";
 }
 
 TEST_F(AppShortcutsTest, EachKeyActsOnTheKeyboardSidebar) {
