@@ -103,6 +103,11 @@ class PageArrangementOnDisplayTest : public testsupport::AppOnDisplayTest {
           open(page, Area{b.value("left", 0), b.value("top", 0), b.value("width", 0), b.value("height", 0)});
           moved(page);
         }
+      } else if (type == "close" && pages_.contains(key)) {
+        XDestroyWindow(browser_, pages_[key]);
+        XSync(browser_, False);
+        pages_.erase(key);
+        send({{"type", "closed"}, {"key", key}});
       } else if (type == "fit" && command.contains("bounds")) {
         const json& b = command["bounds"];
         showOwnWindow();
@@ -200,6 +205,17 @@ class PageArrangementOnDisplayTest : public testsupport::AppOnDisplayTest {
   }
 
   std::map<std::string, Window> pages_;
+
+  // The window manager makes the page's window the active one, as a click
+  // on it would.
+  void activate(const std::string& key) {
+    ASSERT_TRUE(pages_.contains(key));
+    ASSERT_TRUE(xdotool({"windowactivate", "--sync", std::to_string(pages_[key])})) << xdotoolLog();
+  }
+  // The browser reports an event.
+  void tell(const json& event) { send(event); }
+  // Shows the browser's own window where it stands.
+  void showBrowsersOwnWindow() { showOwnWindow(); }
 
  private:
   // The browser's own window, without a frame from the window manager: shown
@@ -485,6 +501,86 @@ TEST_F(PageArrangementOnDisplayTest, EveryFrameStaysToThePixelThroughPausesAndRe
   ASSERT_EQ(helloFromBrowser(), "resume") << logText();
   settle();
   same("after the application restarted");
+  EXPECT_TRUE(terminate()) << logText();
+}
+
+// Opening a page from the sidebar, the browser reports focus on the new
+// page, on the page before and a blur within a moment (the keyboard goes
+// back to the page before while the sidebar's own window lets go of it):
+// the selection is the page the window manager says is in front.
+TEST_F(PageArrangementOnDisplayTest, AfterABurstOfFocusReportsInTheWrongOrderTheSelectionIsThePageInFront) {
+  sidebar::SavedState state = testsupport::sample::work({testsupport::sample::report, testsupport::sample::review});
+  state.selectedTab = report;
+  startBeside(state, Area{600, 200, 1000, 600});
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(helloFromBrowser(), "resume") << logText();
+  testsupport::SidebarGeometry geometry{.height = static_cast<double>(panelFrame.height)};
+  auto clickRow = [&](int index) {
+    const base::Point row = geometry.todayRow(0, index).center();
+    ASSERT_TRUE(xdotool({"mousemove", "0", "0"})) << xdotoolLog();
+    ASSERT_TRUE(click(panelFrame.x + static_cast<int>(row.x), panelFrame.y + static_cast<int>(row.y))) << xdotoolLog();
+  };
+  auto selected = [&](const std::string& key) {
+    return serveUntil([&] {
+      std::optional<sidebar::SavedState> saved = savedNow();
+      return saved && saved->selectedTab == key;
+    });
+  };
+  clickRow(0);
+  ASSERT_TRUE(serveUntil([&] { return pages_.contains(report); })) << heardText() << logText();
+  settle();
+  ASSERT_TRUE(selected(report));
+
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(round);
+    clickRow(1);
+    ASSERT_TRUE(serveUntil([&] { return pages_.contains(review); })) << heardText() << logText();
+    // The burst: the keyboard at the page before for a moment, then back.
+    activate(report);
+    tell({{"type", "focused"}, {"key", report}});
+    tell({{"type", "blurred"}});
+    activate(review);
+    settle();
+    EXPECT_TRUE(selected(review)) << logText();
+    // Back to the first page, by the sidebar, for the next round.
+    clickRow(0);
+    activate(report);
+    settle();
+    ASSERT_TRUE(selected(report));
+  }
+  EXPECT_TRUE(terminate()) << logText();
+}
+
+// Ctrl+W closes the page in front; the window manager hands the keyboard on
+// to the browser's own window, out of the page area. The keyboard stays
+// with the sidebar: Ctrl+Shift+T reopens the page.
+TEST_F(PageArrangementOnDisplayTest, CtrlWThenCtrlShiftTReopensThePage) {
+  sidebar::SavedState state = testsupport::sample::work({testsupport::sample::report});
+  state.selectedTab = report;
+  startBeside(state, Area{600, 200, 1000, 600});
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(helloFromBrowser(), "resume") << logText();
+  showBrowsersOwnWindow();
+  if (HasFatalFailure()) return;
+  testsupport::SidebarGeometry geometry{.height = static_cast<double>(panelFrame.height)};
+  const base::Point row = geometry.todayRow(0, 0).center();
+  ASSERT_TRUE(xdotool({"mousemove", "0", "0"})) << xdotoolLog();
+  ASSERT_TRUE(click(panelFrame.x + static_cast<int>(row.x), panelFrame.y + static_cast<int>(row.y))) << xdotoolLog();
+  ASSERT_TRUE(serveUntil([&] { return pages_.contains(report); })) << heardText() << logText();
+  settle();
+
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(round);
+    activate(report);
+    settle();
+    press("ctrl+w");
+    ASSERT_TRUE(serveUntil([&] { return !pages_.contains(report); })) << heardText() << logText();
+    settle();
+    press("ctrl+shift+t");
+    ASSERT_TRUE(serveUntil([&] { return pages_.contains(report); })) << "the page did not come back\n"
+                                                                       << heardText() << logText();
+    settle();
+  }
   EXPECT_TRUE(terminate()) << logText();
 }
 
