@@ -41,6 +41,7 @@ class FakeWindow final : public Window {
   Borderless borderless() const { return options_.borderless; }
   Shape shape() const { return options_.shape; }
   Resizable resizable() const { return options_.resizable; }
+  TakesKeyboard takesKeyboard() const { return options_.takesKeyboard; }
   int presentCount() const { return presentCount_; }
   std::optional<base::Rect> lastDamage() const { return lastDamage_; }
   // What was last presented (a copy of the surface at that moment).

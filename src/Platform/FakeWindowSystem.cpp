@@ -260,6 +260,14 @@ void FakeWindowSystem::send(Window& window, const InputEvent& event) { window.in
 void FakeWindowSystem::requestClose(Window& window) { window.closeRequested.emit(); }
 void FakeWindowSystem::requestMinimize(Window& window) { window.minimizeRequested.emit(); }
 
+std::optional<WindowId> FakeWindowSystem::keyboardTaker() const {
+  for (WindowId id : stack_) {
+    FakeWindow* ours = window(id);
+    if (ours && ours->isVisible() && ours->takesKeyboard() == TakesKeyboard::yes) return id;
+  }
+  return std::nullopt;
+}
+
 FakeWindow* FakeWindowSystem::window(WindowId id) const {
   auto it = ours_.find(id);
   return it == ours_.end() ? nullptr : it->second;

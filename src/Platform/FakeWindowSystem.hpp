@@ -145,6 +145,10 @@ class FakeWindowSystem final : public WindowSystem {
   void requestClose(Window& window);
   void requestMinimize(Window& window);
 
+  // The popup on the screen that holds the keyboard (the frontmost one that
+  // takes it); none when no popup does. Keys then go to it, not to the key window.
+  std::optional<WindowId> keyboardTaker() const;
+
   // Our window by id while it exists.
   FakeWindow* window(WindowId id) const;
   // Ids front to back, ours and others', on screen or not.

@@ -46,6 +46,12 @@ enum class Borderless : std::uint8_t { no, yes };
 // manager offers no resizing (windows only; panels and popups are never
 // resized by anyone but us).
 enum class Resizable : std::uint8_t { yes, no };
+// A popup that takes the keyboard while it is on the screen (an open menu,
+// an alert): every key comes to it, whichever window has the focus, as a
+// menu on this desktop holds the keyboard while it is open, and the focus
+// is where it was when the popup goes. The popup taken last has the keys;
+// when it goes they return to the one before.
+enum class TakesKeyboard : std::uint8_t { no, yes };
 
 struct WindowOptions {
   WindowKind kind = WindowKind::panel;
@@ -57,6 +63,7 @@ struct WindowOptions {
   double alpha = 1;
   Shape shape = Shape::whole;
   Resizable resizable = Resizable::yes;
+  TakesKeyboard takesKeyboard = TakesKeyboard::no;  // popups only
 };
 
 class Window {

@@ -148,6 +148,9 @@ void X11Window::orderFront() {
   setObscured(false);
   system_->flush();
   system_->windowOrderedFront(*this);
+  // Mapped at once (nothing redirects the map of a popup): it can take the
+  // keyboard now.
+  if (options_.takesKeyboard == TakesKeyboard::yes && overrideRedirect()) system_->keyboardTaken(*this);
 }
 
 void X11Window::orderOut() {
@@ -160,6 +163,7 @@ void X11Window::orderOut() {
   }
   visible_ = false;
   keyWhenMapped_ = false;
+  system_->keyboardReleased(*this);
   setObscured(false);  // off the screen is not covered: mapped again, the server tells afresh
   system_->flush();
   system_->windowOrderedOut(*this);

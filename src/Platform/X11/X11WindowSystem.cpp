@@ -355,6 +355,7 @@ void X11WindowSystem::windowCreated(X11Window& window) {
 }
 
 void X11WindowSystem::windowGone(X11Window& window) {
+  keyboardReleased(window);
   windows_.erase(window.xid_);
   presses_.erase(window.xid_);
   stacking_->forget(window.xid_);
@@ -366,6 +367,39 @@ void X11WindowSystem::windowOrderedFront(X11Window& window) { stacking_->forget(
 void X11WindowSystem::windowOrderedOut(X11Window& window) {
   stacking_->forget(window.xid_);
   if (focused_ == window.xid_) updateFocus();
+}
+
+// --- Popups that hold the keyboard ---
+
+void X11WindowSystem::keyboardTaken(X11Window& window) {
+  std::erase(keyboardTakers_, window.xid_);
+  keyboardTakers_.push_back(window.xid_);
+  grabKeyboard(0);
+}
+
+void X11WindowSystem::keyboardReleased(X11Window& window) {
+  if (std::erase(keyboardTakers_, window.xid_) == 0) return;
+  if (keyboardTakers_.empty()) {
+    grabRetry_ = {};
+    // The focus never moved: the keys go back where they went before.
+    XUngrabKeyboard(connection_->display(), CurrentTime);
+    flush();
+    return;
+  }
+  grabKeyboard(0);
+}
+
+void X11WindowSystem::grabKeyboard(int attempt) {
+  // Tried for about a second: a window manager or another client may hold
+  // the keyboard while it handles a key of its own.
+  constexpr int attempts = 20;
+  constexpr double pause = 0.05;
+  grabRetry_ = {};
+  if (keyboardTakers_.empty()) return;
+  const int status = XGrabKeyboard(connection_->display(), keyboardTakers_.back(), False, GrabModeAsync,
+                                   GrabModeAsync, CurrentTime);
+  if (status == GrabSuccess || attempt + 1 >= attempts) return;
+  grabRetry_ = loop_.schedule(pause, [this, attempt] { grabKeyboard(attempt + 1); });
 }
 
 void X11WindowSystem::updateFocus() {

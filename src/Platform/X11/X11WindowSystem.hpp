@@ -128,6 +128,12 @@ class X11WindowSystem final : public WindowSystem {
   // One of our windows as the window list describes it.
   WindowInfo describe(X11Window& window) const;
   void updateFocus();
+  // A popup that takes the keyboard came on the screen, or left it (or
+  // went): the keyboard is grabbed for the popup taken last, and let go
+  // when none is left.
+  void keyboardTaken(X11Window& window);
+  void keyboardReleased(X11Window& window);
+  void grabKeyboard(int attempt);
 
   void requestExpectedDecoration();
   void readExpectedDecoration();
@@ -170,6 +176,12 @@ class X11WindowSystem final : public WindowSystem {
   // Each window's presses, for the stacking.
   std::map<unsigned long, base::Subscription> presses_;
   unsigned long focused_ = 0;
+  // The popups that take the keyboard, on the screen now, in the order
+  // they came; the last holds the grab.
+  std::vector<unsigned long> keyboardTakers_;
+  // Another grab again, when the server refused one (another client held
+  // the keyboard for a moment).
+  base::Timer grabRetry_;
   // The delivery of events Xlib has queued, when one is due.
   base::Timer drainTimer_;
   // Another client's window changed its place or stacking since the last

@@ -115,9 +115,10 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
       .folder = environment_.folder,
       .testing = environment_.testing,
       .activeState = [this] { return activeState(); },
-      .pageDecoration =
-          [this](bool opening) {
-            return stacker_.pageDecoration(opening ? PanelStacker::PageWindow::opened : PanelStacker::PageWindow::placed);
+      .frames =
+          {
+              .frameAt = [this](const base::Rect& inside) { return stacker_.frameAt(inside); },
+              .newWindow = [this] { return windowSystem_.expectedDecoration(); },
           },
   };
   link_ = services.makeLink ? services.makeLink(std::move(linkServices))
@@ -136,6 +137,12 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
       .showSettings =
           [this](std::shared_ptr<sidebar::SidebarState> state) { showSettings(std::move(state), std::nullopt); },
       .loginItem = [this] { return loginItem(); },
+      .finished =
+          [this] {
+            // Shortcuts found held while the welcome flow was open are told now,
+            // once it is over, not at the next start.
+            tellTakenShortcuts();
+          },
   });
   windowContext_.defaults = &defaults_;
   wireViewActions();

@@ -323,6 +323,15 @@ class AppDelegate {
   // Markdown link titled with the tab's title; nothing without an address.
   enum class URLForm { plain, markdown };
   void copyURL(const sidebar::SidebarState& state, URLForm form);
+  // Closes the selected tab of `state` by its shortcut. When its page had
+  // the keyboard, the keyboard stays with us: the panel of the state's
+  // window takes it, and takes it back should the window manager hand it to
+  // a browser window that shows none of our pages while the page's window
+  // goes (the browser's own window would take the next shortcut).
+  void closeSelectedTab(sidebar::SidebarState& state);
+  // How long after such a close the keyboard is kept from the browser's own
+  // windows, seconds.
+  static constexpr double keyboardKeptAfterClose = 1.5;
   // Opens the command bar of the active window (the last window when none
   // is active), for a new tab or the current one (AppDelegateCommandBar.cpp).
   void showCommandBar(CommandBarTarget target);
@@ -592,10 +601,18 @@ class AppDelegate {
   // the active window.
   void followWindowSystem();
   void takenShortcutsChanged();
+  // Tells the shortcuts other programs hold that were not told before (once
+  // the welcome flow is over).
+  void tellTakenShortcuts();
   void tellTaken(const std::vector<std::string>& labels);
   base::Observed<std::set<std::string>> takenShortcuts_;
   base::Subscription desktopObserver_;
   base::Subscription activeObserver_;
+  // The window whose panel keeps the keyboard after its front page closed,
+  // and until when (monotonic seconds).
+  std::weak_ptr<SidebarWindow> keyboardKeeper_;
+  double keyboardKeptUntil_ = 0;
+  void keepKeyboardFromBrowser();
   base::Subscription othersObserver_;
 
   // The browsers: made after the windows, so that it goes first.

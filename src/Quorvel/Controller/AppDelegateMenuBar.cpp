@@ -7,6 +7,19 @@
 
 namespace app {
 
+namespace {
+
+// Items whose key another program holds say so beside their title: the key
+// does nothing while that program holds it.
+void markTaken(std::vector<ui::MenuItem>& items, const std::set<std::string>& taken) {
+  for (ui::MenuItem& item : items) {
+    if (item.shortcut && taken.contains(HotKeys::label(*item.shortcut))) item.title += " (key taken)";
+    markTaken(item.children, taken);
+  }
+}
+
+}  // namespace
+
 SpaceCommands AppDelegate::menuBar() {
   base::WeakPtr<AppDelegate> alive = weak();
   auto delegate = [this, alive](std::function<void(AppDelegate&)> action) {
@@ -66,7 +79,9 @@ SpaceCommands AppDelegate::menuBar() {
 }
 
 void AppDelegate::showMenuBar(WindowHost& where) {
-  where.host().showMenu(menuBar().menu(), base::Rect{0, 0, 0, 0});
+  ui::Menu menu = menuBar().menu();
+  markTaken(menu.items, takenShortcuts_());
+  where.host().showMenu(menu, base::Rect{0, 0, 0, 0});
 }
 
 bool AppDelegate::keyEquivalent(const platform::KeyEvent& event, WindowHost& where) {

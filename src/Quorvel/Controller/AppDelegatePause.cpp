@@ -41,7 +41,7 @@ void AppDelegate::setPaused(bool paused) {
   }
   // Built in any case: resuming's placements are recorded as ours with it.
   sidebar::BridgeCommand command = pauseCommand(*reference);
-  if (sidebar::BridgeServer* server = bridge()) (void)server->broadcast(command);
+  link_->broadcast(command);
   refresh();
 }
 

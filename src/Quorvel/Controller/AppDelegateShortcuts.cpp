@@ -53,7 +53,7 @@ std::vector<HotKeys::Key> AppDelegate::shortcuts(const State& state) {
       {shortcuts::reopenClosedTab, [state] { state->undoClose(); }},
       {shortcuts::undoGlobal, [state] { state->undo(); }},
       {shortcuts::library, delegate([state](AppDelegate& app) { app.showLibrary(*state, LibraryRequest::toggle); })},
-      {shortcuts::closeTab, onSelected(state, &sidebar::SidebarState::close)},
+      {shortcuts::closeTab, delegate([state](AppDelegate& app) { app.closeSelectedTab(*state); })},
       {shortcuts::newSplit, delegate([state](AppDelegate& app) { app.addSplit(*state); })},
       {shortcuts::separateSplit, onSelected(state, &sidebar::SidebarState::separate)},
       {shortcuts::nextSpace, [state] { (void)state->switchSpace(1); }},
@@ -70,6 +70,40 @@ std::vector<HotKeys::Key> AppDelegate::shortcuts(const State& state) {
     keys.push_back({shortcuts::space(n), [state, n] { state->switchTo(n); }});
   }
   return keys;
+}
+
+void AppDelegate::closeSelectedTab(sidebar::SidebarState& state) {
+  std::optional<std::string> tab = state.selectedTab();
+  if (!tab) return;
+  // Its page had the keyboard: the window manager says a page of this
+  // sidebar is active, or the browser last reported this page focused.
+  SidebarWindow* window = nullptr;
+  for (const auto& each : sidebars_.all()) {
+    if (each->state.get() == &state) window = each.get();
+  }
+  const bool pageHadKeyboard = window && state.live().contains(*tab) &&
+                               (visibility_.activePageWindow() == window->id || sidebars_.focusedPage() == *tab);
+  state.close(*tab);
+  if (!pageHadKeyboard || headless() || !window->visibility.shown()) return;
+  keyboardKeeper_ = held(window);
+  keyboardKeptUntil_ = loop_.clock().monotonic() + keyboardKeptAfterClose;
+  window->panel().makeKey();
+}
+
+void AppDelegate::keepKeyboardFromBrowser() {
+  std::shared_ptr<SidebarWindow> keeper = keyboardKeeper_.lock();
+  if (!keeper || loop_.clock().monotonic() > keyboardKeptUntil_) return;
+  // Another of our pages, or another program: the user's choice stands.
+  if (visibility_.activePageWindow()) return;
+  std::optional<platform::WindowId> active = windowSystem_.activeWindow();
+  if (!active) return;
+  for (const platform::WindowInfo& entry : windowSystem_.windowList()) {
+    if (entry.id != *active) continue;
+    if (!entry.ours && browsers().contains(entry.application) && keeper->panel().window().isVisible()) {
+      keeper->panel().makeKey();
+    }
+    return;
+  }
 }
 
 void AppDelegate::openLibrary(sidebar::SidebarState& state, LibrarySection section) {

@@ -70,7 +70,9 @@ void AppDelegate::followWindowSystem() {
   // Which page has the focus, as the window manager says: the shortcuts
   // follow it at once, whatever the browser reports and when.
   activeObserver_ = windowSystem_.activeWindowChanged.connect([this, alive] {
-    if (alive) visibility_.followActiveWindow();
+    if (!alive) return;
+    visibility_.followActiveWindow();
+    keepKeyboardFromBrowser();
   });
   // The window active at start, once the sidebars stand.
   loop_.post([this, alive] {
@@ -88,13 +90,16 @@ void AppDelegate::takenShortcutsChanged() {
   std::set<std::string> taken = pauseKey_.taken();
   taken.insert(visibility_.hotKeys().taken().begin(), visibility_.hotKeys().taken().end());
   if (!takenShortcuts_.set(taken)) return;
-  // Not over the welcome flow: a later start, which finds them held again,
-  // tells them.
+  tellTakenShortcuts();
+}
+
+void AppDelegate::tellTakenShortcuts() {
+  // Not over the welcome flow: told as it finishes.
   if (!defaults_.boolValue("onboarding.done").value_or(false)) return;
   // Each is told once, whatever run first finds it held.
   std::vector<std::string> told = defaults_.stringArrayValue(toldTakenShortcutsKey).value_or(std::vector<std::string>{});
   std::vector<std::string> fresh;
-  for (const std::string& label : taken) {
+  for (const std::string& label : takenShortcuts_.get()) {
     if (std::ranges::find(told, label) == told.end()) fresh.push_back(label);
   }
   if (fresh.empty()) return;

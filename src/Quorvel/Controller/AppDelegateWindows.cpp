@@ -115,6 +115,7 @@ void AppDelegate::restoreSidebars(const std::shared_ptr<sidebar::SidebarState>& 
       std::string profile = primary->currentProfile();
       Change opened = sidebars_.model().open(profile, sidebar::SidebarWindows::fullPage(screens.front()));
       WindowID id = opened.as<Change::Opened>()->id;
+      sidebars_.openedOverWholeArea(id);
       addWindow(std::make_shared<SidebarWindow>(id, profile, primary, windowContext_, headlessPanels));
     }
   }

@@ -127,6 +127,8 @@ void BrowserEvents::on(const BridgeEvent::Closed& event, const Context&) {
   std::shared_ptr<SidebarWindow> target = owning(event.key);
   if (!target) return;
   placements_.forget(event.key.text());
+  windowOfPage_.erase(event.key.text());
+  link_.pageClosed(event.key.text());
   // The live set as it was before the state hears of the closing.
   if (std::optional<Change> change = sidebars_.model().closed(event.key.text(), &target->state->live())) {
     app_.apply({*change});
@@ -144,6 +146,7 @@ void BrowserEvents::on(const BridgeEvent::Focused& event, const Context&) {
   }
   if (app_.hotKeyState() != target->state) app_.refresh();
   target->state->apply(event);
+  focusReported(event.key.text());
 }
 
 void BrowserEvents::on(const BridgeEvent::Minimized& event, const Context&) {
@@ -209,7 +212,7 @@ std::shared_ptr<SidebarWindow> BrowserEvents::adoptingWindow(const BridgeEvent::
 void BrowserEvents::on(const BridgeEvent::Moved& event, const Context&) {
   if (!owning(event.key)) return;
   const std::string& key = event.key.text();
-  const base::Rect frame = app_.appKitRect(link_.frameAround(event.bounds));
+  const base::Rect frame = app_.appKitRect(link_.frameAround(event.bounds, key));
   TestRecorder::log("page-frame", {{"key", TestRecorder::hash(key)}, {"frame", TestRecorder::rect(frame)}});
 
   // Where a page we placed came to rest is our placement too; a window on
@@ -237,6 +240,76 @@ void BrowserEvents::on(const BridgeEvent::Blurred& event, const Context& context
       if (ownerWindow->profile == *profileKey) sidebars_.setFocusedPage(std::nullopt);
     }
   }
+  // Part of a burst: it ends later.
+  if (!burst_.empty()) focusReported(std::nullopt);
+}
+
+// --- The page in front --------------------------------------------------------------
+
+void BrowserEvents::focusReported(const std::optional<std::string>& key) {
+  if (key) burst_.push_back(*key);
+  base::WeakPtr<BrowserEvents> alive = weak_.weak();
+  focusSettle_ = loop_.schedule(focusBurst, [this, alive] {
+    if (alive) settleFocus();
+  });
+}
+
+std::optional<std::uint64_t> BrowserEvents::activeBrowserWindow() {
+  platform::WindowSystem& system = app_.windowSystem();
+  std::optional<platform::WindowId> active = system.activeWindow();
+  if (!active) return std::nullopt;
+  for (const platform::WindowInfo& entry : system.windowList()) {
+    if (entry.id != *active) continue;
+    if (entry.ours || !AppDelegate::browsers().contains(entry.application)) return std::nullopt;
+    return entry.id;
+  }
+  return std::nullopt;
+}
+
+void BrowserEvents::settleFocus() {
+  std::vector<std::string> reported = std::move(burst_);
+  burst_.clear();
+  if (reported.empty()) return;
+  std::optional<std::uint64_t> active = activeBrowserWindow();
+  if (!active) return;
+  // Only pages still live are pages in front.
+  sidebar::SidebarState* state = app_.activeState();
+  if (!state) return;
+  std::erase_if(reported, [&](const std::string& key) { return !state->live().contains(key); });
+
+  // The pages reported that may show in the active window: those not known
+  // to show in another.
+  std::vector<std::string> candidates;
+  for (const std::string& key : reported) {
+    auto known = windowOfPage_.find(key);
+    if ((known == windowOfPage_.end() || known->second == *active) && std::ranges::find(candidates, key) == candidates.end()) {
+      candidates.push_back(key);
+    }
+  }
+  // The page last known in the active window.
+  std::optional<std::string> knownThere;
+  for (const auto& [key, window] : windowOfPage_) {
+    if (window == *active && state->live().contains(key)) knownThere = key;
+  }
+  std::optional<std::string> inFront;
+  if (candidates.size() == 1) {
+    inFront = candidates.front();
+  } else if (knownThere && (candidates.empty() || std::ranges::find(candidates, *knownThere) != candidates.end())) {
+    inFront = knownThere;
+  } else {
+    return;
+  }
+  // One window shows one page.
+  std::erase_if(windowOfPage_, [&](const auto& entry) { return entry.second == *active; });
+  windowOfPage_[*inFront] = *active;
+
+  std::optional<sidebar::PageKey> key = sidebar::PageKey::from(*inFront);
+  if (!key) return;
+  std::shared_ptr<SidebarWindow> target = owning(*key);
+  if (!target || target->state->selectedTab() == *inFront) return;
+  sidebars_.setFocusedPage(*inFront);
+  target->state->apply(sidebar::BridgeEvent::Focused{*key});
+  if (app_.hotKeyState() != target->state) app_.refresh();
 }
 
 // --- The browser in front -----------------------------------------------------------
@@ -245,7 +318,7 @@ void BrowserEvents::bringToFront(const std::optional<base::Rect>& bounds, bool a
   if (app_.paused() || !context.profileKey) return;
   std::optional<base::Rect> frame;
   if (bounds) {
-    frame = app_.appKitRect(link_.frameAround(*bounds));
+    frame = app_.appKitRect(link_.frameAround(*bounds, std::nullopt));
   } else if (active) {
     frame = frontBrowserFrame();
   }
@@ -256,8 +329,30 @@ void BrowserEvents::bringToFront(const std::optional<base::Rect>& bounds, bool a
   } else {
     live = keeper_.made().get();
   }
-  std::optional<Change> change =
-      model.profileInFront(*context.profileKey, frame, app_.screenFrames(), live ? &live->live() : nullptr, now());
+  // A window that still keeps the whole work area is not fitted to the
+  // browser's window: the browser's window is fitted to it.
+  const std::vector<sidebar::SidebarWindows::Window> mine = model.windows(*context.profileKey);
+  const bool wholeArea = frame && context.profile && std::ranges::any_of(mine, [&](const auto& entry) {
+                           return sidebars_.keepsWholeArea(entry.id);
+                         });
+  std::optional<Change> change = model.profileInFront(*context.profileKey, wholeArea ? std::nullopt : frame,
+                                                      app_.screenFrames(), live ? &live->live() : nullptr, now());
+  const std::optional<sidebar::SidebarWindows::WindowID> front = model.active();
+  if (wholeArea && !change && front && sidebars_.keepsWholeArea(*front)) {
+    app_.setActive(sidebars_.window(*front));
+    sidebars_.wholeAreaFitted(*front);
+    // As a refit would: only a window that shows none of the sidebar's
+    // pages is the browser's own, to be fitted.
+    const std::vector<std::string> pages = model.pages(*front);
+    const bool showsPages = live && std::ranges::any_of(pages, [&](const std::string& key) {
+                              return live->live().contains(key);
+                            });
+    std::optional<base::Rect> area = app_.browserFrame(sidebars_.window(*front));
+    if (!showsPages && area && link_.bridge()) {
+      link_.toConnection(BridgeCommand{BridgeCommand::Fit{.bounds = *area}}, context.profile);
+    }
+    return;
+  }
   if (!change) {
     app_.setActive(sidebars_.window(model.active()));
     return;

@@ -13,12 +13,15 @@
 // Main thread only. Deferred work holds the events through a token that
 // dies with them.
 
+#include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Base/Clock.hpp"
 #include "Base/Geometry.hpp"
@@ -48,6 +51,9 @@ class BrowserEvents {
   static constexpr double staleCheckDelay = 3.0;
   // ...but not while the application has run no longer than this, seconds.
   static constexpr double launchQuiet = 5.0;
+  // Focus reports this close together are one burst: the page in front is
+  // settled once it is over, seconds after the last.
+  static constexpr double focusBurst = 0.15;
 
   // The delegate's collaborators the events change; the delegate carries
   // out window changes, activation, stacking and refreshes. Everything must
@@ -115,6 +121,19 @@ class BrowserEvents {
   // its profile's (the active one first, else the last), else one opened
   // for the profile.
   std::shared_ptr<SidebarWindow> adoptingWindow(const sidebar::BridgeEvent::Adopted& event, const Context& context);
+  // The page in front. A browser's focus reports can come in a burst and in
+  // the wrong order (the keyboard goes back to the page before for a moment
+  // when our command bar closes): every report selects its page as it comes,
+  // and once the burst is over the selection follows the window the window
+  // manager says is active. Which page a browser window shows is learned
+  // from quiet reports (one page reported while that window was active), and
+  // for a window not known yet by elimination: the one page of the burst
+  // whose window is not known to be another.
+  void focusReported(const std::optional<std::string>& key);
+  void settleFocus();
+  // The browser window active now; none when the active window is no
+  // browser's (or ours).
+  std::optional<std::uint64_t> activeBrowserWindow();
   void answerHello(const sidebar::BridgeEvent::Hello& hello, const Context& context, SidebarWindow& target);
   // Windows of profiles that left, checked a while after a connection.
   void scheduleStaleCheck(const Context& context);
@@ -135,6 +154,12 @@ class BrowserEvents {
   // Profiles whose hello answer is posted and not yet written: the hellos of
   // a burst of reconnections get one answer, not one each.
   std::set<std::string> helloAnswersPending_;
+  // The browser window each page was last known to show in.
+  std::map<std::string, std::uint64_t> windowOfPage_;
+  // The pages a burst of focus reports named, in order, and the settling
+  // after it.
+  std::vector<std::string> burst_;
+  base::Timer focusSettle_;
 
   // Last: its handles expire before the other members go.
   base::WeakPtrFactory<BrowserEvents> weak_{this};

@@ -35,7 +35,7 @@ BrowserLink::BrowserLink(Services services)
       folder_(std::move(services.folder)),
       testing_(services.testing),
       activeState_(std::move(services.activeState)),
-      pageDecoration_(std::move(services.pageDecoration)) {}
+      frames_(std::move(services.frames)) {}
 
 BrowserLink::~BrowserLink() {
   weak_.invalidate();
@@ -112,46 +112,6 @@ bool BrowserLink::deliver(const sidebar::BridgeCommand& command) {
 
 void BrowserLink::toConnection(const sidebar::BridgeCommand& command, const std::optional<std::string>& profile) {
   if (bridge_) (void)bridge_->send(forChrome(command), profile);
-}
-
-sidebar::BridgeCommand BrowserLink::forChrome(const sidebar::BridgeCommand& command) const {
-  if (!pageDecoration_) return command;
-  platform::FrameExtents decoration =
-      pageDecoration_(std::holds_alternative<sidebar::BridgeCommand::Open>(command.command));
-  if (decoration.isZero()) return command;
-  return insideDecoration(command, decoration);
-}
-
-base::Rect BrowserLink::frameAround(const base::Rect& bounds) const {
-  if (!pageDecoration_) return bounds;
-  const platform::FrameExtents decoration = pageDecoration_(false);
-  return base::Rect{bounds.x() - decoration.left, bounds.y() - decoration.top,
-                    bounds.width() + decoration.left + decoration.right,
-                    bounds.height() + decoration.top + decoration.bottom};
-}
-
-sidebar::BridgeCommand BrowserLink::insideDecoration(const sidebar::BridgeCommand& command,
-                                                     const platform::FrameExtents& decoration) {
-  auto inside = [&](const base::Rect& r) {
-    return base::Rect{r.x() + decoration.left, r.y() + decoration.top,
-                      std::max(1.0, r.width() - decoration.left - decoration.right),
-                      std::max(1.0, r.height() - decoration.top - decoration.bottom)};
-  };
-  sidebar::BridgeCommand adjusted = command;
-  std::visit(
-      [&](auto& c) {
-        using T = std::decay_t<decltype(c)>;
-        if constexpr (std::is_same_v<T, sidebar::BridgeCommand::Open>) {
-          if (c.bounds) c.bounds = inside(*c.bounds);
-        } else if constexpr (std::is_same_v<T, sidebar::BridgeCommand::Place> ||
-                             std::is_same_v<T, sidebar::BridgeCommand::Fit>) {
-          c.bounds = inside(c.bounds);
-        } else if constexpr (std::is_same_v<T, sidebar::BridgeCommand::Resume>) {
-          for (auto& [key, bounds] : c.bounds) bounds = inside(bounds);
-        }
-      },
-      adjusted.command);
-  return adjusted;
 }
 
 void BrowserLink::launchBrowser(const sidebar::BridgeCommand& command, const std::optional<std::string>& profile,

@@ -32,6 +32,7 @@
 #include "Quorvel/Browsers/SafariApp.hpp"
 #include "Quorvel/Browsers/SafariDriver.hpp"
 #include "Quorvel/Browsers/ScriptRunner.hpp"
+#include "Quorvel/Controller/BrowserFrames.hpp"
 #include "SidebarCore/BridgeCommand.hpp"
 #include "SidebarCore/BridgeEvent.hpp"
 #include "SidebarCore/BridgeServer.hpp"
@@ -53,11 +54,10 @@ class BrowserLink {
     // The state whose pages and profiles decide where a command goes (the
     // controller's active state); none before there is one.
     std::function<sidebar::SidebarState*()> activeState;
-    // How far the window manager's decoration stands out of a page window
-    // (given true for a window the command opens); the bounds sent to Chrome
-    // are for the window inside it, so that the whole frame, title bar
-    // included, fills the page area. None: nothing.
-    std::function<platform::FrameExtents(bool opening)> pageDecoration;
+    // The frames around the browsers' windows, which every rectangle sent to
+    // Chrome or reported by it is converted by (BrowserFrames). None: no
+    // window has a frame.
+    BrowserFrames::Lookup frames;
   };
 
   // A command kept while Chrome starts.
@@ -92,12 +92,6 @@ class BrowserLink {
   // An identity without a known folder rescans at most this often, seconds.
   static constexpr double rescanInterval = 5;
 
-  // `command` with every window rectangle it carries shrunk by `decoration`
-  // on each side (never below one point): the browsers place the window
-  // inside the decoration at the bounds they are given.
-  static sidebar::BridgeCommand insideDecoration(const sidebar::BridgeCommand& command,
-                                                 const platform::FrameExtents& decoration);
-
   // The application identities of the browsers whose windows the sidebar
   // accompanies.
   static const std::set<std::string>& browsers();
@@ -121,6 +115,11 @@ class BrowserLink {
   // Sends a command to the connections of one Chrome identity; nothing
   // without the server.
   virtual void toConnection(const sidebar::BridgeCommand& command, const std::optional<std::string>& profile);
+  // Sends a command to every Chrome connection, its rectangles converted as
+  // any command's; nothing without the server.
+  void broadcast(const sidebar::BridgeCommand& command) {
+    if (bridge_) (void)bridge_->broadcast(forChrome(command));
+  }
   // Keeps `command` (replacing any kept one) and starts Chrome, in `folder`
   // when given; the command waits for `profile`'s hello.
   virtual void launchBrowser(const sidebar::BridgeCommand& command, const std::optional<std::string>& profile,
@@ -136,11 +135,16 @@ class BrowserLink {
   std::set<std::string> connectedProfiles() const;
   const std::optional<Pending>& pending() const { return pending_; }
 
-  // The window frame around the bounds the browser reports for a page (the
-  // window inside the window manager's decoration, top-left coordinates):
-  // the same decoration that placements leave room for, so that a report of
-  // a window where we put it reads as the frame we asked for.
-  base::Rect frameAround(const base::Rect& bounds) const;
+  // The whole window, its frame included, around the bounds Chrome reports
+  // (top-left coordinates) for a page's window (`key`) or for its window in
+  // front (none): by the same frame that the bounds sent to that window
+  // leave room for, so that a report of a window where we put it reads as
+  // the area we asked for.
+  base::Rect frameAround(const base::Rect& bounds, const std::optional<std::string>& key) {
+    return frames_.around(bounds, key);
+  }
+  // The page's window closed.
+  void pageClosed(const std::string& key) { frames_.forget(key); }
 
   // --- Chrome's profile folders and links ------------------------------------
 
@@ -186,8 +190,8 @@ class BrowserLink {
  private:
   // send() without being seen: what the link sends by itself.
   bool deliver(const sidebar::BridgeCommand& command);
-  // The command as Chrome is to get it: inside the page decoration.
-  sidebar::BridgeCommand forChrome(const sidebar::BridgeCommand& command) const;
+  // The command as Chrome is to get it: each window's own area inside its frame.
+  sidebar::BridgeCommand forChrome(const sidebar::BridgeCommand& command) { return frames_.inside(command); }
   base::Date wallNow() const { return loop_.clock().now(); }
 
   base::RunLoop& loop_;
@@ -196,7 +200,7 @@ class BrowserLink {
   std::filesystem::path folder_;
   bool testing_;
   std::function<sidebar::SidebarState*()> activeState_;
-  std::function<platform::FrameExtents(bool opening)> pageDecoration_;
+  BrowserFrames frames_;
 
   std::unique_ptr<SafariDriver> safari_;
   std::unique_ptr<sidebar::BridgeServer> bridge_;

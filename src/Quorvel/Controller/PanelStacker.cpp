@@ -47,16 +47,21 @@ PanelStacker::Request PanelStacker::requestFor(const WindowList& windows, Reorde
   return request;
 }
 
-platform::FrameExtents PanelStacker::pageDecoration(PageWindow which) const {
+std::optional<platform::FrameExtents> PanelStacker::frameAt(const base::Rect& inside) const {
   for (const platform::WindowInfo& entry : system_.windowList()) {
     if (entry.ours || !browsers_.contains(entry.application) || !usable(entry)) continue;
-    if (!entry.decoration.isZero()) return entry.decoration;
+    const platform::FrameExtents& d = entry.decoration;
+    // The window's own area, in model coordinates (y up: the bottom edge
+    // of the frame is at the bottom).
+    const base::Rect own{entry.frame.x() + d.left, entry.frame.y() + d.bottom,
+                         entry.frame.width() - d.left - d.right, entry.frame.height() - d.top - d.bottom};
+    const base::Rect seen = screens_.convert(own);
+    if (std::abs(seen.x() - inside.x()) <= 1 && std::abs(seen.y() - inside.y()) <= 1 &&
+        std::abs(seen.width() - inside.width()) <= 1 && std::abs(seen.height() - inside.height()) <= 1) {
+      return d;
+    }
   }
-  // A window to be opened is a page window, framed by the window manager as
-  // it says it frames an ordinary window: its first placement already leaves
-  // room for the title bar. A window that shows without a frame draws its
-  // own.
-  return which == PageWindow::opened ? system_.expectedDecoration() : platform::FrameExtents{};
+  return std::nullopt;
 }
 
 void PanelStacker::restack(const WindowList& windows, Reorder reorder, std::optional<double> since) {

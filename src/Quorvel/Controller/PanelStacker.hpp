@@ -71,15 +71,10 @@ class PanelStacker {
   // browser window that lies within its page area grown by 4 points, and
   // orders it just above that window. Returns how many panels were ordered.
   int orderAbovePage(const WindowList& windows, Reorder reorder);
-  // Whether a placement moves a window already shown or opens a new one.
-  enum class PageWindow { placed, opened };
-  // The window manager's decoration of the browsers' page windows: that of
-  // the frontmost decorated on-screen browser window (browsers draw their
-  // ordinary windows' frames themselves, but not those of the page windows
-  // we place). Without one: none for a window already shown (it draws its
-  // own), and for a window to be opened the decoration the window system
-  // expects an ordinary window to get (none when it cannot say).
-  platform::FrameExtents pageDecoration(PageWindow which = PageWindow::placed) const;
+  // The window manager's frame around the on-screen browser window whose
+  // own area (inside the frame) stands at `inside` (top-left coordinates,
+  // within a point); none when the window list has no such window.
+  std::optional<platform::FrameExtents> frameAt(const base::Rect& inside) const;
   // The frame of the process's frontmost ordinary on-screen window wider than
   // 100 points; none without screens or such a window.
   std::optional<base::Rect> frontWindowFrame(int pid) const;

@@ -72,12 +72,22 @@ class SidebarWindowList {
   // false when it was already.
   bool activate(SidebarWindow& window);
 
+  // A window opened over the whole work area beside its panel for want of
+  // a saved frame keeps that area when a browser window first comes to the
+  // front beside it: the browser's window is fitted to the area, whatever
+  // size the browser gave a new window. From then on the area follows the
+  // browser's windows as the user moves and resizes them.
+  void openedOverWholeArea(WindowID id) { wholeArea_.insert(id); }
+  bool keepsWholeArea(WindowID id) const { return wholeArea_.contains(id); }
+  void wholeAreaFitted(WindowID id) { wholeArea_.erase(id); }
+
  private:
   CurrentSidebar current_;
   WindowList windows_;
   sidebar::SidebarWindows model_;
   std::optional<std::string> focusedPage_;
   std::set<WindowID> removing_;
+  std::set<WindowID> wholeArea_;
   bool quitting_ = false;
 };
 

@@ -52,6 +52,7 @@ WelcomeFlow::WelcomeFlow(Parts parts)
       link_(parts.link),
       showSettings_(std::move(parts.showSettings)),
       loginItem_(std::move(parts.loginItem)),
+      finished_(std::move(parts.finished)),
       window_(std::make_unique<OnboardingWindow>(parts.windowContext,
                                                  parts.environment.headless ? Headless::yes : Headless::no)) {
   base::WeakPtr<WelcomeFlow> alive = weak_.weak();
@@ -393,6 +394,7 @@ void WelcomeFlow::finish(const std::shared_ptr<OnboardingModel>& model, Closing 
     defaults_.set(remindKey, true);
   }
   if (closing == Closing::no) window_->close();
+  if (finished_) finished_();
 }
 
 }  // namespace app

@@ -73,6 +73,9 @@ class WelcomeFlow {
     // The autostart entry that starts this executable at login; test mode
     // never touches it.
     std::function<platform::LoginItem()> loginItem;
+    // The onboarding finished: what waited for it (the news of shortcuts
+    // other programs hold) may be told now. None: nothing.
+    std::function<void()> finished;
   };
 
   explicit WelcomeFlow(Parts parts);
@@ -137,6 +140,7 @@ class WelcomeFlow {
   BrowserLink& link_;
   std::function<void(std::shared_ptr<sidebar::SidebarState>)> showSettings_;
   std::function<platform::LoginItem()> loginItem_;
+  std::function<void()> finished_;
 
   std::unique_ptr<OnboardingWindow> window_;
   base::Timer timer_;

@@ -91,7 +91,13 @@ View SettingsWindow::Content::body(ui::Ctx&) const {
                                              sheet,
                                          }));
   }
-  return content;
+  // Outermost: the sheet and the fields inside see Escape first.
+  if (!close) return content;
+  return content.onKey([close = close](const ui::KeyEvent& event) {
+    if (event.kind != ui::KeyEvent::Kind::down || event.key != ui::Key::escape) return false;
+    close();
+    return true;
+  });
 }
 
 SettingsWindow::SettingsWindow(WindowContext& context, SettingsServices services)
@@ -104,22 +110,19 @@ void SettingsWindow::build() {
   platform::WindowOptions options{
       .kind = platform::WindowKind::window,
       .frame = {0, 0, width, height},
-      .title = std::string(info(model_.tab()).label),
+      .title = std::string(title),
       .resizable = platform::Resizable::no,
   };
-  host_ = std::make_unique<WindowHost>(context_, options, Content{&model_});
-  WindowHost* host = host_.get();
   // Closing only takes the window off the screen: it comes back as it was.
+  host_ = std::make_unique<WindowHost>(context_, options, Content{&model_, [this] { host_->close(); }});
+  WindowHost* host = host_.get();
   subscriptions_.push_back(host->window().closeRequested.connect([host] { host->close(); }));
-  subscriptions_.push_back(
-      model_.tabChanged().connect([this, host] { host->setTitle(std::string(info(model_.tab()).label)); }));
 }
 
 void SettingsWindow::show(std::shared_ptr<sidebar::SidebarState> state, std::optional<Tab> tab) {
   if (!host_) build();
   if (state) model_.setState(std::move(state));
   if (tab) model_.setTab(*tab);
-  host_->setTitle(std::string(info(model_.tab()).label));
 
   const std::vector<platform::Screen> screens = context_.system.screens();
   if (!screens.empty()) {

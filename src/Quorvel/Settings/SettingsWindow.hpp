@@ -9,15 +9,17 @@
 // Every `show` acts on the state it is given (the window that opened the
 // settings last), selects the tab when one is given (none keeps the tab
 // shown last, General at first), centres the window on the main screen and
-// brings it to the front as the key window. The window's title is the
-// selected tab's label.
+// brings it to the front as the key window. The window is titled
+// "Settings", whichever tab shows: the toolbar names the tab.
 //
-// The link-routing rule editor opens as a sheet over the whole window; it
-// closes with "Close" or Escape.
+// Escape closes the window, as its close button does, unless something
+// inside it takes the key first: the link-routing rule editor, a sheet over
+// the whole window that closes with "Close" or Escape, or a field editing.
 //
 // Main thread only.
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -51,6 +53,7 @@ class SettingsWindow {
   static constexpr double width = 684;
   static constexpr double height = 560;
   static constexpr double toolbarHeight = 52;
+  static constexpr std::string_view title = "Settings";
 
   SettingsWindow(WindowContext& context, SettingsServices services);
   SettingsWindow(const SettingsWindow&) = delete;
@@ -63,9 +66,11 @@ class SettingsWindow {
   SettingsModel& model() { return model_; }
 
   // The whole content of the window: the toolbar and the selected page,
-  // with the rule editor's sheet over it while it is shown.
+  // with the rule editor's sheet over it while it is shown. Escape that
+  // nothing inside takes runs `close`, when given.
   struct Content {
     SettingsModel* model = nullptr;
+    std::function<void()> close;
     ui::View body(ui::Ctx& ctx) const;
   };
   // The page of a tab.

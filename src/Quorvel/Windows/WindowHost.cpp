@@ -273,11 +273,18 @@ void WindowHost::syncPopups() {
       }
     } else {
       // Menus, popovers, alerts and tooltips are rounded: the window keeps
-      // to what they paint, so their corners show what lies behind.
-      platform::WindowOptions options{.kind = platform::WindowKind::popup,
-                                      .frame = base::Rect{0, 0, 1, 1},
-                                      .level = platform::WindowLevel::floating,
-                                      .shape = platform::Shape::painted};
+      // to what they paint, so their corners show what lies behind. A menu
+      // or an alert holds the keyboard while it is open, however it was
+      // opened: Escape, the arrows and Return work it even while another
+      // program's window has the focus. A popover's field asks for the
+      // keyboard itself when it wants it.
+      const bool holdsKeys = popup.kind == ui::Popup::Kind::menu || popup.kind == ui::Popup::Kind::alert;
+      platform::WindowOptions options{
+          .kind = platform::WindowKind::popup,
+          .frame = base::Rect{0, 0, 1, 1},
+          .level = platform::WindowLevel::floating,
+          .shape = platform::Shape::painted,
+          .takesKeyboard = holdsKeys ? platform::TakesKeyboard::yes : platform::TakesKeyboard::no};
       entry.id = popup.id;
       entry.content = popup.content.node().get();
       entry.window = std::make_unique<WindowHost>(context_, options, popup.content);

@@ -17,9 +17,11 @@
 // its anchor, kept on the screen. A press in another of our windows, or
 // this window ceasing to be key, dismisses the popups that are not modal;
 // not when the keyboard went to one of those popups, nor when it went to no
-// window of ours while the pointer is over one of them. Keys that reach a
-// popup which was not given the keyboard (it follows the pointer, resting
-// over the popup) are handled as this window's own, so an open menu takes them.
+// window of ours while the pointer is over one of them. Menus and alerts
+// hold the keyboard while they are open, whichever window has the focus.
+// Keys that reach a popup which was not given the keyboard (it holds it, or
+// the keyboard follows the pointer resting over it) are handled as this
+// window's own, so an open menu takes them.
 //
 // Drags: a drag that begins in this window is carried to whichever of our
 // windows the pointer is over (the topmost at that point), with its preview

@@ -259,7 +259,10 @@ TEST_F(AppBridgeTest, CommandsGoToSafariOrToTheChromeProfileOfTheirPage) {
 // are for the window inside the frame: a window the command opens gets the
 // frame the window manager says it puts around one, before any page window
 // shows; a window already shown that draws its own frame is placed as it is.
-TEST_F(AppBridgeTest, BoundsSentToChromeLeaveRoomForTheFrameOfAWindowAboutToOpenOnly) {
+// The bounds written to Chrome are the window's own area inside its frame:
+// a page's window not seen yet gets the frame the window manager gives a new
+// window; one that reported where it stands, the frame it has there.
+TEST_F(AppBridgeTest, BoundsSentToChromeLeaveRoomForEachWindowsOwnFrame) {
   const platform::FrameExtents frame{.left = 1, .right = 1, .top = 20, .bottom = 5};
   harness.system.setExpectedDecoration(frame);
   app::AppDelegate& app = launch();
@@ -272,14 +275,17 @@ TEST_F(AppBridgeTest, BoundsSentToChromeLeaveRoomForTheFrameOfAWindowAboutToOpen
   auto placing = [&](const Rect& bounds) { return BridgeCommand{BridgeCommand::Place{.key = "A1", .bounds = bounds}}; };
 
   ASSERT_TRUE(app.send(opening(area)));
-  EXPECT_EQ(a->receive(), text(opening(inside))) << "the first page window of the run";
+  EXPECT_EQ(a->receive(), text(opening(inside))) << "a new window";
   ASSERT_TRUE(app.send(placing(area)));
-  EXPECT_EQ(a->receive(), text(placing(area))) << "no framed page window shows";
+  EXPECT_EQ(a->receive(), text(placing(inside))) << "not seen yet: as a new window";
 
-  // A page window that the window manager frames shows: its own frame counts.
+  // The page's window came to rest there with a thicker frame of its own
+  // (model coordinates: its own area at 262,5 1177x875).
   const platform::FrameExtents own{.left = 2, .right = 2, .top = 28, .bottom = 2};
   harness.system.addForeignWindow(platform::WindowInfo{
-      .pid = 4242, .application = "com.google.chrome.for.testing", .frame = {262, 0, 1000, 800}, .decoration = own});
+      .pid = 4242, .application = "com.google.chrome.for.testing", .frame = {260, 3, 1181, 905}, .decoration = own});
+  app.receive(sidebar::BridgeEvent{sidebar::BridgeEvent::Moved{.key = *sidebar::PageKey::from("A1"), .bounds = inside}},
+              "Chrome", sidebar::ProfileIdentity::from(idA));
   ASSERT_TRUE(app.send(placing(area)));
   EXPECT_EQ(a->receive(), text(placing(Rect{263, 28, 1175, 870})));
   expectNothingMoreFor({a.get()});

@@ -78,6 +78,9 @@ class AppEventsTest : public ::testing::Test {
   }
   std::vector<Handoff> take() { return harness.link->take(); }
 
+  // Longer than a burst of focus reports lasts.
+  static constexpr double settle = 0.2;
+
   AppHarness harness;
 };
 
@@ -225,6 +228,29 @@ TEST_F(AppEventsTest, AProfileComingToTheFrontGetsAWindowAndChromeIsToldToFitIts
   receive(BridgeEvent::Active{});
   EXPECT_EQ(app.activeWindow(), &windowAt(0));
   EXPECT_TRUE(take().empty());
+}
+
+// With no saved arrangement the sidebar starts over the whole work area; the
+// browser's first window, at whatever size the browser gives a new window,
+// is fitted to that area. After that the area follows the browser's window.
+TEST_F(AppEventsTest, AWindowWithoutASavedFrameKeepsTheWholeAreaAtTheFirstFitAndFollowsTheBrowserAfter) {
+  AppDelegate& app = launch();
+  const app::SidebarWindow& window = windowAt(0);
+  ASSERT_EQ(app.model().window(window.id)->frame, pageFrame);
+
+  receive(BridgeEvent::Startup{Rect(10, 10, 1050, 800)});
+  EXPECT_EQ(app.model().window(window.id)->frame, pageFrame) << "the browser's new window is not taken";
+  std::vector<Handoff> out = take();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].command, BridgeCommand{BridgeCommand::Fit{pageBounds}});
+  EXPECT_EQ(out[0].profile, work);
+
+  // The user narrowed the browser's window since: the area follows it.
+  receive(BridgeEvent::Active{Rect(400, 100, 900, 700)});
+  EXPECT_EQ(app.model().window(window.id)->frame, Rect(400, 100, 900, 700));
+  out = take();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].command, BridgeCommand{BridgeCommand::Fit{Rect(400, 100, 900, 700)}});
 }
 
 TEST_F(AppEventsTest, AnActiveEventWithoutBoundsTakesTheFrontBrowsersFrontWindow) {
@@ -442,6 +468,67 @@ TEST_F(AppTwoWindowsTest, BlurredUnfocusesTheProfilesWindowsAndForgetsItsFocused
   first->state->setOurWindowFocused(true);
   receive(BridgeEvent::Blurred{}, "Chrome", std::nullopt);
   EXPECT_FALSE(first->state->ourWindowFocused());
+}
+
+// The browser's focus reports of a burst come in the wrong order (the page
+// before has the keyboard for a moment as our command bar closes): once the
+// burst is over, the selection is the page of the window the window manager
+// says is active, wherever the reports left it.
+TEST_F(AppEventsTest, AfterABurstOfFocusReportsTheSelectionFollowsTheActiveWindow) {
+  AppDelegate& app = launch();
+  sidebar::SidebarState& state = *app.firstState();
+  receive(BridgeEvent::Live{pageKey("T1")});
+  receive(BridgeEvent::Live{pageKey("T2")});
+  receive(BridgeEvent::Live{pageKey("T3")});
+  auto pageWindow = [&] {
+    return harness.system.addForeignWindow({.pid = 4242, .application = "com.google.Chrome", .frame = pageFrame});
+  };
+  const platform::WindowId first = pageWindow();
+  const platform::WindowId second = pageWindow();
+  const platform::WindowId third = pageWindow();
+
+  // A quiet report: the first page shows in the first window.
+  harness.system.setActiveWindow(first);
+  receive(BridgeEvent::Focused{pageKey("T1")});
+  harness.loop.advance(AppEventsTest::settle);
+  ASSERT_EQ(state.selectedTab(), "T1");
+
+  struct Burst {
+    const char* what;
+    platform::WindowId opened;
+    std::string page;
+  };
+  for (const Burst& burst : {Burst{"a page opened from the command bar", second, "T2"},
+                             Burst{"a page restored from the Library", third, "T3"}}) {
+    SCOPED_TRACE(burst.what);
+    const platform::WindowId before = app.windowSystem().activeWindow().value();
+    state.setSelectedTab(burst.page);  // the sidebar opens it
+    harness.system.setActiveWindow(burst.opened);
+    receive(BridgeEvent::Focused{pageKey(burst.page)});
+    harness.system.setActiveWindow(before);
+    receive(BridgeEvent::Focused{pageKey(before == first ? "T1" : "T2")});
+    receive(BridgeEvent::Blurred{});
+    harness.system.setActiveWindow(burst.opened);
+    harness.loop.advance(app::BrowserEvents::focusBurst / 2);
+    EXPECT_NE(state.selectedTab(), burst.page) << "the reports alone leave the page before";
+    harness.loop.advance(AppEventsTest::settle);
+    EXPECT_EQ(state.selectedTab(), burst.page);
+    EXPECT_EQ(app.keyboardWindow(), &windowAt(0));
+  }
+
+  // The window manager moves the keyboard to a known page with no report at
+  // all: the next report of another burst settles on it too.
+  harness.system.setActiveWindow(first);
+  receive(BridgeEvent::Focused{pageKey("T2")});
+  receive(BridgeEvent::Focused{pageKey("T3")});
+  harness.loop.advance(AppEventsTest::settle);
+  EXPECT_EQ(state.selectedTab(), "T1");
+
+  // Another program in front: the reports stand.
+  harness.system.setActiveWindow(std::nullopt);
+  receive(BridgeEvent::Focused{pageKey("T2")});
+  harness.loop.advance(AppEventsTest::settle);
+  EXPECT_EQ(state.selectedTab(), "T2");
 }
 
 // --- Moves and the echo of our placements -----------------------------------------------

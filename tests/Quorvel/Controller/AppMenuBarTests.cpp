@@ -223,6 +223,39 @@ TEST_F(AppMenuBarTest, FTenOpensTheMenuAndTheKeyboardRunsAnItem) {
   EXPECT_TRUE(app.paused());
 }
 
+// A key another program holds does nothing in the sidebar: the menus say so
+// beside the item, and its key equivalent is the same.
+TEST(AppMenuBarMarksTest, TheMenusMarkAnItemWhoseKeyAnotherProgramHolds) {
+  AppHarness harness{AppHarness::Options{.headless = false}};
+  harness.system.holdHotKeyElsewhere(shortcuts::nextSpace);
+  harness.writeSaved(stateWithSpaces({{"Work", "Default"}, {"Home", "Default"}}, {"T1"}));
+  harness.defaults().set("onboarding.done", true);
+  AppDelegate& app = harness.launch();
+  harness.loop.advance(1);
+  app::SidebarWindow& window = *app.windows().at(0);
+  ASSERT_TRUE(window.panel().isKey());
+  // The news that the key is taken comes first; Return takes it away.
+  ASSERT_NE(window.panel().host().host().presenter().modal(), nullptr);
+  harness.system.send(window.panel().window(), platform::KeyEvent{.key = Key::returnKey});
+  harness.loop.runPending();
+  harness.system.send(window.panel().window(),
+                      platform::KeyEvent{.key = shortcuts::menuBar.key, .modifiers = shortcuts::menuBar.modifiers});
+  harness.loop.runPending();
+  const std::shared_ptr<ui::MenuSession>& session = window.panel().host().host().presenter().menu();
+  ASSERT_NE(session, nullptr);
+  const ui::Menu& menu = session->menu();
+  std::vector<std::string> marked;
+  std::function<void(const std::vector<ui::MenuItem>&)> walk = [&](const std::vector<ui::MenuItem>& items) {
+    for (const ui::MenuItem& item : items) {
+      if (item.title.ends_with(" (key taken)")) marked.push_back(item.title);
+      walk(item.children);
+    }
+  };
+  walk(menu.items);
+  EXPECT_EQ(marked, std::vector<std::string>{"Next Space (key taken)"});
+  EXPECT_EQ(app.menuBar().menu().itemFor(shortcuts::nextSpace)->title, "Next Space");
+}
+
 // The frame of the first node that shows `text`, in its window's coordinates.
 std::optional<base::Rect> frameOfText(const ui::Node& node, std::string_view text) {
   if (node.text() == text) return node.frame();

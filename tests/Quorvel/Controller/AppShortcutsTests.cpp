@@ -7,6 +7,8 @@
 #include "Quorvel/AppSupport.hpp"
 #include "Quorvel/Common/Shortcuts.hpp"
 #include "Quorvel/Controller/HotKeys.hpp"
+#include "Quorvel/Onboarding/OnboardingWindow.hpp"
+#include "Support/BrowserInput.hpp"
 #include "UI/Presenter.hpp"
 
 namespace {
@@ -142,6 +144,30 @@ TEST_F(AppShortcutsTest, KeysAnotherProgramHoldsAreMarkedTakenAndToldOnceEver) {
   EXPECT_EQ(harness.app->windows().at(0)->panel().host().host().presenter().modal(), nullptr);
 }
 
+// A first run opens the welcome flow: keys found held meanwhile are told
+// once it is over, in this run, not at the next start.
+TEST_F(AppShortcutsTest, OnAFirstRunKeysAnotherProgramHoldsAreToldOnceTheWelcomeFlowIsOver) {
+  harness.system.holdHotKeyElsewhere(shortcuts::pause);
+  LogLines log;
+  AppDelegate& app = harness.launch();
+  harness.loop.advance(1);
+  ASSERT_TRUE(app.welcome().window().showsWelcome());
+  EXPECT_EQ(app.takenShortcuts(), std::set<std::string>{HotKeys::label(shortcuts::pause)});
+  ui::Presenter& presenter = app.windows().at(0)->panel().host().host().presenter();
+  EXPECT_EQ(log.count("Sidebar: another program holds"), 0) << "not over the welcome window";
+  EXPECT_EQ(presenter.modal(), nullptr);
+
+  harness.system.requestClose(app.welcome().window().host()->window());
+  harness.loop.runPending();
+  EXPECT_EQ(log.count("Sidebar: another program holds"), 1);
+  EXPECT_NE(presenter.modal(), nullptr);
+
+  harness.quit();
+  harness.launch();
+  harness.loop.advance(1);
+  EXPECT_EQ(log.count("Sidebar: another program holds"), 1) << "told once ever";
+}
+
 TEST_F(AppShortcutsTest, EachKeyActsOnTheKeyboardSidebar) {
   launch();
   sidebar::SidebarState& s = state();
@@ -191,6 +217,74 @@ TEST_F(AppShortcutsTest, EachKeyActsOnTheKeyboardSidebar) {
 
   press(shortcuts::favorite(1));
   EXPECT_EQ(s.selectedTab(), "F1");
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl+W on the page in front closes it; the keyboard stays with the
+// sidebar, also when the window manager hands it to the browser's own
+// window as the page's window goes, so the next Ctrl+Shift+T is ours. A
+// page of ours the window manager chooses keeps it.
+TEST_F(AppShortcutsTest, AfterCtrlWOnThePageInFrontTheKeyboardStaysWithTheSidebar) {
+  AppDelegate& app = launch();
+  sidebar::SidebarState& s = state();
+  app::SidebarWindow& window = *app.windows().at(0);
+  const platform::Application chromium{4242, "com.google.Chrome"};
+  const base::Rect area = app.model().window(window.id)->frame;
+  const platform::WindowId page = harness.system.addForeignWindow(
+      {.pid = chromium.pid, .application = chromium.identity, .frame = area});
+  const platform::WindowId other = harness.system.addForeignWindow(
+      {.pid = chromium.pid, .application = chromium.identity, .frame = area});
+  // The browser's own window, moved aside by the user.
+  const platform::WindowId own = harness.system.addForeignWindow(
+      {.pid = chromium.pid, .application = chromium.identity, .frame = base::Rect{0, 0, 600, 500}});
+  // The browser's window takes the keyboard from whatever had it.
+  auto inFront = [&](platform::WindowId id) {
+    harness.system.setFrontApplication(platform::Application{77, "org.example.Editor"});
+    harness.system.setFrontApplication(chromium);
+    harness.system.setActiveWindow(id);
+    harness.loop.runPending();
+  };
+  auto keyRequests = [&] {
+    std::size_t n = 0;
+    for (const auto& request : harness.system.requests(platform::FakeWindowSystem::Request::Kind::makeKey)) {
+      if (request.window == window.panel().window().id()) ++n;
+    }
+    return n;
+  };
+  app.receive(sidebar::BridgeEvent{sidebar::BridgeEvent::Live{testsupport::pageKey("T2")}}, "Chrome", std::nullopt);
+  app.receive(sidebar::BridgeEvent{sidebar::BridgeEvent::Live{testsupport::pageKey("T3")}}, "Chrome", std::nullopt);
+  s.setSelectedTab("T2");
+
+  struct Round {
+    const char* what;
+    platform::WindowId next;  // where the window manager puts the keyboard
+    bool panelTakesItBack;
+  };
+  for (const Round& round : {Round{"to the browser's own window", own, true}, Round{"to another page", other, false}}) {
+    SCOPED_TRACE(round.what);
+    inFront(page);
+    ASSERT_FALSE(window.panel().isKey());
+    ASSERT_TRUE(press(shortcuts::closeTab));
+    EXPECT_EQ(s.selectedTab(), std::nullopt);
+    EXPECT_TRUE(window.panel().isKey()) << "the panel took the keyboard";
+    harness.system.clearRequests();
+    inFront(round.next);
+    EXPECT_EQ(keyRequests(), round.panelTakesItBack ? 1u : 0u);
+    EXPECT_TRUE(press(shortcuts::reopenClosedTab)) << "Ctrl+Shift+T is ours";
+    s.setSelectedTab("T2");
+    app.receive(sidebar::BridgeEvent{sidebar::BridgeEvent::Live{testsupport::pageKey("T2")}}, "Chrome", std::nullopt);
+  }
+
+  // Long after, the browser's own window may have the keyboard.
+  inFront(page);
+  ASSERT_TRUE(press(shortcuts::closeTab));
+  harness.loop.advance(AppDelegate::keyboardKeptAfterClose + 0.1);
+  harness.system.clearRequests();
+  inFront(own);
+  EXPECT_EQ(keyRequests(), 0u);
 }
 
 }  // namespace

@@ -304,70 +304,37 @@ TEST_F(AppStackingTest, AWindowRaisedOverThePanelIsAnsweredAsSoonAsTheWindowSyst
   EXPECT_EQ(orders().size(), 1u);
 }
 
-TEST(BrowserBoundsTest, TheBoundsSentToChromeLeaveRoomForTheWindowManagersDecoration) {
-  using sidebar::BridgeCommand;
-  const platform::FrameExtents decoration{.left = 1, .right = 1, .top = 20, .bottom = 5};
-  const Rect area{261, 0, 1179, 900};
-  const Rect inside{262, 20, 1177, 875};
-  struct Case {
-    const char* name;
-    BridgeCommand given;
-    BridgeCommand sent;
-  };
-  const Case cases[] = {
-      {"open", BridgeCommand{BridgeCommand::Open{.key = "k", .url = "u", .bounds = area}},
-       BridgeCommand{BridgeCommand::Open{.key = "k", .url = "u", .bounds = inside}}},
-      {"open without bounds", BridgeCommand{BridgeCommand::Open{.key = "k", .url = "u"}},
-       BridgeCommand{BridgeCommand::Open{.key = "k", .url = "u"}}},
-      {"place", BridgeCommand{BridgeCommand::Place{.key = "k", .bounds = area}},
-       BridgeCommand{BridgeCommand::Place{.key = "k", .bounds = inside}}},
-      {"fit", BridgeCommand{BridgeCommand::Fit{.bounds = area}}, BridgeCommand{BridgeCommand::Fit{.bounds = inside}}},
-      {"resume", BridgeCommand{BridgeCommand::Resume{.bounds = {{"a", area}, {"b", area}}, .focus = "a"}},
-       BridgeCommand{BridgeCommand::Resume{.bounds = {{"a", inside}, {"b", inside}}, .focus = "a"}}},
-      {"a tiny area keeps a window of one point",
-       BridgeCommand{BridgeCommand::Place{.key = "k", .bounds = Rect{0, 0, 2, 10}}},
-       BridgeCommand{BridgeCommand::Place{.key = "k", .bounds = Rect{1, 20, 1, 1}}}},
-      {"close", BridgeCommand{BridgeCommand::Close{.key = "k"}}, BridgeCommand{BridgeCommand::Close{.key = "k"}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(app::BrowserLink::insideDecoration(c.given, decoration), c.sent);
-  }
-}
-
-// The decoration the bounds sent to Chrome leave room for: that of a page
-// window once one shows. Without one, a window already shown draws its own
-// frame, and a window about to be opened gets the one the window manager
-// says it puts around an ordinary window (the first page of a run).
-TEST(PageDecorationTest, APageWindowsOwnDecorationElseNoneForAWindowShownAndTheExpectedOneForANewWindow) {
-  using PageWindow = app::PanelStacker::PageWindow;
-  const platform::FrameExtents expected{.left = 1, .right = 1, .top = 20, .bottom = 5};
-  const platform::FrameExtents own{.left = 2, .right = 2, .top = 28, .bottom = 2};
-  const WindowInfo decorated{.pid = browserPid, .application = testBrowser, .frame = page, .decoration = own};
-  const WindowInfo undecorated{.pid = browserPid, .application = testBrowser, .frame = page};
-  const WindowInfo elsewhere{.pid = 9, .application = "org.example.editor", .frame = page, .decoration = own};
-  WindowInfo hidden = decorated;
+// The frame around the browser window at a place: that window's own,
+// whether it has one from the window manager or none (the browser's own
+// window draws its frame itself); nothing where no browser window stands.
+TEST(FrameAtTest, TheFrameOfTheBrowserWindowWhoseOwnAreaStandsThere) {
+  const platform::FrameExtents own{.left = 1, .right = 1, .top = 20, .bottom = 5};
+  // Model coordinates on the 1440 x 900 screen: the own area of `framed`
+  // stands at 262,30 1048x855 from the top left.
+  const Rect whole{261, 10, 1050, 880};
+  const Rect inside{262, 30, 1048, 855};
+  const WindowInfo framed{.pid = browserPid, .application = testBrowser, .frame = whole, .decoration = own};
+  const WindowInfo plain{.pid = browserPid, .application = testBrowser, .frame = Rect{261, 20, 1179, 880}};
+  const WindowInfo elsewhere{.pid = 9, .application = "org.example.editor", .frame = whole, .decoration = own};
+  WindowInfo hidden = framed;
   hidden.onScreen = false;
   struct Case {
     const char* what;
-    std::optional<platform::FrameExtents> expects;  // none: the window manager says nothing
     std::vector<WindowInfo> windows;
-    platform::FrameExtents placed;  // for a window already shown
-    platform::FrameExtents opened;  // for a window the command opens
+    Rect at;
+    std::optional<platform::FrameExtents> frame;
   };
   const Case cases[] = {
-      {"no window yet, nothing expected", std::nullopt, {}, {}, {}},
-      {"no window yet", expected, {}, {}, expected},
-      {"a decorated page window: its own", expected, {decorated}, own, own},
-      {"only browser windows drawing their own frame", expected, {undecorated}, {}, expected},
-      {"a decorated page window behind one drawing its own frame", expected, {decorated, undecorated}, own, own},
-      {"another application's window does not count", expected, {elsewhere}, {}, expected},
-      {"a page window off screen does not count", expected, {hidden}, {}, expected},
+      {"a page window with the window manager's frame", {plain, framed}, inside, own},
+      {"within a point", {framed}, Rect{263, 29, 1047, 856}, own},
+      {"the browser's own window, with none", {framed, plain}, Rect{261, 0, 1179, 880}, platform::FrameExtents{}},
+      {"no window there", {framed}, Rect{300, 30, 1048, 855}, std::nullopt},
+      {"another application's window", {elsewhere}, inside, std::nullopt},
+      {"a window off the screen", {hidden}, inside, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     platform::FakeWindowSystem system;
-    if (c.expects) system.setExpectedDecoration(*c.expects);
     for (const WindowInfo& info : c.windows) system.addForeignWindow(info);
     base::ManualRunLoop loop;
     app::Screens screens(system, std::nullopt);
@@ -375,8 +342,7 @@ TEST(PageDecorationTest, APageWindowsOwnDecorationElseNoneForAWindowShownAndTheE
     app::PanelStacker stacker(system, loop, screens, {testBrowser},
                               {.open = []() -> const app::PanelStacker::WindowList& { return none; },
                                .pageFrame = [](const app::SidebarWindow&) { return std::optional<Rect>{}; }});
-    EXPECT_EQ(stacker.pageDecoration(PageWindow::placed), c.placed);
-    EXPECT_EQ(stacker.pageDecoration(PageWindow::opened), c.opened);
+    EXPECT_EQ(stacker.frameAt(c.at), c.frame);
   }
 }
 

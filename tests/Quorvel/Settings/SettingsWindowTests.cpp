@@ -52,7 +52,7 @@ TEST_F(SettingsWindowTest, CtrlCommaInAPanelOpensTheWindowOnGeneralCentredAndInF
   EXPECT_TRUE(host->window().isVisible());
   EXPECT_TRUE(host->window().isKey());
   EXPECT_EQ(app.settingsWindow()->model().tab(), Tab::general);
-  EXPECT_EQ(host->title(), "General");
+  EXPECT_EQ(host->title(), "Settings");
   EXPECT_EQ(app.settingsWindow()->model().state(), windowAt(0).state.get());
   EXPECT_NE(settingstest::findText(host->host().layout(), "Open the sidebar when I log in"), nullptr);
 }
@@ -65,7 +65,6 @@ TEST_F(SettingsWindowTest, ALaterShowWithATabSwitchesTheSameWindowAndNoTabKeepsI
   app.showSettings(Tab::shortcuts);
   EXPECT_EQ(app.settingsWindow()->host(), first);
   EXPECT_EQ(app.settingsWindow()->model().tab(), Tab::shortcuts);
-  EXPECT_EQ(first->title(), "Shortcuts");
 
   pressSettingsKey(windowAt(0));
   EXPECT_EQ(app.settingsWindow()->model().tab(), Tab::shortcuts) << "the settings key passes no tab";
@@ -112,7 +111,7 @@ TEST_F(SettingsWindowTest, TheSidebarsProfileSettingsOpenTheProfilesTab) {
   EXPECT_TRUE(app.settingsWindow()->host()->window().isVisible());
 }
 
-TEST_F(SettingsWindowTest, TheToolbarSwitchesTabsAndTheTitleFollows) {
+TEST_F(SettingsWindowTest, TheToolbarSwitchesTabsUnderOneTitle) {
   AppDelegate& app = launch();
   app.showSettings(std::nullopt);
   app::WindowHost* host = app.settingsWindow()->host();
@@ -127,8 +126,34 @@ TEST_F(SettingsWindowTest, TheToolbarSwitchesTabsAndTheTitleFollows) {
                                                                .button = platform::MouseButton::left});
     harness.loop.runPending();
     EXPECT_EQ(app.settingsWindow()->model().tab(), info.tab) << info.label;
-    EXPECT_EQ(host->title(), info.label);
+    EXPECT_EQ(host->title(), "Settings") << "the toolbar names the tab, not the title";
   }
+}
+
+TEST_F(SettingsWindowTest, EscapeClosesTheWindowButFirstTheRuleEditorOverIt) {
+  AppDelegate& app = launch();
+  app.showSettings(Tab::links);
+  SettingsWindow& settings = *app.settingsWindow();
+  app::WindowHost* host = settings.host();
+  harness.loop.runPending();
+  const platform::KeyEvent escape{.key = platform::Key::escape};
+
+  settings.model().setShowATC(true);
+  harness.loop.runPending();
+  harness.system.send(host->window(), escape);
+  harness.loop.runPending();
+  EXPECT_FALSE(settings.model().showATC()) << "the editor closes first";
+  EXPECT_TRUE(host->window().isVisible());
+
+  harness.system.send(host->window(), platform::KeyEvent{.kind = platform::KeyEvent::Kind::up, .key = platform::Key::escape});
+  EXPECT_TRUE(host->window().isVisible()) << "only a press closes";
+  harness.system.send(host->window(), escape);
+  harness.loop.runPending();
+  EXPECT_FALSE(host->window().isVisible());
+
+  app.showSettings(std::nullopt);
+  EXPECT_TRUE(host->window().isVisible()) << "kept, and shown again";
+  EXPECT_EQ(settings.model().tab(), Tab::links);
 }
 
 // PNGs of every page, for a person to look at, with the system font.

@@ -15,6 +15,7 @@
 #include "SidebarCore/SidebarState.hpp"
 #include "Quorvel/Windows/WindowHost.hpp"
 #include "Support/Frames.hpp"
+#include "UI/Alert.hpp"
 #include "UI/Animator.hpp"
 #include "UI/FixedTextEngine.hpp"
 #include "UI/Interaction.hpp"
@@ -529,6 +530,44 @@ TEST_F(WindowInputTest, AContextMenuOpensInAPopupWindowBelowTheClickAndClosesWhe
   click(menu, frameOf(menu, "Paste").center());
   EXPECT_EQ(log.lines, std::vector<std::string>{"paste"});
   EXPECT_TRUE(host.popupWindows().empty());
+  loop.runPending();
+}
+
+// However a menu or an alert opened, while it is open its keys come to it
+// (the window system gives them to the popup that holds the keyboard):
+// Escape closes it though another program's window has the focus.
+TEST_F(WindowInputTest, AMenuAndAnAlertHoldTheKeyboardWhileOpenATooltipDoesNot) {
+  WindowHost host(context, {.frame = Rect(100, 500, 257, 300)}, ui::VStack(0, {rowWithMenu({"Copy"}), ui::Spacer()}));
+  host.window().orderFront();
+  loop.runPending();
+  ASSERT_FALSE(host.window().isKey()) << "the keyboard is elsewhere";
+  const KeyEvent escape{.key = Key::escape};
+
+  click(host, {50, 20}, platform::MouseButton::right);
+  ASSERT_EQ(host.popupWindows().size(), 1u);
+  WindowHost& menu = *host.popupWindows()[0];
+  EXPECT_EQ(system.keyboardTaker(), menu.window().id());
+  loop.runPending();
+  system.send(menu.window(), escape);
+  EXPECT_TRUE(host.popupWindows().empty()) << "Escape closed the menu";
+  EXPECT_EQ(system.keyboardTaker(), std::nullopt) << "and gave the keyboard back";
+  loop.runPending();
+
+  host.host().present(ui::Alert{.title = "Delete?", .buttons = {ui::AlertButton::destructive("Delete", log.note("delete"))}}.withCancel());
+  ASSERT_EQ(host.popupWindows().size(), 1u);
+  WindowHost& alert = *host.popupWindows()[0];
+  EXPECT_EQ(system.keyboardTaker(), alert.window().id());
+  loop.runPending();
+  system.send(alert.window(), escape);
+  loop.runPending();
+  EXPECT_TRUE(host.popupWindows().empty()) << "Escape cancelled the alert";
+  EXPECT_EQ(system.keyboardTaker(), std::nullopt);
+  EXPECT_TRUE(log.lines.empty());
+
+  host.host().presenter().showTooltip("Close Tab", Rect(10, 20, 40, 30));
+  ASSERT_EQ(host.popupWindows().size(), 1u);
+  EXPECT_EQ(system.keyboardTaker(), std::nullopt) << "a tooltip leaves the keyboard alone";
+  host.host().presenter().hideTooltip();
   loop.runPending();
 }
 

@@ -1,8 +1,11 @@
 // The running application arranging a browser's page windows on a real
 // display (the Xvfb and openbox of scripts/with-x11), with a stand-in
 // browser: its host on the bridge socket carries out the application's
-// "open" and "place" on plain X clients of class "Chromium" and reports
-// where they came to rest, as the browser does. A pane of a split moved by
+// "open", "place", "pause" and "resume" on plain X clients of class
+// "Chromium" and reports where they came to rest, as the browser does. Its
+// page windows get openbox's frame; its own window, which gathers the pages
+// while the sidebar is paused, draws its frame itself and has none from the
+// window manager, as the browser's ordinary window. A pane of a split moved by
 // the user moves the whole arrangement and keeps its size on the work area.
 // Every wait polls with a bound; the application is ended by its process id.
 
@@ -48,6 +51,7 @@ class PageArrangementOnDisplayTest : public testsupport::AppOnDisplayTest {
   ~PageArrangementOnDisplayTest() override {
     if (!browser_) return;
     for (const auto& [key, page] : pages_) XDestroyWindow(browser_, page);
+    if (own_) XDestroyWindow(browser_, own_);
     XCloseDisplay(browser_);
   }
 
@@ -86,7 +90,29 @@ class PageArrangementOnDisplayTest : public testsupport::AppOnDisplayTest {
       const std::string type = command.value("type", "");
       const std::string key = command.value("key", "");
       heard_.push_back(type);
-      if ((type == "open" || type == "place") && command.contains("bounds")) {
+      if (type == "pause") {
+        // The pages go back into the browser's own window.
+        for (const auto& [page, window] : pages_) XDestroyWindow(browser_, window);
+        pages_.clear();
+        if (browser_) XSync(browser_, False);
+        showOwnWindow();
+      } else if (type == "resume" && command.contains("bounds")) {
+        // Each page leaves for a window of its own.
+        for (const auto& [page, b] : command["bounds"].items()) {
+          if (pages_.contains(page)) continue;
+          open(page, Area{b.value("left", 0), b.value("top", 0), b.value("width", 0), b.value("height", 0)});
+          moved(page);
+        }
+      } else if (type == "close" && pages_.contains(key)) {
+        XDestroyWindow(browser_, pages_[key]);
+        XSync(browser_, False);
+        pages_.erase(key);
+        send({{"type", "closed"}, {"key", key}});
+      } else if (type == "fit" && command.contains("bounds")) {
+        const json& b = command["bounds"];
+        showOwnWindow();
+        place(own_, Area{b.value("left", 0), b.value("top", 0), b.value("width", 0), b.value("height", 0)});
+      } else if ((type == "open" || type == "place") && command.contains("bounds")) {
         const json& b = command["bounds"];
         Area to{b.value("left", 0), b.value("top", 0), b.value("width", 0), b.value("height", 0)};
         if (type == "open" && !pages_.contains(key)) {
@@ -159,9 +185,65 @@ class PageArrangementOnDisplayTest : public testsupport::AppOnDisplayTest {
 
   void press(const std::string& keys) { ASSERT_TRUE(xdotool({"key", "--clearmodifiers", keys})) << xdotoolLog(); }
 
+  // The browser quits (its windows go, its host disconnects) and starts
+  // again: its own window where it last stood, its host saying hello and
+  // "startup" with that window's place, as the browser does.
+  void restartBrowser() {
+    for (const auto& [page, window] : pages_) XDestroyWindow(browser_, window);
+    pages_.clear();
+    if (own_) XDestroyWindow(browser_, own_);
+    own_ = 0;
+    XSync(browser_, False);
+    host.reset();
+    const std::string socket = (data / "bridge.sock").string();
+    host = std::make_unique<testsupport::Peer>(socket);
+    ASSERT_TRUE(host->connected());
+    send({{"type", "hello"}, {"browser", "Chromium"}, {"version", "120.0"}, {"profile", hostProfile}});
+    showOwnWindow();
+    send({{"type", "startup"},
+          {"bounds", {{"left", ownArea_.x}, {"top", ownArea_.y}, {"width", ownArea_.width}, {"height", ownArea_.height}}}});
+  }
+
   std::map<std::string, Window> pages_;
 
+  // The window manager makes the page's window the active one, as a click
+  // on it would.
+  void activate(const std::string& key) {
+    ASSERT_TRUE(pages_.contains(key));
+    ASSERT_TRUE(xdotool({"windowactivate", "--sync", std::to_string(pages_[key])})) << xdotoolLog();
+  }
+  // The browser reports an event.
+  void tell(const json& event) { send(event); }
+  // Shows the browser's own window where it stands.
+  void showBrowsersOwnWindow() { showOwnWindow(); }
+
  private:
+  // The browser's own window, without a frame from the window manager: shown
+  // where it last stood (a new browser's default place at first).
+  void showOwnWindow() {
+    if (!browser_) browser_ = XOpenDisplay(nullptr);
+    ASSERT_NE(browser_, nullptr);
+    if (own_) return;
+    own_ = XCreateSimpleWindow(browser_, DefaultRootWindow(browser_), ownArea_.x, ownArea_.y,
+                               static_cast<unsigned>(ownArea_.width), static_cast<unsigned>(ownArea_.height), 0, 0,
+                               0x884422);
+    XClassHint hint{const_cast<char*>("chromium"), const_cast<char*>("Chromium")};
+    XSetClassHint(browser_, own_, &hint);
+    long pid = 4141;
+    XChangeProperty(browser_, own_, XInternAtom(browser_, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&pid), 1);
+    // Motif hints: no decoration.
+    long motif[5] = {2, 0, 0, 0, 0};
+    Atom motifAtom = XInternAtom(browser_, "_MOTIF_WM_HINTS", False);
+    XChangeProperty(browser_, own_, motifAtom, motifAtom, 32, PropModeReplace, reinterpret_cast<unsigned char*>(motif),
+                    5);
+    hints(own_, ownArea_);
+    XMapWindow(browser_, own_);
+    XSync(browser_, False);
+    EXPECT_TRUE(pollUntil([&] { return look.geometry(own_).viewable; }, patience)) << "the browser's window is not shown";
+    place(own_, ownArea_);
+  }
+
   void send(const json& event) { ASSERT_TRUE(host->send(event.dump())); }
 
   void moved(const std::string& key) {
@@ -193,6 +275,7 @@ class PageArrangementOnDisplayTest : public testsupport::AppOnDisplayTest {
   // and waits (bounded) until it stands there or the window manager has
   // put it elsewhere for good.
   void place(Window page, const Area& to) {
+    if (page == own_) ownArea_ = to;
     hints(page, to);
     XMoveResizeWindow(browser_, page, to.x, to.y, static_cast<unsigned>(to.width), static_cast<unsigned>(to.height));
     XSync(browser_, False);
@@ -216,6 +299,8 @@ class PageArrangementOnDisplayTest : public testsupport::AppOnDisplayTest {
   }
 
   Display* browser_ = nullptr;
+  Window own_ = 0;
+  Area ownArea_{10, 10, 1050, 800};
   std::vector<std::string> heard_;
 };
 
@@ -336,6 +421,166 @@ TEST_F(PageArrangementOnDisplayTest, PausingAndResumingKeepTheRowsOfTheSidebarAn
   ASSERT_EQ(helloFromBrowser(), "resume") << logText();
   settle();
   same("after a restart");
+  EXPECT_TRUE(terminate()) << logText();
+}
+
+// Paused and resumed three times, the browser restarted, the application
+// restarted: the panel and the page's window, its frame and title bar
+// included, stand where they stood, to the pixel. While paused the browser's
+// only window is its own, which has no frame from the window manager; the
+// page windows it opens again at each resume get one.
+TEST_F(PageArrangementOnDisplayTest, EveryFrameStaysToThePixelThroughPausesAndRestarts) {
+  sidebar::SavedState state = testsupport::sample::work({testsupport::sample::report});
+  state.selectedTab = report;
+  const Area area{600, 200, 1000, 600};
+  startBeside(state, area);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(helloFromBrowser(), "resume") << logText();
+  testsupport::SidebarGeometry geometry{.height = static_cast<double>(panelFrame.height)};
+  const base::Point row = geometry.todayRow(0, 0).center();
+  // Away first: a pointer already where it is to go never reports the move
+  // the click waits for.
+  ASSERT_TRUE(xdotool({"mousemove", "0", "0"})) << xdotoolLog();
+  ASSERT_TRUE(click(panelFrame.x + static_cast<int>(row.x), panelFrame.y + static_cast<int>(row.y))) << xdotoolLog();
+  ASSERT_TRUE(serveUntil([&] { return pages_.size() == 1; })) << logText();
+  settle();
+
+  const testsupport::WindowGeometry before = look.geometry(panel);
+  const std::pair<int, int> rows = frameRows(report);
+  const Area page = areaOf(report);
+  ASSERT_EQ(before.y, rows.first) << "the panel spans the page's window, title bar included";
+  ASSERT_EQ(before.y + before.height, rows.second);
+  auto same = [&](const std::string& when) {
+    SCOPED_TRACE(when);
+    const testsupport::WindowGeometry now = look.geometry(panel);
+    EXPECT_EQ(now.x, before.x) << logText();
+    EXPECT_EQ(now.y, before.y);
+    EXPECT_EQ(now.width, before.width);
+    EXPECT_EQ(now.height, before.height);
+    EXPECT_EQ(areaOf(report), page);
+    EXPECT_EQ(frameRows(report), rows);
+  };
+
+  for (int round = 1; round <= 3; ++round) {
+    press("ctrl+alt+super+s");
+    ASSERT_TRUE(serveUntil([&] { return heard("pause"); })) << heardText() << logText();
+    settle();
+    ASSERT_TRUE(pages_.empty()) << "the page went back into the browser's window";
+    press("ctrl+alt+super+s");
+    ASSERT_TRUE(serveUntil([&] { return heard("resume"); })) << heardText() << logText();
+    ASSERT_TRUE(serveUntil([&] { return look.geometry(panel).viewable && pages_.contains(report); }))
+        << "the panel or the page did not come back\n" << heardText();
+    settle();
+    same("after resuming, round " + std::to_string(round));
+    if (HasFailure()) return;
+  }
+
+  restartBrowser();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(serveUntil([&] { return pages_.contains(report); })) << heardText() << logText();
+  settle();
+  same("after the browser restarted");
+
+  // The application started again over what it saved, beside the browser
+  // still running.
+  ASSERT_TRUE(terminate()) << logText();
+  host.reset();
+  panel = 0;
+  launch();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(pollUntil(
+      [&] {
+        for (Window window : look.shownBy(app->pid())) {
+          testsupport::WindowGeometry seen = look.geometry(window);
+          if (seen.viewable && seen.width == panelWidth) panel = window;
+        }
+        return panel != 0 && look.geometry(panel).viewable && app->running();
+      },
+      patience))
+      << logText();
+  ASSERT_EQ(helloFromBrowser(), "resume") << logText();
+  settle();
+  same("after the application restarted");
+  EXPECT_TRUE(terminate()) << logText();
+}
+
+// Opening a page from the sidebar, the browser reports focus on the new
+// page, on the page before and a blur within a moment (the keyboard goes
+// back to the page before while the sidebar's own window lets go of it):
+// the selection is the page the window manager says is in front.
+TEST_F(PageArrangementOnDisplayTest, AfterABurstOfFocusReportsInTheWrongOrderTheSelectionIsThePageInFront) {
+  sidebar::SavedState state = testsupport::sample::work({testsupport::sample::report, testsupport::sample::review});
+  state.selectedTab = report;
+  startBeside(state, Area{600, 200, 1000, 600});
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(helloFromBrowser(), "resume") << logText();
+  testsupport::SidebarGeometry geometry{.height = static_cast<double>(panelFrame.height)};
+  auto clickRow = [&](int index) {
+    const base::Point row = geometry.todayRow(0, index).center();
+    ASSERT_TRUE(xdotool({"mousemove", "0", "0"})) << xdotoolLog();
+    ASSERT_TRUE(click(panelFrame.x + static_cast<int>(row.x), panelFrame.y + static_cast<int>(row.y))) << xdotoolLog();
+  };
+  auto selected = [&](const std::string& key) {
+    return serveUntil([&] {
+      std::optional<sidebar::SavedState> saved = savedNow();
+      return saved && saved->selectedTab == key;
+    });
+  };
+  clickRow(0);
+  ASSERT_TRUE(serveUntil([&] { return pages_.contains(report); })) << heardText() << logText();
+  settle();
+  ASSERT_TRUE(selected(report));
+
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(round);
+    clickRow(1);
+    ASSERT_TRUE(serveUntil([&] { return pages_.contains(review); })) << heardText() << logText();
+    // The burst: the keyboard at the page before for a moment, then back.
+    activate(report);
+    tell({{"type", "focused"}, {"key", report}});
+    tell({{"type", "blurred"}});
+    activate(review);
+    settle();
+    EXPECT_TRUE(selected(review)) << logText();
+    // Back to the first page, by the sidebar, for the next round.
+    clickRow(0);
+    activate(report);
+    settle();
+    ASSERT_TRUE(selected(report));
+  }
+  EXPECT_TRUE(terminate()) << logText();
+}
+
+// Ctrl+W closes the page in front; the window manager hands the keyboard on
+// to the browser's own window, out of the page area. The keyboard stays
+// with the sidebar: Ctrl+Shift+T reopens the page.
+TEST_F(PageArrangementOnDisplayTest, CtrlWThenCtrlShiftTReopensThePage) {
+  sidebar::SavedState state = testsupport::sample::work({testsupport::sample::report});
+  state.selectedTab = report;
+  startBeside(state, Area{600, 200, 1000, 600});
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(helloFromBrowser(), "resume") << logText();
+  showBrowsersOwnWindow();
+  if (HasFatalFailure()) return;
+  testsupport::SidebarGeometry geometry{.height = static_cast<double>(panelFrame.height)};
+  const base::Point row = geometry.todayRow(0, 0).center();
+  ASSERT_TRUE(xdotool({"mousemove", "0", "0"})) << xdotoolLog();
+  ASSERT_TRUE(click(panelFrame.x + static_cast<int>(row.x), panelFrame.y + static_cast<int>(row.y))) << xdotoolLog();
+  ASSERT_TRUE(serveUntil([&] { return pages_.contains(report); })) << heardText() << logText();
+  settle();
+
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE(round);
+    activate(report);
+    settle();
+    press("ctrl+w");
+    ASSERT_TRUE(serveUntil([&] { return !pages_.contains(report); })) << heardText() << logText();
+    settle();
+    press("ctrl+shift+t");
+    ASSERT_TRUE(serveUntil([&] { return pages_.contains(report); })) << "the page did not come back\n"
+                                                                       << heardText() << logText();
+    settle();
+  }
   EXPECT_TRUE(terminate()) << logText();
 }
 

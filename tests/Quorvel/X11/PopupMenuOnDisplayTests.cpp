@@ -234,6 +234,36 @@ TEST_P(PopupMenuOnDisplayTest, KeysThatLandOnTheMenusWindowWorkTheMenu) {
   EXPECT_TRUE(window->window().isKey()) << "the window that opened the menu kept the keyboard";
 }
 
+// A menu opened with the pointer while another program's window has the
+// keyboard takes the keys while it is open (as menus on this desktop grab
+// the keyboard): Escape, pressed as a person would (XTEST, to whatever
+// holds the keyboard), closes it, and the keyboard is where it was after.
+TEST_P(PopupMenuOnDisplayTest, EscapeClosesAMenuOpenedWithThePointerWhileAnotherProgramHasTheKeyboard) {
+  show();
+  const WindowId other = driver.addForeignWindow({700, 300, 300, 300}, 4800, "other", "Other");
+  driver.settle();
+  Display* d = system.connection().display();
+  XSetInputFocus(d, static_cast<::Window>(other), RevertToPointerRoot, CurrentTime);
+  driver.settle();
+  ASSERT_TRUE(driver.waitUntil([&] { return !window->window().isKey(); })) << "the other program has the keyboard";
+
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    app::WindowHost* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    pointer({"key", "Escape"});
+    EXPECT_TRUE(driver.waitUntil([&] { return !menuOpen(); })) << "Escape closed the menu";
+    EXPECT_TRUE(chosen.empty());
+    if (GetParam() == WindowKind::panel) {
+      // A click into a panel leaves the keyboard where it is.
+      ::Window focus = 0;
+      int revert = 0;
+      XGetInputFocus(d, &focus, &revert);
+      EXPECT_EQ(focus, static_cast<::Window>(other)) << "the keyboard went back to the other program";
+    }
+  }
+}
+
 // A button's tooltip comes after the pointer rested on it; the click that
 // follows must reach the button wherever the tooltip stands, also when it
 // had to be moved over the pointer to stay on the screen (a window at the

@@ -83,7 +83,7 @@ TEST_F(SettingsOnDisplayTest, CtrlCommaOpensTheSettingsOnGeneralAndTypedHostsKee
   ASSERT_TRUE(xdotool({"key", "--clearmodifiers", "ctrl+comma"})) << xdotoolLog();
   std::optional<Window> window = settingsWindow();
   ASSERT_TRUE(window) << "no settings window\n" << logText();
-  EXPECT_EQ(look.title(*window), "General");
+  EXPECT_EQ(look.title(*window), "Settings");
   const testsupport::WindowGeometry at = look.geometry(*window);
 
   // The same state as the application's, to lay the window out as it does.
@@ -96,14 +96,22 @@ TEST_F(SettingsOnDisplayTest, CtrlCommaOpensTheSettingsOnGeneralAndTypedHostsKee
     const base::Point point = placeOf(model, label);
     return click(at.x + static_cast<int>(point.x), at.y + static_cast<int>(point.y));
   };
+  // The selected tab's button is shaded: a point of the Links button beside
+  // its symbol and label changes when it is chosen.
+  const base::Point tab = placeOf(model, "tab: Links");
+  auto shade = [&] {
+    return look.screenshot(at.x + static_cast<int>(tab.x) - 30, at.y + static_cast<int>(tab.y), 1, 1).pixel(0, 0);
+  };
+  const ui::Color unselected = shade();
   ASSERT_TRUE(press("tab: Links"));
-  const bool switched = testsupport::pollUntil([&] { return look.title(*window) == "Links"; }, 5s);
+  const bool switched = testsupport::pollUntil([&] { return !(shade() == unselected); }, 5s);
   if (!switched) {
     // What the screen showed, for the person reading the failure.
     const testsupport::WindowGeometry screen = look.root();
     (void)look.screenshot(0, 0, screen.width, screen.height)
         .writePng(std::string(QUORVEL_BINARY_DIR) + "/SettingsOnDisplay-no-tab-switch.png");
   }
+  EXPECT_EQ(look.title(*window), "Settings") << "whichever tab shows";
   ASSERT_TRUE(switched) << "title " << look.title(*window) << ", window at " << at << ", clicked at "
                         << placeOf(model, "tab: Links") << "\n"
                         << logText();
