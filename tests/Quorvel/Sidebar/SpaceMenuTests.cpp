@@ -96,7 +96,6 @@ TEST(SpaceMenu, ShowsItsItemsForTheCurrentSpace) {
                    "Live Folders >",
                    "  GitHub (off)",
                    "---",
-                   "Share Space… (off)",
                    "Export \"Home\" into Folder >",
                    "  Home (off)",
                    "  Side (off)",
