@@ -8,6 +8,7 @@
 
 #include "Base/Files.hpp"
 #include "Base/JsonWriter.hpp"
+#include "Base/Text.hpp"
 #include "Quorvel/Settings/Page.hpp"
 #include "Quorvel/Settings/SettingRow.hpp"
 #include "Quorvel/Settings/SettingsControls.hpp"
@@ -84,7 +85,7 @@ int AdvancedSettings::merge(sidebar::SidebarState& state, sidebar::ArcLayout arc
 
 namespace {
 
-std::string added(int n) { return "Added " + std::to_string(n) + " Space(s)."; }
+std::string added(int n) { return "Added " + base::counted(n, "Space") + "."; }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Base/Check.hpp"
+#include "Base/Text.hpp"
 #include "Quorvel/Common/SpaceIcon.hpp"
 #include "Quorvel/Files/RecentFilesScanner.hpp"
 #include "Quorvel/Library/LibraryPill.hpp"
@@ -319,7 +320,7 @@ struct Local {
     const auto pending = confirmDelete;
     const auto pendingId = confirmDeleteId;
     const ui::Alert confirm{
-        .title = "Delete this Space?",
+        .title = SidebarView::deletionTitle(*s, pendingId.get()),
         .message = "Its tabs move to the Archive. Nothing is lost: Ctrl+Shift+T brings them back.",
         .buttons = {ui::AlertButton::destructive(
             "Delete Space", [s, pending, pendingId] { SidebarView::confirmDeletion(*s, pending.get(), pendingId.get()); })},
@@ -361,6 +362,15 @@ struct Local {
 std::vector<File> SidebarView::recentFiles() {
   const std::filesystem::path screenshots = RecentFiles::screenshots();
   return RecentFiles::load({RecentFiles::downloads(), screenshots}, false, {screenshots});
+}
+
+std::string SidebarView::deletionTitle(const sidebar::SidebarState& state, const std::optional<std::string>& spaceId) {
+  std::string title;
+  for (const sidebar::Space& space : state.layout().spaces) {
+    if (spaceId && space.id == *spaceId) title = base::trimmedWhitespaceAndNewlines(space.title);
+  }
+  if (title.empty()) return "Delete this Space?";
+  return "Delete \u201c" + title + "\u201d?";
 }
 
 void SidebarView::confirmDeletion(sidebar::SidebarState& state, std::optional<int> pending,

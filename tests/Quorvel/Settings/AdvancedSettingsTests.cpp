@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "Base/JsonReader.hpp"
+#include "Base/Text.hpp"
 #include "Quorvel/Settings/AdvancedSettings.hpp"
 #include "Quorvel/Settings/SettingsSupport.hpp"
 #include "Quorvel/ViewSupport.hpp"
@@ -213,12 +214,12 @@ TEST(AdvancedSettingsImport, ArcFilesOfEveryShapeImportWhatIsSoundAndSayHowMany)
     Fixture f = fixture();
     f.recorded->arcFolder = arc.path();
     AdvancedSettings::importFromArc(*f.model);
-    const std::string expected = "Added " + std::to_string(read->spaces.size()) + " Space(s).";
+    const std::string expected = "Added " + base::counted(static_cast<long long>(read->spaces.size()), "Space") + ".";
     EXPECT_EQ(f.model->imported(), expected) << sample;
     EXPECT_EQ(f.state->layout().spaces.size(), 2 + read->spaces.size()) << sample;
     // Everything is here already the second time.
     AdvancedSettings::importFromArc(*f.model);
-    EXPECT_EQ(f.model->imported(), "Added 0 Space(s).") << sample;
+    EXPECT_EQ(f.model->imported(), "Added 0 Spaces.") << sample;
   }
 }
 
