@@ -343,7 +343,7 @@ struct Local {
 
   View background(const Theme& theme) const {
     const bool drafting = state->drafting();
-    const double opacity = drafting ? 0.97 : theme.dark ? 0.8 : 0.88;
+    const double opacity = drafting ? 0.97 : theme.backgroundOpacity();
     // The opacity goes into the colours: the same picture without painting
     // the whole window into a group first.
     const ui::Color top = drafting ? kDraftTop : theme.top;
