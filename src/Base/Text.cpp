@@ -275,4 +275,11 @@ bool isValidUtf8(std::string_view s) {
   return true;
 }
 
+std::string counted(long long n, std::string_view singular, std::string_view plural) {
+  std::string text = std::to_string(n) + " ";
+  if (n == 1) return text.append(singular);
+  if (plural.empty()) return text.append(singular).append("s");
+  return text.append(plural);
+}
+
 }  // namespace base

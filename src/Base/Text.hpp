@@ -75,4 +75,10 @@ std::string firstCharacter(std::string_view s);
 // surrogates or code points above U+10FFFF).
 bool isValidUtf8(std::string_view s);
 
+// A count and its noun as a person reads it: "1 tab", "2 tabs", "0 tabs".
+// `plural` defaults to the singular with an "s" appended. Every count a
+// window shows is written through this, so no text says "1 favorites" or
+// "2 Space(s)".
+std::string counted(long long n, std::string_view singular, std::string_view plural = {});
+
 }  // namespace base

@@ -182,6 +182,63 @@ bool DesktopServices::powerSaver() {
   return saving;
 }
 
+// --- What a click does with a file ---
+
+namespace {
+
+// Names that a desktop's opener hands to an interpreter or a program loader
+// rather than to a viewer.
+bool runsByName(const std::filesystem::path& path) {
+  static constexpr std::string_view kRunnable[] = {
+      ".desktop", ".sh",  ".bash", ".zsh", ".ksh", ".csh", ".tcsh", ".fish", ".py",  ".pyw", ".pl",
+      ".rb",      ".lua", ".tcl",  ".php", ".run", ".bin", ".appimage", ".jar", ".exe", ".msi", ".bat",
+      ".cmd",     ".com", ".ps1",  ".vbs",
+  };
+  const std::string extension = base::asciiLowercased(path.extension().string());
+  return std::ranges::find(kRunnable, std::string_view(extension)) != std::end(kRunnable);
+}
+
+}  // namespace
+
+FileActivation activationOf(const std::filesystem::path& path) {
+  if (runsByName(path)) return FileActivation::reveal;
+  std::error_code error;
+  const std::filesystem::path target = std::filesystem::canonical(path, error);
+  if (!error && runsByName(target)) return FileActivation::reveal;
+  // Opened without blocking and without becoming a terminal's: a pipe or a
+  // device named like a document must not hold the main thread.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) && (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0) {
+      return FileActivation::reveal;
+    }
+    return FileActivation::open;
+  }
+  struct stat info {};
+  std::string head;
+  bool runs = false;
+  if (::fstat(fd, &info) == 0) {
+    if (S_ISDIR(info.st_mode)) {
+      ::close(fd);
+      return FileActivation::open;
+    }
+    runs = (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+    if (!runs && S_ISREG(info.st_mode)) {
+      head.resize(512);
+      const ssize_t got = ::read(fd, head.data(), head.size());
+      head.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    }
+  }
+  ::close(fd);
+  if (runs) return FileActivation::reveal;
+  if (head.starts_with("\x7f" "ELF") || head.starts_with("#!")) return FileActivation::reveal;
+  // A launcher under another name: the opener knows it by its group header
+  // as well, so one in the first bytes is enough to be careful.
+  if (head.find("[Desktop Entry]") != std::string::npos) return FileActivation::reveal;
+  return FileActivation::open;
+}
+
 // --- Login item ---
 
 namespace {

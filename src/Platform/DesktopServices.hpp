@@ -86,6 +86,16 @@ class LoginItem {
   std::string executable_;
 };
 
+// What a click on a file the application listed does with it. Documents and
+// folders open with the user's program for them; what would run instead of
+// opening (a file with an execute bit, an ELF program, a script by its "#!"
+// line or its name, a desktop launcher by its name or its first lines) is
+// only shown in the file manager, so that one click on a downloaded file never
+// starts it. Symbolic links are judged by what they point to as well as by
+// their own name. A file that cannot be read is judged by its name alone.
+enum class FileActivation { open, reveal };
+FileActivation activationOf(const std::filesystem::path& path);
+
 // What a file is, from its name and first bytes: a content type such as
 // "image/png" ("application/octet-stream" when unknown).
 std::string contentTypeOf(const std::filesystem::path& path);

@@ -101,6 +101,19 @@ PortalFileChooser::Answer failure(std::string why) {
   return {.outcome = PortalFileChooser::Outcome::failed, .path = {}, .problem = std::move(why)};
 }
 
+PortalFileChooser::Answer noPortal() {
+  PortalFileChooser::Answer answer = failure("no desktop portal");
+  answer.noPortal = true;
+  return answer;
+}
+
+// The errors of a bus on which nobody owns, or can be started for, the
+// portal's name.
+bool isMissingService(const GError* error) {
+  return error && (g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||
+                   g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER));
+}
+
 PortalFileChooser::Answer answerFrom(guint32 code, GVariant* results) {
   using Outcome = PortalFileChooser::Outcome;
   if (code == responseCancelled) return {.outcome = Outcome::cancelled, .path = {}, .problem = {}};
@@ -126,7 +139,10 @@ PortalFileChooser::Answer converse(const std::string& busAddress, const std::str
   std::string address = busAddress;
   if (address.empty()) {
     gchar* session = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, cancellable, &raw);
-    if (!session) return failure("no session bus: " + messageOf(ErrorPtr(raw).get()));
+    if (!session) {
+      g_clear_error(&raw);
+      return noPortal();
+    }
     address = session;
     g_free(session);
   }
@@ -168,7 +184,9 @@ PortalFileChooser::Answer converse(const std::string& busAddress, const std::str
       PortalFileChooser::callTimeoutMs, cancellable, &raw));
   PortalFileChooser::Answer answer;
   if (!reply) {
-    answer = failure("the desktop's file chooser did not answer: " + messageOf(ErrorPtr(raw).get()));
+    ErrorPtr error(raw);
+    answer = isMissingService(error.get()) ? noPortal()
+                                           : failure("the desktop's file chooser did not answer: " + messageOf(error.get()));
   } else {
     const gchar* handle = nullptr;
     g_variant_get(reply.get(), "(&o)", &handle);
@@ -238,7 +256,11 @@ void PortalFileChooser::ask(const char* method, const std::string& title, const 
 }
 
 void PortalFileChooser::finish(Answer answer) {
-  if (answer.outcome == Outcome::failed) base::logLine("file chooser: " + answer.problem);
+  if (answer.noPortal) {
+    base::logLine("file chooser: no desktop portal here, our own dialog is used");
+  } else if (answer.outcome == Outcome::failed) {
+    base::logLine("file chooser: " + answer.problem);
+  }
   Done done = std::move(done_);
   done_ = nullptr;
   if (done) done(std::move(answer));

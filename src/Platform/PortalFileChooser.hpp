@@ -50,6 +50,9 @@ class PortalFileChooser {
     Outcome outcome = Outcome::failed;
     std::filesystem::path path;
     std::string problem;
+    // Failed only because the desktop has no portal (or no session bus): the
+    // common case on a plain window manager, logged as a plain line.
+    bool noPortal = false;
   };
   using Done = std::function<void(Answer)>;
 

@@ -26,4 +26,32 @@ double contrastRatio(const Color& a, const Color& b) {
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+double contrastOver(const TextOnSurfaces& entry, const Color& backdrop) {
+  Color behind = backdrop;
+  for (auto it = entry.surfaces.rbegin(); it != entry.surfaces.rend(); ++it) behind = over(*it, behind);
+  return contrastRatio(over(entry.text, behind), behind);
+}
+
+Color readableAgainst(const Color& color, const Color& extreme, const std::vector<Color>& behind, double minimum) {
+  auto mixed = [&](double share) {
+    return Color{color.red + (extreme.red - color.red) * share, color.green + (extreme.green - color.green) * share,
+                 color.blue + (extreme.blue - color.blue) * share, color.alpha + (1 - color.alpha) * share};
+  };
+  auto reads = [&](const Color& candidate) {
+    return std::ranges::all_of(behind, [&](const Color& b) {
+      return contrastRatio(over(candidate, b), b) >= minimum;
+    });
+  };
+  if (reads(color)) return color;
+  if (!reads(mixed(1))) return mixed(1);
+  // The least share that reads, found by halving: contrast grows with it.
+  double low = 0;
+  double high = 1;
+  for (int step = 0; step < 24; ++step) {
+    const double mid = (low + high) / 2;
+    (reads(mixed(mid)) ? high : low) = mid;
+  }
+  return mixed(high);
+}
+
 }  // namespace ui

@@ -210,3 +210,12 @@ TEST(Text, LettersAndCharactersAreCountedAsUsersSeeThem) {
     EXPECT_EQ(characterCount(c.input), c.count) << c.input;
   }
 }
+
+TEST(Text, CountsTakeTheSingularForOneAndThePluralOtherwise) {
+  EXPECT_EQ(base::counted(0, "tab"), "0 tabs");
+  EXPECT_EQ(base::counted(1, "tab"), "1 tab");
+  EXPECT_EQ(base::counted(2, "favorite"), "2 favorites");
+  EXPECT_EQ(base::counted(1, "Space"), "1 Space");
+  EXPECT_EQ(base::counted(3, "person", "people"), "3 people");
+  EXPECT_EQ(base::counted(1, "person", "people"), "1 person");
+}

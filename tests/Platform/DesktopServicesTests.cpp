@@ -90,6 +90,53 @@ TEST_F(DesktopServicesTest, FilesOpenByTheirAbsolutePathAndRevealingFallsBackToT
   EXPECT_EQ(recorded(2), "1\n[/home/someone/Downloads/a report (1).pdf]\n1\n[/home/someone/Pictures/Screenshots]\n");
 }
 
+TEST(FileActivation, DocumentsOpenAndWhatWouldRunIsRevealed) {
+  const fs::path folder = freshFolder();
+  struct Kind {
+    const char* name;
+    std::string bytes;
+    fs::perms mode;
+    FileActivation expected;
+  };
+  const fs::perms plain = fs::perms::owner_read | fs::perms::owner_write;
+  const Kind kinds[] = {
+      {"report.pdf", "%PDF-1.4\n", plain, FileActivation::open},
+      {"notes.txt", "Remember [Desktop] entries\n", plain, FileActivation::open},
+      {"photo.png", "\x89PNG\r\n", plain, FileActivation::open},
+      {"empty", "", plain, FileActivation::open},
+      {"tool", "anything", fs::perms::owner_all, FileActivation::reveal},
+      {"group-tool.pdf", "%PDF-1.4\n", plain | fs::perms::group_exec, FileActivation::reveal},
+      {"program", std::string("\x7f" "ELF\x02\x01\x01", 7), plain, FileActivation::reveal},
+      {"install", "#!/bin/sh\necho hi\n", plain, FileActivation::reveal},
+      {"install.sh", "echo hi\n", plain, FileActivation::reveal},
+      {"setup.PY", "print(1)\n", plain, FileActivation::reveal},
+      {"Tool.AppImage", "x", plain, FileActivation::reveal},
+      {"start.desktop", "[Desktop Entry]\nExec=true\n", plain, FileActivation::reveal},
+      {"START.DESKTOP", "", plain, FileActivation::reveal},
+      {"invoice.pdf", "# A launcher named as a document\n[Desktop Entry]\nExec=true\n", plain, FileActivation::reveal},
+  };
+  for (const Kind& kind : kinds) {
+    std::ofstream(folder / kind.name, std::ios::binary) << kind.bytes;
+    fs::permissions(folder / kind.name, kind.mode);
+    EXPECT_EQ(activationOf(folder / kind.name), kind.expected) << kind.name;
+  }
+  // A folder opens, even one named like a script; a missing file is judged
+  // by its name.
+  fs::create_directories(folder / "Photos");
+  EXPECT_EQ(activationOf(folder / "Photos"), FileActivation::open);
+  EXPECT_EQ(activationOf(folder / "gone.pdf"), FileActivation::open);
+  EXPECT_EQ(activationOf(folder / "gone.desktop"), FileActivation::reveal);
+  // A link is judged by what it points to as well as by its own name.
+  fs::create_symlink(folder / "start.desktop", folder / "holiday.jpg");
+  EXPECT_EQ(activationOf(folder / "holiday.jpg"), FileActivation::reveal);
+  fs::create_symlink(folder / "report.pdf", folder / "report-link.pdf");
+  EXPECT_EQ(activationOf(folder / "report-link.pdf"), FileActivation::open);
+  // A pipe named like a document holds nothing up.
+  ASSERT_EQ(::mkfifo((folder / "stream.txt").c_str(), 0600), 0);
+  EXPECT_EQ(activationOf(folder / "stream.txt"), FileActivation::open);
+  fs::remove_all(folder);
+}
+
 TEST(LoginItem, AnExecutableWithBlanksQuotesAndPercentSurvivesTheRoundTrip) {
   fs::path folder = freshFolder();
   for (std::string executable : {"/opt/My Apps/quorvel 100%/Quorvel", "/opt/a\"b$c`d\\e/Quorvel", "/usr/bin/quorvel"}) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Base/Check.hpp"
+#include "Base/Log.hpp"
 #include "Base/Spawn.hpp"
 
 namespace platform {
@@ -329,10 +330,21 @@ TEST_F(PortalFileChooserTest, AResponseFromAnotherPeerIsIgnored) {
 }
 
 TEST_F(PortalFileChooserTest, WithoutAPortalOrABusTheChooserFails) {
-  PortalFileChooser noPortal(loop, bus.address());
-  std::optional<PortalFileChooser::Answer> answer = ask(noPortal, loop);
-  ASSERT_TRUE(answer);
-  EXPECT_EQ(answer->outcome, Outcome::failed);
+  std::vector<std::string> logged;
+  {
+    base::ScopedLogCapture capture([&](std::string_view line) { logged.emplace_back(line); });
+    PortalFileChooser noPortal(loop, bus.address());
+    std::optional<PortalFileChooser::Answer> answer = ask(noPortal, loop);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->outcome, Outcome::failed);
+    EXPECT_TRUE(answer->noPortal);
+  }
+  // No portal on the bus is what a plain window manager has: one plain line,
+  // no D-Bus error.
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged.front().find("our own dialog"), std::string::npos) << logged.front();
+  EXPECT_EQ(logged.front().find("org.freedesktop.DBus.Error"), std::string::npos) << logged.front();
+  std::optional<PortalFileChooser::Answer> answer;
 
   PortalFileChooser noBus(loop, "unix:path=" + (freshFolder() / "none").string());
   answer = ask(noBus, loop);

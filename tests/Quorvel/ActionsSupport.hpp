@@ -230,6 +230,7 @@ inline app::SettingsServices RecordingController::settingsServices() {
       .connected = [] { return std::set<std::string>{}; },
       .linkChromeFolder = [record](const std::string& key,
                                    const std::string& folder) { record("linkChromeFolder " + key + " " + folder); },
+      .browsers = [] { return app::BrowserFacts{}; },
       .takenShortcuts = [] { return std::set<std::string>{}; },
       .arcFolder = [] { return std::filesystem::path(); },
       .reveal =

@@ -423,6 +423,32 @@ void open(const std::string& address, const std::string& folder) {
 
 bool installed() { return !installedPrograms().empty(); }
 
+std::vector<const Browser*> installedBrowsers() {
+  std::vector<const Browser*> found;
+  for (const Browser& browser : browsers()) {
+    if (onPath(browser.program)) found.push_back(&browser);
+  }
+  if (found.empty() && environment("SIDEBAR_BROWSER_APP")) {
+    for (const Browser& browser : browsers()) found.push_back(&browser);
+  }
+  return found;
+}
+
+std::optional<std::string> soleBrowserName(const std::vector<const Browser*>& installed) {
+  if (installed.size() != 1 || installed.front() == nullptr) return std::nullopt;
+  return std::string(installed.front()->name);
+}
+
+std::string browserName(const std::vector<const Browser*>& installed) {
+  return soleBrowserName(installed).value_or("your browser");
+}
+
+const Browser* browserOf(const Info& profile) {
+  if (const Browser* named = browserWithId(profile.browser)) return named;
+  if (auto located = locate(profile.folder)) return located->first;
+  return nullptr;
+}
+
 bool running() {
   for (const auto& [browser, program] : installedPrograms()) {
     if (runs(program)) return true;

@@ -94,6 +94,10 @@ struct Info {
   bool operator==(const Info&) const = default;
 };
 
+// The browser a profile belongs to: the one its `browser` names, else the
+// one its folder lies in; none when neither is known.
+const Browser* browserOf(const Info& profile);
+
 // Google Chrome's user-data folder: SIDEBAR_CHROME_DIR when set, else
 // google-chrome in the user's configuration folder ($XDG_CONFIG_HOME, by
 // default ~/.config).
@@ -190,6 +194,16 @@ void open(const std::string& address, const std::string& folder);
 // Whether a browser can be started: SIDEBAR_BROWSER_APP is set, or one of
 // the table's programs is on PATH.
 bool installed();
+// The browsers whose program is on PATH, in table order; with only
+// SIDEBAR_BROWSER_APP set, every browser of the table (which one it starts
+// is not known).
+std::vector<const Browser*> installedBrowsers();
+// How a text names the browser the user has: the one browser installed by
+// its own name ("Chromium", "Google Chrome"), "your browser" when several
+// or none are.
+std::string browserName(const std::vector<const Browser*>& installed);
+// The name of the one browser installed; none when several or none are.
+std::optional<std::string> soleBrowserName(const std::vector<const Browser*>& installed);
 // Whether a process of one of those programs runs.
 bool running();
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Quorvel/CommandBar/CommandBarLook.hpp"
 #include "Quorvel/CommandBar/ResultRow.hpp"
 #include "Quorvel/Windows/ViewActions.hpp"
 #include "Quorvel/Windows/ViewEnvironment.hpp"
@@ -20,8 +21,8 @@ using ui::Font;
 constexpr double rowHeight = ResultRow::height;
 constexpr double rowSpacing = 2;
 constexpr double rowsInset = 8;
-const Color background = Color::rgb255(238, 241, 247, 0.97);
-const Color glass = Color::rgb255(107, 112, 128);
+using commandbar::background;
+const Color glass = commandbar::muted;
 
 // Asks for the highlighted row of `rows` to run (which closes the bar);
 // nothing (the bar stays open) when the highlight stands on no row.
@@ -113,7 +114,7 @@ ui::View CommandBarView::body(ui::Ctx& ctx) const {
       .frame({.maxWidth = maxWidth})
       .background(ui::RoundedRectangle(12).fill(background))
       .clipShape(ui::RoundedRectangle(12))
-      .foreground(Color::rgb255(29, 29, 36))
+      .foreground(commandbar::ink)
       .colorScheme(ui::ColorScheme::light)
       // The height is told on every opening, also when the number of rows is
       // the one of the last opening.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Quorvel/CommandBar/CommandBarLook.hpp"
 #include "Quorvel/Common/FaviconCache.hpp"
 
 namespace app {
@@ -11,9 +12,9 @@ namespace {
 using ui::Color;
 using ui::Font;
 
-const Color ink = Color::rgb255(29, 29, 36);
-const Color muted = Color::rgb255(138, 144, 160);
-const Color highlight = Color::rgb255(146, 151, 173);
+using commandbar::highlight;
+using commandbar::ink;
+using commandbar::muted;
 
 // A row shows one line of a title however long it is: beyond this many
 // bytes nothing more could be seen, and measuring it all for the cut would
@@ -52,12 +53,12 @@ ui::View ResultRow::body(ui::Ctx& ctx) const {
     items.push_back(ui::Text(tab->space ? *tab->space : std::string(switchLabel))
                         .font(Font::system(13))
                         .lineLimit(1)
-                        .foreground(selected ? Color::white().opacity(0.9) : muted));
+                        .foreground(selected ? commandbar::highlightDetail : muted));
     items.push_back(ui::Symbol("arrow.right")
                         .font(Font::system(11, Font::Weight::semibold))
                         .frame(22, 22)
-                        .background(ui::RoundedRectangle(6).fill(selected ? Color::white().opacity(0.25)
-                                                                          : Color::black().opacity(0.06))));
+                        .background(ui::RoundedRectangle(6).fill(selected ? commandbar::arrowBoxHighlighted
+                                                                          : commandbar::arrowBox)));
   }
   return ui::HStack(12, std::move(items))
       .foreground(text)

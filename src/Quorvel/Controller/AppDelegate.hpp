@@ -446,6 +446,9 @@ class AppDelegate {
   // its default program; by default the desktop's opener (xdg-open with the
   // absolute path as its one argument). Tests give their own.
   std::function<base::Status(const std::filesystem::path&)> openFile;
+  // How a listed file that would run if opened (platform::activationOf) is
+  // shown instead; by default the file manager. Tests give their own.
+  std::function<base::Status(const std::filesystem::path&)> revealFile;
   // How the settings window chooses where an export is saved; by default
   // the save dialog. Tests give their own.
   std::function<void(const std::string& name, SettingsServices::SaveDone done)> chooseSaveFile;

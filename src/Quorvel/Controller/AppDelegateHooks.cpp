@@ -86,6 +86,7 @@ void AppDelegate::wireViewActions() {
   };
   auto desktop = std::make_shared<platform::DesktopServices>();
   openFile = [desktop](const std::filesystem::path& path) { return desktop->openFile(path); };
+  revealFile = [desktop](const std::filesystem::path& path) { return desktop->reveal(path); };
   auto welcome = [this, alive](sidebar::SidebarState&) {
     if (alive) openWelcome(sidebar::OnboardingPage::welcome);
   };
@@ -118,8 +119,14 @@ void AppDelegate::wireViewActions() {
           },
       .openFile =
           [this, alive](const std::string& path) {
-            if (!alive || !openFile) return;
-            if (base::Status opened = openFile(path); !opened.ok()) {
+            if (!alive || !openFile || !revealFile) return;
+            // The desktop's one rule, as in the Library: a card of a program,
+            // a script or a launcher shows it in the file manager, never runs it.
+            if (platform::activationOf(path) == platform::FileActivation::reveal) {
+              if (base::Status shown = revealFile(path); !shown.ok()) {
+                base::logLine("cannot show a recent file: " + shown.error().message);
+              }
+            } else if (base::Status opened = openFile(path); !opened.ok()) {
               base::logLine("cannot open a recent file: " + opened.error().message);
             }
           },

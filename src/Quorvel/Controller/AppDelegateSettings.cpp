@@ -56,7 +56,21 @@ void AppDelegate::showSettings(std::shared_ptr<sidebar::SidebarState> state, std
             [this, alive](const std::string& key, const std::string& folder) {
               if (alive) linkChrome(key, folder);
             },
-        .chromeProfiles = ChromeProfiles::list(),
+        .browsers =
+            [this, alive] {
+              // Read as the welcome pages read them, so both name the same
+              // browsers.
+              BrowserFacts facts;
+              if (!alive) return facts;
+              const WelcomeFlow::Chrome& chrome = welcome().chrome;
+              for (const ChromeProfiles::Info& profile : chrome.profiles()) {
+                facts.profiles.emplace_back(profile.folder, profile.name);
+              }
+              if (chrome.installed()) {
+                for (const ChromeProfiles::Browser* browser : chrome.browsers()) facts.installed.emplace_back(browser->name);
+              }
+              return facts;
+            },
         .takenShortcuts = [this, alive] { return alive ? takenShortcuts_() : std::set<std::string>{}; },
         .arcFolder = [this] { return environment_.arcFolder; },
         .dataFolder = environment_.folder,

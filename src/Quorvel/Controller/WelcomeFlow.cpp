@@ -108,7 +108,7 @@ void WelcomeFlow::showIfNeeded() {
       open(decision.page);
       return;
     case sidebar::FirstRun::Decision::Kind::whatsNew:
-      window_->showWhatsNew();
+      window_->showWhatsNew(ChromeProfiles::soleBrowserName(chrome.browsers()));
       return;
     case sidebar::FirstRun::Decision::Kind::nothing:
       return;
@@ -128,9 +128,19 @@ void WelcomeFlow::open(OnboardingPage requested) {
   // Chrome.
   const bool hasChrome = chrome.installed();
   std::vector<ChromeProfiles::Info> chromeProfiles;
+  std::vector<const ChromeProfiles::Browser*> browsers;
   if (hasChrome) {
+    browsers = chrome.browsers();
     chromeProfiles = chrome.profiles();
-    if (chromeProfiles.empty()) chromeProfiles.push_back({.folder = "Default", .name = "Chrome"});
+    // A browser never started lists no profile yet: its default profile is
+    // offered, in its own folder, so that picking it binds the sidebar to
+    // the browser that is really here.
+    if (chromeProfiles.empty()) {
+      const ChromeProfiles::Browser& browser = browsers.empty() ? ChromeProfiles::browsers().front() : *browsers.front();
+      chromeProfiles.push_back({.folder = ChromeProfiles::qualifiedFolder(browser, "Default"),
+                                .name = std::string(browser.name),
+                                .browser = std::string(browser.id)});
+    }
   }
 
   // Arc: a folder that cannot be read, or holds no Space, counts as none.
@@ -144,6 +154,7 @@ void WelcomeFlow::open(OnboardingPage requested) {
   sidebar::Onboarding flow(
       {.hasChrome = hasChrome, .hasArc = arc.has_value(), .hasSafari = SafariAccess::available}, requested);
   auto model = std::make_shared<OnboardingModel>(flow, hasChrome, chromeProfiles, std::nullopt, defaults_);
+  model->setBrowsers(std::move(browsers));
   std::weak_ptr<OnboardingModel> weakModel = model;
   model_ = model;
   state_ = state;
@@ -348,7 +359,12 @@ void WelcomeFlow::refresh(OnboardingModel& model, bool hadChrome, const std::set
   for (const std::string& folder : connected) {
     const bool listed =
         std::any_of(list.begin(), list.end(), [&](const ChromeProfiles::Info& p) { return p.folder == folder; });
-    if (!listed) list.push_back({.folder = folder, .name = folder});
+    if (listed) continue;
+    // Listed under the browser whose folders it lies in.
+    const auto located = ChromeProfiles::locate(folder);
+    list.push_back({.folder = folder,
+                    .name = folder,
+                    .browser = located ? std::string(located->first->id) : std::string()});
   }
   if (list.empty()) return;
   std::set<std::string> fresh;

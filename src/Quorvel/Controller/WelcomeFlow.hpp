@@ -103,6 +103,9 @@ class WelcomeFlow {
   // profile; tests give their own.
   struct Chrome {
     std::function<bool()> installed = [] { return ChromeProfiles::installed(); };
+    std::function<std::vector<const ChromeProfiles::Browser*>()> browsers = [] {
+      return ChromeProfiles::installedBrowsers();
+    };
     std::function<std::vector<ChromeProfiles::Info>()> profiles = [] { return ChromeProfiles::profiles(); };
     // None: the link's scan, which knows the extensions the user added.
     std::function<std::map<std::string, std::string>()> folders;

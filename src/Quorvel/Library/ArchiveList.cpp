@@ -103,7 +103,10 @@ std::string ArchiveList::rowDetail(const sidebar::Node& tab) {
   if (!url) return {};
   std::optional<std::string> host = url->host();
   if (!host) return {};
-  return without(*host, "www.") + url->path();
+  // The port stays: two servers on one machine are told apart by it.
+  std::string shown = host->find(':') == std::string::npos ? without(*host, "www.") : "[" + *host + "]";
+  if (std::optional<std::uint16_t> port = url->port()) shown += ":" + std::to_string(*port);
+  return shown + url->path();
 }
 
 View ArchiveList::body(ui::Ctx& ctx) const {

@@ -48,8 +48,10 @@ std::string contentTypeOfPath(const std::string& path) {
 
 std::string nameOf(const std::string& path) { return plainText(std::filesystem::path(path).filename().string()); }
 
+// The desktop's one rule, as on the sidebar's recent stack: documents open,
+// what would run is shown in the file manager instead.
 void activate(const FileActions& actions, const std::string& path) {
-  if (FileList::activationOf(path) == FileList::Activation::reveal) {
+  if (platform::activationOf(path) == platform::FileActivation::reveal) {
     actions.reveal(path);
   } else {
     actions.open(path);
@@ -147,16 +149,6 @@ std::vector<File> FileList::filtered(const std::vector<File>& files, std::string
     if (base::lowercased(file.name()).find(q) != std::string::npos) out.push_back(file);
   }
   return out;
-}
-
-FileList::Activation FileList::activationOf(const std::string& path) {
-  if (path.ends_with(".desktop")) return Activation::reveal;
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return Activation::open;
-  if (S_ISDIR(info.st_mode)) return Activation::open;
-  // Any execute bit: the user's program for it may well be to run it.
-  if ((info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0) return Activation::reveal;
-  return Activation::open;
 }
 
 std::string FileList::firstLines(const std::string& path) {

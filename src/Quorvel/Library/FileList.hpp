@@ -39,10 +39,6 @@ struct FileList {
   // The files whose name, lower-cased, holds the lower-cased query, in order.
   static std::vector<RecentFiles::File> filtered(const std::vector<RecentFiles::File>& files, std::string_view query);
 
-  // What a double click does with the entry at `path`.
-  enum class Activation { open, reveal };
-  static Activation activationOf(const std::string& path);
-
   // The first lines of a text file, as plain text; empty when it cannot be
   // read as a regular file.
   static std::string firstLines(const std::string& path);

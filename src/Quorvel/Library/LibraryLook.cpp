@@ -48,12 +48,6 @@ const std::vector<TextOnSurfaces>& textsOnSurfaces() {
   return entries;
 }
 
-double contrastOver(const TextOnSurfaces& entry, const Color& backdrop) {
-  Color behind = backdrop;
-  for (auto it = entry.surfaces.rbegin(); it != entry.surfaces.rend(); ++it) behind = ui::over(*it, behind);
-  return ui::contrastRatio(ui::over(entry.text, behind), behind);
-}
-
 Backdrop backdrop(const Theme& theme) {
   const Backdrop designed{layered(theme.top), layered(theme.bottom)};
   // The gradient's middle is checked too: it is no mix of the stops' contrasts.

@@ -15,6 +15,7 @@
 
 #include "Quorvel/Common/Theme.hpp"
 #include "UI/Color.hpp"
+#include "UI/Contrast.hpp"
 
 namespace app::library {
 
@@ -41,7 +42,7 @@ inline constexpr Color columnFill = Color::black().opacity(0.55);
 inline constexpr Color columnCard = Color::white().opacity(0.14);  // a selected row in a column
 inline constexpr Color segmentOn = Color::white().opacity(0.22);   // the chosen profile
 
-inline constexpr double minimumContrast = 4.5;
+inline constexpr double minimumContrast = ui::minimumTextContrast;
 
 struct Backdrop {
   Color top;
@@ -53,14 +54,9 @@ Backdrop backdrop(const Theme& theme);
 
 // A text the Library draws and what lies between it and the backdrop,
 // nearest first.
-struct TextOnSurfaces {
-  std::string_view what;
-  Color text;
-  std::vector<Color> surfaces;
-};
+using ui::TextOnSurfaces;
 const std::vector<TextOnSurfaces>& textsOnSurfaces();
 
-// The contrast of `entry`'s text over its surfaces over `backdrop` (opaque).
-double contrastOver(const TextOnSurfaces& entry, const Color& backdrop);
+using ui::contrastOver;
 
 }  // namespace app::library

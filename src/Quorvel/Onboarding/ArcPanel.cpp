@@ -1,5 +1,6 @@
 #include "Quorvel/Onboarding/ArcPanel.hpp"
 
+#include "Base/Text.hpp"
 #include "Quorvel/Common/SpaceIcon.hpp"
 #include "Quorvel/Onboarding/OnboardingLook.hpp"
 #include "Quorvel/Onboarding/ProfileRow.hpp"
@@ -16,7 +17,7 @@ using ui::View;
 namespace {
 
 // "1 Space", "3 Spaces".
-std::string spaces(long long n) { return std::to_string(n) + " Space" + (n == 1 ? "" : "s"); }
+std::string spaces(long long n) { return base::counted(n, "Space"); }
 
 }  // namespace
 
@@ -44,9 +45,9 @@ std::string ArcPanel::summary(const ArcImportPlan& plan) {
     tabs += choice.pinned + choice.today;
     folders += choice.folders;
   }
-  return "Found in Arc: " + std::to_string(plan.choices().size()) + " Spaces · " + std::to_string(tabs) +
-         " tabs · " + std::to_string(folders) + " folders · " + std::to_string(plan.favorites()) +
-         " favorites · " + std::to_string(plan.rules()) + " link rules";
+  return "Found in Arc: " + spaces(static_cast<long long>(plan.choices().size())) + " · " +
+         base::counted(tabs, "tab") + " · " + base::counted(folders, "folder") + " · " +
+         base::counted(plan.favorites(), "favorite") + " · " + base::counted(plan.rules(), "link rule");
 }
 
 std::optional<std::string> ArcPanel::movedUpText(std::size_t tabs) {
@@ -79,7 +80,7 @@ void ArcPanel::choose(OnboardingModel& model, ArcChoice choice) {
 
 std::string ArcPanel::stripDetail(const Choice& choice, std::string_view targetName) {
   if (choice.alreadyHere) return "Already here";
-  return std::to_string(choice.pinned + choice.today) + " tabs · " + std::string(targetName);
+  return base::counted(choice.pinned + choice.today, "tab") + " · " + std::string(targetName);
 }
 
 double ArcPanel::stripOpacity(const Choice& choice, ArcChoice selected) {
@@ -89,7 +90,7 @@ double ArcPanel::stripOpacity(const Choice& choice, ArcChoice selected) {
 std::string ArcPanel::chooserDetail(const Choice& choice) {
   if (choice.alreadyHere) return "Already here";
   return std::to_string(choice.pinned) + " pinned · " + std::to_string(choice.today) + " today · " +
-         std::to_string(choice.folders) + " folder" + (choice.folders == 1 ? "" : "s");
+         base::counted(choice.folders, "folder");
 }
 
 bool ArcPanel::ticked(const Choice& choice) { return choice.include && !choice.alreadyHere; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Base/Text.hpp"
 #include "Quorvel/Onboarding/OnboardingLook.hpp"
 
 namespace app {
@@ -45,24 +46,30 @@ View BrowserCard::body(ui::Ctx&) const {
       .accessibilityLabel(accessibilityText());
 }
 
-std::string BrowsersPanel::chromeName(const std::vector<ChromeProfiles::Info>& profiles) {
-  if (profiles.empty()) return "Chrome";
-  const std::string& browser = profiles.front().browser;
+std::optional<std::string> BrowsersPanel::chromeName(const OnboardingModel& model) {
+  const std::vector<ChromeProfiles::Info>& profiles = model.chromeProfiles();
+  if (profiles.empty()) return ChromeProfiles::soleBrowserName(model.browsers());
+  const ChromeProfiles::Browser* browser = ChromeProfiles::browserOf(profiles.front());
   for (const ChromeProfiles::Info& profile : profiles) {
-    if (profile.browser != browser) return "Chrome";
+    if (ChromeProfiles::browserOf(profile) != browser) return std::nullopt;
   }
-  const ChromeProfiles::Browser* found = ChromeProfiles::browserWithId(browser);
-  // Google Chrome itself keeps the short name the rest of the pages use.
-  if (found == nullptr || found == &ChromeProfiles::browsers().front()) return "Chrome";
-  return std::string(found->name);
+  if (browser == nullptr) return std::nullopt;
+  return std::string(browser->name);
 }
 
-std::string BrowsersPanel::chromeDetail(bool hasChrome, std::size_t profiles) {
+std::string BrowsersPanel::browserName(const OnboardingModel& model) {
+  return chromeName(model).value_or("your browser");
+}
+
+std::string BrowsersPanel::chromeDetail(bool hasChrome, std::size_t profiles, std::size_t connected) {
   if (!hasChrome) {
-    return "Quorvel needs Chrome or Chromium. Install Chromium from your distribution (on Debian: apt install "
-           "chromium), then add it in Settings \u203a Profiles.";
+    return "Quorvel works with Chromium and Google Chrome. Install Chromium from your distribution (on Debian: "
+           "apt install chromium), then add the Quorvel extension to it.";
   }
-  return std::to_string(profiles) + " profile" + (profiles == 1 ? "" : "s") + " found · needs the Quorvel extension";
+  const std::string found = base::counted(static_cast<long long>(profiles), "profile") + " found";
+  if (connected == 0 || profiles == 0) return found + " · needs the Quorvel extension";
+  if (connected >= profiles) return found + (profiles == 1 ? " · connected" : " · all connected");
+  return found + " · " + std::to_string(connected) + " connected";
 }
 
 std::vector<BrowserCard> BrowsersPanel::cards(const OnboardingModel& model) {
@@ -71,20 +78,22 @@ std::vector<BrowserCard> BrowsersPanel::cards(const OnboardingModel& model) {
   if (model.hasChrome()) {
     const std::vector<ChromeProfiles::Browser>& table = ChromeProfiles::browsers();
     for (std::size_t i = 0; i < table.size(); ++i) {
-      const std::size_t count = static_cast<std::size_t>(
-          std::count_if(profiles.begin(), profiles.end(), [&](const ChromeProfiles::Info& profile) {
-            const ChromeProfiles::Browser* of = ChromeProfiles::browserWithId(profile.browser);
-            return of == &table[i] || (of == nullptr && i == 0);
-          }));
+      std::size_t count = 0;
+      std::size_t connected = 0;
+      for (const ChromeProfiles::Info& profile : profiles) {
+        if (ChromeProfiles::browserOf(profile) != &table[i]) continue;
+        ++count;
+        if (model.connected().contains(profile.folder)) ++connected;
+      }
       if (count == 0) continue;
       row.push_back({.name = std::string(table[i].name),
                      .symbol = "globe",
                      .found = true,
-                     .detail = chromeDetail(true, count)});
+                     .detail = chromeDetail(true, count, connected)});
     }
   }
   if (row.empty()) {
-    row.push_back({.name = "Chrome or Chromium",
+    row.push_back({.name = "Chromium or Google Chrome",
                    .symbol = "globe",
                    .found = model.hasChrome(),
                    .detail = chromeDetail(model.hasChrome(), profiles.size())});

@@ -43,14 +43,19 @@ struct BrowsersPanel {
   std::shared_ptr<OnboardingModel> model;
 
   // The name the pages give the Chrome-family browser: the browser all the
-  // profiles come from ("Chrome" for Google Chrome itself, "Chromium", ...);
-  // "Chrome" when there are none or they come from several.
-  static std::string chromeName(const std::vector<ChromeProfiles::Info>& profiles);
-  // "1 profile found · needs the Quorvel extension", or the text for a
-  // machine without the browser.
-  static std::string chromeDetail(bool hasChrome, std::size_t profiles);
-  // The cards in the row, in the browser table's order (profiles of no
-  // known browser count as Chrome's), Safari's last where there is Safari.
+  // listed profiles come from ("Chromium", "Google Chrome Beta"); without
+  // profiles, the one browser installed; none when the profiles come from
+  // several browsers, or none is listed and several or none are installed.
+  static std::optional<std::string> chromeName(const OnboardingModel& model);
+  // The same where a text needs a name at all: "your browser" for none.
+  static std::string browserName(const OnboardingModel& model);
+  // "1 profile found · needs the Quorvel extension", "2 profiles found · 1
+  // connected", "1 profile found · connected"; or the text for a machine
+  // without the browser.
+  static std::string chromeDetail(bool hasChrome, std::size_t profiles, std::size_t connected = 0);
+  // The cards in the row, in the browser table's order (a profile counts
+  // for the browser it belongs to, ChromeProfiles::browserOf), Safari's
+  // last where there is Safari.
   static std::vector<BrowserCard> cards(const OnboardingModel& model);
   static BrowserCard safariCard();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Base/Text.hpp"
 #include "Quorvel/Onboarding/BrowsersPanel.hpp"
 #include "Quorvel/Onboarding/OnboardingLook.hpp"
 #include "Quorvel/Onboarding/ProfileRow.hpp"
@@ -13,7 +14,7 @@ using ui::Font;
 using ui::View;
 
 std::string ChromePanel::header(std::size_t profiles, std::string_view browser) {
-  return std::to_string(profiles) + " " + std::string(browser) + " profile" + (profiles == 1 ? "" : "s");
+  return base::counted(static_cast<long long>(profiles), std::string(browser) + " profile");
 }
 
 bool ChromePanel::extensionComingSoon(const OnboardingModel& model) {
@@ -31,11 +32,11 @@ std::string ChromePanel::footer(std::string_view browser) {
 
 View ChromePanel::body(ui::Ctx&) const {
   const std::vector<ChromeProfiles::Info>& profiles = model->chromeProfiles();
-  const std::string browser = BrowsersPanel::chromeName(profiles);
+  const std::optional<std::string> browser = BrowsersPanel::chromeName(*model);
   const std::shared_ptr<OnboardingModel> m = model;
 
   std::vector<View> header{
-      ui::Text(ChromePanel::header(profiles.size(), browser)).font(Font::system(13, Font::Weight::semibold)),
+      ui::Text(ChromePanel::header(profiles.size(), browser.value_or("browser"))).font(Font::system(13, Font::Weight::semibold)),
       ui::Spacer(),
   };
   if (extensionComingSoon(*model)) {
@@ -55,7 +56,7 @@ View ChromePanel::body(ui::Ctx&) const {
                                                         return ProfileRow{.model = m, .profile = p};
                                                       })})
                                            .padding({.top = 0, .leading = 18, .bottom = 10, .trailing = 18})),
-                        ui::Text(footer(browser))
+                        ui::Text(footer(browser.value_or("your browser")))
                             .font(Font::system(11.5))
                             .foreground(Color::gray(1, 0.45))
                             .padding({.top = 0, .leading = 22, .bottom = 14, .trailing = 22}),

@@ -1,6 +1,7 @@
 #include "Quorvel/Onboarding/DonePanel.hpp"
 
 
+#include "Base/Text.hpp"
 #include "Quorvel/Common/Shortcuts.hpp"
 #include "Quorvel/Onboarding/BrowsersPanel.hpp"
 #include "Quorvel/Onboarding/OnboardingLook.hpp"
@@ -13,12 +14,12 @@ using ui::View;
 
 namespace {
 
-std::string counted(std::size_t n, const char* noun) {
-  return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
-}
+std::string counted(std::size_t n, const char* noun) { return base::counted(static_cast<long long>(n), noun); }
 
 void chromeLines(const OnboardingModel& model, std::vector<DonePanel::Line>& out) {
-  const std::string browser = BrowsersPanel::chromeName(model.chromeProfiles());
+  const std::optional<std::string> name = BrowsersPanel::chromeName(model);
+  const std::string browser = name.value_or("Browser profiles");
+  const std::string opener = name.value_or("your browser");
   const std::vector<ChromeProfiles::Info> picked = model.pickedProfiles();
   if (picked.empty()) {
     out.push_back({browser + ": not used for now", false});
@@ -40,13 +41,13 @@ void chromeLines(const OnboardingModel& model, std::vector<DonePanel::Line>& out
                          " the extension and will connect when used",
                      false});
     } else {
-      out.push_back({"Open " + browser + " to connect " + (k == 1 ? "it" : "them"), false});
+      out.push_back({"Open " + opener + " to connect " + (k == 1 ? "it" : "them"), false});
     }
   }
   if (reached < picked.size()) {
     out.push_back({model.storeLive()
                        ? "Add the extension in Settings \u203a Profiles when you're ready"
-                       : "The Chrome extension is coming soon: we'll remind you",
+                       : "The Quorvel extension is coming soon: we'll remind you",
                    false});
   }
 }
@@ -77,7 +78,11 @@ View checklistRow(const DonePanel::Line& line) {
 
 std::vector<DonePanel::Line> DonePanel::lines() const {
   std::vector<Line> out;
-  if (model->hasChrome()) chromeLines(*model, out);
+  if (model->hasChrome()) {
+    chromeLines(*model, out);
+  } else {
+    out.push_back({"No browser yet: install Chromium (apt install chromium) to open your pages", false});
+  }
   if (std::optional<int> imported = model->imported()) {
     if (*imported < 1) {
       out.push_back({"Arc: nothing imported", false});

@@ -1,5 +1,6 @@
 #include "Quorvel/Onboarding/OnboardingModel.hpp"
 
+#include "Base/Text.hpp"
 #include "SidebarCore/PreferenceKeys.hpp"
 #include "SidebarCore/SidebarState.hpp"
 
@@ -16,7 +17,7 @@ std::set<std::string> foldersOf(const std::vector<ChromeProfiles::Info>& profile
 }
 
 // "1 Space", "2 Spaces".
-std::string spaces(std::size_t n) { return std::to_string(n) + " Space" + (n == 1 ? "" : "s"); }
+std::string spaces(std::size_t n) { return base::counted(static_cast<long long>(n), "Space"); }
 
 }  // namespace
 
@@ -75,10 +76,15 @@ std::string OnboardingModel::primaryTitle() const {
     case OnboardingPage::welcome:
       return "Get started";
     case OnboardingPage::chrome: {
-      const std::size_t n = picked().size();
-      if (n == 0) return "Continue without Chrome";
+      // Counted as the page lists them: a folder picked earlier that the
+      // list no longer shows is not among them.
+      const std::size_t n = pickedProfiles().size();
+      if (n == 0) {
+        const std::optional<std::string> browser = ChromeProfiles::soleBrowserName(browsers());
+        return browser ? "Continue without " + *browser : "Continue without a profile";
+      }
       if (n == 1) return "Use this profile";
-      return "Use these " + std::to_string(n) + " profiles";
+      return "Use these " + base::counted(static_cast<long long>(n), "profile");
     }
     case OnboardingPage::arc: {
       const std::optional<sidebar::ArcImportPlan>& current = plan();

@@ -60,6 +60,10 @@ class OnboardingModel {
   bool visible() const { return visible_(); }
   void setVisible(bool visible) { visible_.set(visible); }
   bool hasChrome() const { return hasChrome_; }
+  // The Chrome-family browsers installed here, as found when the onboarding
+  // opened (ChromeProfiles::installedBrowsers); empty without one.
+  const std::vector<const ChromeProfiles::Browser*>& browsers() const { return browsers_; }
+  void setBrowsers(std::vector<const ChromeProfiles::Browser*> browsers) { browsers_ = std::move(browsers); }
   // Whether Safari is here to be set up and imported into (the flow's fact).
   bool hasSafari() const { return flow().mac.hasSafari; }
 
@@ -143,6 +147,7 @@ class OnboardingModel {
   base::Observed<bool> forward_{true};
   base::Observed<bool> visible_{true};
   const bool hasChrome_;
+  std::vector<const ChromeProfiles::Browser*> browsers_;
   base::Observed<std::vector<ChromeProfiles::Info>> chromeProfiles_;
   base::Observed<std::set<std::string>> picked_;
   base::Observed<std::set<std::string>> connected_;

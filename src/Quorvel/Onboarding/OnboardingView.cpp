@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "Base/Text.hpp"
 #include "Quorvel/Common/Shortcuts.hpp"
 #include "Quorvel/Onboarding/BrowsersPanel.hpp"
 #include "Quorvel/Onboarding/OnboardingLook.hpp"
@@ -27,7 +28,7 @@ std::string browserNames(const OnboardingModel& model) {
   for (const BrowserCard& card : BrowsersPanel::cards(model)) {
     if (card.found && card.symbol != "safari") names.push_back(card.name);
   }
-  if (names.empty()) return "Chrome";
+  if (names.empty()) return BrowsersPanel::browserName(model);
   std::string text = names.front();
   for (std::size_t i = 1; i < names.size(); ++i) text += (i + 1 == names.size() ? " and " : ", ") + names[i];
   return text;
@@ -39,7 +40,7 @@ std::string OnboardingView::title(OnboardingPage page, const OnboardingModel& mo
   switch (page) {
     case OnboardingPage::welcome: return "Welcome to Quorvel";
     case OnboardingPage::browsers: return "Your browsers";
-    case OnboardingPage::chrome: return "Your Chrome profiles";
+    case OnboardingPage::chrome: return "Your " + BrowsersPanel::chromeName(model).value_or("browser") + " profiles";
     case OnboardingPage::arc: return model.imported() ? "Your Arc Spaces are here" : "Bring your Arc Spaces";
     case OnboardingPage::safari: return "Safari, too";
     case OnboardingPage::tourSidebar: return "Show and hide with " + keys(shortcuts::toggleSidebar);
@@ -62,7 +63,7 @@ std::string arcText(std::optional<int> imported) {
   }
   const int n = *imported;
   if (n == 0) return "Nothing new to add. You can import from Arc any time in Settings › Advanced.";
-  return "Added " + std::to_string(n) + " Space" + (n == 1 ? "" : "s") +
+  return "Added " + base::counted(n, "Space") +
          " from Arc. Arc itself was only read, never changed.";
 }
 
@@ -71,20 +72,23 @@ std::string arcText(std::optional<int> imported) {
 std::string OnboardingView::text(OnboardingPage page, const OnboardingModel& model) {
   switch (page) {
     case OnboardingPage::welcome:
-      return "The Arc sidebar you know, beside Chrome or Chromium: Spaces, pinned tabs, folders and Favorites. "
+      return "The Arc sidebar you know, beside " +
+             (model.hasChrome() ? BrowsersPanel::browserName(model) : std::string("Chromium or Google Chrome")) +
+             ": Spaces, pinned tabs, folders and Favorites. "
              "Everything stays on this computer. Setup takes about a minute.";
     case OnboardingPage::browsers:
       return model.hasChrome()
                  ? "Quorvel isn't a browser. Your pages open in " + browserNames(model) +
                        ", each in a clean window without a tab bar. Each profile you use needs a small extension."
-                 : "Quorvel isn't a browser: your pages open in Chrome or Chromium, and neither is on this computer "
-                   "yet. Install one, then add it in Settings › Profiles.";
+                 : "Quorvel isn't a browser: your pages open in Chromium or Google Chrome, and neither is on this "
+                   "computer yet. Install Chromium (on Debian: apt install chromium), then add the Quorvel extension "
+                   "to it: its profiles join the sidebar by themselves.";
     case OnboardingPage::chrome:
       return model.storeLive()
                  ? "Tick the profiles you want in the sidebar and add the extension to each. Each profile keeps its "
                    "own Spaces."
-                 : "Tick the profiles you want in the sidebar. Each profile keeps its own Spaces. The Chrome "
-                   "extension is waiting for Google's review: we'll remind you when it's out.";
+                 : "Tick the profiles you want in the sidebar. Each profile keeps its own Spaces. The Quorvel "
+                   "extension is waiting for its store review: we'll remind you when it's out.";
     case OnboardingPage::arc:
       return arcText(model.imported());
     case OnboardingPage::safari:
@@ -104,7 +108,8 @@ std::string OnboardingView::text(OnboardingPage page, const OnboardingModel& mod
              "from Mail, Slack and other apps to the right Space.";
     case OnboardingPage::tourPause:
       return keys(shortcuts::pause) +
-             " puts your tabs back in a normal Chrome window instantly, and back in the sidebar when you resume. "
+             " puts your tabs back in a normal " + BrowsersPanel::chromeName(model).value_or("browser") +
+             " window instantly, and back in the sidebar when you resume. "
              "You can import from Arc any time in Settings.";
     case OnboardingPage::preferences:
       return "You can change any of these later in Settings.";

@@ -100,12 +100,12 @@ void OnboardingWindow::show(std::shared_ptr<OnboardingModel> model) {
   updateVisible();
 }
 
-void OnboardingWindow::showWhatsNew() {
+void OnboardingWindow::showWhatsNew(std::optional<std::string> browser) {
   if (host_) drop();
   model_.reset();
   kind_ = Kind::whatsNew;
   std::shared_ptr<Drag> drag = drag_;
-  host_ = makeWindow(whatsNewSize, withBackground(WhatsNewCard{}, [drag] { drag->armed = true; }));
+  host_ = makeWindow(whatsNewSize, withBackground(WhatsNewCard{.browser = std::move(browser)}, [drag] { drag->armed = true; }));
   centre(*host_);
   host_->window().orderFront();
   host_->window().makeKey();

@@ -44,7 +44,8 @@ class OnboardingWindow {
   OnboardingWindow& operator=(const OnboardingWindow&) = delete;
 
   void show(std::shared_ptr<OnboardingModel> model);
-  void showWhatsNew();
+  // `browser`, the one browser installed, is named in the card's texts.
+  void showWhatsNew(std::optional<std::string> browser = std::nullopt);
   void close();
 
   // The rectangle windows are centred on; by default the first screen's

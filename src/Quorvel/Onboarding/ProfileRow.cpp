@@ -147,7 +147,10 @@ View ProfileRow::body(ui::Ctx& ctx) const {
   const bool picked = model->picked().contains(profile.folder);
   const std::shared_ptr<OnboardingModel> m = model;
   const std::string folder = profile.folder;
-  const std::string browser = BrowsersPanel::chromeName(model->chromeProfiles());
+  // The row's own browser: with Chromium's and Google Chrome's profiles
+  // listed together, each row says which one to open.
+  const ChromeProfiles::Browser* own = ChromeProfiles::browserOf(profile);
+  const std::string browser = own ? std::string(own->name) : BrowsersPanel::browserName(*model);
   return ui::HStack(ui::VerticalAlignment::center, 12,
                     {
                         TickBox{.label = "Use " + profile.name,

@@ -31,7 +31,7 @@ std::vector<View> stateViews(const std::shared_ptr<OnboardingModel>& model, cons
                       [weak, actions] {
                         if (std::shared_ptr<OnboardingModel> owner = weak.lock()) actions.allowSafari(*owner);
                       }),
-          note("The system will ask once. You can say no and still use Chrome.", 12, 0.5),
+          note("The system will ask once. You can say no and still use your other browsers.", 12, 0.5),
       };
     }
     case Permission::asking:

@@ -114,7 +114,7 @@ struct SidebarDemo {
   static constexpr double duration = 9.5;
   static constexpr std::array<double, 5> keyframes{0.5, 2.2, 3.6, 5.6, 7};
   static constexpr std::string_view label =
-      "Animation: Command S slides the sidebar away and the page fills the screen; Command S again brings it "
+      "Animation: Ctrl+S slides the sidebar away and the page fills the screen; Ctrl+S again brings it "
       "back. A two-finger swipe on the sidebar moves from the Work Space to the Personal Space.";
 
   static ui::View at(double t);
@@ -125,7 +125,7 @@ struct CommandBarDemo {
   static constexpr double duration = 8;
   static constexpr std::array<double, 4> keyframes{0.5, 2, 3.4, 5.6};
   static constexpr std::string_view label =
-      "Animation: Command T opens the command bar; typing p a s finds the Weeknight Pasta tab in the Personal "
+      "Animation: Ctrl+T opens the command bar; typing p a s finds the Weeknight Pasta tab in the Personal "
       "Space and Return switches to it.";
 
   static ui::View at(double t, const sidebar::CommandSearch::Preferences& preferences);

@@ -279,7 +279,7 @@ const std::vector<std::string>& PauseDemo::stripTitles() {
 
 View PauseDemo::draw(const PauseScene& scene) {
   View badge = ui::HStack(ui::VerticalAlignment::center, 5,
-                          {ui::Symbol("pause.circle.fill"), ui::Text("Paused · normal Chrome tabs").lineLimit(1)})
+                          {ui::Symbol("pause.circle.fill"), ui::Text("Paused · normal browser tabs").lineLimit(1)})
                    .font(Font::system(12, Font::Weight::semibold))
                    .padding(ui::Edges::horizontal, 10)
                    .frame({.height = 26})

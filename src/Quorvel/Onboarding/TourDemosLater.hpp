@@ -50,7 +50,7 @@ struct PinsDemo {
   static const std::vector<double>& keyframes();
   static constexpr std::string_view label =
       "Animation: the Release Checklist tab is dragged from Today above the line and becomes a pinned tab. "
-      "Then the Favorites row lights up and Command 1 opens the first one.";
+      "Then the Favorites row lights up and Ctrl+1 opens the first one.";
 
   // The canvas of one scene, 740 × 360 points.
   static ui::View draw(const PinsScene& scene);
@@ -120,8 +120,8 @@ struct PauseDemo {
   static constexpr double duration = 9;
   static const std::vector<double>& keyframes();
   static constexpr std::string_view label =
-      "Animation: Control Option Command S pauses Quorvel: the sidebar goes away and the tabs appear in a normal "
-      "Chrome tab strip, still loaded. The same keys resume.";
+      "Animation: Ctrl+Alt+Super+S pauses Quorvel: the sidebar goes away and the tabs appear in the browser's own "
+      "tab strip, still loaded. The same keys resume.";
   // The titles of the strip the paused page shows, the current tab first.
   static const std::vector<std::string>& stripTitles();
 

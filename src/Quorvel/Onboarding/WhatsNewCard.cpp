@@ -33,14 +33,14 @@ std::vector<WhatsNewCard::Run> WhatsNewCard::runs(std::string_view text) {
   return result;
 }
 
-const std::vector<WhatsNewCard::Item>& WhatsNewCard::items() {
-  static const std::vector<Item> list{
-      {"pause.circle.fill", "**Pause** with " + base::describe(shortcuts::pause) +
-                                ": your tabs go back to a normal Chrome window, and return when you resume."},
-      {"sparkles",
-       "**Welcome & Tour**: set up Chrome profiles, import more from Arc, and see the shortcuts. Any time from Help."},
+std::vector<WhatsNewCard::Item> WhatsNewCard::items(const std::optional<std::string>& browser) {
+  const std::string adjunct = browser.value_or("browser");
+  return {
+      {"pause.circle.fill", "**Pause** with " + base::describe(shortcuts::pause) + ": your tabs go back to a normal " +
+                                adjunct + " window, and return when you resume."},
+      {"sparkles", "**Welcome & Tour**: set up your " + adjunct +
+                       " profiles, import more from Arc, and see the shortcuts. Any time from Help."},
   };
-  return list;
 }
 
 namespace {
@@ -64,13 +64,10 @@ View itemView(const WhatsNewCard::Item& item) {
 View WhatsNewCard::body(ui::Ctx& ctx) const {
   const std::function<void(WhatsNewChoice)> choose = ctx.environment<WelcomeActionsKey>().whatsNew;
   std::vector<View> list;
-  for (const Item& item : items()) list.push_back(itemView(item));
+  for (const Item& item : items(browser)) list.push_back(itemView(item));
   View content = ui::VStack(ui::HorizontalAlignment::center, 14,
                            {
-                               ui::Symbol("sparkles")
-                                   .font(Font::system(64))
-                                   .frame({.width = 84, .height = 84})
-                                   .padding(ui::Edges::top, 34),
+                               ApplicationIcon(84).padding(ui::Edges::top, 34),
                                ui::Text("What's new in Quorvel").font(Font::system(22, Font::Weight::bold)),
                                ui::VStack(ui::HorizontalAlignment::leading, 12, std::move(list))
                                    .font(Font::system(13))

@@ -5,6 +5,7 @@
 // WelcomeActions. The window runs the keys.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,10 @@
 namespace app {
 
 struct WhatsNewCard {
+  // The one browser installed, which the items name ("Chromium"); none
+  // when several or none are, and the items say "browser".
+  std::optional<std::string> browser;
+
   // A stretch of an item's text, bold or not.
   struct Run {
     std::string text;
@@ -28,7 +33,7 @@ struct WhatsNewCard {
     std::string symbol;
     std::string text;
   };
-  static const std::vector<Item>& items();
+  static std::vector<Item> items(const std::optional<std::string>& browser);
 
   ui::View body(ui::Ctx& ctx) const;
 };

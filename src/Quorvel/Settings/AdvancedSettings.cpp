@@ -8,6 +8,7 @@
 
 #include "Base/Files.hpp"
 #include "Base/JsonWriter.hpp"
+#include "Base/Text.hpp"
 #include "Quorvel/Onboarding/ArcPanel.hpp"
 #include "Quorvel/Settings/Page.hpp"
 #include "Quorvel/Settings/SettingRow.hpp"
@@ -85,9 +86,9 @@ int AdvancedSettings::merge(sidebar::SidebarState& state, sidebar::ArcLayout arc
 
 namespace {
 
-// "Added 2 Space(s).", with what the read moved up of what came in.
+// "Added 2 Spaces.", with what the read moved up of what came in.
 std::string added(int n, const sidebar::ArcImport::ReadReport& read) {
-  std::string text = "Added " + std::to_string(n) + " Space(s).";
+  std::string text = "Added " + base::counted(n, "Space") + ".";
   if (n < 1) return text;
   if (std::optional<std::string> moved = ArcPanel::movedUpText(read.movedUp)) text += " " + *moved;
   return text;

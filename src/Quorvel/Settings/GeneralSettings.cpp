@@ -33,19 +33,21 @@ View GeneralSettings::body(ui::Ctx& ctx) const {
                                   pause(on ? PauseRequest::pause : PauseRequest::resume);
                                 }};
 
+  // "Chromium" where one browser is installed, else "browser".
+  const std::string browserAdjunct = m->soleBrowser().value_or("browser");
   return Page{{
       SettingRow{.icon = "power", .label = "Open the sidebar when I log in", .control = login},
       ui::Divider(),
       SettingRow{.icon = "sparkles",
                  .label = "Welcome & Tour",
-                 .note = "Set up Chrome profiles, import from Arc and see the shortcuts again.",
+                 .note = "Set up your " + browserAdjunct + " profiles, import from Arc and see the shortcuts again.",
                  .control = welcome},
       ui::Divider(),
       SettingRow{.icon = "pause.circle",
                  .label = "Pause Quorvel",
                  // The chord as the keyboard here names it, the same text the
                  // Shortcuts page shows.
-                 .note = "Puts your tabs back in a normal Chrome window, with the tab bar. " +
+                 .note = "Puts your tabs back in a normal " + browserAdjunct + " window, with the tab bar. " +
                          base::describe(shortcuts::pause) + " pauses and resumes from anywhere.",
                  .control = pause},
       ui::Divider(),

@@ -1,5 +1,7 @@
 #include "Quorvel/Settings/ProfileSettings.hpp"
 
+#include "Base/Text.hpp"
+#include "Quorvel/Browsers/ChromeProfiles.hpp"
 #include "Quorvel/Settings/Page.hpp"
 #include "Quorvel/Settings/SettingRow.hpp"
 #include "SidebarCore/CommandSearch.hpp"
@@ -35,7 +37,7 @@ struct ProfileList {
             ui::VStack(ui::HorizontalAlignment::leading, 1,
                        {
                            ui::Text(profile.name).font(Font::system(13, Font::Weight::medium)).lineLimit(1),
-                           ui::Text(ProfileSettings::summary(*state, profile))
+                           ui::Text(ProfileSettings::summary(*state, profile, m->browsers().installed))
                                .font(Font::system(11))
                                .foreground(selected ? ui::Paint(ui::Color::gray(1, 0.85)) : ui::Paint(settings::secondaryText)),
                        })
@@ -87,8 +89,8 @@ struct ProfileDetails {
       // leaves no room beside it.
       items.push_back(ui::VStack(ui::HorizontalAlignment::leading, 4,
                                  {
-                                     ui::Text("Chrome profile").font(Font::system(13)),
-                                     PopUpMenu{.label = "Chrome profile",
+                                     ui::Text("Browser profile").font(Font::system(13)),
+                                     PopUpMenu{.label = "Browser profile",
                                                .entries = ProfileSettings::chromeEntries(*m),
                                                .selected = profile.chromeFolder.value_or(""),
                                                .choose = [m, key](const std::string& folder) {
@@ -104,8 +106,8 @@ struct ProfileDetails {
       items.push_back(
           // A profile kept from a layout made where Safari runs: its Spaces
           // stay, and each can be moved to a browser this computer has.
-          ui::Text("Safari isn't available on this computer. Move this profile's Spaces to a Chrome profile from "
-                   "each Space's menu.")
+          ui::Text("Safari isn't available on this computer. Move this profile's Spaces to a " +
+                   m->soleBrowser().value_or("browser") + " profile from each Space's menu (Set Profile).")
               .font(Font::system(11))
               .foreground(settings::secondaryText));
     }
@@ -132,7 +134,7 @@ std::vector<PopUpMenu::Entry> ProfileSettings::engineEntries() {
 
 std::vector<PopUpMenu::Entry> ProfileSettings::chromeEntries(const SettingsModel& model) {
   std::vector<PopUpMenu::Entry> entries{{"Not chosen", ""}};
-  for (const auto& [folder, name] : model.services().chromeProfiles) {
+  for (const auto& [folder, name] : model.browsers().profiles) {
     entries.push_back({name, folder});
   }
   return entries;
@@ -151,20 +153,42 @@ std::optional<sidebar::Profile> ProfileSettings::current(const SettingsModel& mo
   return profiles.front();
 }
 
-std::string ProfileSettings::summary(const sidebar::SidebarState& state, const sidebar::Profile& profile) {
+std::string ProfileSettings::summary(const sidebar::SidebarState& state, const sidebar::Profile& profile,
+                                     const std::vector<std::string>& installed) {
   long count = 0;
   for (const sidebar::Space& space : state.layout().spaces) {
     if (space.profile == profile.key) ++count;
   }
-  return std::to_string(count) + " Spaces \u00b7 " + (profile.browser == "safari" ? "Safari" : "Chrome");
+  return base::counted(count, "Space") + " \u00b7 " + browserOf(profile, installed);
+}
+
+std::string ProfileSettings::browserOf(const sidebar::Profile& profile, const std::vector<std::string>& installed) {
+  if (profile.browser == "safari") return "Safari";
+  // The folder it is linked to says whose profile it is; an unlinked one
+  // belongs to the browser installed here, when there is only one.
+  if (profile.chromeFolder) {
+    if (auto located = ChromeProfiles::locate(*profile.chromeFolder)) return std::string(located->first->name);
+  }
+  if (installed.size() == 1) return installed.front();
+  return "Browser";
 }
 
 std::string ProfileSettings::status(const SettingsModel& model, const sidebar::Profile& profile) {
-  if (!profile.extensionID) return "Waiting for this Chrome profile to connect";
+  if (!profile.extensionID) return "Waiting for this profile to connect";
   if (model.services().connected().contains(*profile.extensionID)) {
     return "\u25cf Connected";
   }
   return "Not connected right now";
+}
+
+std::string ProfileSettings::addingText(const std::vector<std::string>& installed) {
+  if (installed.empty()) {
+    return "No browser that Quorvel works with is installed. Install Chromium (on Debian: apt install chromium) or "
+           "Google Chrome, then add the Quorvel extension to it: each profile shows up here with its own Spaces.";
+  }
+  const std::string browser = installed.size() == 1 ? installed.front() : std::string("your browser");
+  return "To add a profile: open it in " + browser +
+         " and add the Quorvel extension there. It shows up here with its own Spaces.";
 }
 
 void ProfileSettings::chooseChromeFolder(SettingsModel& model, const std::string& key, const std::string& folder) {
@@ -186,13 +210,12 @@ View ProfileSettings::body(ui::Ctx&) const {
   const std::string engine = m->stringPreference(engineKey).value_or("Google");
   const std::string archive = std::to_string(m->intPreference(archiveKey).value_or(0));
   return Page{{
-      ui::Text("Profiles keep your Spaces separate: one set per Chrome or Chromium profile. The sidebar shows the "
+      ui::Text("Profiles keep your Spaces separate: one set per browser profile. The sidebar shows the "
                "profile of the browser window in front.")
           .font(Font::system(12))
           .foreground(settings::secondaryText),
       ui::HStack(ui::VerticalAlignment::top, 16, std::move(group)).padding(ui::Edges::vertical, 10),
-      ui::Text("To add a Chrome profile: open that profile in Chrome and add the Quorvel Bridge extension there. It "
-               "shows up here with its own Spaces.")
+      ui::Text(addingText(m->browsers().installed))
           .font(Font::system(11))
           .foreground(settings::secondaryText),
       ui::Divider().padding(ui::Edges::vertical, 6),

@@ -30,8 +30,16 @@ struct ProfileSettings {
   // The profile the details show: the picked one, else the first; none
   // without profiles.
   static std::optional<sidebar::Profile> current(const SettingsModel& model);
-  // "3 Spaces · Chrome".
-  static std::string summary(const sidebar::SidebarState& state, const sidebar::Profile& profile);
+  // "3 Spaces · Chromium": the count and whose profile it is.
+  static std::string summary(const sidebar::SidebarState& state, const sidebar::Profile& profile,
+                             const std::vector<std::string>& installed);
+  // The browser a profile belongs to: Safari for Safari's; the browser of
+  // the folder it is linked to; else the one browser installed; else
+  // "Browser".
+  static std::string browserOf(const sidebar::Profile& profile, const std::vector<std::string>& installed);
+  // How a profile is added, naming the browser installed (`installed`, the
+  // names), or saying which browsers work when none is.
+  static std::string addingText(const std::vector<std::string>& installed);
   // The connection line of a Chrome profile.
   static std::string status(const SettingsModel& model, const sidebar::Profile& profile);
   // Choosing in the "Chrome profile" menu: "" unties the profile; a folder

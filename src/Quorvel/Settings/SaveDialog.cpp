@@ -109,10 +109,10 @@ View SaveDialog::Content::body(ui::Ctx&) const {
   std::vector<View> column{
       ui::HStack(ui::VerticalAlignment::center, 8,
                  {
-                     ui::Text("Save As:").font(Font::system(13)).frame({.width = 60, .alignment = ui::Alignment::trailing()}),
+                     ui::Text("Name:").font(Font::system(13)).frame({.width = 60, .alignment = ui::Alignment::trailing()}),
                      settings::RoundedField("Name", ui::Binding<std::string>([m] { return m->name(); },
                                                                              [m](std::string n) { m->setName(std::move(n)); }))
-                         .accessibilityLabel("Save As"),
+                         .accessibilityLabel("File name"),
                  }),
       settings::FolderLine(m->folder().string(), [m] { m->up(); }),
       settings::FolderList(m->folder().string(), std::move(rows)),

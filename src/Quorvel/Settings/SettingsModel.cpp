@@ -49,4 +49,14 @@ void SettingsModel::setAtLogin(bool on) {
   }
 }
 
+void SettingsModel::readBrowsers() {
+  if (services_.browsers) browsers_.set(services_.browsers());
+}
+
+std::optional<std::string> SettingsModel::soleBrowser() const {
+  const std::vector<std::string>& installed = browsers().installed;
+  if (installed.size() != 1) return std::nullopt;
+  return installed.front();
+}
+
 }  // namespace app

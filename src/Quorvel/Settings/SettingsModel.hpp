@@ -30,6 +30,15 @@ namespace app {
 // The tabs, in toolbar order (also their index).
 enum class SettingsTab { general, profiles, links, shortcuts, advanced };
 
+// What the settings know of the Chrome-family browsers: their profiles as
+// (folder, name), and the names of the browsers installed, in the browser
+// table's order.
+struct BrowserFacts {
+  std::vector<std::pair<std::string, std::string>> profiles;
+  std::vector<std::string> installed;
+  bool operator==(const BrowserFacts&) const = default;
+};
+
 // What the settings pages reach the desktop and the controller through. The
 // controller fills every member; none has a default, and the settings window
 // refuses to be built while one is missing (`complete`).
@@ -47,9 +56,10 @@ struct SettingsServices {
   // sidebar profile to a Chrome profile folder.
   std::function<std::set<std::string>()> connected;
   std::function<void(const std::string& profileKey, const std::string& folder)> linkChromeFolder;
-  // Chrome's own profiles as (folder, name), read once when the window is
-  // built.
-  std::vector<std::pair<std::string, std::string>> chromeProfiles;
+  // Reads the browsers' profiles and which browsers are installed; asked
+  // each time the window is shown, so a browser installed meanwhile is
+  // offered without a restart.
+  std::function<BrowserFacts()> browsers;
 
   // The labels of our shortcuts another program holds ("Ctrl+Alt+→"); read
   // while a page is built, so an observed source rebuilds it.
@@ -75,7 +85,7 @@ struct SettingsServices {
   std::function<void(const std::string& title, const std::string& prompt, OpenDone done)> chooseOpenFile;
 
   bool complete() const {
-    return defaults && loginEnabled && setLoginEnabled && connected && linkChromeFolder && takenShortcuts &&
+    return defaults && loginEnabled && setLoginEnabled && connected && linkChromeFolder && browsers && takenShortcuts &&
            arcFolder && reveal && chooseSaveFile && chooseOpenFile;
   }
 };
@@ -110,6 +120,14 @@ class SettingsModel {
   // state, without a second attempt.
   void setAtLogin(bool on);
 
+  // Profiles: the browsers as last read (empty before the first read), and
+  // reading them again.
+  const BrowserFacts& browsers() const { return browsers_(); }
+  void readBrowsers();
+  // The one browser installed, by its name ("Chromium"); none when several
+  // or none are.
+  std::optional<std::string> soleBrowser() const;
+
   // Profiles: the profile picked in the list.
   std::optional<std::string> selectedProfile() const { return selected_(); }
   void setSelectedProfile(std::optional<std::string> key) { selected_.set(std::move(key)); }
@@ -133,6 +151,7 @@ class SettingsModel {
   base::Observed<int> preferences_{0};
   std::vector<base::Subscription> watched_;
   base::Observed<std::optional<bool>> atLogin_;
+  base::Observed<BrowserFacts> browsers_;
   base::Observed<std::optional<std::string>> selected_;
   base::Observed<bool> showATC_{false};
   base::Observed<std::optional<std::string>> imported_;

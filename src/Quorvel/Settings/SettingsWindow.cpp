@@ -36,7 +36,11 @@ struct TabButton {
         .frame({.width = 70, .height = 44})
         .background(ui::RoundedRectangle(6).fill(selected ? ui::Color::gray(0, 0.07) : ui::Color::clear()))
         .contentShape(ui::Shape::roundedRectangle(6))
-        .onTap([m, tab] { m->setTab(tab); })
+        .onTap([m, tab] {
+          m->setTab(tab);
+          // The browsers may have changed while another page was shown.
+          if (tab == SettingsWindow::Tab::profiles) m->readBrowsers();
+        })
         .accessibilityTraits(ui::AccessibilityTraits::button)
         .accessibilityLabel("tab: " + std::string(info.label));
   }
@@ -123,6 +127,7 @@ void SettingsWindow::show(std::shared_ptr<sidebar::SidebarState> state, std::opt
   if (!host_) build();
   if (state) model_.setState(std::move(state));
   if (tab) model_.setTab(*tab);
+  model_.readBrowsers();
 
   const std::vector<platform::Screen> screens = context_.system.screens();
   if (!screens.empty()) {

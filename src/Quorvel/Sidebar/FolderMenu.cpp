@@ -24,8 +24,6 @@ ui::Menu FolderMenu::menu() const {
   sidebar::SidebarState* s = state;
   const std::string id = node.id;
   return ui::Menu{{
-      MenuItem::command("Share Folder…").disabled(),
-      MenuItem::divider(),
       MenuItem::command("New Nested Folder…",
                         [s, id] {
                           // The model nests only inside pinned folders; the

@@ -98,9 +98,9 @@ View illustration() {
       .accessibilityLabel("Illustration");
 }
 
-View formRow(std::vector<View> content) {
-  return ui::HStack(ui::VerticalAlignment::center, 8, std::move(content))
-      .padding(ui::Edges::horizontal, 13)
+View formRow(std::vector<View> content, double spacing = 8, double margin = 13) {
+  return ui::HStack(ui::VerticalAlignment::center, spacing, std::move(content))
+      .padding(ui::Edges::horizontal, margin)
       .frame({.height = 36})
       .background(ui::RoundedRectangle(8).fill(NewSpaceDraft::rowFill));
 }
@@ -183,25 +183,27 @@ struct ProfileRow {
     const std::string label = state ? NewSpaceDraft::profileLabel(*state, picked)
                                     : std::string(sidebar::SidebarState::defaultProfile);
     return formRow({
-        ui::Symbol("face.smiling").font(Font::system(14)).frame({.width = 18}),
-        ui::Text("Profile").font(Font::system(15, Font::Weight::semibold)),
-        ui::HStack(ui::VerticalAlignment::center, 4,
+        ui::Symbol("face.smiling").font(Font::system(14)).frame({.width = 16}),
+        ui::Text("Profile")
+            .font(Font::system(15, Font::Weight::semibold))
+            .lineLimit(1)
+            .layoutPriority(2)
+            .help("Each Space can use its own browser profile, so its logins stay separate."),
+        // The profile's name takes the room of the row before it is cut.
+        ui::HStack(ui::VerticalAlignment::center, 3,
                    {
                        ui::Text(label).font(Font::system(13, Font::Weight::semibold)).lineLimit(1),
                        ui::Symbol("chevron.down").font(Font::system(10, Font::Weight::bold)),
                    })
-            .padding(ui::Edges::horizontal, 10)
+            .padding(ui::Edges::horizontal, 8)
             .frame({.height = 24})
             .background(ui::Capsule().fill(kMenuCapsule))
             .contentShape(ui::Shape::capsule())
             .pullDownMenu(menu(picked))
-            .accessibilityLabel("Profile menu"),
-        ui::Spacer(),
-        ui::Symbol("info.circle")
-            .font(Font::system(13))
-            .foreground(Color::gray(1, 0.7))
-            .help("Each Space can use its own browser profile, so its logins stay separate."),
-    });
+            .accessibilityLabel("Profile menu")
+            .layoutPriority(1),
+        ui::Spacer(0),
+    }, 5);
   }
 
   std::function<ui::Menu()> menu(const std::optional<std::string>& picked) const {

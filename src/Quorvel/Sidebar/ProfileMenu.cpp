@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "Base/Check.hpp"
+#include "Quorvel/Onboarding/SafariAccess.hpp"
 
 namespace app {
 
@@ -19,9 +20,12 @@ MenuItem ProfileMenu::submenu() const {
   std::vector<MenuItem> items;
   if (state) {
     const std::string browser = browserOf(*state, current);
+    // A Space whose browser cannot open pages here (a Safari profile from a
+    // layout brought over) may move to any profile of the browsers that can.
+    const bool stranded = browser == "safari" && !SafariAccess::available;
     for (const sidebar::Profile& profile : state->profiles()) {
-      if (profile.browser != browser) continue;
       const bool own = profile.key == current;
+      if (profile.browser != browser && !(stranded && profile.browser == "chrome")) continue;
       items.push_back(MenuItem::command((own ? std::string(checkMark) : std::string()) + profile.name,
                                         [choose = pick, key = profile.key] {
                                           if (choose) choose(key);

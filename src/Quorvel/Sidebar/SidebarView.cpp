@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Base/Check.hpp"
+#include "Base/Text.hpp"
 #include "Quorvel/Common/SpaceIcon.hpp"
 #include "Quorvel/Files/RecentFilesScanner.hpp"
 #include "Quorvel/Library/LibraryPill.hpp"
@@ -319,7 +320,7 @@ struct Local {
     const auto pending = confirmDelete;
     const auto pendingId = confirmDeleteId;
     const ui::Alert confirm{
-        .title = "Delete this Space?",
+        .title = SidebarView::deletionTitle(*s, pendingId.get()),
         .message = "Its tabs move to the Archive. Nothing is lost: Ctrl+Shift+T brings them back.",
         .buttons = {ui::AlertButton::destructive(
             "Delete Space", [s, pending, pendingId] { SidebarView::confirmDeletion(*s, pending.get(), pendingId.get()); })},
@@ -342,7 +343,7 @@ struct Local {
 
   View background(const Theme& theme) const {
     const bool drafting = state->drafting();
-    const double opacity = drafting ? 0.97 : theme.dark ? 0.8 : 0.88;
+    const double opacity = drafting ? 0.97 : theme.backgroundOpacity();
     // The opacity goes into the colours: the same picture without painting
     // the whole window into a group first.
     const ui::Color top = drafting ? kDraftTop : theme.top;
@@ -361,6 +362,15 @@ struct Local {
 std::vector<File> SidebarView::recentFiles() {
   const std::filesystem::path screenshots = RecentFiles::screenshots();
   return RecentFiles::load({RecentFiles::downloads(), screenshots}, false, {screenshots});
+}
+
+std::string SidebarView::deletionTitle(const sidebar::SidebarState& state, const std::optional<std::string>& spaceId) {
+  std::string title;
+  for (const sidebar::Space& space : state.layout().spaces) {
+    if (spaceId && space.id == *spaceId) title = base::trimmedWhitespaceAndNewlines(space.title);
+  }
+  if (title.empty()) return "Delete this Space?";
+  return "Delete \u201c" + title + "\u201d?";
 }
 
 void SidebarView::confirmDeletion(sidebar::SidebarState& state, std::optional<int> pending,

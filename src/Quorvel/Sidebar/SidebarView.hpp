@@ -72,6 +72,9 @@ struct SidebarView {
   // "Delete Space" in the confirmation dialog: when an index is still
   // pending, deletes the Space that was asked about, by its id, wherever it
   // stands now (nothing when it is gone or is its profile's last Space).
+  // The delete dialog's question, naming the Space ("Delete “Work”?"); a
+  // Space without a title, or one gone meanwhile, is "this Space".
+  static std::string deletionTitle(const sidebar::SidebarState& state, const std::optional<std::string>& spaceId);
   static void confirmDeletion(sidebar::SidebarState& state, std::optional<int> pending,
                               const std::optional<std::string>& spaceId);
 

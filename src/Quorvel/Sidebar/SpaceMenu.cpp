@@ -58,7 +58,7 @@ ui::Menu SpaceMenu::menu() const {
   }));
   items.push_back(MenuItem::submenu("Live Folders", {MenuItem::command("GitHub").disabled()}));
   items.push_back(MenuItem::divider());
-  items.push_back(MenuItem::command("Share Space\u2026").disabled());
+  // No Share item: the desktop has no share menu for a Space to offer.
   std::vector<MenuItem> exports;
   for (int v : visible) {
     const sidebar::Space* shown = s->spaceAt(v);

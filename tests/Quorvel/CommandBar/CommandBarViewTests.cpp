@@ -12,6 +12,7 @@
 #include "Base/RunLoop.hpp"
 #include "Base/Text.hpp"
 #include "Quorvel/ActionsSupport.hpp"
+#include "Quorvel/CommandBar/CommandBarLook.hpp"
 #include "Quorvel/CommandBar/CommandBarModel.hpp"
 #include "Quorvel/CommandBar/CommandBarView.hpp"
 #include "Quorvel/CommandBar/CommandRows.hpp"
@@ -457,4 +458,18 @@ TEST(CommandBarView, PaintsTheBarWithItsRowsOverAThemedPage) {
   loop.advance(0);
   EXPECT_NE(host.findText("Work"), nullptr);
   ASSERT_TRUE(host.writePng(viewsupport::pngPath("CommandBar.png")).ok());
+}
+
+// Every text of the bar reads at 4.5:1 on what it is drawn on, over the
+// darkest and the lightest page; the highlighted row no longer puts white on
+// a light grey.
+TEST(CommandBarLook, EveryTextReadsAtFourAndAHalfToOneOverAnyPage) {
+  for (const ui::Color& backdrop : app::commandbar::backdrops()) {
+    EXPECT_EQ(backdrop.alpha, 1);
+    for (const ui::TextOnSurfaces& text : app::commandbar::textsOnSurfaces()) {
+      EXPECT_GE(ui::contrastOver(text, backdrop), ui::minimumTextContrast) << text.what;
+    }
+  }
+  EXPECT_LT(ui::contrastRatio(ui::Color::white(), ui::Color::rgb255(146, 151, 173)), ui::minimumTextContrast)
+      << "the old highlight";
 }

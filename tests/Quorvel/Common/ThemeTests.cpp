@@ -45,7 +45,8 @@ TEST(Theme, NoSpaceAndASpaceWithoutColourGetTheFixedLightTheme) {
     expectColor(theme.bottom, Color::rgb255(246, 241, 249), "bottom");
     expectColor(theme.fill, Color::rgb255(227, 227, 243), "fill");
     expectColor(theme.text, kLightText, "text");
-    expectColor(theme.muted, kLightMuted, "muted");
+    // The design's grey, darkened just enough to read.
+    EXPECT_EQ(theme.muted, Theme::light().muted);
     expectColor(theme.card, Color::white(), "card");
     expectColor(theme.hover, Color::gray(1, 0.55), "hover");
   }
@@ -61,8 +62,9 @@ TEST(Theme, AColouredSpaceMixesItsColourIntoThePaleBlueWithoutClamping) {
       {{1, 1, 1}, Color::rgb(0.93925, 0.94375, 1.0)},
       {{0.2, 0.06, 0.35}, Color::rgb(0.49925, 0.42675, 0.6425)},
   };
+  // Light themes, whose dark text reads on each: the design is kept.
   for (const Case& c : cases) {
-    for (bool dark : {false, true}) {
+    for (bool dark : {false}) {
       const Space space = spaceWith(c.color, dark);
       const Theme theme = Theme::of(&space);
       expectColor(theme.top, c.top, "top");
@@ -77,15 +79,14 @@ TEST(Theme, TheDarkFlagOfAColouredSpaceChoosesLightOrDarkMarks) {
   const Space dark = spaceWith(RGB{0.2, 0.06, 0.35}, true);
   const Theme darkTheme = Theme::of(&dark);
   expectColor(darkTheme.text, Color::white(), "text");
-  expectColor(darkTheme.muted, Color::gray(1, 0.62), "muted");
   expectColor(darkTheme.card, Color::gray(1, 0.3), "card");
   expectColor(darkTheme.hover, Color::gray(1, 0.09), "hover");
 
   const Space light = spaceWith(RGB{0.2, 0.06, 0.35}, false);
   const Theme lightTheme = Theme::of(&light);
-  expectColor(lightTheme.top, darkTheme.top, "the same top");
-  expectColor(lightTheme.text, kLightText, "text");
-  expectColor(lightTheme.muted, kLightMuted, "muted");
+  // Dark marks: the design's ink, or darker where it has to be.
+  EXPECT_LE(lightTheme.text.red, kLightText.red);
+  EXPECT_FALSE(lightTheme.dark);
   expectColor(lightTheme.card, Color::white(), "card");
   expectColor(lightTheme.hover, Color::gray(1, 0.55), "hover");
 }
@@ -121,4 +122,50 @@ TEST(Swatch, TheModeAndTheLuminanceDecideDarkness) {
   }
   EXPECT_NEAR(Swatch::luminance(Swatch::color(0x8487C8)), 0.555, 0.001);
   EXPECT_NEAR(Swatch::luminance(Swatch::color(0x797B98)), 0.493, 0.001);
+}
+
+// Every text the sidebar draws in a theme's colours reads at 4.5:1 on every
+// part of the window's background, whatever the Space's colour and flag.
+TEST(Theme, EveryTextReadsAtFourAndAHalfToOneOverEveryKindOfTheme) {
+  const std::vector<std::pair<const char*, std::optional<RGB>>> colours = {
+      {"no colour", std::nullopt},          {"white", RGB{1, 1, 1}},
+      {"yellow", RGB{1, 0.9, 0.1}},         {"mint", RGB{0.6, 0.93, 0.8}},
+      {"pink", RGB{0.91, 0.49, 0.51}},      {"mid grey", RGB{0.5, 0.5, 0.5}},
+      {"deep blue", RGB{0.2, 0.3, 0.7}},    {"black", RGB{0, 0, 0}},
+  };
+  for (const auto& [name, colour] : colours) {
+    for (bool dark : {false, true}) {
+      const Space space = spaceWith(colour, dark);
+      const Theme theme = Theme::of(&space);
+      for (const Color& backdrop : theme.backdrops()) {
+        EXPECT_EQ(backdrop.alpha, 1) << name;
+        for (const ui::TextOnSurfaces& text : theme.textsOnSurfaces()) {
+          EXPECT_GE(ui::contrastOver(text, backdrop), ui::minimumTextContrast)
+              << name << (dark ? ", dark: " : ", light: ") << text.what;
+        }
+      }
+    }
+  }
+}
+
+// Where the design reads it is kept; where it does not, its colours move no
+// further than it takes, their hue kept.
+TEST(Theme, ADesignThatReadsIsKeptAndOneThatDoesNotMovesTheLeastItTakes) {
+  const Space deep = spaceWith(RGB{0.2, 0.06, 0.35}, true);
+  expectColor(Theme::of(&deep).text, Color::white(), "white text on a deep colour");
+
+  // The grey of the design, 2.7:1 on the fixed theme, is darkened to read.
+  const Theme fixed = Theme::light();
+  EXPECT_LT(fixed.muted.red, kLightMuted.red);
+  EXPECT_GT(fixed.muted.red, 0.25) << "still a grey, not black";
+  const ui::Color behind = ui::over(fixed.top.opacity(fixed.backgroundOpacity()), ui::Color::rgb255(236, 236, 236));
+  EXPECT_LT(ui::contrastRatio(ui::over(kLightMuted, behind), behind), ui::minimumTextContrast);
+
+  // White text on a pale colour flagged dark: the background is darkened
+  // instead, its hue kept.
+  const Space pale = spaceWith(RGB{1, 0.9, 0.1}, true);
+  const Theme darkened = Theme::of(&pale);
+  expectColor(darkened.text, Color::white(), "white text");
+  EXPECT_LT(darkened.top.red, 0.55 * 1 + 0.38925);
+  EXPECT_GT(darkened.top.red, darkened.top.blue) << "yellow stays yellow";
 }

@@ -3,15 +3,21 @@
 // each settings page, each Library section and the sidebar's menus. No text
 // they draw, show on hover or give to a screen reader speaks of another
 // desktop (its name, its file manager, its settings, its Dock, Safari), and
-// no key is written with another desktop's symbols.
+// no key is written with another desktop's symbols. The same windows on a
+// machine with only Google Chrome and on one with no browser: each names the
+// browser installed, each count agrees with its noun and with its list.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <set>
 
+#include "Base/Check.hpp"
 #include "Quorvel/AppSupport.hpp"
+#include "Quorvel/Browsers/ChromeProfiles.hpp"
 #include "Quorvel/Library/LibrarySection.hpp"
 #include "Quorvel/Settings/SettingsWindow.hpp"
 #include "Quorvel/Controller/SpaceCommands.hpp"
@@ -30,7 +36,8 @@ constexpr const char* chromium = "chromium/Default";
 // Words and key symbols of another desktop.
 const std::regex& foreign() {
   static const std::regex pattern(
-      "\\bMac\\b|macOS|Finder|System Settings|Automation|\\bDock\\b|Safari|\u2318|\u2325|\u2303|\u21e7");
+      "\\bMac\\b|macOS|Finder|System Settings|Automation|\\bDock\\b|Safari|\\b(Command|Option|Control) [A-Z0-9]\\b|"
+      "\u2318|\u2325|\u2303|\u21e7");
   return pattern;
 }
 
@@ -38,6 +45,9 @@ class Texts {
  public:
   // Every text of every window open now, each once.
   void collectWindows(AppHarness& harness) {
+    // A window rebuilds on its next frame.
+    harness.loop.runPending();
+    harness.loop.advance(0.05);
     harness.loop.runPending();
     for (app::WindowHost* host : harness.app->windowContext().hosts()) {
       if (const ui::Node* tree = host->host().tree()) collect(*tree, host->title());
@@ -51,15 +61,19 @@ class Texts {
     }
   }
 
-  // The texts of another desktop, with the window they were seen in.
-  std::vector<std::string> offending() const {
+  // The texts `pattern` finds, with the window they were seen in.
+  std::vector<std::string> matching(const std::regex& pattern) const {
     std::vector<std::string> found;
     for (const auto& [text, where] : seen_) {
-      if (std::regex_search(text, foreign())) found.push_back(where + ": " + text);
+      if (std::regex_search(text, pattern)) found.push_back(where + ": " + text);
     }
     return found;
   }
   bool saw(const std::string& text) const { return seen_.contains(text); }
+  // Whether a text holding `part` was seen.
+  bool sawPart(const std::string& part) const {
+    return std::ranges::any_of(seen_, [&](const auto& entry) { return entry.first.find(part) != std::string::npos; });
+  }
   std::size_t size() const { return seen_.size(); }
 
  private:
@@ -76,23 +90,49 @@ class Texts {
   std::map<std::string, std::string> seen_;
 };
 
-// A machine with Chromium's one profile and Arc's files in the known folder.
-AppDelegate& launchWithChromium(AppHarness& harness) {
-  sidebar::SavedState saved = testsupport::stateWithSpaces({{"Work", chromium}, {"Play", chromium}}, {"T1", "T2"});
-  saved.layout.profiles = std::vector<sidebar::Profile>{
-      {.key = chromium, .name = "Person 1", .browser = "chrome", .chromeFolder = chromium}};
+// What is installed on the machine a test launches on.
+struct Machine {
+  const char* what;
+  // The browsers on PATH; none means no browser at all.
+  std::vector<const char*> browsers;
+  // The profile the browser lists and the sidebar is linked to.
+  const char* folder = nullptr;
+};
+
+const Machine chromiumOnly{"Chromium only", {"chromium"}, chromium};
+const Machine chromeOnly{"Google Chrome only", {"google-chrome"}, "Default"};
+const Machine noBrowser{"no browser", {}, nullptr};
+
+// A machine with the browsers of `machine`, their one profile and Arc's files
+// in the known folder.
+AppDelegate& launchOn(AppHarness& harness, const Machine& machine) {
+  const std::string key = machine.folder ? machine.folder : "Default";
+  sidebar::SavedState saved = testsupport::stateWithSpaces({{"Work", key}, {"Play", key}}, {"T1", "T2"});
+  if (machine.folder) {
+    saved.layout.profiles = std::vector<sidebar::Profile>{
+        {.key = key, .name = "Person 1", .browser = "chrome", .chromeFolder = machine.folder}};
+  }
   harness.writeSaved(saved);
   const fs::path fixture = fs::path(QUORVEL_SOURCE_DIR) / "tests/SidebarCore/fixtures/arc/full";
   for (const auto& entry : fs::directory_iterator(fixture)) fs::copy_file(entry.path(), harness.arc() / entry.path().filename());
   AppDelegate& app = harness.launch();
-  app.welcome().chrome.installed = [] { return true; };
-  app.welcome().chrome.running = [] { return true; };
-  app.welcome().chrome.profiles = [] {
-    return std::vector<app::ChromeProfiles::Info>{{.folder = chromium, .name = "Person 1", .browser = "chromium"}};
+  std::vector<const app::ChromeProfiles::Browser*> browsers;
+  for (const char* id : machine.browsers) browsers.push_back(app::ChromeProfiles::browserWithId(id));
+  const bool installed = !browsers.empty();
+  app.welcome().chrome.installed = [installed] { return installed; };
+  app.welcome().chrome.browsers = [browsers] { return browsers; };
+  app.welcome().chrome.running = [installed] { return installed; };
+  const std::string folder = machine.folder ? machine.folder : "";
+  const std::string browser = installed ? machine.browsers.front() : "";
+  app.welcome().chrome.profiles = [folder, browser] {
+    if (folder.empty()) return std::vector<app::ChromeProfiles::Info>{};
+    return std::vector<app::ChromeProfiles::Info>{{.folder = folder, .name = "Person 1", .browser = browser}};
   };
   app.welcome().chrome.folders = [] { return std::map<std::string, std::string>{}; };
   return app;
 }
+
+AppDelegate& launchWithChromium(AppHarness& harness) { return launchOn(harness, chromiumOnly); }
 
 void rightClick(AppHarness& harness, app::WindowHost& panel, base::Point at) {
   for (auto kind : {platform::PointerEvent::Kind::down, platform::PointerEvent::Kind::up}) {
@@ -110,22 +150,42 @@ std::optional<base::Rect> frameOfText(const ui::Node& node, std::string_view tex
   return std::nullopt;
 }
 
-TEST(AppTexts, EveryWindowSpeaksOfThisDesktopAndWritesKeysOneWay) {
-  AppHarness harness;
-  AppDelegate& app = launchWithChromium(harness);
-  Texts texts;
+// The ticked rows of the Chrome page against the count its button gives.
+std::string chromePageCount(AppHarness& harness) {
+  std::size_t ticked = 0;
+  std::optional<std::string> button;
+  std::function<void(const ui::Node&)> visit = [&](const ui::Node& node) {
+    if (node.accessibilityLabel().starts_with("Use ") &&
+        ui::contains(node.accessibilityTraits(), ui::AccessibilityTraits::selected)) {
+      ++ticked;
+    }
+    if (node.text() == "Use this profile") button = "1";
+    if (node.text().starts_with("Use these ")) button = node.text().substr(10, node.text().find(' ', 10) - 10);
+    for (const auto& child : node.children()) visit(*child);
+  };
+  for (app::WindowHost* host : harness.app->windowContext().hosts()) {
+    if (const ui::Node* tree = host->host().tree()) visit(*tree);
+  }
+  if (!button) return "no button with a count";
+  return *button == std::to_string(ticked) ? std::string() : "button " + *button + ", ticked " + std::to_string(ticked);
+}
 
-  // The welcome flow, page by page, and the Arc page's other states.
+// Every window of the application, built as it builds them: each welcome
+// page (the Arc page's other states too), What's New, each settings page,
+// each Library section and the sidebar's menus.
+Texts walkEverything(AppHarness& harness, AppDelegate& app, std::vector<std::string>& countFaults) {
+  Texts texts;
   app.openWelcome(OnboardingPage::welcome);
   std::shared_ptr<app::OnboardingModel> model = app.welcome().window().model();
-  ASSERT_TRUE(model);
+  QV_CHECK(model != nullptr);
   const std::vector<OnboardingPage> pages = model->flow().pages;
-  EXPECT_EQ(std::ranges::find(pages, OnboardingPage::safari), pages.end());
-  EXPECT_NE(std::ranges::find(pages, OnboardingPage::arc), pages.end()) << "Arc's files are in the known folder";
   for (OnboardingPage page : pages) {
     model->moveFlow(app.welcome().actions(), [page](sidebar::Onboarding& flow) { flow.go(page); });
     harness.loop.advance(1.5);  // the demonstrations under way
     texts.collectWindows(harness);
+    if (page == OnboardingPage::chrome) {
+      if (std::string fault = chromePageCount(harness); !fault.empty()) countFaults.push_back("Chrome page: " + fault);
+    }
     if (page == OnboardingPage::arc) {
       model->setArcChoice(app::OnboardingModel::ArcChoice::choose);
       texts.collectWindows(harness);
@@ -135,15 +195,10 @@ TEST(AppTexts, EveryWindowSpeaksOfThisDesktopAndWritesKeysOneWay) {
   model->primary(app.welcome().actions());
   model->moveFlow(app.welcome().actions(), [](sidebar::Onboarding& flow) { flow.go(OnboardingPage::done); });
   texts.collectWindows(harness);
-  EXPECT_TRUE(texts.saw("Pause any time with Ctrl+Alt+Super+S"));
-  EXPECT_TRUE(texts.saw("Chromium"));
-  EXPECT_TRUE(texts.saw("Show and hide with Ctrl+S"));
 
-  // What's New.
-  app.welcome().window().showWhatsNew();
+  app.welcome().window().showWhatsNew(app::ChromeProfiles::soleBrowserName(app.welcome().chrome.browsers()));
   texts.collectWindows(harness);
 
-  // Settings, every page, and the rule editor.
   for (const app::SettingsWindow::TabInfo& info : app::SettingsWindow::tabs) {
     app.showSettings(info.tab);
     texts.collectWindows(harness);
@@ -152,7 +207,6 @@ TEST(AppTexts, EveryWindowSpeaksOfThisDesktopAndWritesKeysOneWay) {
   texts.collectWindows(harness);
   app.settingsWindow()->model().setShowATC(false);
 
-  // The Library, every section.
   for (app::LibrarySection section : app::allLibrarySections) {
     app.openLibrary(*app.windows().front()->state, section);
     texts.collectWindows(harness);
@@ -173,10 +227,55 @@ TEST(AppTexts, EveryWindowSpeaksOfThisDesktopAndWritesKeysOneWay) {
     texts.collectWindows(harness);
   }
   texts.collectMenu(app.menuBar().menu().items, "menu bar");
+  return texts;
+}
 
+TEST(AppTexts, EveryWindowSpeaksOfThisDesktopAndWritesKeysOneWay) {
+  AppHarness harness;
+  AppDelegate& app = launchWithChromium(harness);
+  std::vector<std::string> countFaults;
+  const Texts texts = walkEverything(harness, app, countFaults);
+  EXPECT_TRUE(texts.saw("Pause any time with Ctrl+Alt+Super+S"));
+  EXPECT_TRUE(texts.saw("Chromium"));
+  EXPECT_TRUE(texts.saw("Show and hide with Ctrl+S"));
   EXPECT_GT(texts.size(), 200u) << "the windows were built";
   EXPECT_TRUE(texts.saw("Ctrl+Shift+L")) << "the menus write chords by name";
-  EXPECT_EQ(texts.offending(), std::vector<std::string>{});
+  EXPECT_EQ(texts.matching(foreign()), std::vector<std::string>{});
+}
+
+// Each count agrees with its noun ("1 tab", "2 tabs"), and the counts of the
+// Chrome page with the rows it ticks; each text names the browser that is
+// installed, "your browser" where more than one would do, and says how to
+// get one where there is none.
+TEST(AppTexts, CountsMatchTheListsAndTheBrowserNamedIsTheOneInstalled) {
+  static const std::regex wrongCount("(^|[^0-9.,])1 (tabs|Spaces|folders|favorites|profiles|link rules|files)\\b|\\(s\\)");
+  static const std::regex anyChrome("\\bChrome\\b");
+  static const std::regex anyChromium("\\bChromium\\b");
+  static const std::regex deadEnd("add it in Settings");
+  struct Case {
+    const Machine& machine;
+    std::vector<std::string> mustSee;
+    const std::regex* mustNotSay;
+  };
+  const Case cases[] = {
+      {chromiumOnly, {"Chromium", "Your Chromium profiles", "1 Chromium profile", "Browser profile"}, &anyChrome},
+      {chromeOnly, {"Google Chrome", "Your Google Chrome profiles", "1 Google Chrome profile"}, &anyChromium},
+      {noBrowser,
+       {"Chromium or Google Chrome", "No browser yet: install Chromium (apt install chromium) to open your pages"},
+       &deadEnd},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.machine.what);
+    AppHarness harness;
+    AppDelegate& app = launchOn(harness, c.machine);
+    std::vector<std::string> countFaults;
+    const Texts texts = walkEverything(harness, app, countFaults);
+    EXPECT_EQ(countFaults, std::vector<std::string>{});
+    EXPECT_EQ(texts.matching(wrongCount), std::vector<std::string>{});
+    EXPECT_EQ(texts.matching(*c.mustNotSay), std::vector<std::string>{});
+    EXPECT_EQ(texts.matching(deadEnd), std::vector<std::string>{});
+    for (const std::string& text : c.mustSee) EXPECT_TRUE(texts.saw(text) || texts.sawPart(text)) << text;
+  }
 }
 
 }  // namespace

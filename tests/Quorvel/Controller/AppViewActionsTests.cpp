@@ -40,6 +40,7 @@ const fs::path& home() {
   static const bool made = [] {
     fs::create_directories(folder.path() / "Downloads");
     std::ofstream(folder.path() / "Downloads" / "report.pdf") << "%PDF-1.4\n";
+    std::ofstream(folder.path() / "Downloads" / "Tool.desktop") << "[Desktop Entry]\nExec=true\n";
     viewsupport::writeSolidPng(folder.path() / "Downloads" / "shot.png", ui::Color::rgb255(200, 40, 40), 64, 48);
     ::setenv("HOME", folder.path().c_str(), 1);
     // No user-dirs file: Downloads is the home's.
@@ -60,6 +61,10 @@ class AppViewActionsTest : public ::testing::Test {
     AppDelegate& app = harness.launch();
     app.openFile = [this](const fs::path& path) {
       opened.push_back(path.string());
+      return base::success();
+    };
+    app.revealFile = [this](const fs::path& path) {
+      revealed.push_back(path.string());
       return base::success();
     };
     settle();
@@ -152,6 +157,7 @@ class AppViewActionsTest : public ::testing::Test {
 
   AppHarness harness;
   std::vector<std::string> opened;
+  std::vector<std::string> revealed;
 };
 
 TEST_F(AppViewActionsTest, TheSidebarsButtonsReachTheApplication) {
@@ -307,6 +313,26 @@ TEST_F(AppViewActionsTest, ARecentCardOpensItsFileAndAsksTheSharedThumbnailerFor
   send(panel(), PointerEvent::Kind::up, at);
   settle();
   EXPECT_EQ(opened, std::vector<std::string>{shot});
+  EXPECT_TRUE(revealed.empty());
+}
+
+TEST_F(AppViewActionsTest, ARecentCardOfALauncherShowsItInTheFileManagerAndNeverOpensIt) {
+  launch();
+  send(panel(), PointerEvent::Kind::move, centreOf(panel(), "Library"));
+  settle();
+  const std::string launcher = (home() / "Downloads" / "Tool.desktop").string();
+  const ui::Node* card = nullptr;
+  testsupport::waitUntil(
+      [&] { return (card = viewsupport::labelled(panel().host().layout(), "Tool.desktop")) != nullptr; },
+      [&] { harness.loop.runPending(); });
+  ASSERT_NE(card, nullptr) << "the stack shows the launcher";
+  const base::Point at = card->frame().center();
+  send(panel(), PointerEvent::Kind::move, at);
+  send(panel(), PointerEvent::Kind::down, at);
+  send(panel(), PointerEvent::Kind::up, at);
+  settle();
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(revealed, std::vector<std::string>{launcher});
 }
 
 TEST_F(AppViewActionsTest, ManageSpacesInTheSpaceHeadersMenuOpensTheLibraryOnSpaces) {

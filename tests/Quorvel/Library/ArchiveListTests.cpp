@@ -49,7 +49,9 @@ TEST(ArchiveList, RowTextsFollowTitleAddressAndHost) {
       {tab("e", "Blank", "about:blank"), "Blank", ""},
       {tab("f", "Word", "bare-word"), "Word", ""},
       {tab("g", "Spaced", "https://exa mple.com/"), "Spaced", ""},
-      {tab("h", "Port", "http://localhost:8080/app"), "Port", "localhost/app"},
+      {tab("h", "Port", "http://localhost:8080/app"), "Port", "localhost:8080/app"},
+      {tab("i", "Served", "http://127.0.0.1:8000/p1.html"), "Served", "127.0.0.1:8000/p1.html"},
+      {tab("j", "Six", "http://[::1]:8000/"), "Six", "[::1]:8000/"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ArchiveList::rowTitle(c.tab), c.title) << c.tab.id;

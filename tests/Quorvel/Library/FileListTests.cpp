@@ -290,17 +290,9 @@ TEST_F(FileListTest, OnlyTheCellsInViewAreDecoded) {
   EXPECT_LT(decoded, 20);
 }
 
-TEST(FileListText, ActivationAndSizesFollowTheFile) {
+TEST(FileListText, PreviewsAndSizesFollowTheFile) {
   TempFolder root;
-  write(root.path() / "plain.txt", "x");
-  write(root.path() / "tool", "x");
-  ::chmod((root.path() / "tool").c_str(), 0700);
-  write(root.path() / "start.desktop", "x");
   fs::create_directories(root.path() / "folder");
-  EXPECT_EQ(FileList::activationOf((root.path() / "plain.txt").string()), FileList::Activation::open);
-  EXPECT_EQ(FileList::activationOf((root.path() / "tool").string()), FileList::Activation::reveal);
-  EXPECT_EQ(FileList::activationOf((root.path() / "start.desktop").string()), FileList::Activation::reveal);
-  EXPECT_EQ(FileList::activationOf((root.path() / "folder").string()), FileList::Activation::open);
   EXPECT_EQ(FileList::firstLines((root.path() / "folder").string()), "");
   EXPECT_EQ(FileList::firstLines((root.path() / "missing").string()), "");
 

@@ -104,13 +104,13 @@ class ArcPageTest : public ::testing::Test {
   actionsupport::RecordingController controller;
 };
 
-TEST(ArcPanel, TheFoundSummaryCountsEverySpaceAndStaysPlural) {
+TEST(ArcPanel, TheFoundSummaryCountsEverySpaceInTheSingularForOne) {
   ArcLayout arc;
   arc.spaces = {arcSpace("a", "Home", {folderNode("f", {tab("t")})})};
   arc.favoritesByProfile = {{"Arc", {tab("fav")}}};
   arc.rules = {sidebar::RoutingRule{.hosts = {"a.example"}, .toSpace = true, .spaceID = "a"}};
   EXPECT_EQ(ArcPanel::summary(ArcImportPlan(arc, ArcLayout{}, {"Default"})),
-            "Found in Arc: 1 Spaces · 1 tabs · 1 folders · 1 favorites · 1 link rules");
+            "Found in Arc: 1 Space · 1 tab · 1 folder · 1 favorite · 1 link rule");
 
   // Spaces already here count too; tabs inside folders count, folders inside folders too.
   const ArcImportPlan three =
@@ -248,19 +248,19 @@ TEST_F(ArcPageTest, StartingFreshFadesEveryCellAndImportingEverythingRestoresThe
   auto selected = [&](const char* card) {
     return ui::contains(host.findLabel(card)->accessibilityTraits(), ui::AccessibilityTraits::selected);
   };
-  EXPECT_EQ(opacity("Home, 1 tabs · Work"), 1);
+  EXPECT_EQ(opacity("Home, 1 tab · Work"), 1);
   EXPECT_EQ(opacity("Work, Already here"), 0.45);
   EXPECT_TRUE(selected("Import everything"));
 
   host.click(host.frameOfLabel("Start fresh").center());
   EXPECT_EQ(model->arcChoice(), ArcChoice::fresh);
-  EXPECT_EQ(opacity("Home, 1 tabs · Work"), 0.45);
+  EXPECT_EQ(opacity("Home, 1 tab · Work"), 0.45);
   EXPECT_EQ(opacity("Work, Already here"), 0.45);
   EXPECT_TRUE(selected("Start fresh"));
   EXPECT_FALSE(selected("Import everything"));
 
   host.click(host.frameOfLabel("Import everything").center());
-  EXPECT_EQ(opacity("Home, 1 tabs · Work"), 1);
+  EXPECT_EQ(opacity("Home, 1 tab · Work"), 1);
   EXPECT_EQ(opacity("Work, Already here"), 0.45);
   // Choosing never changes the plan's ticks by itself.
   EXPECT_EQ(*model->plan(), planOf({arcSpace("a", "Home", {}, {tab("a1")}), arcSpace("b", "Work")}, {"b"}));

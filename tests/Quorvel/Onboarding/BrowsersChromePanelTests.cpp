@@ -48,38 +48,56 @@ class ChromePagesTest : public ::testing::Test {
   actionsupport::RecordingController controller;
 };
 
-TEST(BrowsersPanel, TheChromeCardCountsProfilesAndNamesTheBrowserFound) {
+TEST_F(ChromePagesTest, TheChromeCardCountsProfilesAndNamesTheBrowserFound) {
   struct Case {
     bool hasChrome;
     std::size_t profiles;
+    std::size_t connected;
     const char* detail;
   };
   const Case cases[] = {
-      {true, 0, "0 profiles found · needs the Quorvel extension"},
-      {true, 1, "1 profile found · needs the Quorvel extension"},
-      {true, 2, "2 profiles found · needs the Quorvel extension"},
-      {false, 0,
-       "Quorvel needs Chrome or Chromium. Install Chromium from your distribution (on Debian: apt install chromium), "
-       "then add it in Settings \u203a Profiles."},
+      {true, 0, 0, "0 profiles found · needs the Quorvel extension"},
+      {true, 1, 0, "1 profile found · needs the Quorvel extension"},
+      {true, 2, 0, "2 profiles found · needs the Quorvel extension"},
+      {true, 1, 1, "1 profile found · connected"},
+      {true, 3, 1, "3 profiles found · 1 connected"},
+      {true, 2, 2, "2 profiles found · all connected"},
+      {false, 0, 0,
+       "Quorvel works with Chromium and Google Chrome. Install Chromium from your distribution (on Debian: apt "
+       "install chromium), then add the Quorvel extension to it."},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(BrowsersPanel::chromeDetail(c.hasChrome, c.profiles), c.detail) << c.profiles;
+    EXPECT_EQ(BrowsersPanel::chromeDetail(c.hasChrome, c.profiles, c.connected), c.detail) << c.profiles;
   }
 
+  const ChromeProfiles::Browser* chrome = ChromeProfiles::browserWithId("google-chrome");
+  const ChromeProfiles::Browser* chromium = ChromeProfiles::browserWithId("chromium");
   struct Named {
     std::vector<Info> profiles;
-    const char* name;
+    std::vector<const ChromeProfiles::Browser*> installed;
+    std::optional<std::string> name;
   };
   const Named names[] = {
-      {{}, "Chrome"},
-      {{profile("Default", "Ann"), profile("Profile 1", "Bo")}, "Chrome"},
-      {{profile("chromium/Default", "Ann", "chromium")}, "Chromium"},
-      {{profile("google-chrome-beta/Default", "Ann", "google-chrome-beta")}, "Google Chrome Beta"},
-      // Two browsers at once, or a profile of no known browser: the family's name.
-      {{profile("Default", "Ann"), profile("chromium/Default", "Bo", "chromium")}, "Chrome"},
-      {{profile("Default", "Chrome", "")}, "Chrome"},
+      // No profile listed: the browser installed, when there is one.
+      {{}, {chromium}, "Chromium"},
+      {{}, {chrome}, "Google Chrome"},
+      {{}, {chrome, chromium}, std::nullopt},
+      {{}, {}, std::nullopt},
+      // Profiles listed: the browser they all come from.
+      {{profile("Default", "Ann"), profile("Profile 1", "Bo")}, {chromium}, "Google Chrome"},
+      {{profile("chromium/Default", "Ann", "chromium")}, {chrome, chromium}, "Chromium"},
+      {{profile("google-chrome-beta/Default", "Ann", "google-chrome-beta")}, {}, "Google Chrome Beta"},
+      // A profile known only by its folder belongs to that folder's browser.
+      {{profile("chromium/Profile 2", "Profile 2", "")}, {chrome, chromium}, "Chromium"},
+      // Two browsers at once: no one name.
+      {{profile("Default", "Ann"), profile("chromium/Default", "Bo", "chromium")}, {chrome, chromium}, std::nullopt},
   };
-  for (const Named& n : names) EXPECT_EQ(BrowsersPanel::chromeName(n.profiles), n.name) << n.name;
+  for (const Named& n : names) {
+    std::shared_ptr<OnboardingModel> model = make(n.profiles);
+    model->setBrowsers(n.installed);
+    EXPECT_EQ(BrowsersPanel::chromeName(*model), n.name) << n.name.value_or("none");
+    EXPECT_EQ(BrowsersPanel::browserName(*model), n.name.value_or("your browser"));
+  }
 }
 
 TEST_F(ChromePagesTest, OneCardPerBrowserFoundByItsOwnNameAndNoSafariCard) {
@@ -97,7 +115,7 @@ TEST_F(ChromePagesTest, OneCardPerBrowserFoundByItsOwnNameAndNoSafariCard) {
   };
   const std::string needed = BrowsersPanel::chromeDetail(false, 0);
   const std::vector<Case> cases{
-      {"no browser", false, {}, {{"Chrome or Chromium", false, needed}}},
+      {"no browser", false, {}, {{"Chromium or Google Chrome", false, needed}}},
       {"only Chromium",
        true,
        {profile("chromium/Default", "Ann", "chromium"), profile("chromium/Profile 1", "Bo", "chromium")},
@@ -107,10 +125,11 @@ TEST_F(ChromePagesTest, OneCardPerBrowserFoundByItsOwnNameAndNoSafariCard) {
        {profile("Default", "Ann"), profile("chromium/Default", "Bo", "chromium")},
        {{"Google Chrome", true, "1 profile found · needs the Quorvel extension"},
         {"Chromium", true, "1 profile found · needs the Quorvel extension"}}},
-      {"a profile of no known browser counts as Chrome's",
+      {"a profile known only by its folder counts for that folder's browser",
        true,
-       {profile("Default", "Chrome", "")},
-       {{"Google Chrome", true, "1 profile found · needs the Quorvel extension"}}},
+       {profile("chromium/Profile 3", "Profile 3", ""), profile("Default", "Ann")},
+       {{"Google Chrome", true, "1 profile found · needs the Quorvel extension"},
+        {"Chromium", true, "1 profile found · needs the Quorvel extension"}}},
   };
   for (const Case& c : cases) {
     std::shared_ptr<OnboardingModel> model = make(c.profiles, c.hasChrome);
@@ -208,8 +227,8 @@ TEST_F(ChromePagesTest, AddingTheExtensionTicksTheProfileAndWaitsUntilTheBrowser
   model->setStoreLive(true);
   model->setPicked({"B"});
   ui::TestHost host(withActions(ChromePanel{model}), onboardingStageSize);
-  EXPECT_EQ(host.findText("1 Chrome profile"), nullptr);
-  ASSERT_NE(host.findText("2 Chrome profiles"), nullptr);
+  EXPECT_EQ(host.findText("1 Google Chrome profile"), nullptr);
+  ASSERT_NE(host.findText("2 Google Chrome profiles"), nullptr);
 
   host.click(host.frameOfLabel("Add the extension to Ann").center());
   EXPECT_EQ(model->requested(), (std::set<std::string>{"A"}));
@@ -232,7 +251,7 @@ TEST_F(ChromePagesTest, AddingTheExtensionTicksTheProfileAndWaitsUntilTheBrowser
   model->setInstalled({"A"});
   EXPECT_NE(host.findText("Extension added · connecting…"), nullptr);
   model->setChromeRunning(false);
-  EXPECT_NE(host.findText("Open Chrome to connect"), nullptr);
+  EXPECT_NE(host.findText("Open Google Chrome to connect"), nullptr);
   model->setConnected({"A"});
   EXPECT_NE(host.findLabel("Ann: extension connected"), nullptr);
   EXPECT_EQ(opened.size(), 2U);  // nothing but the two presses opened anything

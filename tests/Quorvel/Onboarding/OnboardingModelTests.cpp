@@ -232,7 +232,7 @@ TEST_F(OnboardingModelTest, PrimaryTitles) {
   };
   const std::vector<Case> cases{
       {"welcome", P::welcome, {"A"}, std::nullopt, C::everything, "Get started"},
-      {"chrome, none", P::chrome, {}, std::nullopt, C::everything, "Continue without Chrome"},
+      {"chrome, none", P::chrome, {}, std::nullopt, C::everything, "Continue without a profile"},
       {"chrome, one", P::chrome, {"A"}, std::nullopt, C::everything, "Use this profile"},
       {"chrome, two", P::chrome, {"A", "B"}, std::nullopt, C::everything, "Use these 2 profiles"},
       {"arc, no plan", P::arc, {}, std::nullopt, C::everything, "Continue"},
@@ -253,6 +253,18 @@ TEST_F(OnboardingModelTest, PrimaryTitles) {
     model->setArcChoice(c.choice);
     EXPECT_EQ(model->primaryTitle(), c.title) << c.what;
   }
+
+  // The button counts the profiles the page lists: a picked folder the list
+  // no longer holds is not one of them.
+  auto model = make(P::chrome, profiles({"A", "B"}), std::nullopt);
+  model->setPicked({"A", "gone"});
+  EXPECT_EQ(model->primaryTitle(), "Use this profile");
+  model->setPicked({"A", "B", "gone"});
+  EXPECT_EQ(model->primaryTitle(), "Use these 2 profiles");
+  // Nothing picked names the one browser installed.
+  model->setPicked({});
+  model->setBrowsers({ChromeProfiles::browserWithId("chromium")});
+  EXPECT_EQ(model->primaryTitle(), "Continue without Chromium");
 }
 
 TEST_F(OnboardingModelTest, AfterAnImportTheArcTitleIsContinue) {

@@ -266,13 +266,14 @@ TEST_F(OnboardingViewTest, TitlesAndTextsFollowChromeTheStoreAndTheArcImport) {
        "Quorvel isn't a browser. Your pages open in Google Chrome, each in a clean window without a tab bar. Each "
        "profile you use needs a small extension."},
       {"without Chrome", bare, P::browsers, false, std::nullopt, "Your browsers",
-       "Quorvel isn't a browser: your pages open in Chrome or Chromium, and neither is on this computer yet. Install "
-       "one, then add it in Settings › Profiles."},
-      {"store live", everything, P::chrome, true, std::nullopt, "Your Chrome profiles",
+       "Quorvel isn't a browser: your pages open in Chromium or Google Chrome, and neither is on this computer yet. "
+       "Install Chromium (on Debian: apt install chromium), then add the Quorvel extension to it: its profiles join "
+       "the sidebar by themselves."},
+      {"store live", everything, P::chrome, true, std::nullopt, "Your Google Chrome profiles",
        "Tick the profiles you want in the sidebar and add the extension to each. Each profile keeps its own Spaces."},
-      {"store not live", everything, P::chrome, false, std::nullopt, "Your Chrome profiles",
-       "Tick the profiles you want in the sidebar. Each profile keeps its own Spaces. The Chrome extension is "
-       "waiting for Google's review: we'll remind you when it's out."},
+      {"store not live", everything, P::chrome, false, std::nullopt, "Your Google Chrome profiles",
+       "Tick the profiles you want in the sidebar. Each profile keeps its own Spaces. The Quorvel extension is "
+       "waiting for its store review: we'll remind you when it's out."},
       {"before an import", everything, P::arc, false, std::nullopt, "Bring your Arc Spaces",
        "Import everything, choose Spaces and where each goes, or start fresh. Importing only adds; Arc isn't "
        "changed."},

@@ -103,13 +103,13 @@ TEST_F(PagesTest, TheChecklistFollowsTheModel) {
        .hasChrome = true,
        .chrome = {profile("Default")},
        .picked = std::set<std::string>{},
-       .lines = {{"Chrome: not used for now", false}, opens, pause}},
+       .lines = {{"Google Chrome: not used for now", false}, opens, pause}},
       {.what = "one connected, one installed, Chrome running",
        .hasChrome = true,
        .chrome = {profile("Default"), profile("Profile 1")},
        .connected = {"Default"},
        .installed = {"Profile 1"},
-       .lines = {{"Chrome: 2 profiles, 1 connected", false},
+       .lines = {{"Google Chrome: 2 profiles, 1 connected", false},
                  {"1 more has the extension and will connect when used", false},
                  opens,
                  pause}},
@@ -119,13 +119,13 @@ TEST_F(PagesTest, TheChecklistFollowsTheModel) {
        .connected = {"Default"},
        .installed = {"Profile 1"},
        .running = false,
-       .lines = {{"Chrome: 2 profiles, 1 connected", false}, {"Open Chrome to connect it", false}, opens,
+       .lines = {{"Google Chrome: 2 profiles, 1 connected", false}, {"Open Google Chrome to connect it", false}, opens,
                  pause}},
       {.what = "two installed, none connected, Chrome running",
        .hasChrome = true,
        .chrome = {profile("Default"), profile("Profile 1")},
        .installed = {"Default", "Profile 1"},
-       .lines = {{"Chrome: 2 profiles, 0 connected", false},
+       .lines = {{"Google Chrome: 2 profiles, 0 connected", false},
                  {"2 more have the extension and will connect when used", false},
                  opens,
                  pause}},
@@ -134,22 +134,22 @@ TEST_F(PagesTest, TheChecklistFollowsTheModel) {
        .chrome = {profile("Default"), profile("Profile 1")},
        .installed = {"Default", "Profile 1"},
        .running = false,
-       .lines = {{"Chrome: 2 profiles, 0 connected", false}, {"Open Chrome to connect them", false},
+       .lines = {{"Google Chrome: 2 profiles, 0 connected", false}, {"Open Google Chrome to connect them", false},
                  opens, pause}},
       {.what = "one picked, no extension anywhere",
        .hasChrome = true,
        .chrome = {profile("Default"), profile("Profile 1")},
        .picked = std::set<std::string>{"Profile 1"},
        .connected = {"Default"},
-       .lines = {{"Chrome: 1 profile, 0 connected", false},
-                 {"The Chrome extension is coming soon: we'll remind you", false},
+       .lines = {{"Google Chrome: 1 profile, 0 connected", false},
+                 {"The Quorvel extension is coming soon: we'll remind you", false},
                  opens,
                  pause}},
       {.what = "one picked, no extension anywhere, the extension in the store",
        .hasChrome = true,
        .chrome = {profile("Default")},
        .storeLive = true,
-       .lines = {{"Chrome: 1 profile, 0 connected", false},
+       .lines = {{"Google Chrome: 1 profile, 0 connected", false},
                  {"Add the extension in Settings \u203a Profiles when you're ready", false},
                  opens,
                  pause}},
@@ -157,7 +157,7 @@ TEST_F(PagesTest, TheChecklistFollowsTheModel) {
        .hasChrome = true,
        .chrome = {profile("Default"), profile("Profile 1")},
        .connected = {"Default", "Profile 1"},
-       .lines = {{"Chrome: 2 profiles, 2 connected", true}, opens, pause}},
+       .lines = {{"Google Chrome: 2 profiles, 2 connected", true}, opens, pause}},
       {.what = "Chromium's profiles are Chromium's",
        .hasChrome = true,
        .chrome = {profile("chromium/Default", "chromium")},
@@ -165,11 +165,11 @@ TEST_F(PagesTest, TheChecklistFollowsTheModel) {
        .running = false,
        .lines = {{"Chromium: 1 profile, 0 connected", false}, {"Open Chromium to connect it", false},
                  opens, pause}},
-      {.what = "the fallback profile names no browser",
+      {.what = "a profile known by its folder alone is that folder's browser's",
        .hasChrome = true,
        .chrome = {profile("Default", "")},
        .connected = {"Default"},
-       .lines = {{"Chrome: 1 profile, 1 connected", true}, opens, pause}},
+       .lines = {{"Google Chrome: 1 profile, 1 connected", true}, opens, pause}},
       {.what = "no Safari here: no line for it, whatever the permission",
        .safari = Permission::allowed,
        .lines = {opens, pause}},
@@ -203,18 +203,24 @@ TEST_F(PagesTest, TheChecklistFollowsTheModel) {
     model->setSafari(c.safari);
     model->setOpenAtLogin(c.openAtLogin);
     model->setLogin(c.login);
-    EXPECT_EQ(DonePanel{model}.lines(), c.lines) << c.what;
+    // Without a browser the list starts with what is missing.
+    std::vector<DonePanel::Line> expected = c.lines;
+    if (!c.hasChrome) {
+      expected.insert(expected.begin(),
+                      {"No browser yet: install Chromium (apt install chromium) to open your pages", false});
+    }
+    EXPECT_EQ(DonePanel{model}.lines(), expected) << c.what;
   }
 }
 
 TEST_F(PagesTest, TheChecklistRedrawsAsTheRefreshFindsTheExtension) {
   std::shared_ptr<OnboardingModel> model = make(true, {profile("Default")});
   ui::TestHost host(DonePanel{model}, onboardingStageSize);
-  ASSERT_NE(host.findText("Chrome: 1 profile, 0 connected"), nullptr);
-  EXPECT_NE(host.findText("The Chrome extension is coming soon: we'll remind you"), nullptr);
+  ASSERT_NE(host.findText("Google Chrome: 1 profile, 0 connected"), nullptr);
+  EXPECT_NE(host.findText("The Quorvel extension is coming soon: we'll remind you"), nullptr);
   model->setConnected({"Default"});
-  EXPECT_NE(host.findText("Chrome: 1 profile, 1 connected"), nullptr);
-  EXPECT_EQ(host.findText("The Chrome extension is coming soon: we'll remind you"), nullptr);
+  EXPECT_NE(host.findText("Google Chrome: 1 profile, 1 connected"), nullptr);
+  EXPECT_EQ(host.findText("The Quorvel extension is coming soon: we'll remind you"), nullptr);
 }
 
 TEST_F(PagesTest, TheSafariPageFollowsTheRequest) {
@@ -223,7 +229,7 @@ TEST_F(PagesTest, TheSafariPageFollowsTheRequest) {
     std::vector<const char*> shown;
   };
   const std::vector<Case> cases{
-      {Permission::notAsked, {"Allow Safari\u2026", "The system will ask once. You can say no and still use Chrome."}},
+      {Permission::notAsked, {"Allow Safari\u2026", "The system will ask once. You can say no and still use your other browsers."}},
       {Permission::asking, {"Look for the system's question and click Allow."}},
       {Permission::allowed, {"Safari is allowed"}},
       {Permission::denied, {"Not allowed. That's fine."}},

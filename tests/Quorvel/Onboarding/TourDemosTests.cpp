@@ -13,6 +13,7 @@
 
 #include "Base/RunLoop.hpp"
 #include "Quorvel/ActionsSupport.hpp"
+#include "Quorvel/CommandBar/CommandBarLook.hpp"
 #include "Quorvel/Onboarding/DemoKit.hpp"
 #include "Quorvel/Onboarding/DemoPictures.hpp"
 #include "Quorvel/Onboarding/OnboardingLook.hpp"
@@ -191,7 +192,7 @@ TEST(CommandBarDemo, TheBarShowsThePlaceholderUntilTypedThenLightsTheChosenRow) 
     EXPECT_NE(host.findText("Search or Enter URL…"), nullptr);
     EXPECT_EQ(host.findId("tab:demo-pasta"), nullptr);
   }
-  const ui::Color lit = ui::Color::rgb255(146, 151, 173);
+  const ui::Color lit = app::commandbar::highlight;
   struct Case {
     double t;
     bool searchLit;

@@ -20,7 +20,7 @@ TEST(WhatsNewCard, WordsBetweenDoubleAsterisksAreBold) {
       {"****", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(WhatsNewCard::runs(c.text), c.runs) << c.text;
-  for (const WhatsNewCard::Item& item : WhatsNewCard::items()) {
+  for (const WhatsNewCard::Item& item : WhatsNewCard::items("Chromium")) {
     EXPECT_TRUE(WhatsNewCard::runs(item.text).front().bold) << item.text;
   }
 }

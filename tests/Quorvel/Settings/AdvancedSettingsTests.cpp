@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "Base/JsonReader.hpp"
+#include "Base/Text.hpp"
 #include "Quorvel/Settings/AdvancedSettings.hpp"
 #include "Quorvel/Settings/SettingsSupport.hpp"
 #include "Quorvel/ViewSupport.hpp"
@@ -215,7 +216,7 @@ TEST(AdvancedSettingsImport, ArcFilesOfEveryShapeImportWhatIsSoundAndSayHowMany)
     f.recorded->arcFolder = arc.path();
     AdvancedSettings::importFromArc(*f.model);
     // Tabs nested deeper than folders may be are kept, and said to be.
-    const std::string expected = "Added " + std::to_string(read->spaces.size()) + " Space(s)." +
+    const std::string expected = "Added " + base::counted(static_cast<long long>(read->spaces.size()), "Space") + "." +
                                  (report.movedUp == 0 ? ""
                                   : report.movedUp == 1
                                       ? " 1 tab that Arc nests more than 64 folders deep goes into the deepest "
@@ -227,7 +228,7 @@ TEST(AdvancedSettingsImport, ArcFilesOfEveryShapeImportWhatIsSoundAndSayHowMany)
     EXPECT_EQ(f.state->layout().spaces.size(), 2 + read->spaces.size()) << sample;
     // Everything is here already the second time.
     AdvancedSettings::importFromArc(*f.model);
-    EXPECT_EQ(f.model->imported(), "Added 0 Space(s).") << sample;
+    EXPECT_EQ(f.model->imported(), "Added 0 Spaces.") << sample;
   }
 }
 

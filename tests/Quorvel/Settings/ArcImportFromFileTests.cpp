@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "Base/Text.hpp"
 #include "Quorvel/AppSupport.hpp"
 #include "Quorvel/Settings/AdvancedSettings.hpp"
 #include "Quorvel/Settings/SettingsSupport.hpp"
@@ -87,7 +88,7 @@ TEST_F(ArcImportFromFileTest, AChosenSidebarFileImportsItsSpacesIntoTheChromiumP
     ASSERT_NE(found, state.layout().spaces.end()) << space.title;
     EXPECT_EQ(found->profile, chromium) << space.title;
   }
-  EXPECT_EQ(note(), "Added " + std::to_string(arc->spaces.size()) + " Space(s).");
+  EXPECT_EQ(note(), "Added " + base::counted(static_cast<long long>(arc->spaces.size()), "Space") + ".");
   for (const sidebar::Profile& profile : state.profiles()) EXPECT_NE(profile.browser, "safari") << profile.key;
   EXPECT_EQ(state.layout().rules.size(), arc->rules.size());
 }

@@ -49,7 +49,7 @@ TEST(GeneralSettings, ThePauseNoteNamesThePauseKeyWithTheKeyNamesOfTheShortcutsP
     if (entry.action == "Pause/Resume Quorvel") pauseKeys = entry.keys;
   }
   ASSERT_EQ(pauseKeys, "Ctrl+Alt+Super+S");
-  EXPECT_NE(host.findText("Puts your tabs back in a normal Chrome window, with the tab bar. " + pauseKeys +
+  EXPECT_NE(host.findText("Puts your tabs back in a normal Chromium window, with the tab bar. " + pauseKeys +
                           " pauses and resumes from anywhere."),
             nullptr);
   // No text of the page names a key by the symbols of another keyboard.

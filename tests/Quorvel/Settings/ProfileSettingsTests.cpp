@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Quorvel/Settings/ProfileSettings.hpp"
 #include "Quorvel/Settings/SettingsSupport.hpp"
 #include "Quorvel/ViewSupport.hpp"
@@ -35,20 +37,33 @@ const ui::MenuItem& item(const ui::Menu& menu, std::string_view title) {
 
 }  // namespace
 
-TEST(ProfileSettings, EachProfileShowsItsSpaceCountAndBrowser) {
+TEST(ProfileSettings, EachProfileShowsItsSpaceCountAndWhoseProfileItIs) {
   Fixture f = fixture();
   struct Case {
     std::string key;
+    std::vector<std::string> installed;
     std::string summary;
   };
   const std::vector<Profile> listed = f.state->profiles();
-  const std::vector<Case> cases{{"Default", "1 Spaces \u00b7 Chrome"},
-                                {"Profile 1", "2 Spaces \u00b7 Chrome"},
-                                {"Safari", "0 Spaces \u00b7 Safari"}};
-  ASSERT_EQ(listed.size(), cases.size());
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    EXPECT_EQ(listed[i].key, cases[i].key);
-    EXPECT_EQ(ProfileSettings::summary(*f.state, listed[i]), cases[i].summary) << cases[i].key;
+  ASSERT_EQ(listed.size(), 3u);
+  // "Default" is linked to Google Chrome's folder; "Profile 1" to none, so
+  // it is the one browser installed's, or plainly a browser's.
+  const std::vector<Case> cases{{"Default", {"Chromium"}, "1 Space \u00b7 Google Chrome"},
+                                {"Profile 1", {"Chromium"}, "2 Spaces \u00b7 Chromium"},
+                                {"Profile 1", {"Google Chrome"}, "2 Spaces \u00b7 Google Chrome"},
+                                {"Profile 1", {"Google Chrome", "Chromium"}, "2 Spaces \u00b7 Browser"},
+                                {"Profile 1", {}, "2 Spaces \u00b7 Browser"},
+                                {"Safari", {"Chromium"}, "0 Spaces \u00b7 Safari"}};
+  for (const Case& c : cases) {
+    const auto profile = std::ranges::find(listed, c.key, &Profile::key);
+    ASSERT_NE(profile, listed.end()) << c.key;
+    EXPECT_EQ(ProfileSettings::summary(*f.state, *profile, c.installed), c.summary) << c.key;
+  }
+  for (const auto& [installed, text] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"Chromium"}, "To add a profile: open it in Chromium and add the Quorvel extension there."},
+           {{"Google Chrome", "Chromium"}, "To add a profile: open it in your browser and add the Quorvel extension"},
+           {{}, "Install Chromium (on Debian: apt install chromium)"}}) {
+    EXPECT_NE(ProfileSettings::addingText(installed).find(text), std::string::npos) << text;
   }
 }
 
@@ -58,7 +73,7 @@ TEST(ProfileSettings, WithNoProfilePickedTheFirstIsShownAndAGoneOneFallsBackToIt
   ui::TestHost& host = f.show(ProfileSettings{f.model.get()});
   host.click(host.frameOfLabel("profile: Profile 1").center());
   EXPECT_EQ(f.model->selectedProfile(), "Profile 1");
-  EXPECT_NE(host.findText("Chrome profile"), nullptr);
+  EXPECT_NE(host.findText("Browser profile"), nullptr);
 
   f.model->setSelectedProfile("chrome-gone");
   EXPECT_EQ(ProfileSettings::current(*f.model)->key, "Default");
@@ -106,7 +121,7 @@ TEST(ProfileSettings, TheConnectionLineFollowsTheExtension) {
     std::string line;
   };
   for (const Case& c : std::vector<Case>{
-           {std::nullopt, {"ext-personal"}, "Waiting for this Chrome profile to connect"},
+           {std::nullopt, {"ext-personal"}, "Waiting for this profile to connect"},
            {"ext-personal", {"ext-personal", "other"}, "\u25cf Connected"},
            {"ext-personal", {}, "Not connected right now"},
        }) {
@@ -124,10 +139,10 @@ TEST(ProfileSettings, ASavedSafariProfileSaysItsSpacesCanMoveInsteadOfTheChromeM
   Fixture f = fixture();
   f.model->setSelectedProfile("Safari");
   ui::TestHost& host = f.show(ProfileSettings{f.model.get()});
-  EXPECT_EQ(host.findLabel("Chrome profile"), nullptr);
+  EXPECT_EQ(host.findLabel("Browser profile"), nullptr);
   EXPECT_EQ(host.findLabel("connection"), nullptr);
-  EXPECT_NE(host.findText("Safari isn't available on this computer. Move this profile's Spaces to a Chrome profile "
-                          "from each Space's menu."),
+  EXPECT_NE(host.findText("Safari isn't available on this computer. Move this profile's Spaces to a Chromium "
+                          "profile from each Space's menu (Set Profile)."),
             nullptr);
 }
 
@@ -135,7 +150,7 @@ TEST(ProfileSettings, TheChromeProfileMenuIsWideEnoughForLongNames) {
   Fixture f = fixture();
   f.model->setSelectedProfile("Default");
   ui::TestHost& host = f.show(ProfileSettings{f.model.get()});
-  const ui::Node* menu = host.findLabel("Chrome profile");
+  const ui::Node* menu = host.findLabel("Browser profile");
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu->frame().width(), 320);
 }

@@ -101,7 +101,7 @@ TEST(SaveDialog, TypingANameAndPressingSaveAnswers) {
   ui::TestHost host(SaveDialog::Content{model}, {SaveDialog::width, SaveDialog::height});
   host.click(host.frameOfLabel("folder: Archive").center());
   EXPECT_EQ(model->folder(), folder.root / "Archive");
-  host.click(host.frameOfLabel("Save As").center());
+  host.click(host.frameOfLabel("File name").center());
   host.type("mine.json");
   host.click(host.frameOfLabel("Save").center());
   EXPECT_EQ(answers.given, (std::vector<std::optional<fs::path>>{folder.root / "Archive" / "mine.json"}));

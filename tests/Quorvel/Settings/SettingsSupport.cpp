@@ -23,7 +23,7 @@ Fixture::Fixture(std::unique_ptr<sidebar::SidebarState> given,
   services.linkChromeFolder = [r](const std::string& key, const std::string& folder) {
     r->links.emplace_back(key, folder);
   };
-  services.chromeProfiles = std::move(chromeProfiles);
+  services.browsers = [chromeProfiles] { return app::BrowserFacts{.profiles = chromeProfiles, .installed = {"Chromium"}}; };
   services.arcFolder = [r] { return r->arcFolder; };
   services.dataFolder = "/data/Drennick";
   services.reveal = [r](const fs::path& path) {
@@ -40,6 +40,7 @@ Fixture::Fixture(std::unique_ptr<sidebar::SidebarState> given,
   };
   model = std::make_unique<app::SettingsModel>(std::move(services));
   model->setState(state);
+  model->readBrowsers();
 }
 
 ui::TestHost& Fixture::show(ui::View view) {

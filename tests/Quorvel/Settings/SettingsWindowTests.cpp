@@ -75,7 +75,7 @@ TEST_F(SettingsWindowTest, ClosingHidesTheWindowAndTheNextShowBringsItBackAsItWa
   app.showSettings(Tab::advanced);
   SettingsWindow& settings = *app.settingsWindow();
   app::WindowHost* host = settings.host();
-  settings.model().setImported("Added 2 Space(s).");
+  settings.model().setImported("Added 2 Spaces.");
   host->setFrame({10, 10, 684, 560});  // moved by the user
 
   harness.system.requestClose(host->window());
@@ -87,7 +87,7 @@ TEST_F(SettingsWindowTest, ClosingHidesTheWindowAndTheNextShowBringsItBackAsItWa
   EXPECT_EQ(host->frame(), centred) << "centred again on every show";
   EXPECT_EQ(settings.model().tab(), Tab::advanced);
   harness.loop.runPending();
-  EXPECT_NE(settingstest::findText(host->host().layout(), "Added 2 Space(s)."), nullptr);
+  EXPECT_NE(settingstest::findText(host->host().layout(), "Added 2 Spaces."), nullptr);
 }
 
 TEST_F(SettingsWindowTest, AShowFromASecondWindowActsOnThatWindowsState) {

@@ -297,7 +297,7 @@ TEST(MoveToMenu, SymbolsFollowTheSpaceIcon) {
 TEST(FolderMenu, ShowsItsItemsWithTheFoldersTitle) {
   Fixture f;
   EXPECT_EQ(lines(f.folderMenu("f1").menu()),
-            (std::vector<std::string>{"Share Folder… (off)", "---", "New Nested Folder…", "Turn \"Work\" into Space",
+            (std::vector<std::string>{"New Nested Folder…", "Turn \"Work\" into Space",
                                       "Copy All Links", "---", "Change Icon… (off)", "Rename…", "---", "Duplicate",
                                       "Move to >", "  [circle.fill] ✓ Home (off)", "  [globe.americas.fill] Side",
                                       "  ---", "  New Space… (off)", "---", "Delete"}));

@@ -352,3 +352,16 @@ TEST(NewSpaceDraftView, DrawsTheIllustrationTheCardAndTheIdleButton) {
   EXPECT_GT(lit, 2);
   EXPECT_LT(lit, 11);
 }
+
+TEST(NewSpaceDraftView, TheProfileMenuShowsALongProfileNameWhole) {
+  ui::PangoTextEngine text;
+  FormFixture f(&text);
+  f.state->renameProfile("Work", "Your Chromium");
+  f.host.root();
+  ASSERT_TRUE(f.host.writePng(viewsupport::pngPath("new-space-draft-long-profile.png"), kBackdrop).ok());
+  const ui::Node* label = f.host.findText("Your Chromium");
+  ASSERT_NE(label, nullptr);
+  const ui::TextMetrics whole =
+      text.measure({.text = "Your Chromium", .font = ui::Font::system(13, ui::Font::Weight::semibold)});
+  EXPECT_GE(label->frame().width(), whole.size.width);
+}

@@ -604,3 +604,14 @@ TEST(SidebarViewPictures, AStripOfMoreSpacesThanFitKeepsTheBarsButtonsInTheWindo
   EXPECT_COLOR_NEAR(image.pixel(1, static_cast<int>(kHeight) - 2),
                     viewsupport::composite(theme.bottom, 0.88, kLightBase), "the bar's leading corner");
 }
+
+TEST(SidebarViewDeletion, TheDialogAsksAboutTheSpaceByItsName) {
+  const std::unique_ptr<sidebar::SidebarState> state = viewsupport::stateWith(
+      {viewsupport::space("W", "Work"), viewsupport::space("B", "  "), viewsupport::space("P", "Play")});
+  EXPECT_EQ(app::SidebarView::deletionTitle(*state, std::string("W")), "Delete \u201cWork\u201d?");
+  EXPECT_EQ(app::SidebarView::deletionTitle(*state, std::string("P")), "Delete \u201cPlay\u201d?");
+  // Without a title, or once the Space is gone, it is "this Space".
+  EXPECT_EQ(app::SidebarView::deletionTitle(*state, std::string("B")), "Delete this Space?");
+  EXPECT_EQ(app::SidebarView::deletionTitle(*state, std::string("gone")), "Delete this Space?");
+  EXPECT_EQ(app::SidebarView::deletionTitle(*state, std::nullopt), "Delete this Space?");
+}

@@ -96,7 +96,6 @@ TEST(SpaceMenu, ShowsItsItemsForTheCurrentSpace) {
                    "Live Folders >",
                    "  GitHub (off)",
                    "---",
-                   "Share Space… (off)",
                    "Export \"Home\" into Folder >",
                    "  Home (off)",
                    "  Side (off)",
@@ -126,8 +125,8 @@ TEST(SpaceMenu, ItsProfileSubmenusExportAndDeleteFollowTheSpaceAndTheWindow) {
       {"a Space other than the current one, of another Chrome profile", [](Fixture&) {}, 2,
        {"Set Profile >", "  Chrome", "  ✓ Chrome 2 (off)", "  ---", "  Profile Settings…"}, switchChrome,
        "Export \"Office\" into Folder", true},
-      {"a Safari Space lists the Safari profile only", [](Fixture&) {}, 3,
-       {"Set Profile >", "  ✓ Safari (off)", "  ---", "  Profile Settings…"}, switchChrome,
+      {"a Safari Space, which cannot open pages here, offers the Chrome-family profiles", [](Fixture&) {}, 3,
+       {"Set Profile >", "  Chrome", "  Chrome 2", "  ✓ Safari (off)", "  ---", "  Profile Settings…"}, switchChrome,
        "Export \"Web\" into Folder", true},
       {"the only Space of the current profile", [](Fixture& f) { f.state->selectSpaceAt(2); }, 2,
        {"Set Profile >", "  Chrome", "  ✓ Chrome 2 (off)", "  ---", "  Profile Settings…"},
@@ -198,6 +197,11 @@ TEST(SpaceMenu, EachItemActsOnTheStateOrTheBindings) {
          EXPECT_EQ(f.asked, std::vector<std::string>{"manage"});
          EXPECT_EQ(f.state->spaceIndex(), 0);
        }},
+      {"set profile: a Safari Space moves to a Chrome profile", 3, {"Set Profile", "Chrome 2"},
+       [](Fixture& f) {
+         EXPECT_EQ(f.state->layout().spaces[3].profile, "Work");
+         EXPECT_EQ(f.state->spaceIndex(), 3);
+       }},
       {"switch: shows the other profile", 3, {"Switch to Profile", "Chrome 2"},
        [](Fixture& f) {
          EXPECT_EQ(f.state->currentProfile(), "Work");
@@ -241,7 +245,8 @@ TEST(ProfileMenu, ListsTheProfilesOfTheCurrentProfilesBrowserAndPicksByKey) {
   const std::vector<Case> cases = {
       {"a Chrome profile", "Work",
        {"Set Profile >", "  Chrome", "  ✓ Chrome 2 (off)", "  ---", "  Profile Settings…"}},
-      {"the Safari profile", "Safari", {"Set Profile >", "  ✓ Safari (off)", "  ---", "  Profile Settings…"}},
+      {"the Safari profile, whose pages cannot open here", "Safari",
+       {"Set Profile >", "  Chrome", "  Chrome 2", "  ✓ Safari (off)", "  ---", "  Profile Settings…"}},
       {"a key no profile has counts as Chrome, nothing ticked", "Gone",
        {"Set Profile >", "  Chrome", "  Chrome 2", "  ---", "  Profile Settings…"}},
   };
@@ -253,10 +258,8 @@ TEST(ProfileMenu, ListsTheProfilesOfTheCurrentProfilesBrowserAndPicksByKey) {
                                 [&] { ++settings; }};
     const ui::Menu shown{{menu.submenu()}};
     EXPECT_EQ(lines(shown), c.expected) << c.what;
-    if (c.current != "Safari") {
-      choose(shown, {"Set Profile", "Chrome"});
-      EXPECT_EQ(picked, std::vector<std::string>{"Default"}) << c.what;
-    }
+    choose(shown, {"Set Profile", "Chrome"});
+    EXPECT_EQ(picked, std::vector<std::string>{"Default"}) << c.what;
     choose(shown, {"Set Profile", "Profile Settings…"});
     EXPECT_EQ(settings, 1) << c.what;
   }
