@@ -28,6 +28,14 @@
 #include "Quorvel/Windows/WindowHost.hpp"
 #include "Platform/InputEvent.hpp"
 
+// Under callgrind (--collect-atstart=no), only the timed part of each click
+// is counted: from the press until the host has the open.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -155,6 +163,7 @@ void ActivationToOpenWritten(benchmark::State& st) {
     // the hover is shown, at the next frame, before the press.
     f.loop.advance(ui::Animator::kFrameInterval);
 
+    CALLGRIND_TOGGLE_COLLECT;
     const auto started = std::chrono::steady_clock::now();
     panel.window().input.emit(base::InputEvent{press});
     panel.window().input.emit(base::InputEvent{release});
@@ -162,6 +171,7 @@ void ActivationToOpenWritten(benchmark::State& st) {
     do body = f.host->receive();
     while (body && body->find("\"open\"") == std::string::npos);
     const auto arrived = std::chrono::steady_clock::now();
+    CALLGRIND_TOGGLE_COLLECT;
     if (!body) {
       st.SkipWithError("no open arrived");
       break;

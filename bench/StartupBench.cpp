@@ -7,9 +7,16 @@
 // debounced save comes at most two seconds after the launch), its resident
 // memory (rss_MB) and the most it held at any time (peak_MB). Each run ends
 // the process with SIGTERM.
+//
+// Beside it, in process, the decoding of the same saved state's text as the
+// start decodes it, against simdjson's own parse of the same bytes in the
+// same run (of_parse_x: how many times the parse's time the decoding takes;
+// document_x: the same for the decoding through a parsed document, which the
+// start uses only for a text the quick reader leaves to it).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <simdjson.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -26,7 +33,9 @@
 #include <thread>
 #include <vector>
 
+#include "Base/Json.hpp"
 #include "SidebarCore/FileKeys.hpp"
+#include "SidebarCore/SavedState.hpp"
 #include "SidebarCore/Store.hpp"
 
 extern char** environ;
@@ -208,7 +217,55 @@ void StartToFirstFrameWithRows(benchmark::State& state) {
   state.counters["peak_MB"] = peak / (1024 * 1024);
 }
 
+double secondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void DecodeState(benchmark::State& state) {
+  const std::string text = base::encodeJson(bigState(static_cast<int>(state.range(0)))).value();
+  // The limits the store reads with.
+  base::JsonLimits limits;
+  limits.maxBytes = sidebar::Store::maxFileBytes;
+  const simdjson::padded_string padded(text);
+  simdjson::dom::parser parser;
+  double parse = 0;
+  double decode = 0;
+  double document = 0;
+  for (auto _ : state) {
+    auto started = Clock::now();
+    auto parsed = parser.parse(padded);
+    parse += secondsSince(started);
+    if (parsed.error()) {
+      state.SkipWithError("simdjson cannot parse the state");
+      return;
+    }
+
+    started = Clock::now();
+    std::optional<sidebar::SavedState> decoded = sidebar::scanSavedState(text, limits);
+    const double decoding = secondsSince(started);
+    decode += decoding;
+    state.SetIterationTime(decoding);
+    if (!decoded) {
+      state.SkipWithError("the quick reader left the state to the document reader");
+      return;
+    }
+    benchmark::DoNotOptimize(decoded);
+    decoded.reset();
+
+    started = Clock::now();
+    base::Result<sidebar::SavedState> read = base::decodeJson<sidebar::SavedState>(text, limits);
+    document += secondsSince(started);
+    benchmark::DoNotOptimize(read);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.counters["json_MB"] = static_cast<double>(text.size()) / 1e6;
+  state.counters["parse_ms"] = parse / static_cast<double>(state.iterations()) * 1e3;
+  state.counters["of_parse_x"] = decode / parse;
+  state.counters["document_x"] = document / parse;
+}
+
 BENCHMARK(StartToFirstFrameWithRows)->Arg(5000)->Iterations(4)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(StartToFirstFrameWithRows)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeState)->Arg(100000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

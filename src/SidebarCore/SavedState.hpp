@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -19,6 +20,7 @@
 namespace base {
 class JsonStream;
 class JsonValue;
+struct JsonLimits;
 }  // namespace base
 
 namespace sidebar {
@@ -42,5 +44,12 @@ struct SavedState {
 base::Status readJson(const base::JsonValue& json, SavedState& saved);
 nlohmann::json writeJson(const SavedState& saved);
 void writeJson(base::JsonStream& out, const SavedState& saved);
+
+// The saved state read straight from its text, with no parsed document in
+// between (base::JsonScan): what readJson reads from the same text, or
+// nothing when the text is not in the plain form the scan reads (a member it
+// does not know, a repeated one, an escaped surrogate, an error of any kind);
+// then only readJson can tell what the text holds.
+std::optional<SavedState> scanSavedState(std::string_view text, const base::JsonLimits& limits);
 
 }  // namespace sidebar

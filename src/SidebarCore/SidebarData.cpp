@@ -47,6 +47,7 @@ void SidebarData::setArchive(std::vector<Closed> archive) {
 }
 
 void SidebarData::reportChange() {
+  ++savedRevision_;
   // A copy: the hook may replace itself while it runs.
   if (auto hook = onChange) hook();
 }

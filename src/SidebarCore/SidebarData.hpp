@@ -165,8 +165,18 @@ class SidebarData {
   }
 
   // When each tab was last activated or focused. Not observed.
-  LastActive& lastActive() { return lastActive_; }
+  LastActive& lastActive() {
+    // Taken to be written: counted as a change of what is saved.
+    ++savedRevision_;
+    return lastActive_;
+  }
   const LastActive& lastActive() const { return lastActive_; }
+
+  // A number that changes with every write of what the store saves of the
+  // shared data (the layout, the folded folders, the archive, the last-active
+  // times), equal or not: a save that meets the number it saved at knows
+  // them unchanged without encoding them.
+  std::uint64_t savedRevision() const { return savedRevision_; }
 
   // Recorded layout changes, newest last. Not observed.
   std::vector<UndoStep>& layoutUndo() { return layoutUndo_; }
@@ -233,6 +243,7 @@ class SidebarData {
   base::Observed<ArcLayout> layout_;
   mutable std::optional<NodeIndex> index_;
   std::uint64_t listsRevision_ = 0;
+  std::uint64_t savedRevision_ = 0;
   base::Observed<std::set<std::string>> collapsed_;
   base::Observed<std::vector<Closed>> archive_;
   base::Observed<std::set<std::string>> live_;

@@ -1,6 +1,7 @@
 #include "SidebarCore/SidebarState.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "Base/Ids.hpp"
 #include "Base/Url.hpp"
@@ -43,7 +44,7 @@ SavedState SidebarState::saved() const {
       .spaceIndex = spaceIndex(),
       .collapsed = data_->collapsed(),
       .selectedTab = selectedTab(),
-      .lastActive = data_->lastActive(),
+      .lastActive = std::as_const(*data_).lastActive(),
   };
 }
 

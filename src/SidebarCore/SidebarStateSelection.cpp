@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "SidebarCore/NodeTree.hpp"
 #include "SidebarCore/SidebarState.hpp"
@@ -84,7 +85,7 @@ std::optional<std::string> SidebarState::startupTab() const {
   std::vector<const Node*> tabs = currentTabs();
   std::optional<std::string> selected = selectedTab();
   if (positionOf(tabs, selected) != tabs.end()) return selected;
-  const auto& stamps = data_->lastActive();
+  const auto& stamps = std::as_const(*data_).lastActive();
   const Node* best = nullptr;
   base::Date bestTime;
   for (const Node* tab : tabs) {

@@ -214,6 +214,15 @@ base::Result<std::optional<SavedState>> Store::load(LoadReport* report) const {
   auto found = loadBytes(
       [&](std::string& json) -> base::Status {
         const Digest read = digest(json);
+        // The usual state is read straight into the model in one walk over
+        // the text; any other text is read through a parsed document, which
+        // also names what is wrong with it.
+        if (std::optional<SavedState> scanned = scanSavedState(json, limits)) {
+          std::string().swap(json);
+          decoded = std::move(scanned);
+          if (report) report->loadedDigest = read;
+          return base::success();
+        }
         base::Result<base::JsonDocument> document = base::parseJsonInPlace(json, limits);
         // The document holds its own copy of every value: the text, as large
         // as the file, is freed before the state is built beside the document.

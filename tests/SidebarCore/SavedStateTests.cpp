@@ -288,3 +288,145 @@ TEST(SavedStateJson, StreamedTextMeansWhatTheTreeSaysForRandomStates) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the quick scan reads from `text` is what the document reader reads;
+// false when the scan left the text to the document reader.
+bool scanAgreesWithTheDocumentReader(const std::string& text, const base::JsonLimits& limits = {}) {
+  const std::optional<SavedState> scanned = scanSavedState(text, limits);
+  const base::Result<SavedState> read = base::decodeJson<SavedState>(text, limits);
+  if (!scanned) return false;
+  EXPECT_TRUE(read.ok()) << "the scan read a text the document reader refuses: " << read.message() << "\n" << text;
+  if (read.ok()) {
+    EXPECT_EQ(*scanned, *read) << text;
+  }
+  return true;
+}
+
+// A state with something in every field, in ordinary text and numbers.
+SavedState everyField() {
+  SavedState saved;
+  Space home = space("S1", {folder("F", {tab("P1", "https://one.example/", "One"), split("SP", {tab("a"), tab("b")})}, "Work")},
+                     {tab("T1", "https://two.example/?q=a&b=%20", "Caf\xC3\xA9 \xE2\x80\x94 \"quoted\" \\ back\tslash\n")});
+  home.title = "Home \xF0\x9F\x98\x80";
+  home.icon = "star";
+  home.color = RGB{0.25, 0.5, 1};
+  home.dark = true;
+  saved.layout.spaces = {home, space("S2", {}, {tab("T2")}, "Work")};
+  saved.layout.favoritesByProfile["Default"] = {tab("FAV", "https://fav.example/", "Favourite")};
+  saved.layout.rules = {RoutingRule{.hosts = {"a.example", "b.example"}, .toSpace = true, .spaceID = "S2", .exact = true},
+                        RoutingRule{.hosts = {}, .toSpace = false}};
+  saved.layout.profiles = std::vector<Profile>{Profile{.key = "Default", .name = "Default", .browser = "chrome"},
+                                               Profile{.key = "Work", .name = "Work", .browser = "chrome",
+                                                       .extensionID = "abc", .chromeFolder = "Profile 1"}};
+  saved.archive = {Closed{.tab = tab("OLD", "https://old.example/", "Old"), .spaceIndex = 1,
+                          .todayBefore = TodayBefore{.position = 3}, .closedAt = base::Date{760000000.25}},
+                   Closed{.tab = tab("OLDER"), .spaceIndex = -1}};
+  saved.spaceIndex = 1;
+  saved.collapsed = {"F", "SP"};
+  saved.selectedTab = "T1";
+  saved.lastActive = std::map<std::string, base::Date>{{"T1", base::Date{759999000}}, {"T2", base::Date{-0.5}}};
+  return saved;
+}
+
+TEST(SavedStateScan, ReadsTheUsualTextsAsTheDocumentReaderDoes) {
+  const SavedState saved = everyField();
+  for (const std::string& text : {fixture("saved-state.json"), base::encodeJson(saved).value(), compactJson(saved),
+                                  base::encodeJson(saved, base::JsonStyle::pretty).value(),
+                                  base::encodeJson(SavedState{}).value()}) {
+    EXPECT_TRUE(scanAgreesWithTheDocumentReader(text)) << "left to the document reader:\n" << text;
+  }
+  EXPECT_EQ(scanSavedState(base::encodeJson(saved).value(), {}), saved);
+}
+
+TEST(SavedStateScan, LeavesToTheDocumentReaderWhatItDoesNotReadOrWhatIsWrong) {
+  const std::string good = base::encodeJson(everyField()).value();
+  auto replaced = [&](std::string_view from, std::string_view to) {
+    std::string text = good;
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+  };
+  struct Case {
+    std::string name;
+    std::string text;
+    base::JsonLimits limits = {};
+  };
+  base::JsonLimits shallow;
+  shallow.maxDepth = 5;
+  base::JsonLimits small;
+  small.maxBytes = good.size() - 1;
+  const std::vector<Case> cases = {
+      {"a member no reader names", replaced(R"("version":1)", R"("version":1,"later":[1,{"x":null}])")},
+      {"a repeated member", replaced(R"("version":1)", R"("version":1,"version":1)")},
+      {"a repeated map key", replaced(R"("T2":)", R"("T1":)")},
+      {"an escaped surrogate pair", replaced(R"("title":"One")", R"("title":"\ud83d\ude00")")},
+      {"a lone escaped surrogate", replaced(R"("title":"One")", R"("title":"\ud83d")")},
+      {"an escaped key", replaced(R"("version":1)", R"("versio\u006e":1)")},
+      {"a whole number with a fraction", replaced(R"("spaceIndex":1)", R"("spaceIndex":1.0)")},
+      {"a whole number with an exponent", replaced(R"("spaceIndex":1)", R"("spaceIndex":1e0)")},
+      {"a negative zero", replaced(R"("spaceIndex":1)", R"("spaceIndex":-0)")},
+      {"a number out of range", replaced(R"("spaceIndex":1)", R"("spaceIndex":4294967296)")},
+      {"a number too large for a double", replaced("760000000.25", "1e400")},
+      {"a missing required member", replaced(R"("dark":true,)", "")},
+      {"a kind no node has", replaced(R"("kind":"folder")", R"("kind":"group")")},
+      {"a string where a number goes", replaced(R"("spaceIndex":1)", R"("spaceIndex":"1")")},
+      {"a control character in a string", replaced(R"("title":"One")", "\"title\":\"O\x01ne\"")},
+      {"bytes that are not UTF-8", replaced(R"("title":"One")", "\"title\":\"O\xffne\"")},
+      {"a leading zero", replaced(R"("spaceIndex":1)", R"("spaceIndex":01)")},
+      {"a trailing comma", replaced(R"("collapsed":["F","SP"])", R"("collapsed":["F","SP",])")},
+      {"a missing comma", replaced(R"("collapsed":["F","SP"])", R"("collapsed":["F" "SP"])")},
+      {"a literal run on", replaced(R"("dark":true)", R"("dark":truex)")},
+      {"more after the top value", good + " {}"},
+      {"a cut text", good.substr(0, good.size() / 2)},
+      {"nesting deeper than the limit", good, shallow},
+      {"a text over the limit", good, small},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(scanSavedState(c.text, c.limits), std::nullopt);
+  }
+  // The usual escapes are read, not left.
+  EXPECT_TRUE(scanAgreesWithTheDocumentReader(replaced(R"("title":"One")", R"("title":"\u00e9\u2014\/\u0000")")));
+}
+
+// Random states in the three forms the application writes, then the same
+// texts broken byte by byte: whenever the scan reads a text, the document
+// reader reads the same from it.
+TEST(SavedStateScan, NeverReadsOtherwiseThanTheDocumentReader) {
+  int scanned = 0;
+  std::vector<std::string> texts;
+  for (unsigned seed = 1; seed <= 100; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const SavedState saved = StateMaker(seed, seed % 2 == 0).make();
+    for (std::string text : {base::encodeJson(saved).value(), base::dumpJson(writeJson(saved)).value(),
+                             base::encodeJson(saved, base::JsonStyle::pretty).value()}) {
+      scanned += scanAgreesWithTheDocumentReader(text);
+      texts.push_back(std::move(text));
+    }
+  }
+  // Most random states are in the plain form (numbers such as 1e-320 and
+  // escaped surrogates are not).
+  EXPECT_GT(scanned, 100);
+
+  std::mt19937 random(11);
+  const std::string bytes = "{}[],:\"\\ 0123456789.-+eEtrufalsn\x01\x80\xC3\xff";
+  for (int i = 0; i < 3000; ++i) {
+    std::string text = texts[random() % texts.size()];
+    for (int edits = 1 + static_cast<int>(random() % 3); edits > 0; --edits) {
+      const std::size_t at = random() % text.size();
+      const char byte = bytes[random() % bytes.size()];
+      switch (random() % 3) {
+        case 0: text[at] = byte; break;
+        case 1: text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), byte); break;
+        default: text.erase(at, 1); break;
+      }
+    }
+    scanAgreesWithTheDocumentReader(text);
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
+}  // namespace

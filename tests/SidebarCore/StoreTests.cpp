@@ -181,6 +181,25 @@ TEST_F(StoreTest, SavesAndLoadsASavedStateWhole) {
   EXPECT_EQ(contentOf(store.stateFile()).size(), 12 + base::encodeJson(*state)->size() + 16);
 }
 
+// A state written in a form the quick reader leaves alone (a member it does
+// not know, a key repeated) loads all the same, as the document reader
+// reads it: the first of a repeated key counts.
+TEST_F(StoreTest, LoadsAStateInAFormTheQuickReaderLeavesToTheDocumentReader) {
+  auto read = base::decodeJson<sidebar::SavedState>(sidebar::testing::fixture("saved-state.json"));
+  ASSERT_TRUE(read) << read.message();
+  sidebar::SavedState state = read.value();
+  std::string json = base::encodeJson(state).value();
+  json.insert(1, R"("written by a later version":[{"x":null}],"selectedTab":"T1",)");
+
+  ASSERT_TRUE(store.saveBytes(json, at(may10Noon)));
+  auto loadedState = store.load();
+
+  ASSERT_TRUE(loadedState) << loadedState.message();
+  ASSERT_TRUE(loadedState->has_value());
+  state.selectedTab = "T1";
+  EXPECT_EQ(**loadedState, state);
+}
+
 // The largest texts a browser can put into the model and the deepest
 // nesting the model allows, in the worst case for the file (every byte of a
 // title escaped), come back from the file exactly.

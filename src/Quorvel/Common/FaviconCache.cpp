@@ -57,9 +57,14 @@ FaviconCache::Image FaviconCache::image(const std::string& id) {
 
 void FaviconCache::arrived(const std::string& id, Image image) {
   reading_.erase(id);
+  const bool shows = image != nullptr;
   // An image another part stored meanwhile stays.
-  images_.emplace(id, std::move(image));
-  arrivals_.set(arrivals_.get() + 1);
+  const bool stored = images_.emplace(id, std::move(image)).second;
+  // Nothing, for a tab without a favicon (most of a large sidebar), looks
+  // as the read did: no view redraws for it, and a click that comes after
+  // it hit-tests the rows as laid out instead of waiting for them to be
+  // built again.
+  if (shows && stored) arrivals_.set(arrivals_.get() + 1);
 }
 
 FaviconCache::Image FaviconCache::readImage(const std::filesystem::path& file) {

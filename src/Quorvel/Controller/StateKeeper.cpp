@@ -143,6 +143,7 @@ bool StateKeeper::takeLoaded(base::Result<std::optional<sidebar::SavedState>> lo
   // Only `state.bin` itself, read whole and kept, counts as already saved:
   // a state that came from a backup is written out again.
   onDisk_.reset();
+  onDiskMark_.reset();
   if (hasState && !report.stateFileDamaged && report.loadedFrom == store_.stateFile()) {
     onDisk_ = report.loadedDigest;
   }
@@ -166,10 +167,14 @@ bool StateKeeper::takeLoaded(base::Result<std::optional<sidebar::SavedState>> lo
     firstState_->setSpaceIndex(saved.spaceIndex >= 0 && saved.spaceIndex < count ? saved.spaceIndex : 0);
     firstState_->setSelectedTab(std::move(saved.selectedTab));
     data.onChange = std::move(hook);
+    if (onDisk_) onDiskMark_ = markOf(*firstState_);
     repairRules();
   } else if (hasState) {
     // Moved in: the saved layout of thousands of tabs is not copied.
     firstState_ = std::make_shared<sidebar::SidebarState>(std::move(*loaded.value()), clockHandle());
+    // Reading the file again would give this state: until it changes, a
+    // save has nothing to write (the rule repair below changes it).
+    if (onDisk_) onDiskMark_ = markOf(*firstState_);
     repairRules();
   } else if (!firstState_) {
     firstState_ = sidebar::SidebarState::empty(clockHandle());
@@ -307,8 +312,20 @@ std::vector<sidebar::RoutingRule> StateKeeper::arcRules(const fs::path& arcFolde
   return rules;
 }
 
+StateKeeper::Mark StateKeeper::markOf(const sidebar::SidebarState& state) {
+  return Mark{.data = &state.data(),
+              .revision = state.data().savedRevision(),
+              .spaceIndex = state.spaceIndex(),
+              .selectedTab = state.selectedTab()};
+}
+
 void StateKeeper::save(const sidebar::SidebarState& state) {
   if (!savingOn()) return;
+  // Nothing changed since the file was read or last written: no state of
+  // 100,000 tabs is encoded only to find it equal, as every start's first
+  // save would.
+  Mark mark = markOf(state);
+  if (onDisk_ && onDiskMark_ == mark) return;
   // The key is asked here, where the key store is used; the writer only
   // seals and writes.
   base::Result<sidebar::SymmetricKey> key = store_.keys->key();
@@ -339,6 +356,7 @@ void StateKeeper::save(const sidebar::SidebarState& state) {
   }
   movedUp(report.movedUp);
   const sidebar::Store::Digest digest = sidebar::Store::digest(std::string_view(box).substr(sidebar::Store::nonceBytes));
+  onDiskMark_ = std::move(mark);
   if (onDisk_ == digest) {
     // Already on disk. A large box's memory goes back to the system, as
     // the writer's does after a large write.

@@ -156,6 +156,18 @@ class StateKeeper {
   // handed to the writer; none when unknown (nothing loaded from it, or a
   // write failed since).
   std::optional<sidebar::Store::Digest> onDisk_;
+  // What a snapshot is made of, at the time `onDisk_` was last known to hold
+  // it: while a state still gives the same, it would encode to what the file
+  // already means, and a save is done without encoding it.
+  struct Mark {
+    const sidebar::SidebarData* data = nullptr;
+    std::uint64_t revision = 0;
+    int spaceIndex = 0;
+    std::optional<std::string> selectedTab;
+    bool operator==(const Mark&) const = default;
+  };
+  static Mark markOf(const sidebar::SidebarState& state);
+  std::optional<Mark> onDiskMark_;
   // The failure last logged, until a save works again; the user is told once
   // per run of failures.
   std::optional<std::string> failing_;

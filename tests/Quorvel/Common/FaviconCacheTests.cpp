@@ -201,9 +201,14 @@ TEST(FaviconCache, AwayFromTheLoopAFileIsReadOnceOnAnotherThreadAndAViewThatAske
   EXPECT_EQ(c.reads->count, 1);
   EXPECT_FALSE(c.reads->onLoop);
 
-  // A missing file is remembered as nothing, like a read on the loop.
+  // A missing file is remembered as nothing, like a read on the loop; a
+  // view that asked looks the same and is not redrawn.
+  base::ObservationScope missingScope;
   EXPECT_EQ(c.cache.image("MISSING"), nullptr);
+  bool redrawnForNothing = false;
+  base::Subscription noRedraw = missingScope.subscribe([&] { redrawnForNothing = true; });
   ASSERT_TRUE(c.pumpUntil([&] { return c.cache.pending() == 0; }));
+  EXPECT_FALSE(redrawnForNothing);
   EXPECT_TRUE(c.cache.images().contains("MISSING"));
   EXPECT_EQ(c.cache.image("MISSING"), nullptr);
   EXPECT_EQ(c.reads->count, 2);

@@ -247,6 +247,36 @@ TEST_F(StateKeeperTest, AStateSavedAsItWasLoadedIsNotWrittenAgainButAChangeOrASt
   EXPECT_EQ(saved()->layout.spaces[0].title, "Work");
 }
 
+// A save of a state that has not changed since it was read or written asks
+// the key store nothing and encodes nothing (encoding 100,000 tabs to find
+// them equal was the start's largest piece of work after reading them); a
+// change of any part of the snapshot is written.
+TEST_F(StateKeeperTest, ASaveOfAStateUnchangedSinceItWasReadOrWrittenEncodesNothing) {
+  sidebar::SavedState written = stateWithSpaces({{"Work", "Default"}, {"Play", "Default"}});
+  written.lastActive.emplace();
+  writeSaved(written);
+  const auto& state = keeper().firstState();
+  auto savedWithoutEncoding = [&] {
+    const int asked = keys->asked;
+    saveNow();
+    return keys->asked == asked;
+  };
+  EXPECT_TRUE(savedWithoutEncoding()) << "the state as loaded was encoded";
+
+  state->data().lastActive()["T"] = start;
+  EXPECT_FALSE(savedWithoutEncoding());
+  EXPECT_EQ(saved()->lastActive, (std::map<std::string, base::Date>{{"T", start}}));
+  EXPECT_TRUE(savedWithoutEncoding()) << "the state as written was encoded";
+
+  state->setSpaceIndex(1);
+  EXPECT_FALSE(savedWithoutEncoding());
+  EXPECT_EQ(saved()->spaceIndex, 1);
+  state->data().setCollapsed({"F"});
+  EXPECT_FALSE(savedWithoutEncoding());
+  EXPECT_EQ(saved()->collapsed, std::set<std::string>{"F"});
+  EXPECT_TRUE(savedWithoutEncoding());
+}
+
 TEST_F(StateKeeperTest, AStateLoadedFromABackupIsWrittenToTheStateFileAtTheFirstSave) {
   writeSaved(stateWithSpaces({{"Work", "Default"}}));
   fs::remove(data() / "state.bin");
