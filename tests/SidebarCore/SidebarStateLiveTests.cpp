@@ -346,6 +346,37 @@ TEST_F(LiveTest, ClosingTheLastTabOfASplitRemovesTheSplit) {
   EXPECT_EQ(state->archive()[1].todayBefore, TodayBefore{.position = 1});  // where the split stood
 }
 
+// The pages of profiles that went away, closed at once: the model ends as
+// if each had closed in turn, and each field it touches is written once.
+TEST_F(LiveTest, PagesClosedAtOnceEndAsClosedInTurnWithEachFieldWrittenOnce) {
+  const Ids keys{"s1", "fav", "a", "tf", "w", "s2", "b", "p", "c", "nowhere", "a"};
+  const Ids live{"a", "s1", "s2", "t1", "tf", "b", "p", "fav", "c", "w"};
+  LiveModel oneByOne;
+  LiveModel atOnce;
+  std::vector<BridgeEvent::Closed> events;
+  for (LiveModel* model : {&oneByOne, &atOnce}) {
+    model->makeLive(live);
+    model->data->editLiveInfo([](auto& map) { map["b"] = LiveInfo{"https://b/", "B"}; });
+    model->state->setSelectedTab("b");
+    model->state->setLastSplit("s1");
+    model->clock->advance(3);
+  }
+  for (const std::string& key : keys) {
+    oneByOne.state->apply(closed(key));
+    events.push_back(BridgeEvent::Closed{pageKey(key)});
+  }
+  atOnce.writes = 0;
+  atOnce.state->applyClosed(events);
+
+  EXPECT_EQ(snapshot(*atOnce.state), snapshot(*oneByOne.state));
+  EXPECT_EQ(atOnce.state->archive(), oneByOne.state->archive());
+  EXPECT_EQ(atOnce.state->live(), (std::set<std::string>{"t1"}));
+  EXPECT_EQ(atOnce.state->selectedTab(), std::nullopt);
+  EXPECT_EQ(atOnce.state->lastSplit(), std::nullopt);
+  // The today lists of the three Spaces, once each, and the archive once.
+  EXPECT_EQ(atOnce.writes, 4);
+}
+
 TEST_F(LiveTest, ClosedForATabThatIsNotLiveChangesNothing) {
   Snapshot before = snapshot(*state);
   state->apply(closed("a"));
