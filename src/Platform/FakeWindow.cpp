@@ -47,6 +47,7 @@ void FakeWindow::setAlpha(double alpha) {
   alpha = std::isnan(alpha) ? 0.0 : std::clamp(alpha, 0.0, 1.0);
   if (system_) system_->record({.kind = Kind::setAlpha, .window = id_, .alpha = alpha});
   options_.alpha = alpha;
+  sightMayHaveChanged();
 }
 
 void FakeWindow::setClickThrough(ClickThrough clickThrough) {

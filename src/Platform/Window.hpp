@@ -109,20 +109,34 @@ class Window {
   // Whether none of the window can be seen, covered whole by other windows,
   // as far as the window system tells (never while a compositor draws every
   // window on its own, nor while the window is off the screen): nothing
-  // needs painting until it is seen again. Told as it changes.
+  // needs painting until it is seen again.
   bool obscured() const { return obscured_; }
-  base::Signal<bool> obscuredChanged;
+
+  // Whether anything of the window can be seen: it is on the screen, not
+  // fully transparent, and not covered whole. A window out of sight (hidden,
+  // faded out, transparent for good as a headless panel is, or covered)
+  // needs no frames until it comes into sight. Told as it changes.
+  bool inSight() const { return isVisible() && alpha() > 0 && !obscured_; }
+  base::Signal<bool> sightChanged;
 
  protected:
   Window() = default;
   void setObscured(bool obscured) {
-    if (obscured == obscured_) return;
     obscured_ = obscured;
-    obscuredChanged.emit(obscured);
+    sightMayHaveChanged();
+  }
+  // Called by a window system after what inSight() reads may have changed
+  // (ordered in or out, a new alpha, covered or seen).
+  void sightMayHaveChanged() {
+    const bool now = inSight();
+    if (now == toldInSight_) return;
+    toldInSight_ = now;
+    sightChanged.emit(now);
   }
 
  private:
   bool obscured_ = false;
+  bool toldInSight_ = false;  // a window starts off the screen
 };
 
 }  // namespace platform

@@ -286,6 +286,11 @@ class SidebarState {
   void apply(const BridgeEvent::Live& event);
   void apply(const BridgeEvent::Updated& event);
   void apply(const BridgeEvent::Closed& event);
+  // Many pages closed at once (the browsers of profiles that went away):
+  // the same as applying each in turn, written as one change of each field
+  // it touches (the live tabs, what browsers reported, each Space's list,
+  // the archive), so observers hear of it once, not once per page.
+  void applyClosed(std::span<const BridgeEvent::Closed> events);
   void apply(const BridgeEvent::Focused& event);
   void apply(const BridgeEvent::Adopted& event);
   void apply(const BridgeEvent::Blurred&) { setOurWindowFocused(false); }

@@ -164,6 +164,116 @@ void SidebarState::apply(const BridgeEvent::Closed& event) {
   if (live().contains(event.key.text())) closeTab(event.key.text(), ClosedBy::browser);
 }
 
+void SidebarState::applyClosed(std::span<const BridgeEvent::Closed> events) {
+  // What closeTab does for each, in the same order, with each field written
+  // once: where each tab stands is looked up before anything moves (closing
+  // one tab never moves another to another Space).
+  std::vector<std::string> keys;
+  std::set<std::string> closing;
+  for (const BridgeEvent::Closed& event : events) {
+    const std::string& key = event.key.text();
+    if (live().contains(key) && closing.insert(key).second) keys.push_back(key);
+  }
+  if (keys.empty()) return;
+  setLastSplit(std::nullopt);
+  if (selectedTab() && closing.contains(*selectedTab())) setSelectedTab(std::nullopt);
+
+  struct Archived {
+    std::optional<Closed> entry;
+    std::optional<int> holder;  // the Space whose today list holds it
+  };
+  const base::Date now = data_->clock().now();
+  std::vector<Archived> archived(keys.size());
+  std::map<int, std::vector<std::size_t>> bySpace;  // positions in `keys`, in order
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    archived[i].holder = todayHolder(keys[i]);
+    if (archived[i].holder) {
+      bySpace[*archived[i].holder].push_back(i);
+    } else if (std::optional<Node> node = find(keys[i])) {
+      // A live pinned tab or favorite stays where it is; its page is archived.
+      const int index = spaceIndexContaining(keys[i]).value_or(spaceIndex());
+      archived[i].entry = Closed{.tab = std::move(*node), .spaceIndex = index, .closedAt = now};
+    }
+  }
+
+  data_->editLive([&](std::set<std::string>& ids) {
+    for (const std::string& key : keys) ids.erase(key);
+  });
+  if (std::ranges::any_of(keys, [&](const std::string& key) { return liveInfo().contains(key); })) {
+    data_->editLiveInfo([&](std::map<std::string, LiveInfo>& map) {
+      for (const std::string& key : keys) map.erase(key);
+    });
+  }
+  for (const auto& [space, positions] : bySpace) {
+    data_->editSpaceList(space, NodeIndex::List::today, [&](NodeList& list) {
+      // Most often each closing tab stands once at the top of the list and
+      // nowhere else: all go in one pass, each entry saying where its tab
+      // stood when its turn came (its place less the tabs before it that
+      // went before it).
+      std::vector<std::size_t> at;  // the place of keys[positions[j]]
+      {
+        std::map<std::string_view, std::size_t> topTabs;
+        std::set<std::string_view> nested;
+        // An empty split is one that closing in turn would take away too.
+        bool simple = std::ranges::none_of(list, [](const Node& node) { return node.isSplit() && node.children.empty(); });
+        for (std::size_t n = 0; simple && n < list.size(); ++n) {
+          if (list[n].isTab()) {
+            if (!topTabs.emplace(list[n].id, n).second) topTabs[list[n].id] = list.size();  // twice: not simple
+          }
+          tree::forEachTab(list[n].children, [&](const Node& tab) { nested.insert(tab.id); });
+        }
+        for (std::size_t i : positions) {
+          if (!simple) break;
+          auto found = topTabs.find(keys[i]);
+          if (found == topTabs.end() || found->second == list.size() || nested.contains(keys[i])) {
+            at.clear();
+            break;
+          }
+          at.push_back(found->second);
+        }
+      }
+      if (at.size() == positions.size()) {
+        std::vector<std::size_t> gone(list.size() + 1, 0);  // a Fenwick tree of the places taken
+        const auto goneBefore = [&](std::size_t place) {
+          std::size_t count = 0;
+          for (std::size_t k = place; k > 0; k -= k & (~k + 1)) count += gone[k];
+          return count;
+        };
+        std::vector<bool> taken(list.size(), false);
+        for (std::size_t j = 0; j < positions.size(); ++j) {
+          const std::size_t place = at[j];
+          const TodayBefore before{.position = place - goneBefore(place)};
+          archived[positions[j]].entry =
+              Closed{.tab = std::move(list[place]), .spaceIndex = space, .todayBefore = before, .closedAt = now};
+          taken[place] = true;
+          for (std::size_t k = place + 1; k < gone.size(); k += k & (~k + 1)) ++gone[k];
+        }
+        std::size_t kept = 0;
+        for (std::size_t n = 0; n < list.size(); ++n) {
+          if (taken[n]) continue;
+          if (kept != n) list[kept] = std::move(list[n]);
+          ++kept;
+        }
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.end());
+        return;
+      }
+      for (std::size_t i : positions) {
+        if (!closingFinds(list, keys[i])) continue;  // only inside a folder: it stays
+        const TodayBefore before = TodayBefore::of(list, keys[i]);
+        std::optional<Node> removed = takeClosing(list, keys[i]);
+        archived[i].entry =
+            Closed{.tab = std::move(*removed), .spaceIndex = space, .todayBefore = before, .closedAt = now};
+      }
+    });
+  }
+  if (std::ranges::none_of(archived, [](const Archived& each) { return each.entry.has_value(); })) return;
+  data_->editArchive([&](std::vector<Closed>& archive) {
+    for (Archived& each : archived) {
+      if (each.entry) archive.push_back(std::move(*each.entry));
+    }
+  });
+}
+
 void SidebarState::apply(const BridgeEvent::Updated& event) {
   const std::string& key = event.key.text();
   if (!live().contains(key)) return;

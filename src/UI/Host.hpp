@@ -90,13 +90,16 @@ class Host {
   // Asks for a rebuild on the next loop turn.
   void invalidate();
   // Whether none of the window can be seen (covered whole by other
-  // windows). While it is, changes wait: no frame rebuilds the tree or asks
-  // for a repaint, so a covered window costs nothing however much changes.
-  // Seen again, the next frame rebuilds and repaints what changed meanwhile
-  // (layout() and paint() still build when asked).
+  // windows, hidden, or transparent). While it is, changes wait: no frame
+  // rebuilds the tree or asks for a repaint, so a window out of sight costs
+  // nothing however much changes. Seen again, the next frame rebuilds and
+  // repaints what changed meanwhile, once (layout() and paint() still build
+  // when asked).
   void setCovered(bool covered);
   bool covered() const { return covered_; }
   bool needsLayout() const { return dirty_ || !root_; }
+  // Whether something changed since the window was last painted.
+  bool needsPaint() const { return needsLayout() || unshown_; }
 
   // Fires after a scheduled rebuild, on animation frames, and when a view
   // drawn from the clock (a spinner) asks: the window should repaint.

@@ -13,9 +13,15 @@
 // of the pass the state of every view not seen is dropped, except under
 // paths retained by lazy containers for items that still exist but were not
 // built this time.
+//
+// The paths are also kept in order, so that the views below a path are one
+// run of that order: a lazy container finds what it retains without looking
+// at the rest of the window's views, and a pass in which every view was seen
+// or kept ends without looking at any.
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +37,11 @@ namespace ui {
 class StateStore {
  public:
   StateStore();
+  // The index points into the views: a copy would point into another's.
+  StateStore(const StateStore&) = delete;
+  StateStore& operator=(const StateStore&) = delete;
+  StateStore(StateStore&&) = default;
+  StateStore& operator=(StateStore&&) = default;
 
   // Runs when any State of this store is set to a new value.
   void setOnChange(std::function<void()> onChange);
@@ -69,6 +80,9 @@ class StateStore {
   // How many views hold state (for tests).
   std::size_t viewCount() const { return views_.size(); }
   bool has(const std::string& path) const { return views_.contains(path); }
+  // The paths of the views holding state strictly below `path`, in order
+  // (for tests).
+  std::vector<std::string> pathsBelow(std::string_view path) const;
 
  private:
   struct ViewState {
@@ -77,17 +91,30 @@ class StateStore {
     std::uint64_t seen = 0;
   };
 
-  bool isRetained(const std::string& path) const;
+  // Marks the view seen in this pass.
+  void mark(ViewState& view) {
+    if (view.seen == pass_) return;
+    view.seen = pass_;
+    ++marked_;
+  }
+  // Calls `each` with every view at and below `path`, in order.
+  template <class Each>
+  void visitFrom(std::string_view path, bool andItself, Each&& each);
   static void drop(ViewState& view);
 
-  std::unordered_map<std::string, ViewState> views_;
   // Looked up by views into longer paths, without a copy.
   struct TextHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
   };
+  // Node-based: a key, and a view, stay where they are while others come and go.
+  std::unordered_map<std::string, ViewState, TextHash, std::equal_to<>> views_;
+  // The keys of views_ in order: the views below a path form one run.
+  std::map<std::string_view, ViewState*, std::less<>> order_;
   std::unordered_set<std::string, TextHash, std::equal_to<>> retained_;
   std::uint64_t pass_ = 0;
+  // Views marked seen in this pass.
+  std::size_t marked_ = 0;
   std::shared_ptr<std::function<void()>> onChange_;
   std::vector<std::shared_ptr<detail::StateSlot>>* recording_ = nullptr;
 };

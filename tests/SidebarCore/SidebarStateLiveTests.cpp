@@ -346,6 +346,69 @@ TEST_F(LiveTest, ClosingTheLastTabOfASplitRemovesTheSplit) {
   EXPECT_EQ(state->archive()[1].todayBefore, TodayBefore{.position = 1});  // where the split stood
 }
 
+// The pages of profiles that went away, closed at once: the model ends as
+// if each had closed in turn, and each field it touches is written once.
+TEST_F(LiveTest, PagesClosedAtOnceEndAsClosedInTurnWithEachFieldWrittenOnce) {
+  const Ids keys{"s1", "fav", "a", "tf", "w", "s2", "b", "p", "c", "nowhere", "a"};
+  const Ids live{"a", "s1", "s2", "t1", "tf", "b", "p", "fav", "c", "w"};
+  LiveModel oneByOne;
+  LiveModel atOnce;
+  std::vector<BridgeEvent::Closed> events;
+  for (LiveModel* model : {&oneByOne, &atOnce}) {
+    model->makeLive(live);
+    model->data->editLiveInfo([](auto& map) { map["b"] = LiveInfo{"https://b/", "B"}; });
+    model->state->setSelectedTab("b");
+    model->state->setLastSplit("s1");
+    model->clock->advance(3);
+  }
+  for (const std::string& key : keys) {
+    oneByOne.state->apply(closed(key));
+    events.push_back(BridgeEvent::Closed{pageKey(key)});
+  }
+  atOnce.writes = 0;
+  atOnce.state->applyClosed(events);
+
+  EXPECT_EQ(snapshot(*atOnce.state), snapshot(*oneByOne.state));
+  EXPECT_EQ(atOnce.state->archive(), oneByOne.state->archive());
+  EXPECT_EQ(atOnce.state->live(), (std::set<std::string>{"t1"}));
+  EXPECT_EQ(atOnce.state->selectedTab(), std::nullopt);
+  EXPECT_EQ(atOnce.state->lastSplit(), std::nullopt);
+  // The today lists of the three Spaces, once each, and the archive once.
+  EXPECT_EQ(atOnce.writes, 4);
+}
+
+// A long list whose closing tabs all stand at its top level goes in one
+// pass; each entry still says where its tab stood when its turn came.
+TEST(LiveClosings, TabsOfAListClosedAtOnceKeepThePlacesTheyHadInTurn) {
+  const NodeList today{tab("x0"), tab("x1"), tab("x2"), split("S", {tab("y1"), tab("y2")}),
+                       tab("x3"), tab("x4"), tab("x5"), tab("x6"), tab("x7")};
+  ArcLayout layout;
+  layout.spaces = {space("X", {}, today)};
+  const Ids keys{"x5", "x2", "x7", "x0", "x6", "y2"};
+  std::vector<BridgeEvent::Closed> events;
+  for (const std::string& key : keys) events.push_back(BridgeEvent::Closed{pageKey(key)});
+  for (const Ids& closing : {Ids(keys.begin(), keys.end() - 1), keys}) {  // the second not all at the top
+    std::vector<BridgeEvent::Closed> these(events.begin(), events.begin() + static_cast<std::ptrdiff_t>(closing.size()));
+    auto clock = std::make_shared<base::ManualClock>(base::Date{5000});
+    auto oneByOne = std::make_shared<SidebarData>(layout, clock);
+    auto atOnce = std::make_shared<SidebarData>(layout, clock);
+    SidebarState one(oneByOne);
+    SidebarState all(atOnce);
+    for (SidebarState* state : {&one, &all}) {
+      for (int i = 0; i < 8; ++i) state->apply(live("x" + std::to_string(i)));
+      state->apply(live("y2"));
+    }
+    for (const BridgeEvent::Closed& event : these) one.apply(BridgeEvent{event});
+    all.applyClosed(these);
+    EXPECT_EQ(snapshot(all), snapshot(one)) << closing.size();
+    ASSERT_EQ(all.archive().size(), closing.size());
+    // x5 stood sixth; x2 third; x7 last of what was left; x0 first; x6 after x3 and x4.
+    EXPECT_EQ(all.archive()[0].todayBefore, TodayBefore{.position = 6});
+    EXPECT_EQ(all.archive()[2].todayBefore, TodayBefore{.position = 6});
+    EXPECT_EQ(all.archive()[4].todayBefore, TodayBefore{.position = 4});
+  }
+}
+
 TEST_F(LiveTest, ClosedForATabThatIsNotLiveChangesNothing) {
   Snapshot before = snapshot(*state);
   state->apply(closed("a"));

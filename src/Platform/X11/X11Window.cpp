@@ -171,6 +171,7 @@ void X11Window::orderOut() {
 
 void X11Window::setAlpha(double alpha) {
   options_.alpha = std::isnan(alpha) ? 0.0 : std::clamp(alpha, 0.0, 1.0);
+  sightMayHaveChanged();
   if (!system_) return;
   Connection& c = system_->connection();
   // A compositing manager blends by this property; without one the window

@@ -358,7 +358,11 @@ class AppDelegate {
   sidebar::BridgeServer* bridge() const { return link_->bridge(); }
   // A dropped Chrome connection: 3 s later, unless the profile is connected
   // again by then, its pages in its windows are marked closed and the window
-  // model closes its windows (never the last).
+  // model closes its windows (never the last). Connections that drop
+  // together (a browser quitting with many profiles open) go together: those
+  // dropped within `dropTogether` of the first wait until the last of them
+  // has had its grace, and then are one change of the model, carried out on
+  // the windows once.
   void profileLeft(const std::optional<std::string>& profile);
   // Notes the request to link a sidebar profile to a Chrome profile folder
   // (with the profiles connected now) and starts Chrome in that folder; the
@@ -366,6 +370,8 @@ class AppDelegate {
   void linkChrome(const std::string& profileKey, const std::string& folder) { link_->linkChrome(profileKey, folder); }
   // How long a dropped Chrome connection keeps its pages and windows, seconds.
   static constexpr double dropGrace = 3;
+  // Connections dropped within this long of the first of a batch go with it, seconds.
+  static constexpr double dropTogether = 0.5;
 
   // --- Commands to browsers (AppDelegateCommands.cpp) ----------------------
 
@@ -538,8 +544,13 @@ class AppDelegate {
   // Runs `task` once after `delay` seconds unless the delegate is gone by
   // then; any number may wait at once.
   void after(double delay, std::function<void()> task);
-  // The end of a dropped connection's grace period.
-  void dropProfile(const std::string& id, const std::string& key);
+  // The end of the grace period of connections dropped together: each
+  // identity (with its sidebar profile key) not connected again by then.
+  struct Leaving {
+    std::string identity;
+    std::string key;
+  };
+  void dropProfiles(const std::vector<Leaving>& leaving);
 
   // The shared handle of one of our windows; none for a window not (or no longer) ours.
   std::shared_ptr<SidebarWindow> held(const SidebarWindow* window) const { return sidebars_.held(window); }
@@ -627,6 +638,12 @@ class AppDelegate {
 
   // The one-shot delays of after().
   std::vector<base::Timer> delayed_;
+  // Dropped connections waiting out their grace together: the batch still
+  // taking drops, when it began, when it is due, and its one timer.
+  std::vector<Leaving> leaving_;
+  double leavingSince_ = 0;
+  double leavingDue_ = 0;
+  base::Timer leavingTimer_;
 
   PagePlacements placements_{sidebars_.model(), loop_.clock()};
   // Made once the link is: what browsers report.

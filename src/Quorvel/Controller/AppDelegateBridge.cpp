@@ -54,27 +54,52 @@ void AppDelegate::profileLeft(const std::optional<std::string>& profile) {
     }
   }
   if (!key) return;
-  after(dropGrace, [this, id = *profile, key = *key] { dropProfile(id, key); });
+  // Drops that come together go together: closing each profile's pages and
+  // windows on its own would change the model, and rebuild and repaint
+  // every panel, once per profile.
+  if (leaving_.empty() || now() - leavingSince_ > dropTogether) {
+    if (!leaving_.empty()) {
+      // The batch before has stopped taking drops; it keeps its own time.
+      after(leavingDue_ - now(), [this, batch = std::exchange(leaving_, {})] { dropProfiles(batch); });
+    }
+    leavingSince_ = now();
+  }
+  leaving_.push_back(Leaving{*profile, *key});
+  base::WeakPtr<AppDelegate> alive = weak();
+  // Every one of them has its whole grace.
+  leavingDue_ = now() + dropGrace;
+  leavingTimer_ = loop_.schedule(dropGrace, [this, alive] {
+    if (alive) dropProfiles(std::exchange(leaving_, {}));
+  });
 }
 
-void AppDelegate::dropProfile(const std::string& id, const std::string& key) {
-  // The host came back in time: everything stays as it was.
-  if (link_->connectedProfiles().contains(id)) return;
+void AppDelegate::dropProfiles(const std::vector<Leaving>& leaving) {
+  // Those that came back in time: everything of theirs stays as it was.
+  const std::set<std::string> connected = link_->connectedProfiles();
+  std::set<std::string> gone;
+  for (const Leaving& each : leaving) {
+    if (!connected.contains(each.identity)) gone.insert(each.key);
+  }
+  if (gone.empty()) return;
   if (sidebar::SidebarState* state = activeState()) {
-    // A copy: every closing changes the live set.
-    const std::set<std::string> live = state->live();
-    for (const std::string& page : live) {
+    std::vector<sidebar::BridgeEvent::Closed> closed;
+    for (const std::string& page : state->live()) {
       auto owner = sidebars_.model().owner().find(page);
       if (owner == sidebars_.model().owner().end()) continue;
       SidebarWindow* shown = window(owner->second);
+      if (!shown || !gone.contains(shown->profile)) continue;
       // Every live page came in under a checked key, so this one passes again.
-      std::optional<sidebar::PageKey> closed = sidebar::PageKey::from(page);
-      if (shown && shown->profile == key && closed) {
-        state->apply(sidebar::BridgeEvent{sidebar::BridgeEvent::Closed{std::move(*closed)}});
+      if (std::optional<sidebar::PageKey> key = sidebar::PageKey::from(page)) {
+        closed.push_back(sidebar::BridgeEvent::Closed{std::move(*key)});
       }
     }
+    state->applyClosed(closed);
   }
-  apply(sidebars_.model().profileGone(key));
+  std::vector<Change> changes;
+  for (const std::string& key : gone) {
+    for (Change& change : sidebars_.model().profileGone(key)) changes.push_back(std::move(change));
+  }
+  apply(changes);
 }
 
 }  // namespace app

@@ -60,11 +60,14 @@ WindowHost::WindowHost(WindowContext& context, const platform::WindowOptions& op
     host_->repaintAll();  // the window's pixels were lost
     scheduleRepaint();
   }));
-  subscriptions_.push_back(window_->obscuredChanged.connect([this](bool obscured) {
-    host_->setCovered(obscured);
-    // Seen again: what changed while it was covered is painted at once,
+  // A window out of sight does no frame work: what changes meanwhile is
+  // marked, and built and painted once when it comes into sight.
+  host_->setCovered(!window_->inSight());
+  subscriptions_.push_back(window_->sightChanged.connect([this](bool inSight) {
+    host_->setCovered(!inSight);
+    // Seen again: what changed while it was out of sight is painted at once,
     // before the exposures that follow put the surface on the screen.
-    if (!obscured && window_->isVisible()) repaint();
+    if (inSight && (repaintWanted_ || host_->needsPaint())) repaint();
   }));
   subscriptions_.push_back(window_->input.connect([this](const platform::InputEvent& event) { handle(event); }));
   subscriptions_.push_back(window_->keyChanged.connect([this](bool isKey) {
@@ -125,7 +128,8 @@ void WindowHost::scheduleRepaint() {
 }
 
 void WindowHost::orderFront() {
-  if (repaintWanted_) repaint();
+  // Out of sight until now, what changed meanwhile was only marked.
+  if (repaintWanted_ || (!window_->isVisible() && host_->needsPaint())) repaint();
   window_->orderFront();
 }
 
@@ -172,6 +176,15 @@ void WindowHost::takeKeyboardForNewField() {
 }
 
 void WindowHost::handle(const platform::InputEvent& event) {
+  // A window out of sight that takes input (a headless panel driven by a
+  // test) builds what the input changed once it is handled, since no frame
+  // will: a menu opened in it comes up.
+  struct BuildWhenUnseen {
+    WindowHost& host;
+    ~BuildWhenUnseen() {
+      if (!host.window_->inSight() && host.host_->needsLayout()) (void)host.host_->layout();
+    }
+  } unseen{*this};
   if (const auto* keyEvent = std::get_if<platform::KeyEvent>(&event)) {
     // A popup that was not given the keyboard gets keys only because the
     // keyboard follows the pointer, which rests over it: they are the keys

@@ -189,6 +189,34 @@ TEST_F(AppDropTest, AHostGoneForGoodClosesItsProfilesPagesAndWindowsThreeSeconds
   EXPECT_EQ(app.windows()[0]->id, first);
 }
 
+// Browsers quitting together: the drops that come within half a second of
+// the first wait until the last of them has had its grace, then go as one.
+TEST_F(AppDropTest, HostsDroppedTogetherGoTogetherOnceTheLastHasHadItsGrace) {
+  app::AppDelegate& app = launchWithTwoProfiles();
+  // Safari's window stays when both Chrome profiles go.
+  auto safariWindow = app.model().profileInFront("Safari", std::nullopt, app.screenFrames(), nullptr,
+                                                 harness.loop.clock().monotonic());
+  ASSERT_TRUE(safariWindow.has_value());
+  app.apply({*safariWindow});
+  ASSERT_EQ(app.windows().size(), 3u);
+  auto a = host(idA);
+  auto b = host(idB);
+  b->close();
+  ASSERT_TRUE(logged(" closed profile=" + app::TestRecorder::hash(idB) + " folder=-\n"));
+  harness.loop.advance(0.3);
+  a->close();
+  ASSERT_TRUE(logged(" closed profile=" + hashA + " folder=-\n"));
+
+  harness.loop.advance(2.9);
+  EXPECT_EQ(app.firstState()->live(), (std::set<std::string>{"A1", "B1"})) << "the second's grace is not over";
+  EXPECT_EQ(app.windows().size(), 3u);
+
+  harness.loop.advance(0.1);
+  EXPECT_TRUE(app.firstState()->live().empty());
+  ASSERT_EQ(app.windows().size(), 1u);
+  EXPECT_EQ(app.windows()[0]->profile, "Safari");
+}
+
 TEST_F(AppDropTest, AHostBackWithinThreeSecondsKeepsEverything) {
   app::AppDelegate& app = launchWithTwoProfiles();
   auto b = host(idB);

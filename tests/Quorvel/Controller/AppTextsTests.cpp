@@ -43,15 +43,14 @@ const std::regex& foreign() {
 
 class Texts {
  public:
-  // Every text of every window open now, each once.
+  // Every text of every window open now, each once: a window out of sight
+  // (the headless ones) builds what changed only when asked.
   void collectWindows(AppHarness& harness) {
     // A window rebuilds on its next frame.
     harness.loop.runPending();
     harness.loop.advance(0.05);
     harness.loop.runPending();
-    for (app::WindowHost* host : harness.app->windowContext().hosts()) {
-      if (const ui::Node* tree = host->host().tree()) collect(*tree, host->title());
-    }
+    for (app::WindowHost* host : harness.app->windowContext().hosts()) collect(host->host().layout(), host->title());
   }
   void collectMenu(const std::vector<ui::MenuItem>& items, const std::string& where) {
     for (const ui::MenuItem& item : items) {

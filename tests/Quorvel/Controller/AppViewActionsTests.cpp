@@ -302,6 +302,7 @@ TEST_F(AppViewActionsTest, ARecentCardOpensItsFileAndAsksTheSharedThumbnailerFor
   testsupport::waitUntil([&] { return (card = viewsupport::labelled(panel().host().layout(), "shot.png")) != nullptr; },
                          [&] { harness.loop.runPending(); });
   ASSERT_NE(card, nullptr) << "the stack shows the Downloads";
+  harness.loop.runPending();  // the card's task, started by the build that made it
   // Asked of the application's one thumbnailer, which the Library shares.
   app::Thumbnailer* thumbnails = app.windowContext().actions.thumbnails;
   ASSERT_NE(thumbnails, nullptr);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -86,6 +87,7 @@ TEST_F(WindowHostTest, ManyChangesInOneTurnGiveOneRepaint) {
   base::Observed<ui::Color> color{ui::Color::black()};
   WindowHost host(context, {.frame = Rect(0, 0, 40, 30)}, Swatch{&color});
   testsupport::nextFrame(loop);
+  host.window().orderFront();  // on the screen: a window out of sight waits to be seen
   for (int i = 1; i <= 10; ++i) color.set(ui::Color::rgb255(i, 0, 0));
   testsupport::nextFrame(loop);
   EXPECT_EQ(host.repaints(), 2);
@@ -104,6 +106,7 @@ TEST_F(WindowHostTest, AFloodOfChangesIsPaintedOnceAFrameWhileItLasts) {
   base::Observed<ui::Color> color{ui::Color::black()};
   WindowHost host(context, {.frame = Rect(0, 0, 40, 30)}, Swatch{&color});
   loop.runPending();
+  host.window().orderFront();
   testing_support::TestPipe source;
   source.write("x");  // never read: ready on every turn
   int changes = 0;
@@ -145,37 +148,80 @@ TEST_F(WindowHostTest, AFloodOfChangesIsPaintedOnceAFrameWhileItLasts) {
   EXPECT_EQ(fake(host).presented().pixel(0, 0), argb(changes % 256, 0, 1));
 }
 
-// Panels stacked over one another while browser events pour in: the ones
-// covered whole are neither rebuilt nor painted, however much changes; seen
-// again, one shows at once what changed while it was covered, and goes on
-// with every frame.
-TEST_F(WindowHostTest, AWindowCoveredWholeIsNeitherRebuiltNorPaintedUntilItIsSeenAgain) {
-  base::Observed<ui::Color> color{ui::Color::black()};
-  WindowHost host(context, {.frame = Rect(0, 0, 40, 30)}, Swatch{&color});
-  host.orderFront();
-  testsupport::nextFrame(loop);
-  const std::uint64_t builds = host.host().builds();
-  const int presents = fake(host).presentCount();
+// Panels stacked over one another, hidden, faded out or headless while
+// browser events pour in: one out of sight is neither rebuilt nor painted,
+// however much changes; in sight again, it shows at once what changed
+// meanwhile, built once, and goes on with every frame.
+TEST_F(WindowHostTest, AWindowOutOfSightIsNeitherRebuiltNorPaintedUntilItComesIntoSight) {
+  struct Case {
+    const char* name;
+    std::function<void(WindowHost&, FakeWindow&)> leave;
+    std::function<void(WindowHost&, FakeWindow&)> back;
+  };
+  const Case cases[] = {
+      {"covered by another window", [](WindowHost&, FakeWindow& w) { w.obscure(true); },
+       [](WindowHost&, FakeWindow& w) { w.obscure(false); }},
+      {"hidden", [](WindowHost&, FakeWindow& w) { w.orderOut(); }, [](WindowHost& h, FakeWindow&) { h.orderFront(); }},
+      {"faded out, then faded in", [](WindowHost&, FakeWindow& w) { w.setAlpha(0); },
+       [](WindowHost&, FakeWindow& w) { w.setAlpha(0.1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    base::Observed<ui::Color> color{ui::Color::black()};
+    WindowHost host(context, {.frame = Rect(0, 0, 40, 30)}, Swatch{&color});
+    host.orderFront();
+    testsupport::nextFrame(loop);
+    const std::uint64_t builds = host.host().builds();
+    const int presents = fake(host).presentCount();
 
-  fake(host).obscure(true);
+    c.leave(host, fake(host));
+    EXPECT_FALSE(host.window().inSight());
+    for (int i = 1; i <= 20; ++i) {
+      color.set(ui::Color::rgb255(i, 0, 0));
+      testsupport::nextFrame(loop);
+    }
+    EXPECT_EQ(host.host().builds(), builds);
+    EXPECT_EQ(fake(host).presentCount(), presents);
+
+    // In sight again: painted within the same turn, before the exposures
+    // are put, from one build.
+    c.back(host, fake(host));
+    EXPECT_EQ(fake(host).presentCount(), presents + 1);
+    EXPECT_EQ(fake(host).presented().pixel(0, 0), argb(20, 0, 0));
+    EXPECT_EQ(host.host().builds(), builds + 1);
+    testsupport::nextFrame(loop);
+    EXPECT_EQ(host.host().builds(), builds + 1);
+    color.set(ui::Color::rgb255(30, 0, 0));
+    testsupport::nextFrame(loop);
+    EXPECT_EQ(fake(host).presented().pixel(0, 0), argb(30, 0, 0));
+  }
+}
+
+// A headless panel is transparent for good: after its first image it builds
+// nothing, whatever changes.
+TEST_F(WindowHostTest, AHeadlessPanelBuildsNothingOnAChange) {
+  base::Observed<ui::Color> color{ui::Color::black()};
+  SidebarPanel panel(context, Swatch{&color}, app::Headless::yes);
+  panel.orderFront();
+  testsupport::nextFrame(loop);
+  const std::uint64_t builds = panel.host().host().builds();
   for (int i = 1; i <= 20; ++i) {
     color.set(ui::Color::rgb255(i, 0, 0));
     testsupport::nextFrame(loop);
   }
-  EXPECT_EQ(host.host().builds(), builds);
-  EXPECT_EQ(fake(host).presentCount(), presents);
+  EXPECT_EQ(panel.host().host().builds(), builds);
+  // Asked for its tree (a click into it, say), it builds what it shows then.
+  (void)panel.host().host().layout();
+  EXPECT_EQ(panel.host().host().builds(), builds + 1);
+}
 
-  // Seen again: painted within the same turn, before the exposures are put.
-  fake(host).obscure(false);
-  EXPECT_EQ(fake(host).presentCount(), presents + 1);
-  EXPECT_EQ(fake(host).presented().pixel(0, 0), argb(20, 0, 0));
-  EXPECT_EQ(host.host().builds(), builds + 1);
-  color.set(ui::Color::rgb255(30, 0, 0));
+// Covered mid-frame, then taken off the screen and shown again: shown, it
+// paints, whatever it was last told.
+TEST_F(WindowHostTest, AWindowCoveredThenHiddenPaintsWhenShownAgain) {
+  base::Observed<ui::Color> color{ui::Color::black()};
+  WindowHost host(context, {.frame = Rect(0, 0, 40, 30)}, Swatch{&color});
+  host.orderFront();
   testsupport::nextFrame(loop);
-  EXPECT_EQ(fake(host).presented().pixel(0, 0), argb(30, 0, 0));
-
-  // Covered mid-animation or mid-frame, then taken off the screen and shown
-  // again: shown, it paints, whatever it was last told.
   fake(host).obscure(true);
   color.set(ui::Color::rgb255(40, 0, 0));
   host.window().orderOut();
@@ -196,6 +242,7 @@ TEST_F(WindowHostTest, OnlyWhatChangedIsPaintedAndPresentedAndANewSizeIsPresente
   base::Observed<ui::Color> right{ui::Color::rgb255(0, 0, 10)};
   WindowHost host(context, {.frame = Rect(0, 0, 40, 30)}, TwoSwatches{&left, &right});
   testsupport::nextFrame(loop);
+  host.window().orderFront();
   EXPECT_EQ(fake(host).lastDamage(), std::nullopt);  // the first image is whole
 
   right.set(ui::Color::rgb255(0, 0, 99));
@@ -417,6 +464,7 @@ TEST_F(WindowHostTest, TheSidebarColumnIsDrawnInTheSpacesBackgroundColours) {
   auto state = sidebar::SidebarState::empty();
   SidebarPanel panel(context, GradientColumn{state.get()}, app::Headless::no);
   panel.setFrame(Rect(0, 0, 257, 875));
+  panel.orderFront();
   testsupport::nextFrame(loop);
   const auto& pixels = system.window(panel.window().id())->presented();
   EXPECT_EQ(pixels.pixel(128, 0), argb(237, 237, 252));
