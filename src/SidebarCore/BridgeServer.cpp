@@ -225,17 +225,24 @@ void BridgeServer::reapFinishedReaders() {
 
 namespace {
 
-// Waits until `fd` has bytes (or is shut down) before `deadline`; false when
-// the deadline passes first.
-bool readableBefore(int fd, std::chrono::steady_clock::time_point deadline,
-                    const std::function<std::chrono::steady_clock::time_point()>& now) {
+using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+// Waits until `fd` has bytes (or is shut down); with a deadline, false when
+// it passes first, also when the bytes come only once it has passed.
+bool readable(int fd, std::optional<std::chrono::steady_clock::time_point> deadline, const Clock& now) {
   while (true) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now());
-    if (left.count() <= 0) return false;
+    int wait = -1;
+    if (deadline) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - now());
+      if (left.count() <= 0) return false;
+      wait = static_cast<int>(std::min<std::int64_t>(left.count() + 1, 60'000));
+    }
     pollfd entry{fd, POLLIN, 0};
-    int ready = ::poll(&entry, 1, static_cast<int>(std::min<std::int64_t>(left.count() + 1, 60'000)));
-    if (ready > 0) return true;
-    if (ready < 0 && errno != EINTR) return true;  // the read says what went wrong
+    int ready = ::poll(&entry, 1, wait);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) continue;  // the deadline is looked at again
+    // A failed poll is answered by the read, which says what went wrong.
+    return !deadline || now() < *deadline;
   }
 }
 
@@ -244,19 +251,25 @@ bool readableBefore(int fd, std::chrono::steady_clock::time_point deadline,
 void BridgeServer::readLoop(const std::shared_ptr<Connection>& connection) {
   FrameReader frames;
   bool open = true;
-  // From when the reader last waited for the peer: time spent handing
-  // frames on (held back while the loop is behind) is the server's, not
-  // a peer's silence.
-  auto waitingSince = now();
+  // When the first byte of the frame held in part came: the frame must be
+  // whole within partFrameTimeout of it, however it trickles in. Bytes that
+  // came while the reader was handing earlier frames on (held back while
+  // the loop is behind) count from when it came back: that wait is the
+  // server's, not the peer's.
+  std::chrono::steady_clock::time_point partSince{};
   while (open) {
-    if (frames.holdsPartFrame() &&
-        !readableBefore(connection->fd, waitingSince + std::chrono::milliseconds(partFrameTimeout), now)) {
+    const bool part = frames.holdsPartFrame();
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    if (part) deadline = partSince + std::chrono::milliseconds(partFrameTimeout);
+    if (!readable(connection->fd, deadline, now)) {
       if (!stalledLogged_.exchange(true)) {
-        base::logLine("browser bridge closed a connection that sent part of a frame and nothing more for " +
-                      std::to_string(partFrameTimeout) + " ms (later ones are not logged)");
+        base::logLine("browser bridge closed a connection whose frame did not arrive whole within " +
+                      std::to_string(partFrameTimeout) + " ms of its first byte (later ones are not logged)");
       }
       break;
     }
+    // Taken before the read, so the bytes it returns came no later.
+    const auto readAt = now();
     auto room = frames.space();
     ssize_t n = ::recv(connection->fd, room.data(), room.size(), 0);
     if (n < 0 && errno == EINTR) continue;
@@ -264,11 +277,13 @@ void BridgeServer::readLoop(const std::shared_ptr<Connection>& connection) {
     frames.commit(static_cast<std::size_t>(n));
     std::string_view body;
     FrameReader::Next next;
+    bool completed = false;
     while (open && (next = frames.next(body)) == FrameReader::Next::frame) {
+      completed = true;
       open = handleFrame(connection, body);
     }
     if (next == FrameReader::Next::oversize) open = false;
-    waitingSince = now();
+    if (frames.holdsPartFrame() && (!part || completed)) partSince = completed ? now() : readAt;
   }
   dropByReader(connection);
   ::close(connection->fd);
