@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <variant>
 
+#include "Base/Log.hpp"
 #include "Quorvel/Controller/AppDelegate.hpp"
 #include "Quorvel/Controller/BrowserLink.hpp"
 #include "Quorvel/Controller/ConnectionLog.hpp"
@@ -24,6 +25,7 @@ BrowserEvents::BrowserEvents(Parts parts, ChromeProfiles::ProfileCache profiles)
       placements_(parts.placements),
       keeper_(parts.keeper),
       loop_(parts.loop),
+      tell_(std::move(parts.tell)),
       startedAt_(parts.loop.clock().now()),
       profiles_(std::move(profiles)) {}
 
@@ -42,6 +44,15 @@ void BrowserEvents::receive(const BridgeEvent& event, std::string_view source,
   }
   if (!state) return;
   context.profileKey = bindProfile(event, source, context.profile, *state);
+  if (context.profile && !context.profileKey) {
+    refuse(event, context);
+    return;
+  }
+  if (context.profile && refused_.erase(*context.profile) && !event.as<BridgeEvent::Hello>()) {
+    // Bound at last: answered as its hello was not.
+    std::shared_ptr<SidebarWindow> target = active();
+    postAnswer(*context.profile, target ? std::optional(target->id) : std::nullopt);
+  }
 
   std::visit([&](const auto& each) { on(each, context); }, event.event);
 }
@@ -288,30 +299,62 @@ void BrowserEvents::answerHello(const BridgeEvent::Hello& hello, const Context& 
   TestRecorder::log("browser-connected",
                     {{"profile", TestRecorder::hash(profile)}, {"browser", std::string(context.source)}});
 
-  if (profile && link_.bridge() && !helloAnswersPending_.insert(*profile).second) {
-    // One answer is on its way already.
-  } else if (profile && link_.bridge()) {
-    // Answered once the hellos already queued have been handled: a host that
-    // reconnects many times in a row is answered once on the connection
-    // that stays, instead of filling its socket with answers.
-    base::WeakPtr<BrowserEvents> alive = weak_.weak();
-    const sidebar::SidebarWindows::WindowID id = target.id;
-    loop_.post([this, alive, id, answered = *profile] {
-      if (!alive) return;
-      helloAnswersPending_.erase(answered);
-      if (!link_.bridge()) return;
-      SidebarWindow* window = sidebars_.window(id);
-      sidebar::SidebarState* state = window ? window->state.get() : app_.activeState();
-      if (!state) return;
-      link_.toConnection(BridgeCommand{BridgeCommand::Ping{}}, answered);
-      link_.toConnection(app_.pauseCommand(*state), answered);
-      link_.flushPending(answered);
-    });
+  if (profile && link_.bridge()) {
+    postAnswer(*profile, target.id);
   } else {
     link_.flushPending(profile);
   }
 
   link_.writeStatus(hello.browser);
+}
+
+void BrowserEvents::postAnswer(const std::string& profile, std::optional<sidebar::SidebarWindows::WindowID> id) {
+  if (!link_.bridge()) return;
+  // One answer is on its way already.
+  if (!helloAnswersPending_.insert(profile).second) return;
+  // Answered once the hellos already queued have been handled: a host that
+  // reconnects many times in a row is answered once on the connection
+  // that stays, instead of filling its socket with answers.
+  base::WeakPtr<BrowserEvents> alive = weak_.weak();
+  loop_.post([this, alive, id, answered = profile] {
+    if (!alive) return;
+    helloAnswersPending_.erase(answered);
+    if (!link_.bridge()) return;
+    SidebarWindow* window = id ? sidebars_.window(*id) : nullptr;
+    sidebar::SidebarState* state = window ? window->state.get() : app_.activeState();
+    if (!state) return;
+    link_.toConnection(BridgeCommand{BridgeCommand::Ping{}}, answered);
+    link_.toConnection(app_.pauseCommand(*state), answered);
+    link_.flushPending(answered);
+  });
+}
+
+// --- An identity past the cap ---------------------------------------------------------
+
+void BrowserEvents::refuse(const BridgeEvent& event, const Context& context) {
+  const std::string& identity = *context.profile;
+  const auto* hello = event.as<BridgeEvent::Hello>();
+  const bool first = refused_.insert(identity).second;
+  // Told at its hello and the first time it is refused, never at each event.
+  if (!hello && !first) return;
+
+  const std::string cap = std::to_string(sidebar::SidebarState::maxNewProfilesPerHour);
+  const std::string message = "Quorvel did not add this browser profile: " + cap +
+                              " new profiles were added within the last hour. Choose it as the Chrome profile "
+                              "of one of your profiles in Settings › Profiles, or wait for the hour to pass.";
+  base::logLine("refused browser profile " + TestRecorder::hash(identity) + ": " + message);
+  if (hello) ConnectionLog::add("refused", context.profile, link_.folderOf(context.profile), hello->browser);
+  if (link_.bridge()) link_.toConnection(BridgeCommand{BridgeCommand::Refused{.message = message}}, identity);
+
+  if (toldRefusal_ || !tell_) return;
+  toldRefusal_ = true;
+  // The browser's text came from a peer: one short line, whatever it holds.
+  std::string browser = hello ? base::escapeControl(hello->browser) : std::string("A browser");
+  if (browser.size() > 80) browser = browser.substr(0, 80) + "…";
+  tell_("A browser profile was not added",
+        browser + " connected with a new profile, but " + cap +
+            " new profiles were added within the last hour. To make room, open Settings › Profiles and choose "
+            "its Chrome profile for one of your profiles; until then its pages are not shown.");
 }
 
 // --- Windows of profiles that left --------------------------------------------------

@@ -10,10 +10,18 @@
 // A profile is named from a cache of the browsers' profiles, read at a hello
 // and when a browser's "Local State" changed: an event reads no file.
 //
+// A connection whose identity gets no profile (too many new ones came within
+// the hour) is refused: its hello is answered with `refused` instead of the
+// pause state, and none of its events reaches a window, so none of its pages
+// lands in another profile's Space. The user is told once how to make room.
+// Once the identity is bound (a link made in the settings, or the hour
+// passed), its next event is answered as a hello would have been.
+//
 // Main thread only. Deferred work holds the events through a token that
 // dies with them.
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -27,6 +35,7 @@
 #include "Quorvel/Browsers/ChromeProfiles.hpp"
 #include "SidebarCore/BridgeEvent.hpp"
 #include "SidebarCore/ProfileIdentity.hpp"
+#include "SidebarCore/SidebarWindows.hpp"
 
 namespace sidebar {
 class SidebarState;
@@ -59,6 +68,8 @@ class BrowserEvents {
     PagePlacements& placements;
     StateKeeper& keeper;
     base::RunLoop& loop;
+    // Tells the user something (a desktop notification): a title and a sentence.
+    std::function<void(const std::string& title, const std::string& body)> tell;
   };
   // `profiles` is where the browsers' profiles are read from.
   explicit BrowserEvents(Parts parts, ChromeProfiles::ProfileCache profiles = ChromeProfiles::ProfileCache());
@@ -116,6 +127,11 @@ class BrowserEvents {
   // for the profile.
   std::shared_ptr<SidebarWindow> adoptingWindow(const sidebar::BridgeEvent::Adopted& event, const Context& context);
   void answerHello(const sidebar::BridgeEvent::Hello& hello, const Context& context, SidebarWindow& target);
+  // Ping, pause state and kept command for a connection, once the events
+  // queued with its hello are handled.
+  void postAnswer(const std::string& profile, std::optional<sidebar::SidebarWindows::WindowID> window);
+  // An event of an identity no profile would take.
+  void refuse(const sidebar::BridgeEvent& event, const Context& context);
   // Windows of profiles that left, checked a while after a connection.
   void scheduleStaleCheck(const Context& context);
   void dropStaleWindows();
@@ -127,6 +143,7 @@ class BrowserEvents {
   PagePlacements& placements_;
   StateKeeper& keeper_;
   base::RunLoop& loop_;
+  std::function<void(const std::string& title, const std::string& body)> tell_;
   const base::Date startedAt_;
   ChromeProfiles::ProfileCache profiles_;
 
@@ -135,6 +152,9 @@ class BrowserEvents {
   // Profiles whose hello answer is posted and not yet written: the hellos of
   // a burst of reconnections get one answer, not one each.
   std::set<std::string> helloAnswersPending_;
+  // Identities refused a profile and not bound since; the user was told.
+  std::set<std::string> refused_;
+  bool toldRefusal_ = false;
 
   // Last: its handles expire before the other members go.
   base::WeakPtrFactory<BrowserEvents> weak_{this};

@@ -158,6 +158,69 @@ TEST_F(AppEventsTest, AnEventFromAnIdentityNeverSeenMakesItsOwnProfileWithoutDis
   EXPECT_TRUE(app.firstState()->live().contains("N1"));
 }
 
+TEST_F(AppEventsTest, PastTheCapANewIdentityIsRefusedAndNoneOfItsPagesLandsInAnotherProfile) {
+  AppDelegate& app = launch();
+  testsupport::LogLines log;
+  auto identity = [](std::size_t n) {
+    char text[37];
+    std::snprintf(text, sizeof text, "%08zx-0000-4000-8000-000000000000", n);
+    return std::string(text);
+  };
+  const std::size_t cap = sidebar::SidebarState::maxNewProfilesPerHour;
+  for (std::size_t n = 0; n < cap; ++n) receive(BridgeEvent::Hello{"Chromium 120"}, "Chrome", identity(n));
+  harness.loop.runPending();
+  (void)take();
+  const std::size_t profiles = app.firstState()->profiles().size();
+  const std::size_t spaces = app.firstState()->layout().spaces.size();
+
+  const std::string late = identity(cap);
+  receive(BridgeEvent::Hello{"Chromium 120"}, "Chrome", late);
+  receive(BridgeEvent::Adopted{.key = pageKey("LATE"), .url = "https://example.com/late", .title = "Late"}, "Chrome",
+          late);
+  receive(BridgeEvent::Live{pageKey("LATE")}, "Chrome", late);
+  receive(BridgeEvent::Updated{.key = pageKey("LATE"), .title = "Late"}, "Chrome", late);
+  receive(BridgeEvent::Blurred{}, "Chrome", late);
+  harness.loop.runPending();
+
+  // Refused with a message, never answered with a ping or the pause state.
+  std::vector<Handoff> out = take();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].to, Handoff::To::connection);
+  EXPECT_EQ(out[0].profile, late);
+  ASSERT_TRUE(out[0].command);
+  const auto* refused = out[0].command->as<BridgeCommand::Refused>();
+  ASSERT_NE(refused, nullptr);
+  EXPECT_NE(refused->message.find("Settings \u203a Profiles"), std::string::npos) << refused->message;
+  EXPECT_EQ(log.count("Sidebar: refused browser profile"), 1);
+  EXPECT_EQ(log.count("Sidebar: A browser profile was not added: Chromium 120 connected"), 1);
+
+  // No page of it anywhere: no profile, no Space, no window owns it.
+  EXPECT_EQ(app.firstState()->profiles().size(), profiles);
+  EXPECT_EQ(app.firstState()->layout().spaces.size(), spaces);
+  for (const auto& window : app.windows()) {
+    EXPECT_FALSE(window->state->spaceIndexContaining("LATE"));
+    EXPECT_FALSE(window->state->live().contains("LATE"));
+  }
+  EXPECT_FALSE(app.model().owner().contains("LATE"));
+
+  // Another one is refused too; the user was told once.
+  receive(BridgeEvent::Hello{"Chromium 120"}, "Chrome", identity(cap + 1));
+  ASSERT_EQ(take().size(), 1u);
+  EXPECT_EQ(log.count("Sidebar: A browser profile was not added"), 1);
+
+  // Once the hour has passed, its next event binds it and it is answered as
+  // at a hello.
+  harness.loop.advance(3600);
+  receive(BridgeEvent::Live{pageKey("LATE")}, "Chrome", late);
+  harness.loop.runPending();
+  out = take();
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0].command, BridgeCommand{BridgeCommand::Ping{}});
+  EXPECT_EQ(out[1].command, app.pauseCommand(*app.activeState()));
+  EXPECT_EQ(out[2].to, Handoff::To::flushPending);
+  EXPECT_TRUE(app.firstState()->live().contains("LATE"));
+}
+
 TEST_F(AppEventsTest, AProfileIsNamedFromTheBrowsersListAsReadAtAHelloOrAsChangedSince) {
   // Chrome's list names the folder the stranger's extension keeps its
   // identity in.
