@@ -134,7 +134,8 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
             // Test runs never reach the desktop; the log has the same news.
             base::logLine(title + ": " + body);
             if (!testing()) platform::DesktopServices::notify(title, body);
-          }});
+          }},
+      ChromeProfiles::ProfileCache(), services.browserReads);
   welcome_ = std::make_unique<WelcomeFlow>(WelcomeFlow::Parts{
       .loop = loop_,
       .defaults = defaults_,

@@ -1,6 +1,7 @@
 #include "Quorvel/Controller/BrowserEvents.hpp"
 
 #include <algorithm>
+#include <system_error>
 #include <variant>
 
 #include "Base/Log.hpp"
@@ -18,7 +19,7 @@ using sidebar::BridgeCommand;
 using sidebar::BridgeEvent;
 using Change = sidebar::SidebarWindows::Change;
 
-BrowserEvents::BrowserEvents(Parts parts, ChromeProfiles::ProfileCache profiles)
+BrowserEvents::BrowserEvents(Parts parts, ChromeProfiles::ProfileCache profiles, base::OffLoopJobs::Running scans)
     : app_(parts.app),
       sidebars_(parts.sidebars),
       link_(parts.link),
@@ -27,21 +28,67 @@ BrowserEvents::BrowserEvents(Parts parts, ChromeProfiles::ProfileCache profiles)
       loop_(parts.loop),
       tell_(std::move(parts.tell)),
       startedAt_(parts.loop.clock().now()),
-      profiles_(std::move(profiles)) {}
+      profiles_(std::move(profiles)),
+      scans_(parts.loop, scans) {}
 
 // --- One event -------------------------------------------------------------------
 
 void BrowserEvents::receive(const BridgeEvent& event, std::string_view source,
                             const std::optional<sidebar::ProfileIdentity>& identity) {
-  Context context{.source = source, .profile = sidebar::textOf(identity)};
-
-  // The state profiles are bound in: the active one, else the first.
-  sidebar::SidebarState* state = nullptr;
-  if (SidebarWindow* window = sidebars_.active()) {
-    state = window->state.get();
-  } else {
-    state = keeper_.made().get();
+  if (!scanning_ && identity && source == "Chrome") {
+    const std::string& profile = identity->text();
+    // A new connection reads what the browsers list now; between connections
+    // the list is read again only when a browser wrote it, and the folders
+    // only for an identity whose folder is not known yet.
+    if (event.as<BridgeEvent::Hello>() || profiles_.changed(now()) || link_.mayRescanFor(profile)) startScan();
   }
+  if (scanning_) {
+    // Events wait in order behind the reading, so each is bound by what it found.
+    held_.push_back(Held{.event = event, .source = std::string(source), .identity = identity});
+    return;
+  }
+  handle(event, source, identity);
+}
+
+sidebar::SidebarState* BrowserEvents::bindingState() const {
+  // The state profiles are bound in: the active one, else the first.
+  if (SidebarWindow* window = sidebars_.active()) return window->state.get();
+  return keeper_.made().get();
+}
+
+void BrowserEvents::startScan() {
+  scanning_ = true;
+  // Asked here, read there: the work owns all it uses.
+  auto read = [installations = profiles_.installationsNow(), browsers = ChromeProfiles::installations(),
+               ids = link_.extensionIDs()] {
+    return Scan{.profiles = ChromeProfiles::ProfileCache::read(installations),
+                .folders = ChromeProfiles::foldersIn(browsers, ids)};
+  };
+  try {
+    scans_.start(std::move(read), [this](Scan scan) { takeScan(std::move(scan)); });
+  } catch (const std::system_error&) {
+    // No thread to read on: read here rather than not at all.
+    Scan scan = read();
+    loop_.post([this, alive = weak_.weak(), scan = std::move(scan)]() mutable {
+      if (alive) takeScan(std::move(scan));
+    });
+  }
+}
+
+void BrowserEvents::takeScan(Scan scan) {
+  profiles_.take(std::move(scan.profiles), now());
+  if (sidebar::SidebarState* state = bindingState()) link_.takeFolders(scan.folders, *state);
+  scanning_ = false;
+  // The hellos of a burst that came meanwhile are bound by this one reading.
+  std::deque<Held> waiting = std::move(held_);
+  held_.clear();
+  for (const Held& each : waiting) handle(each.event, each.source, each.identity);
+}
+
+void BrowserEvents::handle(const BridgeEvent& event, std::string_view source,
+                           const std::optional<sidebar::ProfileIdentity>& identity) {
+  Context context{.source = source, .profile = sidebar::textOf(identity)};
+  sidebar::SidebarState* state = bindingState();
   if (!state) return;
   context.profileKey = bindProfile(event, source, context.profile, *state);
   if (context.profile && !context.profileKey) {
@@ -70,15 +117,8 @@ std::optional<std::string> BrowserEvents::bindProfile(const BridgeEvent& event, 
   // the front, or that connects anew, while it is fresh.
   if (std::optional<std::string> key = link_.claimLink(event, *profile)) state.linkChrome(*key, *profile);
 
-  // A new connection reads what the browsers list now; between connections
-  // the list is read again only when a browser wrote it.
-  if (event.as<BridgeEvent::Hello>()) {
-    profiles_.refresh(now());
-  } else {
-    (void)profiles_.refreshIfChanged(now());
-  }
-  if (event.as<BridgeEvent::Hello>() || link_.mayRescanFor(*profile)) link_.rescanFolders(state);
-
+  // What the browsers list and where each identity runs were read before
+  // the event was handled (startScan), never here.
   std::optional<std::string> folder = link_.folderOf(profile);
   std::optional<std::string> name;
   if (folder) {

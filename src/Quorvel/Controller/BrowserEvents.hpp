@@ -7,8 +7,13 @@
 // model and the panels, and the one call into that window's state. A hello
 // is answered.
 //
-// A profile is named from a cache of the browsers' profiles, read at a hello
-// and when a browser's "Local State" changed: an event reads no file.
+// A profile is named from a cache of the browsers' profiles and a map of the
+// identities' profile folders. Both are read away from the main thread: at a
+// hello, when a browser's "Local State" changed, and for an identity whose
+// folder is not known yet (at most every few seconds). While they are read,
+// the events that come wait in order, and are handled once the reading is
+// taken: a burst of hellos costs one reading, and the main thread reads no
+// file.
 //
 // A connection whose identity gets no profile (too many new ones came within
 // the hour) is refused: its hello is answered with `refused` instead of the
@@ -22,6 +27,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -30,6 +36,7 @@
 
 #include "Base/Clock.hpp"
 #include "Base/Geometry.hpp"
+#include "Base/OffLoop.hpp"
 #include "Base/RunLoop.hpp"
 #include "Base/WeakPtrFactory.hpp"
 #include "Quorvel/Browsers/ChromeProfiles.hpp"
@@ -71,8 +78,11 @@ class BrowserEvents {
     // Tells the user something (a desktop notification): a title and a sentence.
     std::function<void(const std::string& title, const std::string& body)> tell;
   };
-  // `profiles` is where the browsers' profiles are read from.
-  explicit BrowserEvents(Parts parts, ChromeProfiles::ProfileCache profiles = ChromeProfiles::ProfileCache());
+  // `profiles` is where the browsers' profiles are read from; `scans` says
+  // whether they are read on the work pool or at once (for tests, which
+  // then find the reading's result on the loop's next turn).
+  explicit BrowserEvents(Parts parts, ChromeProfiles::ProfileCache profiles = ChromeProfiles::ProfileCache(),
+                         base::OffLoopJobs::Running scans = base::OffLoopJobs::Running::onThreads);
   BrowserEvents(const BrowserEvents&) = delete;
   BrowserEvents& operator=(const BrowserEvents&) = delete;
 
@@ -83,8 +93,22 @@ class BrowserEvents {
                const std::optional<sidebar::ProfileIdentity>& identity);
 
   const ChromeProfiles::ProfileCache& profiles() const { return profiles_; }
+  // Whether events wait for a reading of the browsers' profiles.
+  bool reading() const { return scanning_; }
 
  private:
+  // An event waiting for a reading of the browsers' profiles.
+  struct Held {
+    sidebar::BridgeEvent event;
+    std::string source;
+    std::optional<sidebar::ProfileIdentity> identity;
+  };
+  // What a reading away from the main thread found.
+  struct Scan {
+    ChromeProfiles::ProfileCache::Snapshot profiles;
+    std::map<std::string, std::string> folders;
+  };
+
   // What one event carries through its case.
   struct Context {
     std::string_view source;
@@ -106,6 +130,14 @@ class BrowserEvents {
   void on(const sidebar::BridgeEvent::Moved& event, const Context& context);
   void on(const sidebar::BridgeEvent::Error& event, const Context& context);
   void on(const sidebar::BridgeEvent::Blurred& event, const Context& context);
+
+  void handle(const sidebar::BridgeEvent& event, std::string_view source,
+              const std::optional<sidebar::ProfileIdentity>& identity);
+  sidebar::SidebarState* bindingState() const;
+  // Reads the browsers' profiles and folders off the main thread; events
+  // wait until takeScan().
+  void startScan();
+  void takeScan(Scan scan);
 
   // The sidebar profile of the connection, made or updated from what is
   // known of its browser profile.
@@ -155,6 +187,10 @@ class BrowserEvents {
   // Identities refused a profile and not bound since; the user was told.
   std::set<std::string> refused_;
   bool toldRefusal_ = false;
+  // A reading of the browsers' profiles is under way; the events meanwhile.
+  bool scanning_ = false;
+  std::deque<Held> held_;
+  base::OffLoopJobs scans_;
 
   // Last: its handles expire before the other members go.
   base::WeakPtrFactory<BrowserEvents> weak_{this};
