@@ -13,6 +13,9 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <type_traits>
+#include <unordered_map>
+#include <variant>
 
 #include "Base/Errno.hpp"
 #include "Base/Json.hpp"
@@ -71,6 +74,10 @@ struct BridgeServer::Connection {
   std::size_t unhandledBytes = 0;
   bool readerWaiting = false;
   bool closing = false;  // dropped or stopping: nothing more goes to the loop
+  // The page updates posted and not yet handled, by page key, while no
+  // other event of that page was posted after them: a newer update of the
+  // page is folded into the waiting one instead of queued behind it.
+  std::unordered_map<std::string, std::shared_ptr<Event>> waitingUpdates;
   std::atomic<bool> closingNow{false};  // `closing`, for waits outside `flow`
 
   bool hasRoomFor(std::size_t bytes) const {
@@ -78,16 +85,23 @@ struct BridgeServer::Connection {
            (unhandled < maxUnhandledEvents && unhandledBytes + bytes <= maxUnhandledBytes);
   }
 
-  // On the loop's thread, as it takes an event of this connection. A waiting
-  // reader resumes once half the backlog is gone, not at each event, so a
-  // steady flood costs one wake-up per few hundred events.
-  void handled(std::size_t bytes) {
+  // On the loop's thread, as it takes an event of this connection: no newer
+  // update is folded into it from now on. A waiting reader resumes once half
+  // the backlog is gone, not at each event, so a steady flood costs one
+  // wake-up per few hundred events.
+  Event take(const std::shared_ptr<Event>& event, std::size_t bytes) {
     std::lock_guard guard(flow);
+    if (const auto* update = std::get_if<BridgeEvent::Updated>(&event->event)) {
+      auto waiting = waitingUpdates.find(update->key.text());
+      if (waiting != waitingUpdates.end() && waiting->second == event) waitingUpdates.erase(waiting);
+    }
+    Event taken = std::move(*event);
     --unhandled;
     unhandledBytes -= bytes;
     if (readerWaiting && unhandled <= maxUnhandledEvents / 2 &&
         unhandledBytes <= maxUnhandledBytes / 2)
       room.notify_one();
+    return taken;
   }
 
   void markClosing() {
@@ -304,8 +318,66 @@ bool BridgeServer::handleFrame(const std::shared_ptr<Connection>& connection,
   return deliver(connection, std::move(*incoming.event), std::move(profile), body.size());
 }
 
+namespace {
+
+// The latest report of a page wins; what the newer one leaves out (an address,
+// a title) the older one still says, as the state would keep it.
+void fold(BridgeEvent::Updated& waiting, BridgeEvent::Updated newer) {
+  if (newer.url) waiting.url = std::move(newer.url);
+  if (newer.title && !newer.title->empty()) waiting.title = std::move(newer.title);
+  waiting.loading = newer.loading;
+}
+
+// The pages an event concerns, for the waiting updates it must not be
+// overtaken by; none means every page (a hello, the browser in front, a blur).
+std::optional<std::vector<std::string>> pagesOf(const BridgeEvent& event) {
+  return std::visit(
+      [](const auto& each) -> std::optional<std::vector<std::string>> {
+        using T = std::decay_t<decltype(each)>;
+        if constexpr (std::is_same_v<T, BridgeEvent::Adopted>) {
+          std::vector<std::string> pages{each.key.text()};
+          if (each.openerKey) pages.push_back(each.openerKey->text());
+          return pages;
+        } else if constexpr (std::is_same_v<T, BridgeEvent::Minimized>) {
+          std::vector<std::string> pages;
+          for (const PageKey& key : each.keys) pages.push_back(key.text());
+          return pages;
+        } else if constexpr (std::is_same_v<T, BridgeEvent::Error>) {
+          if (!each.key) return std::nullopt;
+          return std::vector<std::string>{each.key->text()};
+        } else if constexpr (requires { each.key.text(); }) {
+          return std::vector<std::string>{each.key.text()};
+        } else {
+          return std::nullopt;
+        }
+      },
+      event.event);
+}
+
+}  // namespace
+
 bool BridgeServer::deliver(const std::shared_ptr<Connection>& connection, Event event,
                            std::optional<ProfileIdentity> profile, std::size_t bytes) {
+  auto* update = std::get_if<BridgeEvent::Updated>(&event.event);
+  {
+    // An update of a page whose last update still waits unhandled (with
+    // nothing of that page after it) is folded into it: a page retitled a
+    // hundred times while the loop is busy costs one change. Nothing else
+    // is merged or moved, so events of one page keep their order.
+    std::lock_guard guard(connection->flow);
+    if (connection->closing) return false;
+    if (update) {
+      auto waiting = connection->waitingUpdates.find(update->key.text());
+      if (waiting != connection->waitingUpdates.end()) {
+        fold(std::get<BridgeEvent::Updated>(waiting->second->event), std::move(*update));
+        return true;
+      }
+    } else if (std::optional<std::vector<std::string>> pages = pagesOf(event)) {
+      for (const std::string& page : *pages) connection->waitingUpdates.erase(page);
+    } else {
+      connection->waitingUpdates.clear();
+    }
+  }
   // Room in the budget of all connections first, then in the connection's
   // own: the shared wait never holds the connection's lock.
   if (!budget_->take(bytes, connection->closingNow)) return false;
@@ -320,14 +392,20 @@ bool BridgeServer::deliver(const std::shared_ptr<Connection>& connection, Event 
   }
   ++connection->unhandled;
   connection->unhandledBytes += bytes;
+  // The event itself is shared with the table of waiting updates, where a
+  // newer update of its page may still change it until the loop takes it.
+  auto shared = std::make_shared<Event>(std::move(event));
+  if (std::holds_alternative<BridgeEvent::Updated>(shared->event)) {
+    connection->waitingUpdates[std::get<BridgeEvent::Updated>(shared->event).key.text()] = shared;
+  }
   // Posted under the connection's lock: a drop, posted under it too once the
   // connection is closing, can never overtake the connection's last event.
-  loop_.post([this, alive = std::weak_ptr<int>(alive_), budget = budget_, connection, bytes,
-              event = std::move(event), profile = std::move(profile)]() mutable {
-    connection->handled(bytes);
+  loop_.post([this, alive = std::weak_ptr<int>(alive_), budget = budget_, connection, bytes, shared,
+              profile = std::move(profile)]() mutable {
+    Event taken = connection->take(shared, bytes);
     budget->give(bytes);
     if (alive.expired() || !onEvent_) return;
-    onEvent_(std::move(event), std::move(profile));
+    onEvent_(std::move(taken), std::move(profile));
   });
   return true;
 }

@@ -31,6 +31,13 @@
 // logged), so no number of peers can make us start threads or hold memory
 // without bound.
 //
+// A page's update ("updated": its title, address, loading) that comes while
+// the page's last update still waits in the loop's queue, with no other event
+// of that page after it, is folded into the waiting one: the latest title,
+// address and loading state win. A page retitled many times while the loop
+// is busy costs one change of the model; no event is moved past another of
+// its page, and an event naming no page (a hello, a blur) ends every fold.
+//
 // A write that cannot even start because we are out of descriptors is our
 // own trouble, not the host's: the host stays connected and the write counts
 // as not delivered.

@@ -20,6 +20,8 @@
 #include <mutex>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "Base/Log.hpp"
 #include "Support/BridgePeer.hpp"
 #include "Support/BrowserInput.hpp"
@@ -519,6 +521,38 @@ TEST_F(BridgeServerTest, AFrameMustArriveWholeWithinTheLimitOfItsFirstByte) {
     EXPECT_EQ(events.size(), c.delivered);
     EXPECT_EQ(drops.size(), c.closed ? 1u : 0u);
   }
+}
+
+TEST_F(BridgeServerTest, UpdatesOfAPageWaitingForTheLoopAreFoldedWithoutPassingItsOtherEvents) {
+  auto updated = [](const std::string& key, std::optional<std::string> title, std::optional<std::string> url) {
+    nlohmann::json body{{"type", "updated"}, {"key", key}, {"loading", false}};
+    if (title) body["title"] = *title;
+    if (url) body["url"] = *url;
+    return frame(body.dump());
+  };
+  std::string batch;
+  for (int i = 0; i < 100; ++i) batch += updated("a", "Title " + std::to_string(i), "https://a.example/1");
+  batch += updated("b", "B", std::nullopt);
+  batch += updated("a", std::nullopt, "https://a.example/2");  // its title stays
+  batch += frame(live("a"));
+  batch += updated("a", "After", std::nullopt);
+  batch += frame(hello(profileA));  // binds on the reading thread: all before it is read
+  Peer peer(server->path());
+  ASSERT_TRUE(peer.sendRaw(batch));
+  ASSERT_TRUE(test::waitUntil([&] { return server->connectedProfiles().contains(profileA); }));
+
+  ASSERT_TRUE(eventsReach(5));
+  loop.runPending();
+  using E = BridgeEvent;
+  const std::vector<E> expected{
+      E{E::Updated{.key = test::pageKey("a"), .url = "https://a.example/2", .title = "Title 99"}},
+      E{E::Updated{.key = test::pageKey("b"), .title = "B"}},
+      E{E::Live{test::pageKey("a")}},
+      E{E::Updated{.key = test::pageKey("a"), .title = "After"}},
+  };
+  ASSERT_EQ(events.size(), 5u);
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(events[i].event, expected[i]) << i;
+  EXPECT_EQ(events[4].kind, "hello");
 }
 
 TEST_F(BridgeServerTest, AHostHeldBackByABusyLoopIsNotTakenForOneStalledMidFrame) {
