@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "Base/Check.hpp"
 #include "Base/Defaults.hpp"
@@ -131,6 +132,13 @@ struct Fixture {
     send(sidebar::BridgeEvent::Hello{.browser = "Chrome"});
     // Every tab live and owned by the one window.
     for (int n = 0; n < kTabs; ++n) send(sidebar::BridgeEvent::Live{page(tabId(n))});
+    // The hello's reading of the browsers' profiles runs off the loop; the
+    // events wait for it.
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!app->profileFolders().contains(kIdentity) && std::chrono::steady_clock::now() < bound) {
+      loop.runPending();
+      std::this_thread::yield();
+    }
     loop.runPending();
     sent = 0;
     QV_CHECK(app->profileFolders().contains(kIdentity));

@@ -1,11 +1,13 @@
 #include "Base/OffLoop.hpp"
 
-#include <thread>
 
 namespace base {
 
 OffLoopJobs::OffLoopJobs(RunLoop& loop, Running running)
-    : running_(running), mailbox_(std::make_shared<Mailbox>(loop)) {}
+    : running_(running), pool_(WorkPool::shared()), mailbox_(std::make_shared<Mailbox>(loop)) {}
+
+OffLoopJobs::OffLoopJobs(RunLoop& loop, WorkPool& pool)
+    : running_(Running::onThreads), pool_(pool), mailbox_(std::make_shared<Mailbox>(loop)) {}
 
 OffLoopJobs::~OffLoopJobs() {
   mailbox_->close();
@@ -29,9 +31,9 @@ void OffLoopJobs::launch(std::function<void()> job) {
     job();
     return;
   }
-  // Detached: nobody waits for a job, so one that never ends costs its
-  // thread and nothing else.
-  std::thread(std::move(job)).detach();
+  // Nobody waits for a job, so one that never ends costs its thread and
+  // nothing else: the pool starts another in its place.
+  pool_.post(std::move(job));
 }
 
 void OffLoopJobs::answer(std::uint64_t id, void* result) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // Work that must not hold up the run loop (decoding a file, a conversation
-// over the session bus, a read that may block), run on a thread of its own,
+// over the session bus, a read that may block), run on a thread of the work
+// pool (base::WorkPool: about as many threads as processors, and a queue),
 // whose answer is handed back to the loop's thread.
 //
 //   class Previews {
@@ -14,12 +15,13 @@
 //
 // The answer goes through a weak handle: it runs only while the jobs object
 // lives (checked on the loop's thread, where the object goes), so it may use
-// its owner freely. Going never waits: a job still running is abandoned, its
-// thread ends whenever its work does and its answer is dropped. A job
-// blocked for ever (a read from a pipe nobody writes) therefore holds up
-// neither the owner nor quitting; its work must own everything it touches
-// (copies, shared pointers), never the owner. What the answer captured is
-// destroyed on the loop's thread whatever happens to the job.
+// its owner freely. Going never waits: a job still queued is dropped before
+// it runs (what went out of sight is not worked for), a job running is
+// abandoned and its answer dropped. A job blocked for ever (a read from a
+// pipe nobody writes) therefore holds up neither the owner nor quitting, and
+// the pool puts another thread in its place; its work must own everything it
+// touches (copies, shared pointers), never the owner. What the answer
+// captured is destroyed on the loop's thread whatever happens to the job.
 //
 // The jobs object itself is the loop thread's: make, start and destroy it
 // there. The loop must outlive it.
@@ -34,6 +36,7 @@
 #include <utility>
 
 #include "Base/RunLoop.hpp"
+#include "Base/WorkPool.hpp"
 
 namespace base {
 
@@ -42,16 +45,19 @@ class OffLoopJobs {
   // Where the work runs: on threads, or at once on the caller's thread (for
   // tests that want the answer on the loop's next turn without threads).
   enum class Running { onThreads, atOnce };
+  // On threads, those of WorkPool::shared().
   explicit OffLoopJobs(RunLoop& loop, Running running = Running::onThreads);
+  // On the threads of `pool`, which must outlive the jobs object.
+  OffLoopJobs(RunLoop& loop, WorkPool& pool);
   // Abandons the jobs still running: their answers are dropped.
   ~OffLoopJobs();
   OffLoopJobs(const OffLoopJobs&) = delete;
   OffLoopJobs& operator=(const OffLoopJobs&) = delete;
 
-  // Runs `work` on a thread of its own; once it returns, `answer` runs on
-  // the loop with what it returned (nothing for work that returns nothing).
-  // Throws std::system_error when no thread can be started; `answer` is then
-  // never called.
+  // Queues `work` for the pool; once it returns, `answer` runs on the loop
+  // with what it returned (nothing for work that returns nothing). Throws
+  // std::system_error when no thread can be started; `answer` is then never
+  // called.
   template <class Work, class Answer>
   void start(Work work, Answer answer) {
     using Result = std::decay_t<std::invoke_result_t<Work&>>;
@@ -65,6 +71,8 @@ class OffLoopJobs {
     }
     try {
       launch([mailbox = mailbox_, alive = std::weak_ptr<OffLoopJobs>(alive_), id, work = std::move(work)]() mutable {
+        // Its owner is gone: nobody wants the answer any more.
+        if (alive.expired()) return;
         std::shared_ptr<Result> result;
         if constexpr (std::is_void_v<Result>) {
           work();
@@ -105,6 +113,7 @@ class OffLoopJobs {
   void answer(std::uint64_t id, void* result);
 
   Running running_;
+  WorkPool& pool_;
   std::shared_ptr<Mailbox> mailbox_;
   // Loop thread only: what each running job answers to.
   std::unordered_map<std::uint64_t, std::function<void(void*)>> answers_;

@@ -2,8 +2,8 @@
 
 // Asking where to save a file, or which file to open, through the desktop's
 // own file chooser: the FileChooser interface of the desktop portal
-// (org.freedesktop.portal.Desktop on the session bus). The conversation runs on a thread of its own with its
-// own D-Bus connection, so the main loop keeps running while the chooser is
+// (org.freedesktop.portal.Desktop on the session bus). The conversation runs off the loop (base::OffLoopJobs) with
+// its own D-Bus connection, so the main loop keeps running while the chooser is
 // open; the answer is posted back to the loop's thread.
 //
 // The portal answers on a request object whose path it derives from our

@@ -84,6 +84,11 @@ nlohmann::json BridgeCommand::json() const {
             return j;
           },
           [](const Ping&) { return typed("ping"); },
+          [](const Refused& c) {
+            nlohmann::json j = typed("refused");
+            j["message"] = c.message;
+            return j;
+          },
       },
       command);
 }

@@ -74,7 +74,16 @@ struct BridgeCommand {
     bool operator==(const Ping&) const = default;
   };
 
-  using Case = std::variant<Open, Close, Navigate, Go, Place, Pause, Resume, Fit, Ping>;
+  // The application will not take this browser profile's pages (too many
+  // new profiles came within the hour): why, and what the user can do, in a
+  // sentence. Answers its hello instead of a ping and the pause state; the
+  // host carries it like any frame.
+  struct Refused {
+    std::string message;
+    bool operator==(const Refused&) const = default;
+  };
+
+  using Case = std::variant<Open, Close, Navigate, Go, Place, Pause, Resume, Fit, Ping, Refused>;
   Case command;
 
   bool operator==(const BridgeCommand&) const = default;

@@ -13,6 +13,9 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <type_traits>
+#include <unordered_map>
+#include <variant>
 
 #include "Base/Errno.hpp"
 #include "Base/Json.hpp"
@@ -71,6 +74,10 @@ struct BridgeServer::Connection {
   std::size_t unhandledBytes = 0;
   bool readerWaiting = false;
   bool closing = false;  // dropped or stopping: nothing more goes to the loop
+  // The page updates posted and not yet handled, by page key, while no
+  // other event of that page was posted after them: a newer update of the
+  // page is folded into the waiting one instead of queued behind it.
+  std::unordered_map<std::string, std::shared_ptr<Event>> waitingUpdates;
   std::atomic<bool> closingNow{false};  // `closing`, for waits outside `flow`
 
   bool hasRoomFor(std::size_t bytes) const {
@@ -78,16 +85,23 @@ struct BridgeServer::Connection {
            (unhandled < maxUnhandledEvents && unhandledBytes + bytes <= maxUnhandledBytes);
   }
 
-  // On the loop's thread, as it takes an event of this connection. A waiting
-  // reader resumes once half the backlog is gone, not at each event, so a
-  // steady flood costs one wake-up per few hundred events.
-  void handled(std::size_t bytes) {
+  // On the loop's thread, as it takes an event of this connection: no newer
+  // update is folded into it from now on. A waiting reader resumes once half
+  // the backlog is gone, not at each event, so a steady flood costs one
+  // wake-up per few hundred events.
+  Event take(const std::shared_ptr<Event>& event, std::size_t bytes) {
     std::lock_guard guard(flow);
+    if (const auto* update = std::get_if<BridgeEvent::Updated>(&event->event)) {
+      auto waiting = waitingUpdates.find(update->key.text());
+      if (waiting != waitingUpdates.end() && waiting->second == event) waitingUpdates.erase(waiting);
+    }
+    Event taken = std::move(*event);
     --unhandled;
     unhandledBytes -= bytes;
     if (readerWaiting && unhandled <= maxUnhandledEvents / 2 &&
         unhandledBytes <= maxUnhandledBytes / 2)
       room.notify_one();
+    return taken;
   }
 
   void markClosing() {
@@ -225,17 +239,24 @@ void BridgeServer::reapFinishedReaders() {
 
 namespace {
 
-// Waits until `fd` has bytes (or is shut down) before `deadline`; false when
-// the deadline passes first.
-bool readableBefore(int fd, std::chrono::steady_clock::time_point deadline,
-                    const std::function<std::chrono::steady_clock::time_point()>& now) {
+using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+// Waits until `fd` has bytes (or is shut down); with a deadline, false when
+// it passes first, also when the bytes come only once it has passed.
+bool readable(int fd, std::optional<std::chrono::steady_clock::time_point> deadline, const Clock& now) {
   while (true) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now());
-    if (left.count() <= 0) return false;
+    int wait = -1;
+    if (deadline) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - now());
+      if (left.count() <= 0) return false;
+      wait = static_cast<int>(std::min<std::int64_t>(left.count() + 1, 60'000));
+    }
     pollfd entry{fd, POLLIN, 0};
-    int ready = ::poll(&entry, 1, static_cast<int>(std::min<std::int64_t>(left.count() + 1, 60'000)));
-    if (ready > 0) return true;
-    if (ready < 0 && errno != EINTR) return true;  // the read says what went wrong
+    int ready = ::poll(&entry, 1, wait);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) continue;  // the deadline is looked at again
+    // A failed poll is answered by the read, which says what went wrong.
+    return !deadline || now() < *deadline;
   }
 }
 
@@ -244,19 +265,25 @@ bool readableBefore(int fd, std::chrono::steady_clock::time_point deadline,
 void BridgeServer::readLoop(const std::shared_ptr<Connection>& connection) {
   FrameReader frames;
   bool open = true;
-  // From when the reader last waited for the peer: time spent handing
-  // frames on (held back while the loop is behind) is the server's, not
-  // a peer's silence.
-  auto waitingSince = now();
+  // When the first byte of the frame held in part came: the frame must be
+  // whole within partFrameTimeout of it, however it trickles in. Bytes that
+  // came while the reader was handing earlier frames on (held back while
+  // the loop is behind) count from when it came back: that wait is the
+  // server's, not the peer's.
+  std::chrono::steady_clock::time_point partSince{};
   while (open) {
-    if (frames.holdsPartFrame() &&
-        !readableBefore(connection->fd, waitingSince + std::chrono::milliseconds(partFrameTimeout), now)) {
+    const bool part = frames.holdsPartFrame();
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    if (part) deadline = partSince + std::chrono::milliseconds(partFrameTimeout);
+    if (!readable(connection->fd, deadline, now)) {
       if (!stalledLogged_.exchange(true)) {
-        base::logLine("browser bridge closed a connection that sent part of a frame and nothing more for " +
-                      std::to_string(partFrameTimeout) + " ms (later ones are not logged)");
+        base::logLine("browser bridge closed a connection whose frame did not arrive whole within " +
+                      std::to_string(partFrameTimeout) + " ms of its first byte (later ones are not logged)");
       }
       break;
     }
+    // Taken before the read, so the bytes it returns came no later.
+    const auto readAt = now();
     auto room = frames.space();
     ssize_t n = ::recv(connection->fd, room.data(), room.size(), 0);
     if (n < 0 && errno == EINTR) continue;
@@ -264,11 +291,13 @@ void BridgeServer::readLoop(const std::shared_ptr<Connection>& connection) {
     frames.commit(static_cast<std::size_t>(n));
     std::string_view body;
     FrameReader::Next next;
+    bool completed = false;
     while (open && (next = frames.next(body)) == FrameReader::Next::frame) {
+      completed = true;
       open = handleFrame(connection, body);
     }
     if (next == FrameReader::Next::oversize) open = false;
-    waitingSince = now();
+    if (frames.holdsPartFrame() && (!part || completed)) partSince = completed ? now() : readAt;
   }
   dropByReader(connection);
   ::close(connection->fd);
@@ -289,8 +318,66 @@ bool BridgeServer::handleFrame(const std::shared_ptr<Connection>& connection,
   return deliver(connection, std::move(*incoming.event), std::move(profile), body.size());
 }
 
+namespace {
+
+// The latest report of a page wins; what the newer one leaves out (an address,
+// a title) the older one still says, as the state would keep it.
+void fold(BridgeEvent::Updated& waiting, BridgeEvent::Updated newer) {
+  if (newer.url) waiting.url = std::move(newer.url);
+  if (newer.title && !newer.title->empty()) waiting.title = std::move(newer.title);
+  waiting.loading = newer.loading;
+}
+
+// The pages an event concerns, for the waiting updates it must not be
+// overtaken by; none means every page (a hello, the browser in front, a blur).
+std::optional<std::vector<std::string>> pagesOf(const BridgeEvent& event) {
+  return std::visit(
+      [](const auto& each) -> std::optional<std::vector<std::string>> {
+        using T = std::decay_t<decltype(each)>;
+        if constexpr (std::is_same_v<T, BridgeEvent::Adopted>) {
+          std::vector<std::string> pages{each.key.text()};
+          if (each.openerKey) pages.push_back(each.openerKey->text());
+          return pages;
+        } else if constexpr (std::is_same_v<T, BridgeEvent::Minimized>) {
+          std::vector<std::string> pages;
+          for (const PageKey& key : each.keys) pages.push_back(key.text());
+          return pages;
+        } else if constexpr (std::is_same_v<T, BridgeEvent::Error>) {
+          if (!each.key) return std::nullopt;
+          return std::vector<std::string>{each.key->text()};
+        } else if constexpr (requires { each.key.text(); }) {
+          return std::vector<std::string>{each.key.text()};
+        } else {
+          return std::nullopt;
+        }
+      },
+      event.event);
+}
+
+}  // namespace
+
 bool BridgeServer::deliver(const std::shared_ptr<Connection>& connection, Event event,
                            std::optional<ProfileIdentity> profile, std::size_t bytes) {
+  auto* update = std::get_if<BridgeEvent::Updated>(&event.event);
+  {
+    // An update of a page whose last update still waits unhandled (with
+    // nothing of that page after it) is folded into it: a page retitled a
+    // hundred times while the loop is busy costs one change. Nothing else
+    // is merged or moved, so events of one page keep their order.
+    std::lock_guard guard(connection->flow);
+    if (connection->closing) return false;
+    if (update) {
+      auto waiting = connection->waitingUpdates.find(update->key.text());
+      if (waiting != connection->waitingUpdates.end()) {
+        fold(std::get<BridgeEvent::Updated>(waiting->second->event), std::move(*update));
+        return true;
+      }
+    } else if (std::optional<std::vector<std::string>> pages = pagesOf(event)) {
+      for (const std::string& page : *pages) connection->waitingUpdates.erase(page);
+    } else {
+      connection->waitingUpdates.clear();
+    }
+  }
   // Room in the budget of all connections first, then in the connection's
   // own: the shared wait never holds the connection's lock.
   if (!budget_->take(bytes, connection->closingNow)) return false;
@@ -305,14 +392,20 @@ bool BridgeServer::deliver(const std::shared_ptr<Connection>& connection, Event 
   }
   ++connection->unhandled;
   connection->unhandledBytes += bytes;
+  // The event itself is shared with the table of waiting updates, where a
+  // newer update of its page may still change it until the loop takes it.
+  auto shared = std::make_shared<Event>(std::move(event));
+  if (std::holds_alternative<BridgeEvent::Updated>(shared->event)) {
+    connection->waitingUpdates[std::get<BridgeEvent::Updated>(shared->event).key.text()] = shared;
+  }
   // Posted under the connection's lock: a drop, posted under it too once the
   // connection is closing, can never overtake the connection's last event.
-  loop_.post([this, alive = std::weak_ptr<int>(alive_), budget = budget_, connection, bytes,
-              event = std::move(event), profile = std::move(profile)]() mutable {
-    connection->handled(bytes);
+  loop_.post([this, alive = std::weak_ptr<int>(alive_), budget = budget_, connection, bytes, shared,
+              profile = std::move(profile)]() mutable {
+    Event taken = connection->take(shared, bytes);
     budget->give(bytes);
     if (alive.expired() || !onEvent_) return;
-    onEvent_(std::move(event), std::move(profile));
+    onEvent_(std::move(taken), std::move(profile));
   });
   return true;
 }

@@ -31,14 +31,22 @@
 // logged), so no number of peers can make us start threads or hold memory
 // without bound.
 //
+// A page's update ("updated": its title, address, loading) that comes while
+// the page's last update still waits in the loop's queue, with no other event
+// of that page after it, is folded into the waiting one: the latest title,
+// address and loading state win. A page retitled many times while the loop
+// is busy costs one change of the model; no event is moved past another of
+// its page, and an event naming no page (a hello, a blur) ends every fold.
+//
 // A write that cannot even start because we are out of descriptors is our
 // own trouble, not the host's: the host stays connected and the write counts
 // as not delivered.
 //
-// A connection that has sent part of a frame and then nothing for
-// partFrameTimeout is closed (a host writes a frame in one go), so peers that
-// stall mid-frame cannot hold the connection slots for ever. A connection
-// idle between frames is kept however long it stays quiet.
+// A frame must arrive whole within partFrameTimeout of its first byte, however
+// it trickles in (a host writes a frame in one go); a connection whose frame
+// does not is closed, so peers that stall or dribble mid-frame cannot hold
+// the connection slots for ever. A connection idle between frames is kept
+// however long it stays quiet.
 
 #include <sys/types.h>
 
@@ -89,7 +97,7 @@ class BridgeServer {
   // The bytes of all connections' events waiting in the loop's queue, at
   // most (a single frame is let through whenever nothing else waits).
   static constexpr std::size_t maxBufferedBytes = 64u << 20;
-  // How long a connection may stay silent in the middle of a frame.
+  // How long a frame may take to arrive whole, from its first byte.
   static constexpr int partFrameTimeoutMs = 10'000;
 
   BridgeServer(base::RunLoop& loop, std::string path, EventHandler onEvent);

@@ -63,6 +63,7 @@ app::AppDelegate& AppHarness::launch() {
                                                      return made;
                                                    },
                                                .readArcRules = options.readArcRules,
+                                               .browserReads = base::OffLoopJobs::Running::atOnce,
                                            });
   app->willFinishLaunching();
   app->didFinishLaunching();

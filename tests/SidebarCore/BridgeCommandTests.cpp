@@ -49,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"resumeWithoutFocus", C{C::Resume{}}, R"({"bounds":{},"type":"resume"})", ""},
         CommandCase{"fit", C{C::Fit{base::Rect{5, 6, 7, 8}}},
                     R"({"bounds":{"height":8.0,"left":5.0,"top":6.0,"width":7.0},"type":"fit"})", ""},
-        CommandCase{"ping", C{C::Ping{}}, R"({"type":"ping"})", ""}),
+        CommandCase{"ping", C{C::Ping{}}, R"({"type":"ping"})", ""},
+        CommandCase{"refused", C{C::Refused{"why"}}, R"({"message":"why","type":"refused"})", ""}),
     [](const auto& info) { return info.param.name; });
 
 TEST(BridgeCommandRect, UsesTheSmallestCornerAndNonNegativeExtents) {

@@ -20,6 +20,8 @@
 #include <mutex>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "Base/Log.hpp"
 #include "Support/BridgePeer.hpp"
 #include "Support/BrowserInput.hpp"
@@ -460,8 +462,97 @@ TEST_F(BridgeServerTest, ClosesConnectionsStalledMidFrameAndKeepsIdleOnes) {
   EXPECT_EQ(drops.size(), stalled.size());
   std::lock_guard guard(logged);
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                          [](const std::string& line) { return line.find("part of a frame") != std::string::npos; }),
+                          [](const std::string& line) { return line.find("did not arrive whole") != std::string::npos; }),
             1);
+}
+
+TEST_F(BridgeServerTest, AFrameMustArriveWholeWithinTheLimitOfItsFirstByte) {
+  // The reading threads' clock, moved on by the test between writes; each
+  // write waits until the reader has taken the bytes before the clock moves.
+  std::atomic<std::int64_t> clockMs{0};
+  const auto origin = std::chrono::steady_clock::now();
+  const std::string slow = frame(live("slow"));
+  const std::string next = frame(live("next"));
+  struct Step {
+    int atSeconds;
+    std::string bytes;
+  };
+  struct Case {
+    std::string name;
+    std::vector<Step> steps;
+    std::size_t delivered;
+    bool closed;
+  };
+  const Case cases[] = {
+      {"the rest of a frame 11 s after its first byte", {{0, slow.substr(0, 10)}, {11, slow.substr(10)}}, 0, true},
+      {"a frame trickling in a byte every 4 s",
+       {{0, slow.substr(0, 4)}, {4, slow.substr(4, 1)}, {8, slow.substr(5, 1)}, {12, slow.substr(6, 1)}},
+       0,
+       true},
+      {"a frame in three pieces over 9 s", {{0, slow.substr(0, 3)}, {4, slow.substr(3, 5)}, {9, slow.substr(8)}}, 1, false},
+      {"frames a minute apart, the last in two pieces 8 s apart",
+       {{0, slow}, {60, next}, {120, slow.substr(0, 6)}, {128, slow.substr(6)}},
+       3,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.reset();
+    events.clear();
+    drops.clear();
+    clockMs = 0;
+    server = makeServer(folder.file("bridge.sock"));
+    server->now = [&] { return origin + std::chrono::milliseconds(clockMs.load()); };
+    ASSERT_TRUE(server->start().ok());
+    Peer peer(server->path());
+    ASSERT_TRUE(peer.connected());
+    auto taken = [&] {
+      int bytes = 0;
+      return ::ioctl(peer.fd(), SIOCOUTQ, &bytes) == 0 && bytes == 0;
+    };
+    for (const Step& step : c.steps) {
+      clockMs = step.atSeconds * 1000;
+      if (!peer.sendRaw(step.bytes)) break;
+      ASSERT_TRUE(test::waitUntil(taken));
+    }
+    EXPECT_EQ(peer.closedByServer(c.closed ? test::patience : std::chrono::milliseconds(0)), c.closed);
+    pumpUntil([&] { return events.size() >= c.delivered && drops.size() == (c.closed ? 1u : 0u); });
+    loop.runPending();
+    EXPECT_EQ(events.size(), c.delivered);
+    EXPECT_EQ(drops.size(), c.closed ? 1u : 0u);
+  }
+}
+
+TEST_F(BridgeServerTest, UpdatesOfAPageWaitingForTheLoopAreFoldedWithoutPassingItsOtherEvents) {
+  auto updated = [](const std::string& key, std::optional<std::string> title, std::optional<std::string> url) {
+    nlohmann::json body{{"type", "updated"}, {"key", key}, {"loading", false}};
+    if (title) body["title"] = *title;
+    if (url) body["url"] = *url;
+    return frame(body.dump());
+  };
+  std::string batch;
+  for (int i = 0; i < 100; ++i) batch += updated("a", "Title " + std::to_string(i), "https://a.example/1");
+  batch += updated("b", "B", std::nullopt);
+  batch += updated("a", std::nullopt, "https://a.example/2");  // its title stays
+  batch += frame(live("a"));
+  batch += updated("a", "After", std::nullopt);
+  batch += frame(hello(profileA));  // binds on the reading thread: all before it is read
+  Peer peer(server->path());
+  ASSERT_TRUE(peer.sendRaw(batch));
+  ASSERT_TRUE(test::waitUntil([&] { return server->connectedProfiles().contains(profileA); }));
+
+  ASSERT_TRUE(eventsReach(5));
+  loop.runPending();
+  using E = BridgeEvent;
+  const std::vector<E> expected{
+      E{E::Updated{.key = test::pageKey("a"), .url = "https://a.example/2", .title = "Title 99"}},
+      E{E::Updated{.key = test::pageKey("b"), .title = "B"}},
+      E{E::Live{test::pageKey("a")}},
+      E{E::Updated{.key = test::pageKey("a"), .title = "After"}},
+  };
+  ASSERT_EQ(events.size(), 5u);
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(events[i].event, expected[i]) << i;
+  EXPECT_EQ(events[4].kind, "hello");
 }
 
 TEST_F(BridgeServerTest, AHostHeldBackByABusyLoopIsNotTakenForOneStalledMidFrame) {

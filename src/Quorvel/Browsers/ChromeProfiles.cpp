@@ -296,7 +296,7 @@ std::vector<std::pair<std::string, std::string>> list() {
 ProfileCache::ProfileCache(std::function<std::vector<Installation>()> installations)
     : installations_(std::move(installations)) {}
 
-std::vector<ProfileCache::Stamp> ProfileCache::stamps(const std::vector<Installation>& installations) const {
+std::vector<ProfileCache::Stamp> ProfileCache::stamps(const std::vector<Installation>& installations) {
   std::vector<Stamp> found;
   found.reserve(installations.size());
   for (const Installation& installation : installations) {
@@ -314,22 +314,33 @@ std::vector<ProfileCache::Stamp> ProfileCache::stamps(const std::vector<Installa
   return found;
 }
 
-void ProfileCache::refresh(double now) {
-  std::vector<Installation> installations = installations_();
+ProfileCache::Snapshot ProfileCache::read(const std::vector<Installation>& installations) {
+  Snapshot snapshot;
   // Stamped before reading: a write during the read is seen at the next look.
-  read_ = stamps(installations);
+  snapshot.stamps = stamps(installations);
+  snapshot.profiles = profilesIn(installations);
+  return snapshot;
+}
+
+void ProfileCache::take(Snapshot snapshot, double now) {
+  read_ = std::move(snapshot.stamps);
   lookedAt_ = now;
-  profiles_ = profilesIn(installations);
+  profiles_ = std::move(snapshot.profiles);
   chromeHasDefault_ = std::any_of(profiles_.begin(), profiles_.end(), [](const Info& info) {
     return info.folder == "Default";
   });
 }
 
-bool ProfileCache::refreshIfChanged(double now) {
+void ProfileCache::refresh(double now) { take(read(installations_()), now); }
+
+bool ProfileCache::changed(double now) {
   if (lookedAt_ && now - *lookedAt_ < lookInterval) return false;
   lookedAt_ = now;
-  std::vector<Installation> installations = installations_();
-  if (stamps(installations) == read_) return false;
+  return stamps(installations_()) != read_;
+}
+
+bool ProfileCache::refreshIfChanged(double now) {
+  if (!changed(now)) return false;
   refresh(now);
   return true;
 }

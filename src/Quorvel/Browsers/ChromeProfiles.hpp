@@ -124,10 +124,25 @@ std::vector<std::pair<std::string, std::string>> list();
 // refresh, and otherwise looks at most every `lookInterval` seconds whether
 // a browser's "Local State" changed (another file, size or modification
 // time: a look costs one stat per browser, no read) and reads again only
-// then. Whoever holds it decides when to look; main thread only.
+// then. Whoever holds it decides when to look; main thread only, except
+// read(), which is what a reading away from the main thread runs.
 class ProfileCache {
  public:
   static constexpr double lookInterval = 2;
+
+  // What identifies one version of a "Local State": missing is all zero.
+  struct Stamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = -1;
+    std::int64_t modifiedNs = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+  // What one read of every "Local State" found.
+  struct Snapshot {
+    std::vector<Stamp> stamps;  // taken before reading
+    std::vector<Info> profiles;
+  };
 
   // `installations` is asked at each read and look, so that a browser
   // folder that appears later is found; by default installations().
@@ -139,6 +154,16 @@ class ProfileCache {
   // "Local State" changed since the last read; whether it read.
   bool refreshIfChanged(double now);
 
+  // The same in three steps, for a reading away from the main thread: the
+  // installations to read (asked here), the read (any thread), and taking
+  // what it found.
+  std::vector<Installation> installationsNow() const { return installations_(); }
+  static Snapshot read(const std::vector<Installation>& installations);
+  void take(Snapshot snapshot, double now);
+  // Whether a "Local State" changed since the last read, looked at only when
+  // the last look is `lookInterval` old or more (a stat per browser).
+  bool changed(double now);
+
   // Empty before the first refresh.
   const std::vector<Info>& profiles() const { return profiles_; }
   // The name of a (qualified) profile folder; none for a folder not listed.
@@ -147,15 +172,7 @@ class ProfileCache {
   bool chromeHasDefault() const { return chromeHasDefault_; }
 
  private:
-  // What identifies one version of a "Local State": missing is all zero.
-  struct Stamp {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::int64_t size = -1;
-    std::int64_t modifiedNs = 0;
-    bool operator==(const Stamp&) const = default;
-  };
-  std::vector<Stamp> stamps(const std::vector<Installation>& installations) const;
+  static std::vector<Stamp> stamps(const std::vector<Installation>& installations);
 
   std::function<std::vector<Installation>()> installations_;
   std::vector<Info> profiles_;

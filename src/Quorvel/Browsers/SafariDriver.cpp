@@ -441,7 +441,7 @@ void SafariDriver::carryOut(const BridgeCommand& command) {
             if (!run(SafariScripts::place(*window, c.bounds), loud)) lost(*key);
           }
         }
-        // pause, resume, fit and ping mean nothing to Safari.
+        // pause, resume, fit, ping and refused mean nothing to Safari.
       },
       command.command);
 }

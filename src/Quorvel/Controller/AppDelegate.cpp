@@ -124,7 +124,19 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
   link_ = services.makeLink ? services.makeLink(std::move(linkServices))
                             : std::make_unique<BrowserLink>(std::move(linkServices));
   events_ = std::make_unique<BrowserEvents>(BrowserEvents::Parts{
-      .app = *this, .sidebars = sidebars_, .link = *link_, .placements = placements_, .keeper = keeper_, .loop = loop_});
+      .app = *this,
+      .sidebars = sidebars_,
+      .link = *link_,
+      .placements = placements_,
+      .keeper = keeper_,
+      .loop = loop_,
+      .tell =
+          [this](const std::string& title, const std::string& body) {
+            // Test runs never reach the desktop; the log has the same news.
+            base::logLine(title + ": " + body);
+            if (!testing()) platform::DesktopServices::notify(title, body);
+          }},
+      ChromeProfiles::ProfileCache(), services.browserReads);
   welcome_ = std::make_unique<WelcomeFlow>(WelcomeFlow::Parts{
       .loop = loop_,
       .defaults = defaults_,

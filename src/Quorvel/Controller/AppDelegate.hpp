@@ -135,6 +135,9 @@ class AppDelegate {
     // main thread; StateKeeper::arcRules when unset. Tests give one they
     // hold back.
     StateKeeper::ArcRulesReader readArcRules;
+    // Where the browsers' profiles are read at a hello: on the work pool, or
+    // at once with the result on the loop's next turn (tests).
+    base::OffLoopJobs::Running browserReads = base::OffLoopJobs::Running::onThreads;
   };
 
   // The application identities of the browsers whose windows the sidebar
@@ -428,6 +431,9 @@ class AppDelegate {
   // where they came in (the socket server, the Safari driver).
   void receive(const sidebar::BridgeEvent& event, std::string_view source,
                const std::optional<sidebar::ProfileIdentity>& identity);
+  // Whether events wait for a reading of the browsers' profiles (at a
+  // hello); they are handled when it is taken, on a later turn.
+  bool readingBrowsers() const;
 
   // --- A window's hooks (AppDelegateHooks.cpp) ------------------------------
 

@@ -32,6 +32,8 @@ void AppDelegate::receive(const sidebar::BridgeEvent& event, std::string_view so
   events_->receive(event, source, identity);
 }
 
+bool AppDelegate::readingBrowsers() const { return events_->reading(); }
+
 void AppDelegate::after(double delay, std::function<void()> task) {
   std::erase_if(delayed_, [](const base::Timer& timer) { return !timer.active(); });
   base::WeakPtr<AppDelegate> alive = weak();

@@ -1,8 +1,10 @@
 #include "Quorvel/Controller/BrowserEvents.hpp"
 
 #include <algorithm>
+#include <system_error>
 #include <variant>
 
+#include "Base/Log.hpp"
 #include "Quorvel/Controller/AppDelegate.hpp"
 #include "Quorvel/Controller/BrowserLink.hpp"
 #include "Quorvel/Controller/ConnectionLog.hpp"
@@ -17,31 +19,87 @@ using sidebar::BridgeCommand;
 using sidebar::BridgeEvent;
 using Change = sidebar::SidebarWindows::Change;
 
-BrowserEvents::BrowserEvents(Parts parts, ChromeProfiles::ProfileCache profiles)
+BrowserEvents::BrowserEvents(Parts parts, ChromeProfiles::ProfileCache profiles, base::OffLoopJobs::Running scans)
     : app_(parts.app),
       sidebars_(parts.sidebars),
       link_(parts.link),
       placements_(parts.placements),
       keeper_(parts.keeper),
       loop_(parts.loop),
+      tell_(std::move(parts.tell)),
       startedAt_(parts.loop.clock().now()),
-      profiles_(std::move(profiles)) {}
+      profiles_(std::move(profiles)),
+      scans_(parts.loop, scans) {}
 
 // --- One event -------------------------------------------------------------------
 
 void BrowserEvents::receive(const BridgeEvent& event, std::string_view source,
                             const std::optional<sidebar::ProfileIdentity>& identity) {
-  Context context{.source = source, .profile = sidebar::textOf(identity)};
-
-  // The state profiles are bound in: the active one, else the first.
-  sidebar::SidebarState* state = nullptr;
-  if (SidebarWindow* window = sidebars_.active()) {
-    state = window->state.get();
-  } else {
-    state = keeper_.made().get();
+  if (!scanning_ && identity && source == "Chrome") {
+    const std::string& profile = identity->text();
+    // A new connection reads what the browsers list now; between connections
+    // the list is read again only when a browser wrote it, and the folders
+    // only for an identity whose folder is not known yet.
+    if (event.as<BridgeEvent::Hello>() || profiles_.changed(now()) || link_.mayRescanFor(profile)) startScan();
   }
+  if (scanning_) {
+    // Events wait in order behind the reading, so each is bound by what it found.
+    held_.push_back(Held{.event = event, .source = std::string(source), .identity = identity});
+    return;
+  }
+  handle(event, source, identity);
+}
+
+sidebar::SidebarState* BrowserEvents::bindingState() const {
+  // The state profiles are bound in: the active one, else the first.
+  if (SidebarWindow* window = sidebars_.active()) return window->state.get();
+  return keeper_.made().get();
+}
+
+void BrowserEvents::startScan() {
+  scanning_ = true;
+  // Asked here, read there: the work owns all it uses.
+  auto read = [installations = profiles_.installationsNow(), browsers = ChromeProfiles::installations(),
+               ids = link_.extensionIDs()] {
+    return Scan{.profiles = ChromeProfiles::ProfileCache::read(installations),
+                .folders = ChromeProfiles::foldersIn(browsers, ids)};
+  };
+  try {
+    scans_.start(std::move(read), [this](Scan scan) { takeScan(std::move(scan)); });
+  } catch (const std::system_error&) {
+    // No thread to read on: read here rather than not at all.
+    Scan scan = read();
+    loop_.post([this, alive = weak_.weak(), scan = std::move(scan)]() mutable {
+      if (alive) takeScan(std::move(scan));
+    });
+  }
+}
+
+void BrowserEvents::takeScan(Scan scan) {
+  profiles_.take(std::move(scan.profiles), now());
+  if (sidebar::SidebarState* state = bindingState()) link_.takeFolders(scan.folders, *state);
+  scanning_ = false;
+  // The hellos of a burst that came meanwhile are bound by this one reading.
+  std::deque<Held> waiting = std::move(held_);
+  held_.clear();
+  for (const Held& each : waiting) handle(each.event, each.source, each.identity);
+}
+
+void BrowserEvents::handle(const BridgeEvent& event, std::string_view source,
+                           const std::optional<sidebar::ProfileIdentity>& identity) {
+  Context context{.source = source, .profile = sidebar::textOf(identity)};
+  sidebar::SidebarState* state = bindingState();
   if (!state) return;
   context.profileKey = bindProfile(event, source, context.profile, *state);
+  if (context.profile && !context.profileKey) {
+    refuse(event, context);
+    return;
+  }
+  if (context.profile && refused_.erase(*context.profile) && !event.as<BridgeEvent::Hello>()) {
+    // Bound at last: answered as its hello was not.
+    std::shared_ptr<SidebarWindow> target = active();
+    postAnswer(*context.profile, target ? std::optional(target->id) : std::nullopt);
+  }
 
   std::visit([&](const auto& each) { on(each, context); }, event.event);
 }
@@ -59,15 +117,8 @@ std::optional<std::string> BrowserEvents::bindProfile(const BridgeEvent& event, 
   // the front, or that connects anew, while it is fresh.
   if (std::optional<std::string> key = link_.claimLink(event, *profile)) state.linkChrome(*key, *profile);
 
-  // A new connection reads what the browsers list now; between connections
-  // the list is read again only when a browser wrote it.
-  if (event.as<BridgeEvent::Hello>()) {
-    profiles_.refresh(now());
-  } else {
-    (void)profiles_.refreshIfChanged(now());
-  }
-  if (event.as<BridgeEvent::Hello>() || link_.mayRescanFor(*profile)) link_.rescanFolders(state);
-
+  // What the browsers list and where each identity runs were read before
+  // the event was handled (startScan), never here.
   std::optional<std::string> folder = link_.folderOf(profile);
   std::optional<std::string> name;
   if (folder) {
@@ -383,30 +434,62 @@ void BrowserEvents::answerHello(const BridgeEvent::Hello& hello, const Context& 
   TestRecorder::log("browser-connected",
                     {{"profile", TestRecorder::hash(profile)}, {"browser", std::string(context.source)}});
 
-  if (profile && link_.bridge() && !helloAnswersPending_.insert(*profile).second) {
-    // One answer is on its way already.
-  } else if (profile && link_.bridge()) {
-    // Answered once the hellos already queued have been handled: a host that
-    // reconnects many times in a row is answered once on the connection
-    // that stays, instead of filling its socket with answers.
-    base::WeakPtr<BrowserEvents> alive = weak_.weak();
-    const sidebar::SidebarWindows::WindowID id = target.id;
-    loop_.post([this, alive, id, answered = *profile] {
-      if (!alive) return;
-      helloAnswersPending_.erase(answered);
-      if (!link_.bridge()) return;
-      SidebarWindow* window = sidebars_.window(id);
-      sidebar::SidebarState* state = window ? window->state.get() : app_.activeState();
-      if (!state) return;
-      link_.toConnection(BridgeCommand{BridgeCommand::Ping{}}, answered);
-      link_.toConnection(app_.pauseCommand(*state), answered);
-      link_.flushPending(answered);
-    });
+  if (profile && link_.bridge()) {
+    postAnswer(*profile, target.id);
   } else {
     link_.flushPending(profile);
   }
 
   link_.writeStatus(hello.browser);
+}
+
+void BrowserEvents::postAnswer(const std::string& profile, std::optional<sidebar::SidebarWindows::WindowID> id) {
+  if (!link_.bridge()) return;
+  // One answer is on its way already.
+  if (!helloAnswersPending_.insert(profile).second) return;
+  // Answered once the hellos already queued have been handled: a host that
+  // reconnects many times in a row is answered once on the connection
+  // that stays, instead of filling its socket with answers.
+  base::WeakPtr<BrowserEvents> alive = weak_.weak();
+  loop_.post([this, alive, id, answered = profile] {
+    if (!alive) return;
+    helloAnswersPending_.erase(answered);
+    if (!link_.bridge()) return;
+    SidebarWindow* window = id ? sidebars_.window(*id) : nullptr;
+    sidebar::SidebarState* state = window ? window->state.get() : app_.activeState();
+    if (!state) return;
+    link_.toConnection(BridgeCommand{BridgeCommand::Ping{}}, answered);
+    link_.toConnection(app_.pauseCommand(*state), answered);
+    link_.flushPending(answered);
+  });
+}
+
+// --- An identity past the cap ---------------------------------------------------------
+
+void BrowserEvents::refuse(const BridgeEvent& event, const Context& context) {
+  const std::string& identity = *context.profile;
+  const auto* hello = event.as<BridgeEvent::Hello>();
+  const bool first = refused_.insert(identity).second;
+  // Told at its hello and the first time it is refused, never at each event.
+  if (!hello && !first) return;
+
+  const std::string cap = std::to_string(sidebar::SidebarState::maxNewProfilesPerHour);
+  const std::string message = "Quorvel did not add this browser profile: " + cap +
+                              " new profiles were added within the last hour. Choose it as the Chrome profile "
+                              "of one of your profiles in Settings › Profiles, or wait for the hour to pass.";
+  base::logLine("refused browser profile " + TestRecorder::hash(identity) + ": " + message);
+  if (hello) ConnectionLog::add("refused", context.profile, link_.folderOf(context.profile), hello->browser);
+  if (link_.bridge()) link_.toConnection(BridgeCommand{BridgeCommand::Refused{.message = message}}, identity);
+
+  if (toldRefusal_ || !tell_) return;
+  toldRefusal_ = true;
+  // The browser's text came from a peer: one short line, whatever it holds.
+  std::string browser = hello ? base::escapeControl(hello->browser) : std::string("A browser");
+  if (browser.size() > 80) browser = browser.substr(0, 80) + "…";
+  tell_("A browser profile was not added",
+        browser + " connected with a new profile, but " + cap +
+            " new profiles were added within the last hour. To make room, open Settings › Profiles and choose "
+            "its Chrome profile for one of your profiles; until then its pages are not shown.");
 }
 
 // --- Windows of profiles that left --------------------------------------------------

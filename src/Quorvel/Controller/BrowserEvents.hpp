@@ -7,14 +7,27 @@
 // model and the panels, and the one call into that window's state. A hello
 // is answered.
 //
-// A profile is named from a cache of the browsers' profiles, read at a hello
-// and when a browser's "Local State" changed: an event reads no file.
+// A profile is named from a cache of the browsers' profiles and a map of the
+// identities' profile folders. Both are read away from the main thread: at a
+// hello, when a browser's "Local State" changed, and for an identity whose
+// folder is not known yet (at most every few seconds). While they are read,
+// the events that come wait in order, and are handled once the reading is
+// taken: a burst of hellos costs one reading, and the main thread reads no
+// file.
+//
+// A connection whose identity gets no profile (too many new ones came within
+// the hour) is refused: its hello is answered with `refused` instead of the
+// pause state, and none of its events reaches a window, so none of its pages
+// lands in another profile's Space. The user is told once how to make room.
+// Once the identity is bound (a link made in the settings, or the hour
+// passed), its next event is answered as a hello would have been.
 //
 // Main thread only. Deferred work holds the events through a token that
 // dies with them.
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,11 +38,13 @@
 
 #include "Base/Clock.hpp"
 #include "Base/Geometry.hpp"
+#include "Base/OffLoop.hpp"
 #include "Base/RunLoop.hpp"
 #include "Base/WeakPtrFactory.hpp"
 #include "Quorvel/Browsers/ChromeProfiles.hpp"
 #include "SidebarCore/BridgeEvent.hpp"
 #include "SidebarCore/ProfileIdentity.hpp"
+#include "SidebarCore/SidebarWindows.hpp"
 
 namespace sidebar {
 class SidebarState;
@@ -65,9 +80,14 @@ class BrowserEvents {
     PagePlacements& placements;
     StateKeeper& keeper;
     base::RunLoop& loop;
+    // Tells the user something (a desktop notification): a title and a sentence.
+    std::function<void(const std::string& title, const std::string& body)> tell;
   };
-  // `profiles` is where the browsers' profiles are read from.
-  explicit BrowserEvents(Parts parts, ChromeProfiles::ProfileCache profiles = ChromeProfiles::ProfileCache());
+  // `profiles` is where the browsers' profiles are read from; `scans` says
+  // whether they are read on the work pool or at once (for tests, which
+  // then find the reading's result on the loop's next turn).
+  explicit BrowserEvents(Parts parts, ChromeProfiles::ProfileCache profiles = ChromeProfiles::ProfileCache(),
+                         base::OffLoopJobs::Running scans = base::OffLoopJobs::Running::onThreads);
   BrowserEvents(const BrowserEvents&) = delete;
   BrowserEvents& operator=(const BrowserEvents&) = delete;
 
@@ -78,8 +98,22 @@ class BrowserEvents {
                const std::optional<sidebar::ProfileIdentity>& identity);
 
   const ChromeProfiles::ProfileCache& profiles() const { return profiles_; }
+  // Whether events wait for a reading of the browsers' profiles.
+  bool reading() const { return scanning_; }
 
  private:
+  // An event waiting for a reading of the browsers' profiles.
+  struct Held {
+    sidebar::BridgeEvent event;
+    std::string source;
+    std::optional<sidebar::ProfileIdentity> identity;
+  };
+  // What a reading away from the main thread found.
+  struct Scan {
+    ChromeProfiles::ProfileCache::Snapshot profiles;
+    std::map<std::string, std::string> folders;
+  };
+
   // What one event carries through its case.
   struct Context {
     std::string_view source;
@@ -101,6 +135,14 @@ class BrowserEvents {
   void on(const sidebar::BridgeEvent::Moved& event, const Context& context);
   void on(const sidebar::BridgeEvent::Error& event, const Context& context);
   void on(const sidebar::BridgeEvent::Blurred& event, const Context& context);
+
+  void handle(const sidebar::BridgeEvent& event, std::string_view source,
+              const std::optional<sidebar::ProfileIdentity>& identity);
+  sidebar::SidebarState* bindingState() const;
+  // Reads the browsers' profiles and folders off the main thread; events
+  // wait until takeScan().
+  void startScan();
+  void takeScan(Scan scan);
 
   // The sidebar profile of the connection, made or updated from what is
   // known of its browser profile.
@@ -135,6 +177,11 @@ class BrowserEvents {
   // browser's (or ours).
   std::optional<std::uint64_t> activeBrowserWindow();
   void answerHello(const sidebar::BridgeEvent::Hello& hello, const Context& context, SidebarWindow& target);
+  // Ping, pause state and kept command for a connection, once the events
+  // queued with its hello are handled.
+  void postAnswer(const std::string& profile, std::optional<sidebar::SidebarWindows::WindowID> window);
+  // An event of an identity no profile would take.
+  void refuse(const sidebar::BridgeEvent& event, const Context& context);
   // Windows of profiles that left, checked a while after a connection.
   void scheduleStaleCheck(const Context& context);
   void dropStaleWindows();
@@ -146,6 +193,7 @@ class BrowserEvents {
   PagePlacements& placements_;
   StateKeeper& keeper_;
   base::RunLoop& loop_;
+  std::function<void(const std::string& title, const std::string& body)> tell_;
   const base::Date startedAt_;
   ChromeProfiles::ProfileCache profiles_;
 
@@ -160,6 +208,13 @@ class BrowserEvents {
   // after it.
   std::vector<std::string> burst_;
   base::Timer focusSettle_;
+  // Identities refused a profile and not bound since; the user was told.
+  std::set<std::string> refused_;
+  bool toldRefusal_ = false;
+  // A reading of the browsers' profiles is under way; the events meanwhile.
+  bool scanning_ = false;
+  std::deque<Held> held_;
+  base::OffLoopJobs scans_;
 
   // Last: its handles expire before the other members go.
   base::WeakPtrFactory<BrowserEvents> weak_{this};

@@ -145,9 +145,11 @@ void BrowserLink::readFolders(sidebar::SidebarState& state) {
   state.recordChromeFolders(profileFolders_);
 }
 
-void BrowserLink::rescanFolders(sidebar::SidebarState& state) {
+void BrowserLink::rescanFolders(sidebar::SidebarState& state) { takeFolders(scanFolders(), state); }
+
+void BrowserLink::takeFolders(const std::map<std::string, std::string>& found, sidebar::SidebarState& state) {
   lastScan_ = wallNow();
-  for (auto& [id, name] : scanFolders()) profileFolders_[id] = name;
+  for (const auto& [id, name] : found) profileFolders_[id] = name;
   state.recordChromeFolders(profileFolders_);
 }
 
@@ -185,7 +187,8 @@ void BrowserLink::writeStatus(const std::string& browser) {
   // Each write is a replacement with flushes to disk: a host repeating its
   // hello must not make the main loop wait on the disk each time.
   if (line == statusWritten_) return;
-  if (base::atomicWrite(folder_ / statusName, line).ok()) statusWritten_ = std::move(line);
+  statusWritten_ = line;
+  statusWriter_.post([path = folder_ / statusName, line = std::move(line)] { (void)base::atomicWrite(path, line); });
 }
 
 }  // namespace app

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "Base/Clock.hpp"
+#include "Base/FilesQueue.hpp"
 #include "Base/RunLoop.hpp"
 #include "Platform/WindowSystem.hpp"
 #include "Base/Result.hpp"
@@ -156,9 +157,13 @@ class BrowserLink {
   // Scans the browsers' profile folders for every extension allowed to
   // connect; records nothing.
   std::map<std::string, std::string> scanFolders() const { return ChromeProfiles::folders(extensionIDs_); }
+  // The extensions a scan looks for.
+  const std::vector<std::string>& extensionIDs() const { return extensionIDs_; }
   // Reads Chrome's profile folders again into `profileFolders` (an id the
   // scan no longer finds keeps its folder) and records them in `state`.
   void rescanFolders(sidebar::SidebarState& state);
+  // The same with what a scan made elsewhere found.
+  void takeFolders(const std::map<std::string, std::string>& found, sidebar::SidebarState& state);
   // Adds what a scan found to `profileFolders`; an id in both takes the
   // folder found.
   void mergeFolders(const std::map<std::string, std::string>& found) {
@@ -183,9 +188,12 @@ class BrowserLink {
 
   // Replaces "status.txt" with "<browser> connected <UTC time>" when that
   // text differs from the last written (the time is in whole seconds, so a
-  // burst of hellos from one browser writes once a second); a failure is
-  // ignored and the next hello tries again.
+  // burst of hellos from one browser writes once a second). The write and
+  // its syncs happen on a thread of their own, in order; a failure is
+  // ignored.
   void writeStatus(const std::string& browser);
+  // Waits until the status writes handed over so far are done.
+  void flushStatus() { statusWriter_.flush(); }
 
  private:
   // send() without being seen: what the link sends by itself.
@@ -210,7 +218,8 @@ class BrowserLink {
   std::vector<std::string> extensionIDs_ = ChromeProfiles::extensionIDs();
   std::map<std::string, std::string> profileFolders_;
   base::Date lastScan_{-1e12};
-  std::string statusWritten_;  // the status file's text as last written
+  std::string statusWritten_;  // the status file's text as last handed over
+  base::FilesQueue statusWriter_;
 
   // Last: its handles expire before the other members go.
   base::WeakPtrFactory<BrowserLink> weak_{this};

@@ -65,7 +65,7 @@ class StateKeeper {
   // notification in the application): a title and a sentence.
   using Tell = std::function<void(const std::string& title, const std::string& body)>;
   // Reads the routing rules of the Arc files in a folder: none when they
-  // cannot be read. Runs on a thread of its own, so it must own all it uses.
+  // cannot be read. Runs off the loop, so it must own all it uses.
   using ArcRulesReader = std::function<std::vector<sidebar::RoutingRule>(const std::filesystem::path& arcFolder)>;
 
   // `arcFolder` is where the imported Arc files stand (for the rule repair),

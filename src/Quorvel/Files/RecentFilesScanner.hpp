@@ -8,7 +8,7 @@
 // redraws when that arrives. A scan that is still running is not started
 // again: the view is answered by the one under way.
 //
-// The listing runs on a thread of its own (or at once, for tests) and hands
+// The listing runs on the work pool (or at once, for tests) and hands
 // its files to the main thread through the run loop; only the main thread
 // touches the results. Nothing waits for a listing: one stuck in a folder
 // holds up neither the main thread nor quitting, and its result is dropped

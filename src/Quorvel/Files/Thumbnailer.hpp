@@ -6,7 +6,7 @@
 // platform (gdk-pixbuf); a file that cannot be shown as an image gives no
 // thumbnail, and the view keeps its file icon.
 //
-// A request runs the decoding on a thread of its own (or at once, for tests)
+// A request runs the decoding on the work pool (or at once, for tests)
 // and hands the result to the main thread through the run loop; only the
 // main thread touches the cache. Nothing waits for a decoding thread: one
 // stuck in a read (a file on a stalled network share) holds up neither the

@@ -153,6 +153,7 @@ namespace {
 // the threads it ran on and can be held back.
 struct OffLoopCache {
   struct Reads {
+    std::atomic<int> started{0};
     std::atomic<int> count{0};
     std::atomic<bool> onLoop{false};
     std::thread::id loopThread = std::this_thread::get_id();
@@ -165,6 +166,7 @@ struct OffLoopCache {
   // Shared with the reading threads, which may outlive a failed test.
   std::shared_ptr<Reads> reads = std::make_shared<Reads>();
   FaviconCache cache{arc.path(), [reads = reads](const fs::path& file) {
+                       ++reads->started;
                        if (std::this_thread::get_id() == reads->loopThread) {
                          reads->onLoop = true;  // held back here, the test would never end
                        } else if (reads->heldBack) {
@@ -226,6 +228,8 @@ TEST(FaviconCache, AReadStuckAwayFromTheLoopHoldsNothingUpAndItsLateImageIsDropp
     // Another part stores its own image meanwhile: what arrives later does
     // not replace it.
     c.cache.images()["OTHER"] = demo;
+    // (A read that has not started when its reading goes is dropped unrun.)
+    ASSERT_TRUE(testsupport::waitUntil([&] { return c.reads->started == 2; }));
   }  // goes while both reads are stuck: nothing waits for them
   c.reads->release.set_value();
   ASSERT_TRUE(testsupport::waitUntil([&] { return c.reads->count == 2; }));

@@ -519,6 +519,7 @@ TEST_F(AppBridgeTest, TheStatusFileIsOneOwnerOnlyLineReplacedAtEachHello) {
   harness.link->writeStatus("Chrome 126.0");
   harness.loop.advance(90);
   harness.link->writeStatus("Chrome\n127");
+  harness.link->flushStatus();
   EXPECT_EQ(contentOf(harness.data() / "status.txt"), "Chrome\\n127 connected 2026-03-01T12:01:30Z\n");
   EXPECT_EQ(testsupport::modeOf(harness.data() / "status.txt"), 0600);
 }

@@ -75,6 +75,14 @@ class AppEventsTest : public ::testing::Test {
   void receive(BridgeEvent::Case value, std::string_view source = "Chrome",
                std::optional<std::string> profile = work) {
     harness.app->receive(event(std::move(value)), source, profileIdentity(profile));
+    // The reading of the browsers' profiles it may start (at a hello, for an
+    // identity without a folder), run at once here, is taken on the next
+    // turn, where the event waits.
+    if (harness.app->readingBrowsers()) harness.loop.runPending();
+  }
+  std::string status() {
+    harness.link->flushStatus();
+    return contentOf(harness.data() / "status.txt");
   }
   std::vector<Handoff> take() { return harness.link->take(); }
 
@@ -105,7 +113,7 @@ TEST_F(AppEventsTest, AHelloIsAnsweredWithAPingThePauseStateAndTheWaitingCommand
   EXPECT_EQ(out[2].to, Handoff::To::flushPending);
   EXPECT_EQ(out[2].profile, work);
 
-  EXPECT_EQ(contentOf(harness.data() / "status.txt"), "Chrome 120 connected 2026-03-01T12:00:00Z\n");
+  EXPECT_EQ(status(), "Chrome 120 connected 2026-03-01T12:00:00Z\n");
 }
 
 TEST_F(AppEventsTest, ASafariHelloGetsNoPingButStillFlushesAndWritesTheStatusAsOneLine) {
@@ -117,31 +125,34 @@ TEST_F(AppEventsTest, ASafariHelloGetsNoPingButStillFlushesAndWritesTheStatusAsO
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].to, Handoff::To::flushPending);
   EXPECT_EQ(out[0].profile, std::nullopt);
-  EXPECT_EQ(contentOf(harness.data() / "status.txt"), "Safari\\n17 connected 2026-03-01T12:01:01Z\n");
+  EXPECT_EQ(status(), "Safari\\n17 connected 2026-03-01T12:01:01Z\n");
 }
 
 TEST_F(AppEventsTest, TheStatusFileIsRewrittenOnlyWhenItsTextChangesSoABurstOfHellosWritesOnceASecond) {
   launch();
-  const std::filesystem::path status = harness.data() / "status.txt";
+  const std::filesystem::path file = harness.data() / "status.txt";
   receive(BridgeEvent::Hello{"Chrome 120"});
-  ASSERT_EQ(contentOf(status), "Chrome 120 connected 2026-03-01T12:00:00Z\n");
+  ASSERT_EQ(status(), "Chrome 120 connected 2026-03-01T12:00:00Z\n");
   // Removed behind the application's back, so that any later write shows.
-  std::filesystem::remove(status);
+  std::filesystem::remove(file);
 
-  for (int i = 0; i < 1000; ++i) receive(BridgeEvent::Hello{"Chrome 120"});
+  // A burst handed over in one turn: one reading of the browsers for all.
+  for (int i = 0; i < 1000; ++i) harness.app->receive(event(BridgeEvent::Hello{"Chrome 120"}), "Chrome", profileIdentity(work));
+  harness.loop.runPending();
   harness.loop.advance(0.999);
   receive(BridgeEvent::Hello{"Chrome 120"});
-  EXPECT_FALSE(std::filesystem::exists(status)) << "the same text within the second is not written again";
+  harness.link->flushStatus();
+  EXPECT_FALSE(std::filesystem::exists(file)) << "the same text within the second is not written again";
 
   harness.loop.advance(0.001);
   receive(BridgeEvent::Hello{"Chrome 120"});
-  EXPECT_EQ(contentOf(status), "Chrome 120 connected 2026-03-01T12:00:01Z\n") << "a new second is";
+  EXPECT_EQ(status(), "Chrome 120 connected 2026-03-01T12:00:01Z\n") << "a new second is";
 
-  std::filesystem::remove(status);
+  std::filesystem::remove(file);
   receive(BridgeEvent::Hello{"Safari 17"}, "Safari", std::nullopt);
-  EXPECT_EQ(contentOf(status), "Safari 17 connected 2026-03-01T12:00:01Z\n") << "so is another browser at once";
+  EXPECT_EQ(status(), "Safari 17 connected 2026-03-01T12:00:01Z\n") << "so is another browser at once";
   receive(BridgeEvent::Hello{"Chrome 120"});
-  EXPECT_EQ(contentOf(status), "Chrome 120 connected 2026-03-01T12:00:01Z\n")
+  EXPECT_EQ(status(), "Chrome 120 connected 2026-03-01T12:00:01Z\n")
       << "and the first again: the file always names the newest hello";
 }
 
@@ -159,6 +170,69 @@ TEST_F(AppEventsTest, AnEventFromAnIdentityNeverSeenMakesItsOwnProfileWithoutDis
   // The page went to the active window, as a page without an owner does.
   EXPECT_EQ(app.model().owner().at("N1"), windowAt(0).id);
   EXPECT_TRUE(app.firstState()->live().contains("N1"));
+}
+
+TEST_F(AppEventsTest, PastTheCapANewIdentityIsRefusedAndNoneOfItsPagesLandsInAnotherProfile) {
+  AppDelegate& app = launch();
+  testsupport::LogLines log;
+  auto identity = [](std::size_t n) {
+    char text[37];
+    std::snprintf(text, sizeof text, "%08zx-0000-4000-8000-000000000000", n);
+    return std::string(text);
+  };
+  const std::size_t cap = sidebar::SidebarState::maxNewProfilesPerHour;
+  for (std::size_t n = 0; n < cap; ++n) receive(BridgeEvent::Hello{"Chromium 120"}, "Chrome", identity(n));
+  harness.loop.runPending();
+  (void)take();
+  const std::size_t profiles = app.firstState()->profiles().size();
+  const std::size_t spaces = app.firstState()->layout().spaces.size();
+
+  const std::string late = identity(cap);
+  receive(BridgeEvent::Hello{"Chromium 120"}, "Chrome", late);
+  receive(BridgeEvent::Adopted{.key = pageKey("LATE"), .url = "https://example.com/late", .title = "Late"}, "Chrome",
+          late);
+  receive(BridgeEvent::Live{pageKey("LATE")}, "Chrome", late);
+  receive(BridgeEvent::Updated{.key = pageKey("LATE"), .title = "Late"}, "Chrome", late);
+  receive(BridgeEvent::Blurred{}, "Chrome", late);
+  harness.loop.runPending();
+
+  // Refused with a message, never answered with a ping or the pause state.
+  std::vector<Handoff> out = take();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].to, Handoff::To::connection);
+  EXPECT_EQ(out[0].profile, late);
+  ASSERT_TRUE(out[0].command);
+  const auto* refused = out[0].command->as<BridgeCommand::Refused>();
+  ASSERT_NE(refused, nullptr);
+  EXPECT_NE(refused->message.find("Settings \u203a Profiles"), std::string::npos) << refused->message;
+  EXPECT_EQ(log.count("Sidebar: refused browser profile"), 1);
+  EXPECT_EQ(log.count("Sidebar: A browser profile was not added: Chromium 120 connected"), 1);
+
+  // No page of it anywhere: no profile, no Space, no window owns it.
+  EXPECT_EQ(app.firstState()->profiles().size(), profiles);
+  EXPECT_EQ(app.firstState()->layout().spaces.size(), spaces);
+  for (const auto& window : app.windows()) {
+    EXPECT_FALSE(window->state->spaceIndexContaining("LATE"));
+    EXPECT_FALSE(window->state->live().contains("LATE"));
+  }
+  EXPECT_FALSE(app.model().owner().contains("LATE"));
+
+  // Another one is refused too; the user was told once.
+  receive(BridgeEvent::Hello{"Chromium 120"}, "Chrome", identity(cap + 1));
+  ASSERT_EQ(take().size(), 1u);
+  EXPECT_EQ(log.count("Sidebar: A browser profile was not added"), 1);
+
+  // Once the hour has passed, its next event binds it and it is answered as
+  // at a hello.
+  harness.loop.advance(3600);
+  receive(BridgeEvent::Live{pageKey("LATE")}, "Chrome", late);
+  harness.loop.runPending();
+  out = take();
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0].command, BridgeCommand{BridgeCommand::Ping{}});
+  EXPECT_EQ(out[1].command, app.pauseCommand(*app.activeState()));
+  EXPECT_EQ(out[2].to, Handoff::To::flushPending);
+  EXPECT_TRUE(app.firstState()->live().contains("LATE"));
 }
 
 TEST_F(AppEventsTest, AProfileIsNamedFromTheBrowsersListAsReadAtAHelloOrAsChangedSince) {
@@ -186,6 +260,41 @@ TEST_F(AppEventsTest, AProfileIsNamedFromTheBrowsersListAsReadAtAHelloOrAsChange
   ASSERT_NE(made, profiles.end());
   EXPECT_EQ(made->chromeFolder, "Profile 3");
   EXPECT_EQ(made->name, "Holidays abroad");
+}
+
+TEST_F(AppEventsTest, AHelloReadsTheBrowsersOnceAndTheEventsBehindItWaitForWhatTheReadingFound) {
+  const std::filesystem::path chrome = harness.root / "chrome";
+  const std::filesystem::path storage = chrome / "Profile 3" / sidebar::ChromeProfileMap::storage[0] /
+                                        sidebar::ChromeHelper::extensionIDs()[0];
+  std::filesystem::create_directories(storage);
+  std::ofstream(storage / "000003.log") << "\x01" << stranger << "\x02";
+  std::ofstream(chrome / "Local State") << R"({"profile":{"info_cache":{"Profile 3":{"name":"Travel"}}}})";
+  AppDelegate& app = launch();
+  auto madeFor = [&](const std::string& identity) {
+    auto profiles = app.firstState()->profiles();
+    auto made = std::ranges::find_if(profiles, [&](const auto& p) { return p.extensionID == identity; });
+    return made == profiles.end() ? std::nullopt : std::optional<sidebar::Profile>(*made);
+  };
+
+  // A burst of hellos and a page of a browser never seen, in one turn.
+  for (int i = 0; i < 3; ++i) harness.app->receive(event(BridgeEvent::Hello{"Chrome 120"}), "Chrome", profileIdentity(stranger));
+  harness.app->receive(event(BridgeEvent::Live{pageKey("N1")}), "Chrome", profileIdentity(stranger));
+  harness.app->receive(event(BridgeEvent::Hello{"Chrome 120"}), "Chrome", profileIdentity(work));
+  EXPECT_TRUE(app.readingBrowsers());
+  EXPECT_FALSE(madeFor(stranger)) << "nothing is handled before the reading is taken";
+  EXPECT_FALSE(app.firstState()->live().contains("N1"));
+
+  harness.loop.runPending();
+  EXPECT_FALSE(app.readingBrowsers()) << "one reading served the whole burst";
+  std::optional<sidebar::Profile> made = madeFor(stranger);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->chromeFolder, "Profile 3") << "bound by the folder the reading found";
+  EXPECT_EQ(made->name, "Travel");
+  EXPECT_TRUE(app.firstState()->live().contains("N1")) << "the page came after its hello, and still does";
+  harness.loop.runPending();
+  std::vector<Handoff> out = take();
+  EXPECT_EQ(std::ranges::count_if(out, [](const Handoff& h) { return h.to == Handoff::To::flushPending; }), 2)
+      << "each identity's hellos answered once";
 }
 
 TEST_F(AppEventsTest, SafariEventsBelongToTheSafariProfileAndChromeEventsWithoutIdentityToNone) {

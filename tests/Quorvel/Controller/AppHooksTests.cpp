@@ -50,7 +50,12 @@ class AppHooksTest : public ::testing::Test {
     return app;
   }
   app::SidebarWindow& windowAt(std::size_t index) { return *harness.app->windows().at(index); }
-  void receive(BridgeEvent::Case value) { harness.app->receive(BridgeEvent{std::move(value)}, "Chrome", profileIdentity(work)); }
+  void receive(BridgeEvent::Case value) {
+    harness.app->receive(BridgeEvent{std::move(value)}, "Chrome", profileIdentity(work));
+    // A reading of the browsers' profiles the event started is taken on the
+    // next turn, where the event waits.
+    if (harness.app->readingBrowsers()) harness.loop.runPending();
+  }
   std::vector<Handoff> take() { return harness.link->take(); }
 
   AppHarness harness;
