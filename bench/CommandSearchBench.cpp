@@ -10,7 +10,8 @@
 //
 // The keystrokes search with the summary the open bar keeps, made once
 // before they are timed, as the bar makes it when it opens; "open" times
-// making it, "unsummed" a keystroke ("e") without one.
+// making it, "pairs" the blocks' pairs added a few frames later, and
+// "unsummed" a keystroke ("e") without a summary.
 
 #include <benchmark/benchmark.h>
 
@@ -108,16 +109,30 @@ void keystroke(benchmark::State& state, const std::string& text) {
 }
 
 // Opening the bar: the summary of every favorite and tab that its
-// keystrokes search with. Reports what it holds.
+// keystrokes search with, its blocks' pairs left for later as the bar does.
+// Reports what the whole summary holds.
 void open(benchmark::State& state) {
   const Fixture fixture = makeFixture(static_cast<int>(state.range(0)));
   std::size_t bytes = 0;
   for (auto _ : state) {
-    CommandSearch::Summary summary(fixture.layout, fixture.favorites);
-    bytes = summary.bytes();
+    CommandSearch::Summary summary(fixture.layout, fixture.favorites, CommandSearch::Summary::Pairs::later);
     benchmark::DoNotOptimize(summary);
   }
+  CommandSearch::Summary whole(fixture.layout, fixture.favorites);
+  bytes = whole.bytes();
   state.counters["summary_MB"] = static_cast<double>(bytes) / 1e6;
+}
+
+// The blocks' pairs, made a few frames after the opening.
+void pairs(benchmark::State& state) {
+  const Fixture fixture = makeFixture(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    CommandSearch::Summary summary(fixture.layout, fixture.favorites, CommandSearch::Summary::Pairs::later);
+    state.ResumeTiming();
+    summary.addPairs();
+    benchmark::DoNotOptimize(summary);
+  }
 }
 
 // A keystroke with no summary to search with (as the first one was when the
@@ -166,6 +181,7 @@ BENCHMARK(accented)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchm
 BENCHMARK(address)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(empty)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(open)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(pairs)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(unsummed)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -126,8 +126,18 @@ struct SummaryReader;
 // change (a stale one could hide a match, or point at a node that is gone).
 class Summary {
  public:
+  // Whether the blocks' pairs are made with the rest, or left for addPairs:
+  // they cost about as much again as the rest, and a walk without them only
+  // reads more.
+  enum class Pairs { now, later };
+
   Summary() = default;
-  Summary(const ArcLayout& layout, std::span<const Node> favorites);
+  Summary(const ArcLayout& layout, std::span<const Node> favorites, Pairs pairs = Pairs::now);
+
+  // Makes the blocks' pairs of a summary made with Pairs::later (nothing
+  // when it has them); the lists it was made of must be unchanged.
+  void addPairs();
+  bool hasPairs() const { return hasPairs_; }
 
   // The candidates summed up.
   std::size_t size() const { return nodes_.size(); }
@@ -162,6 +172,7 @@ class Summary {
   // bytes their titles and hosts hold, so that a walk passes over a block
   // where the query cannot be.
   std::vector<std::array<std::uint64_t, 64>> pairs_;
+  bool hasPairs_ = false;
   // Where the favorites end, then where each Space's candidates end.
   std::vector<std::size_t> ends_;
   // What it was made from, to refuse a summary of another layout.

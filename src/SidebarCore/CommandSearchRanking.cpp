@@ -476,7 +476,7 @@ std::vector<Candidate> bestMatches(std::string q, const ArcLayout& layout, std::
       for (std::size_t i = begin; i < end && more;) {
         const std::size_t block = i / SummaryReader::blockSize;
         const std::size_t blockEnd = std::min(end, (block + 1) * SummaryReader::blockSize);
-        if (!needs.mayBeIn(SummaryReader::pairsOf(*summary, block))) {
+        if (!SummaryReader::mayHold(*summary, block, needs)) {
           i = blockEnd;
           continue;
         }

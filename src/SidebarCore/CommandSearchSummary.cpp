@@ -194,20 +194,11 @@ namespace sidebar::CommandSearch {
 
 using namespace detail;
 
-Summary::Summary(const ArcLayout& layout, std::span<const Node> favorites)
+Summary::Summary(const ArcLayout& layout, std::span<const Node> favorites, Pairs pairs)
     : layout_(&layout), favorites_(favorites.data()), favoriteCount_(favorites.size()) {
-  // The pairs of the block being made; one block of 256 candidates after
-  // another, across the favorites and the Spaces.
-  auto marks = std::make_unique<pairs::Marks>();
   const auto add = [&](const Node& node) {
-    const std::uint64_t bits = titleBits(node.title) | hostBits(node.url);
-    marks->add(node.title);
-    // İ and the Kelvin sign lower-case into ASCII letters.
-    if ((bits & bits::titleUnsure) != 0 && lowersIntoAscii(node.title)) marks->add(base::lowercased(node.title));
-    if (node.url) marks->add(authorityOf(*node.url));
-    bits_.push_back(bits);
+    bits_.push_back(titleBits(node.title) | hostBits(node.url));
     nodes_.push_back(&node);
-    if (nodes_.size() % blockSize == 0) pairs_.push_back(marks->take());
     return true;
   };
   // Room for every node at the top of the lists: the tabs, but for folders
@@ -217,7 +208,6 @@ Summary::Summary(const ArcLayout& layout, std::span<const Node> favorites)
   bits_.reserve(top);
   nodes_.reserve(top);
   ends_.reserve(layout.spaces.size() + 1);
-  pairs_.reserve(top / blockSize + 1);
   for (const Node& favorite : favorites) add(favorite);
   ends_.push_back(nodes_.size());
   for (const Space& space : layout.spaces) {
@@ -225,13 +215,35 @@ Summary::Summary(const ArcLayout& layout, std::span<const Node> favorites)
     forEachTabFetchingAhead(space.today, add);
     ends_.push_back(nodes_.size());
   }
-  if (nodes_.size() % blockSize != 0) pairs_.push_back(marks->take());
   // Grown past that: what it holds is given back (a copy, rarely made).
   if (bits_.capacity() > bits_.size() + bits_.size() / 4) {
     bits_.shrink_to_fit();
     nodes_.shrink_to_fit();
-    pairs_.shrink_to_fit();
   }
+  if (pairs == Pairs::now) addPairs();
+}
+
+void Summary::addPairs() {
+  if (hasPairs()) return;
+  const std::size_t count = nodes_.size();
+  pairs_.reserve((count + blockSize - 1) / blockSize);
+  // The pairs of the block being made; one block after another, across the
+  // favorites and the Spaces.
+  auto marks = std::make_unique<pairs::Marks>();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i + prefetchAhead < count) {
+      const Node& ahead = *nodes_[i + prefetchAhead];
+      fetchEarly(ahead.title);
+      if (ahead.url) fetchEarly(*ahead.url);
+    }
+    const Node& node = *nodes_[i];
+    marks->add(node.title);
+    // İ and the Kelvin sign lower-case into ASCII letters.
+    if ((bits_[i] & bits::titleUnsure) != 0 && lowersIntoAscii(node.title)) marks->add(base::lowercased(node.title));
+    if (node.url) marks->add(authorityOf(*node.url));
+    if ((i + 1) % blockSize == 0 || i + 1 == count) pairs_.push_back(marks->take());
+  }
+  hasPairs_ = true;
 }
 
 std::size_t Summary::bytes() const {

@@ -231,7 +231,10 @@ struct SummaryReader {
   static const std::vector<const Node*>& nodes(const Summary& summary) { return summary.nodes_; }
   // Where the favorites end, then where each Space's candidates end.
   static const std::vector<std::size_t>& ends(const Summary& summary) { return summary.ends_; }
-  static const pairs::Set& pairsOf(const Summary& summary, std::size_t block) { return summary.pairs_[block]; }
+  // The pairs of a block; none (every pair) while the summary has none.
+  static bool mayHold(const Summary& summary, std::size_t block, const pairs::Needs& needs) {
+    return !summary.hasPairs_ || needs.mayBeIn(summary.pairs_[block]);
+  }
 };
 
 }  // namespace sidebar::CommandSearch::detail

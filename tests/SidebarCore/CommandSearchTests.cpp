@@ -810,6 +810,8 @@ TEST(CommandSearchWalk, RanksEveryGeneratedTitleAndTextAsScoreDoes) {
       layout.spaces.push_back(space("S" + std::to_string(s), std::move(pinned), std::move(today)));
     }
     const CommandSearch::Summary summary(layout, favorites);
+    // As the bar first has it: without the blocks' pairs.
+    const CommandSearch::Summary unpaired(layout, favorites, CommandSearch::Summary::Pairs::later);
     std::vector<std::string> texts = {":", "my g", "re-do", "@", "/", "example.", "e", "g", "gar", "é", "-", "."};
     for (int t = 0; t < 8; ++t) texts.push_back(pieces.words(3));
     for (const std::string& text : texts) {
@@ -826,6 +828,10 @@ TEST(CommandSearchWalk, RanksEveryGeneratedTitleAndTextAsScoreDoes) {
                                               << " / limit " << limit;
           EXPECT_EQ(briefs(skimmed), expected) << "round " << round << " \"" << text << "\" / Space " << current
                                                << " / limit " << limit << " (with a summary)";
+          const auto unpairedRows = CommandSearch::results(text, layout, favorites, current, limit,
+                                                           CommandSearch::BrowserPages::on, preferences, &unpaired);
+          EXPECT_EQ(briefs(unpairedRows), expected) << "round " << round << " \"" << text << "\" / Space " << current
+                                                    << " / limit " << limit << " (with a summary without pairs)";
         }
       }
     }

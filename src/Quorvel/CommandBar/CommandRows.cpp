@@ -25,7 +25,7 @@ const std::vector<sidebar::CommandResult>& CommandRows::rows(const std::string& 
   // loop has not come yet) is not waited for: making it costs more than one
   // search without it. Without a loop it is made first.
   const bool reads = state_ && !base::trimmedWhitespaceAndNewlines(text).empty();
-  if (reads && !loop_ && (!summary_ || summaryStale_)) makeSummary(state);
+  if (reads && !loop_ && (!summary_ || summaryStale_)) makeSummary(state, CommandSearch::Summary::Pairs::now);
   rows_ = CommandSearch::results(text, layout, favorites, spaceIndex, limit, pages, preferences,
                                  summary_ && !summaryStale_ ? &*summary_ : nullptr);
   text_ = text;
@@ -38,7 +38,10 @@ const std::vector<sidebar::CommandResult>& CommandRows::rows(const std::string& 
 void CommandRows::open(const sidebar::SidebarState& state, base::RunLoop* loop) {
   state_ = &state;
   loop_ = loop;
-  makeSummary(state);
+  // On a loop the blocks' pairs come a few frames later, so that the
+  // opening costs no more than one search without a summary.
+  makeSummary(state, loop_ ? CommandSearch::Summary::Pairs::later : CommandSearch::Summary::Pairs::now);
+  scheduleSummary();
 }
 
 void CommandRows::close() {
@@ -53,15 +56,20 @@ void CommandRows::close() {
 void CommandRows::scheduleSummary() {
   if (!loop_ || summaryTimer_.active()) return;
   summaryTimer_ = loop_->schedule(summaryDelay, [this] {
-    if (state_ && (!summary_ || summaryStale_)) makeSummary(*state_);
+    if (!state_) return;
+    if (!summary_ || summaryStale_) {
+      makeSummary(*state_, CommandSearch::Summary::Pairs::now);
+    } else {
+      summary_->addPairs();
+    }
   });
 }
 
-void CommandRows::makeSummary(const sidebar::SidebarState& state) {
+void CommandRows::makeSummary(const sidebar::SidebarState& state, CommandSearch::Summary::Pairs pairs) {
   // Its own scope: only what the summary was made of makes it stale.
   base::ObservationScope scope;
   summary_.reset();  // before the new one is made: never two at once
-  summary_.emplace(state.layout(), state.favorites());
+  summary_.emplace(state.layout(), state.favorites(), pairs);
   summaryStale_ = false;
   ++summaries_;
   summaryWatch_ = scope.subscribe([this] {

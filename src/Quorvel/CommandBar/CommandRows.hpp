@@ -14,7 +14,10 @@
 // bytes a tab), so that a keystroke passes over most tabs without reading
 // their text. A summary is used only while nothing it was made of (the
 // layout, the favorites) has changed, so it never hides a match. It is made
-// when the bar opens, so that the first keystroke finds it; after a change
+// when the bar opens, so that the first keystroke finds it (the pairs of
+// bytes that let a text no tab holds end early come a few frames later on
+// the window's loop, so that the opening costs no more than one search
+// without a summary); after a change
 // of the layout it is made again a few frames later on the window's loop (a
 // search meanwhile reads every tab rather than wait for it), or, without a
 // loop, by the next search. It is freed when the bar closes and never kept
@@ -58,12 +61,13 @@ class CommandRows {
   std::size_t summaryBytes() const { return summary_ ? summary_->bytes() : 0; }
 
  private:
-  // How long after a change of the layout the summary is made again: past
-  // the frame that shows it, and once for a burst of changes.
+  // How long after the opening the summary's pairs are made, and after a
+  // change of the layout the summary is made again: past the frame that
+  // shows it, and once for a burst of changes.
   static constexpr double summaryDelay = 0.05;
 
   void scheduleSummary();
-  void makeSummary(const sidebar::SidebarState& state);
+  void makeSummary(const sidebar::SidebarState& state, sidebar::CommandSearch::Summary::Pairs pairs);
 
   std::optional<std::string> text_;
   std::vector<sidebar::CommandResult> rows_;
