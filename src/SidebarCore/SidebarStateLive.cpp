@@ -204,7 +204,10 @@ void SidebarState::applyClosed(std::span<const BridgeEvent::Closed> events) {
       for (const std::string& key : keys) map.erase(key);
     });
   }
-  for (const auto& [space, positions] : bySpace) {
+  for (const auto& entry : bySpace) {
+    // Plain names: the fuzzers' compiler (clang 14) cannot capture a structured binding.
+    const auto& space = entry.first;
+    const auto& positions = entry.second;
     data_->editSpaceList(space, NodeIndex::List::today, [&](NodeList& list) {
       // Most often each closing tab stands once at the top of the list and
       // nowhere else: all go in one pass, each entry saying where its tab
