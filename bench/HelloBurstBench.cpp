@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "HeadlessApp.hpp"
 #include "Base/Check.hpp"
 #include "Base/Defaults.hpp"
 #include "Base/RunLoop.hpp"
@@ -29,7 +30,6 @@
 #include "Quorvel/Browsers/SafariApp.hpp"
 #include "Quorvel/Browsers/ScriptRunner.hpp"
 #include "Quorvel/Controller/AppDelegate.hpp"
-#include "Quorvel/Controller/AppEnvironment.hpp"
 #include "SidebarCore/ChromeHelper.hpp"
 #include "SidebarCore/FileKeys.hpp"
 #include "SidebarCore/SavedState.hpp"
@@ -87,31 +87,16 @@ struct Fixture {
     sidebar::Store store(root / "data", std::make_shared<sidebar::FileKeys>(root / "data" / "dev.key"));
     (void)store.save(saved, loop.clock().now());
 
-    std::map<std::string, std::string> variables{
-        {"SIDEBAR_DATA_DIR", (root / "data").string()},
-        {"SIDEBAR_HEADLESS", "1"},
-        {"XDG_CONFIG_HOME", (root / "config").string()},
-        {"XDG_DATA_HOME", (root / "xdg-data").string()},
-        {"SIDEBAR_IMPORT_DIR", (root / "arc").string()},
-    };
-    auto lookup = [variables](std::string_view name) -> std::optional<std::string> {
-      auto found = variables.find(std::string(name));
-      if (found == variables.end()) return std::nullopt;
-      return found->second;
-    };
     defaults = std::make_unique<base::Defaults>("dev.drennick.quorvel", root / "config");
-    app = std::make_unique<app::AppDelegate>(app::AppEnvironment::from(lookup, root, std::nullopt),
-                                             app::AppDelegate::Services{
-                                                 .loop = loop,
-                                                 .windowSystem = system,
-                                                 .text = text,
-                                                 .defaults = *defaults,
-                                                 .secrets = nullptr,
-                                                 .scripts = *scripts,
-                                                 .safariApp = *safariApp,
-                                             });
-    app->willFinishLaunching();
-    app->didFinishLaunching();
+    app = bench::launchHeadless(root, app::AppDelegate::Services{
+                                          .loop = loop,
+                                          .windowSystem = system,
+                                          .text = text,
+                                          .defaults = *defaults,
+                                          .secrets = nullptr,
+                                          .scripts = *scripts,
+                                          .safariApp = *safariApp,
+                                      });
     loop.runPending();
   }
   ~Fixture() {
