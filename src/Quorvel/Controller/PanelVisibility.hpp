@@ -191,7 +191,7 @@ class PanelVisibility {
   // Whether the sidebar's set was chosen for a page or a command bar in
   // front, not for a panel with the keyboard.
   bool sidebarSetForPage_ = false;
-  // Since when the sidebar's set is held for an unplaced browser window.
+  // Since when the sidebar's set is held through a change of window.
   std::optional<double> holdingSince_;
   base::Timer holdTimer_;
 
