@@ -30,6 +30,19 @@ base::Rect keptOnScreen(const base::Rect& area, const std::vector<base::Rect>& s
   return base::Rect{x, y, area.width(), area.height()};
 }
 
+// The profile a saved window opens on: its own, unless no Space is left in
+// it and the Space it showed now stands in another. The welcome flow hands
+// the Spaces of a fresh sidebar's placeholder profile to the browser profile
+// picked first; the window that showed them follows them there, rather than
+// open on a placeholder made anew, with none of the user's Spaces.
+std::string restoredProfile(const sidebar::ArcLayout& layout, const SavedSidebars::Window& record) {
+  const auto& spaces = layout.spaces;
+  if (!record.space || std::ranges::any_of(spaces, [&](const sidebar::Space& s) { return s.profile == record.profile; }))
+    return record.profile;
+  auto shown = std::ranges::find(spaces, *record.space, &sidebar::Space::id);
+  return shown != spaces.end() ? shown->profile : record.profile;
+}
+
 }  // namespace
 
 void AppDelegate::wirePlacements() {
@@ -88,16 +101,17 @@ void AppDelegate::restoreSidebars(const std::shared_ptr<sidebar::SidebarState>& 
   const Headless headlessPanels = headless() ? Headless::yes : Headless::no;
 
   for (const SavedSidebars::Window& record : saved) {
+    const std::string profile = restoredProfile(primary->layout(), record);
     base::Rect frame = sidebar::SidebarWindows::fit(record.frame, screenFrames());
-    Change opened = sidebars_.model().open(record.profile, frame);
+    Change opened = sidebars_.model().open(profile, frame);
     WindowID id = opened.as<Change::Opened>()->id;
     std::shared_ptr<sidebar::SidebarState> state =
         sidebars_.all().empty() ? primary : std::make_shared<sidebar::SidebarState>(primary->sharedData(), 0);
-    state->showProfile(record.profile);
+    state->showProfile(profile);
     if (record.space) {
       const auto& spaces = state->layout().spaces;
       auto found = std::ranges::find_if(spaces, [&](const sidebar::Space& space) {
-        return space.id == *record.space && space.profile == record.profile;
+        return space.id == *record.space && space.profile == profile;
       });
       if (found != spaces.end()) state->selectSpaceAt(static_cast<int>(found - spaces.begin()));
     }
@@ -106,7 +120,7 @@ void AppDelegate::restoreSidebars(const std::shared_ptr<sidebar::SidebarState>& 
       sidebars_.model().show(key, id);
       restoredPages_.insert(key);
     }
-    addWindow(std::make_shared<SidebarWindow>(id, record.profile, state, windowContext_, headlessPanels));
+    addWindow(std::make_shared<SidebarWindow>(id, profile, state, windowContext_, headlessPanels));
   }
 
   if (sidebars_.all().empty()) {

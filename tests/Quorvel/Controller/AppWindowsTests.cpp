@@ -181,6 +181,25 @@ TEST(AppWindowsTest, SavedIdsThatNoLongerFitAreIgnoredOneByOne) {
   EXPECT_EQ(app.windows()[0]->state->selectedTab(), std::nullopt);
 }
 
+// The welcome flow hands the placeholder profile's Spaces to the browser
+// profile picked first; the window saved on the placeholder opens on that
+// profile with them, not on a placeholder made anew.
+TEST(AppWindowsTest, AWindowWhoseProfileWasHandedOnOpensWhereItsSpaceIsNow) {
+  AppHarness harness;
+  harness.writeSaved(stateWithSpaces({{"Home", "chromium/Default"}, {"Work", "chromium/Default"}}));
+  storeWindows(harness, SavedSidebars{{{.profile = "Default", .space = "SPACE-2", .frame = Rect(261, 0, 600, 875)}}});
+  app::AppDelegate& app = harness.launch();
+
+  ASSERT_EQ(app.windows().size(), 1u);
+  EXPECT_EQ(app.windows()[0]->profile, "chromium/Default");
+  EXPECT_EQ(app.windows()[0]->state->spaceIndex(), 1);
+  EXPECT_EQ(app.windows()[0]->state->visibleSpaces().size(), 2u);
+  EXPECT_EQ(app.windows()[0]->state->layout().spaces.size(), 2u);
+  harness.quit();
+  ASSERT_TRUE(storedWindows(harness));
+  EXPECT_EQ(storedWindows(harness)->windows.at(0).profile, "chromium/Default");
+}
+
 TEST(AppWindowsTest, AWindowOfAProfileWithoutSpacesGetsAHomeSpaceForIt) {
   AppHarness harness;
   harness.writeSaved(stateWithSpaces({{"Work", "Default"}}));
