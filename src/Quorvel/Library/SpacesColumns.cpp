@@ -223,7 +223,8 @@ View SpacesColumns::body(ui::Ctx& ctx) const {
   parts.push_back(strip.frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity}));
 
   const ui::Alert confirm{
-      .title = std::string(confirmTitle),
+      // Named as on the sidebar: the column asked about may not be the one in view.
+      .title = SidebarView::deletionTitle(*s, confirmDeleteId.get()),
       .message = std::string(confirmMessage),
       .buttons = {ui::AlertButton::destructive("Delete Space",
                                                [s, confirmDelete, confirmDeleteId] {

@@ -21,7 +21,6 @@ namespace app {
 struct SpacesColumns {
   sidebar::SidebarState* state = nullptr;
 
-  static constexpr std::string_view confirmTitle = "Delete this Space?";
   static constexpr std::string_view confirmMessage = "Its tabs move to Archived Tabs, so nothing is lost.";
 
   ui::View body(ui::Ctx& ctx) const;

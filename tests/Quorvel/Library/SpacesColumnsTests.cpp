@@ -200,7 +200,7 @@ TEST_F(SpacesColumnsTest, DeletingFromTheColumnsMenuAsksFirstAndArchivesTheToday
   EXPECT_EQ(view.popups()[0].kind, ui::Popup::Kind::alert);
   {
     ui::TestHost& alert = view.popup(0);
-    EXPECT_TRUE(alert.findText(std::string(SpacesColumns::confirmTitle)));
+    EXPECT_TRUE(alert.findText("Delete \u201cWork\u201d?"));
     alert.click(alert.frameOfText("Cancel").center());
     testsupport::nextFrame(loop);
   }
