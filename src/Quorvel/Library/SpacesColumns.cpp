@@ -11,6 +11,7 @@
 #include "Quorvel/Sidebar/SidebarView.hpp"
 #include "Quorvel/Sidebar/SpaceMenu.hpp"
 #include "Quorvel/Sidebar/SpaceThemeEditor.hpp"
+#include "Quorvel/Sidebar/ThemePicker.hpp"
 #include "Quorvel/Windows/ViewEnvironment.hpp"
 
 namespace app {
@@ -113,7 +114,7 @@ View SpaceColumn::body(ui::Ctx& ctx) const {
                    .help("Edit Space theme")
                    .accessibilityLabel("Edit Space theme")
                    .popover(editTheme.get(), [editTheme] { editTheme.set(false); }, SpaceThemeEditor{s, i},
-                            {.arrowEdge = ui::Edge::trailing});
+                            {.arrowEdge = ui::Edge::trailing, .background = ThemePicker::popoverBackground});
   View header = ui::HStack(ui::VerticalAlignment::center, 6,
                            {
                                icon,

@@ -24,6 +24,7 @@
 #include "Quorvel/Sidebar/SpaceThemeEditor.hpp"
 #include "Quorvel/Sidebar/SwipePages.hpp"
 #include "Quorvel/Sidebar/SwipeTint.hpp"
+#include "Quorvel/Sidebar/ThemePicker.hpp"
 #include "Quorvel/Sidebar/ToolbarIcon.hpp"
 #include "Quorvel/Sidebar/Translucency.hpp"
 #include "Quorvel/Windows/ViewActions.hpp"
@@ -394,7 +395,8 @@ View SidebarView::Page::body(ui::Ctx& ctx) const {
                       .font(Font::system(13, Font::Weight::semibold))
                       .frame(26, 26)
                       .popover(current && s->editingTheme(), [s] { s->setEditingTheme(false); },
-                               SpaceThemeEditor{s, i}, {.arrowEdge = ui::Edge::trailing});
+                               SpaceThemeEditor{s, i},
+                               {.arrowEdge = ui::Edge::trailing, .background = ThemePicker::popoverBackground});
 
   View titleView;
   if (current && s->renaming() == kSpaceTitle) {

@@ -10,6 +10,7 @@
 #include "Quorvel/Common/Theme.hpp"
 #include "Quorvel/Files/RecentFilesScanner.hpp"
 #include "Quorvel/Sidebar/SidebarView.hpp"
+#include "Quorvel/Sidebar/ThemePicker.hpp"
 #include "Quorvel/Windows/ViewEnvironment.hpp"
 #include "SidebarCore/SidebarData.hpp"
 #include "Support/Frames.hpp"
@@ -516,6 +517,10 @@ TEST(SidebarViewPage, TheThemeEditorShowsWhileTheStateEditsTheThemeAndClosingItE
   testsupport::nextFrame(f.loop);
   ASSERT_EQ(f.host.popups().size(), 1u);
   EXPECT_EQ(f.host.popups()[0].edge, ui::Edge::trailing);
+  // The picker draws white symbols and names: on its own dark panel, not on
+  // the light one popovers have by default.
+  EXPECT_COLOR_NEAR(f.host.popup(0).render(ui::Color::white()).pixel(12, 40), app::ThemePicker::popoverBackground,
+                    "the editor's panel");
   f.host.popups()[0].dismiss();
   testsupport::nextFrame(f.loop);
   EXPECT_FALSE(f.state->editingTheme());
