@@ -26,10 +26,31 @@ double contrastRatio(const Color& a, const Color& b) {
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+namespace {
+
+// A colour as it lands in a pixel: the painter takes each channel to 16 bits,
+// rounded, and the 8 bits of the pixel are the top ones, cut. A colour found
+// to read at exactly 4.5:1 in exact arithmetic may show a step lighter, and
+// read below it: what reads is judged on the pixels.
+Color asDrawn(const Color& color) {
+  auto channel = [](double value) {
+    const long wide = std::lround(std::clamp(value, 0.0, 1.0) * 65535);
+    return static_cast<double>(wide >> 8) / 255;
+  };
+  return Color{channel(color.red), channel(color.green), channel(color.blue), color.alpha};
+}
+
+// The contrast of `text` painted over the opaque `behind`, as drawn.
+double drawnContrast(const Color& text, const Color& behind) {
+  return contrastRatio(asDrawn(over(text, behind)), asDrawn(behind));
+}
+
+}  // namespace
+
 double contrastOver(const TextOnSurfaces& entry, const Color& backdrop) {
   Color behind = backdrop;
   for (auto it = entry.surfaces.rbegin(); it != entry.surfaces.rend(); ++it) behind = over(*it, behind);
-  return contrastRatio(over(entry.text, behind), behind);
+  return drawnContrast(entry.text, behind);
 }
 
 Color readableAgainst(const Color& color, const Color& extreme, const std::vector<Color>& behind, double minimum) {
@@ -39,7 +60,7 @@ Color readableAgainst(const Color& color, const Color& extreme, const std::vecto
   };
   auto reads = [&](const Color& candidate) {
     return std::ranges::all_of(behind, [&](const Color& b) {
-      return contrastRatio(over(candidate, b), b) >= minimum;
+      return drawnContrast(candidate, b) >= minimum;
     });
   };
   if (reads(color)) return color;

@@ -30,11 +30,13 @@ struct TextOnSurfaces {
   Color text;
   std::vector<Color> surfaces;
 };
-// The contrast of `entry`'s text over its surfaces over `backdrop` (opaque).
+// The contrast of `entry`'s text over its surfaces over `backdrop` (opaque),
+// as the pixels show it: 8 bits a channel, as the painter stores them.
 double contrastOver(const TextOnSurfaces& entry, const Color& backdrop);
 
 // `color` moved toward `extreme` (black or white) by the least share that
-// makes it read at `minimum` against every one of `behind` (opaque); the
+// makes it read at `minimum` against every one of `behind` (opaque), as
+// drawn (see contrastOver); the
 // extreme itself when no share does. A translucent colour is made more
 // opaque by the same share.
 Color readableAgainst(const Color& color, const Color& extreme, const std::vector<Color>& behind,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 
 #include "Quorvel/Common/Swatch.hpp"
@@ -124,8 +125,20 @@ TEST(Swatch, TheModeAndTheLuminanceDecideDarkness) {
   EXPECT_NEAR(Swatch::luminance(Swatch::color(0x797B98)), 0.493, 0.001);
 }
 
+namespace {
+
+// A colour as a pixel holds it: cairo rounds each channel to 16 bits and the
+// pixel keeps the top 8.
+Color asPixel(const Color& c) {
+  auto channel = [](double v) { return static_cast<double>(std::lround(v * 65535) >> 8) / 255; };
+  return Color{channel(c.red), channel(c.green), channel(c.blue), 1};
+}
+
+}  // namespace
+
 // Every text the sidebar draws in a theme's colours reads at 4.5:1 on every
-// part of the window's background, whatever the Space's colour and flag.
+// part of the window's background, whatever the Space's colour and flag, in
+// the pixels on screen as well as in exact arithmetic.
 TEST(Theme, EveryTextReadsAtFourAndAHalfToOneOverEveryKindOfTheme) {
   const std::vector<std::pair<const char*, std::optional<RGB>>> colours = {
       {"no colour", std::nullopt},          {"white", RGB{1, 1, 1}},
@@ -142,6 +155,10 @@ TEST(Theme, EveryTextReadsAtFourAndAHalfToOneOverEveryKindOfTheme) {
         for (const ui::TextOnSurfaces& text : theme.textsOnSurfaces()) {
           EXPECT_GE(ui::contrastOver(text, backdrop), ui::minimumTextContrast)
               << name << (dark ? ", dark: " : ", light: ") << text.what;
+          Color behind = backdrop;
+          for (auto it = text.surfaces.rbegin(); it != text.surfaces.rend(); ++it) behind = ui::over(*it, behind);
+          EXPECT_GE(ui::contrastRatio(asPixel(ui::over(text.text, behind)), asPixel(behind)), ui::minimumTextContrast)
+              << name << (dark ? ", dark, on screen: " : ", light, on screen: ") << text.what;
         }
       }
     }
