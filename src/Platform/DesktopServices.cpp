@@ -101,7 +101,17 @@ base::Status DesktopServices::reveal(const std::filesystem::path& path) {
     }
   }
   if (error) g_error_free(error);
+  if (!opensFolders || !opensFolders()) {
+    return base::Status::failure("no file manager is installed to show " + base::escapeControl(path.string()));
+  }
   return openFile(path.parent_path());
+}
+
+bool DesktopServices::hasFolderProgram() {
+  GAppInfo* program = g_app_info_get_default_for_type("inode/directory", FALSE);
+  if (!program) return false;
+  g_object_unref(program);
+  return true;
 }
 
 void DesktopServices::notify(const std::string& title, const std::string& body) {

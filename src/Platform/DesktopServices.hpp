@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,8 +35,15 @@ class DesktopServices {
   // absolute.
   base::Status openFile(const std::filesystem::path& path);
   // Shows the file selected in the file manager (its D-Bus FileManager1
-  // interface), else opens the folder that holds it.
+  // interface), else opens the folder that holds it with the program the
+  // desktop names for folders; fails, starting nothing, where it names none.
   base::Status reveal(const std::filesystem::path& path);
+  // Whether the desktop names a program that opens folders: the default for
+  // "inode/directory" among its applications, which xdg-open uses outside a
+  // desktop session. Without one xdg-open fails unseen, or hands the folder
+  // to a web browser. Tests replace it.
+  std::function<bool()> opensFolders = hasFolderProgram;
+  static bool hasFolderProgram();
 
   // Shows a desktop notification (org.freedesktop.Notifications on the
   // session bus), without waiting for it; plain text, never markup. Nothing

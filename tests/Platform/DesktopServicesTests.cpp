@@ -83,11 +83,24 @@ TEST_F(DesktopServicesTest, OnlyWebAndMailAddressesAreOpened) {
 
 TEST_F(DesktopServicesTest, FilesOpenByTheirAbsolutePathAndRevealingFallsBackToTheFolder) {
   DesktopServices desktop;
+  desktop.opensFolders = [] { return true; };
   EXPECT_FALSE(desktop.openFile("relative/file.pdf").ok());
   ASSERT_TRUE(desktop.openFile("/home/someone/Downloads/a report (1).pdf").ok());
   EXPECT_EQ(recorded(1), "1\n[/home/someone/Downloads/a report (1).pdf]\n");
   ASSERT_TRUE(desktop.reveal("/home/someone/Pictures/Screenshots/shot 1.png").ok());
   EXPECT_EQ(recorded(2), "1\n[/home/someone/Downloads/a report (1).pdf]\n1\n[/home/someone/Pictures/Screenshots]\n");
+}
+
+// Where the desktop has no program for folders, xdg-open would fail unseen
+// (or hand the folder to a web browser): revealing says so and starts nothing.
+TEST_F(DesktopServicesTest, WithoutAProgramForFoldersRevealingFailsAndStartsNothing) {
+  DesktopServices desktop;
+  desktop.opensFolders = [] { return false; };
+  base::Status shown = desktop.reveal("/home/someone/Downloads/install.desktop");
+  ASSERT_FALSE(shown.ok());
+  EXPECT_NE(shown.message().find("no file manager"), std::string::npos) << shown.message();
+  ASSERT_TRUE(desktop.openFile("/home/someone/Downloads/notes.txt").ok());
+  EXPECT_EQ(recorded(1), "1\n[/home/someone/Downloads/notes.txt]\n") << "only the document was opened";
 }
 
 TEST(FileActivation, DocumentsOpenAndWhatWouldRunIsRevealed) {

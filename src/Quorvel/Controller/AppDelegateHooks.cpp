@@ -15,6 +15,7 @@
 #include "Platform/DesktopServices.hpp"
 #include "Quorvel/Controller/AppDelegate.hpp"
 #include "Quorvel/Controller/TestRecorder.hpp"
+#include "Quorvel/Files/RevealAlert.hpp"
 
 namespace app {
 
@@ -125,6 +126,9 @@ void AppDelegate::wireViewActions() {
             if (platform::activationOf(path) == platform::FileActivation::reveal) {
               if (base::Status shown = revealFile(path); !shown.ok()) {
                 base::logLine("cannot show a recent file: " + shown.error().message);
+                if (SidebarWindow* window = activeWindow()) {
+                  window->panel().host().host().present(notShownAlert(path, true));
+                }
               }
             } else if (base::Status opened = openFile(path); !opened.ok()) {
               base::logLine("cannot open a recent file: " + opened.error().message);

@@ -3,6 +3,7 @@
 #include "Platform/DesktopServices.hpp"
 
 #include "Base/Log.hpp"
+#include "Quorvel/Files/RevealAlert.hpp"
 #include "Quorvel/Library/LibraryEnvironment.hpp"
 #include "Quorvel/Library/LibraryScreen.hpp"
 #include "Quorvel/Windows/ViewEnvironment.hpp"
@@ -55,6 +56,11 @@ void LibraryWindow::show(const std::shared_ptr<sidebar::SidebarState>& state, co
                                 [this](const std::string& path) {
                                   if (base::Status shown = desktop_.reveal(path); !shown.ok()) {
                                     base::logLine(std::string("Library: cannot show a file: ") + shown.error().message);
+                                    if (panel_) {
+                                      const bool wouldRun =
+                                          platform::activationOf(path) == platform::FileActivation::reveal;
+                                      panel_->host().host().present(notShownAlert(path, wouldRun));
+                                    }
                                   }
                                 },
                         });

@@ -23,6 +23,7 @@
 #include "UI/Handlers.hpp"
 #include "UI/MenuSession.hpp"
 #include "UI/Presenter.hpp"
+#include "UI/TestHost.hpp"
 
 namespace {
 
@@ -334,6 +335,27 @@ TEST_F(AppViewActionsTest, ARecentCardOfALauncherShowsItInTheFileManagerAndNever
   settle();
   EXPECT_TRUE(opened.empty());
   EXPECT_EQ(revealed, std::vector<std::string>{launcher});
+  EXPECT_TRUE(panel().host().presenter().popups().empty());
+
+  // Without a file manager the card says so, where the file is and how to
+  // get one, rather than do nothing; it still runs nothing.
+  harness.app->revealFile = [](const fs::path&) { return base::Status::failure("no file manager is installed"); };
+  send(panel(), PointerEvent::Kind::move, at);
+  send(panel(), PointerEvent::Kind::down, at);
+  send(panel(), PointerEvent::Kind::up, at);
+  settle();
+  EXPECT_TRUE(opened.empty());
+  const std::vector<ui::Popup>& popups = panel().host().presenter().popups();
+  ASSERT_EQ(popups.size(), 1u);
+  EXPECT_EQ(popups[0].kind, ui::Popup::Kind::alert);
+  ui::TestHost alert(popups[0].content, {300, 300});
+  EXPECT_TRUE(alert.findText("Can't show \u201cTool.desktop\u201d"));
+  auto says = [&](const std::string& part) {
+    return !alert.findAll([&](const ui::Node& n) { return n.text().find(part) != std::string::npos; }).empty();
+  };
+  EXPECT_TRUE(says("It is in " + (home() / "Downloads").string() + ";")) << "names the folder";
+  EXPECT_TRUE(says("apt install nautilus")) << "says how to get one";
+  EXPECT_TRUE(says("never run")) << "says why it was not opened";
 }
 
 TEST_F(AppViewActionsTest, ManageSpacesInTheSpaceHeadersMenuOpensTheLibraryOnSpaces) {
