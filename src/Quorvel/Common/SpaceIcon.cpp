@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "UI/SymbolTable.hpp"
+
 namespace app {
 
 namespace {
@@ -35,10 +37,20 @@ bool SpaceIcon::isAllAscii(std::string_view name) {
 }
 
 SpaceIcon::Drawing SpaceIcon::drawing(const std::optional<std::string>& name) {
-  if (!name) return {Kind::dot, "circle.fill"};
+  const Drawing dot{Kind::dot, "circle.fill"};
+  if (!name) return dot;
   const std::string_view symbol = symbolFor(*name);
   if (symbol != *name) return {Kind::symbol, std::string(symbol)};
-  if (isAllAscii(*name)) return {Kind::symbol, *name};
+  if (isAllAscii(*name)) {
+    // The symbols here are a set of their own: a name brought from elsewhere
+    // ("briefcase" from Arc) may have none, or only its filled form, and a
+    // symbol with no glyph draws nothing, leaving the Space's strip item
+    // blank. The name is kept; the drawing falls back to the filled form,
+    // else to the dot.
+    if (ui::SymbolTable::find(*name)) return {Kind::symbol, *name};
+    if (const std::string filled = *name + ".fill"; ui::SymbolTable::find(filled)) return {Kind::symbol, filled};
+    return dot;
+  }
   return {Kind::text, *name};
 }
 

@@ -25,7 +25,8 @@ struct SpaceIcon {
 
   // How a name is drawn: nothing as the 7-point "circle.fill"; a legacy name
   // as its symbol; a name whose characters are all ASCII as the symbol of
-  // that name (the empty name included); anything else as text.
+  // that name, else of its ".fill" form, else, where there is no such symbol
+  // here (the empty name included), as the dot; anything else as text.
   static Drawing drawing(const std::optional<std::string>& name);
   // The symbol for one of the legacy names "planet", "triangle", "grid" and
   // "book" (compared whole); any other name unchanged.

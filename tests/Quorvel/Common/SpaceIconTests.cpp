@@ -20,10 +20,14 @@ TEST(SpaceIcon, NamesAreDrawnAsSymbolsLegacySymbolsTextOrTheDot) {
       {"grid", {Kind::symbol, "square.grid.2x2.fill"}},
       {"book", {Kind::symbol, "book.fill"}},
       {"star.fill", {Kind::symbol, "star.fill"}},
-      {"Planet", {Kind::symbol, "Planet"}},  // the legacy names compare whole and exactly
-      {"planet ", {Kind::symbol, "planet "}},
-      {"", {Kind::symbol, ""}},
-      {"line\r\nbreak", {Kind::symbol, "line\r\nbreak"}},
+      // A name with no symbol here draws its filled form, else the dot, never
+      // nothing: Arc's "briefcase" left a blank strip item.
+      {"briefcase", {Kind::symbol, "briefcase.fill"}},
+      {"no.such.symbol", {Kind::dot, "circle.fill"}},
+      {"Planet", {Kind::dot, "circle.fill"}},  // the legacy names compare whole and exactly
+      {"planet ", {Kind::dot, "circle.fill"}},
+      {"", {Kind::dot, "circle.fill"}},
+      {"line\r\nbreak", {Kind::dot, "circle.fill"}},
       {"\U0001F334", {Kind::text, "\U0001F334"}},
       {"\u2600\uFE0F", {Kind::text, "\u2600\uFE0F"}},
       {"cafe\u0301", {Kind::text, "cafe\u0301"}},  // an accent joins the "e" into a non-ASCII character
