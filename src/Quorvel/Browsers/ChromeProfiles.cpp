@@ -293,6 +293,15 @@ std::vector<std::pair<std::string, std::string>> list() {
   return pairs;
 }
 
+std::vector<Info> offered(std::vector<Info> listed, const std::vector<const Browser*>& installed) {
+  if (!listed.empty()) return listed;
+  const Browser& browser = installed.empty() ? browsers().front() : *installed.front();
+  listed.push_back({.folder = qualifiedFolder(browser, "Default"),
+                    .name = std::string(browser.name),
+                    .browser = std::string(browser.id)});
+  return listed;
+}
+
 ProfileCache::ProfileCache(std::function<std::vector<Installation>()> installations)
     : installations_(std::move(installations)) {}
 

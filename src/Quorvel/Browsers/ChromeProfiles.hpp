@@ -118,6 +118,11 @@ std::vector<Info> profilesFrom(std::string_view localState, const Browser& brows
 std::vector<Info> profilesFrom(std::string_view localState);
 // (folder, name) pairs in the order of profiles().
 std::vector<std::pair<std::string, std::string>> list();
+// The profiles to offer the user: `listed`, or, while the browsers
+// installed (`installed`, the table's first when empty) list none because
+// none was ever started, the first one's default profile in its own folder,
+// so that picking it binds to the browser really here.
+std::vector<Info> offered(std::vector<Info> listed, const std::vector<const Browser*>& installed);
 
 // The profiles of every browser, kept between reads: what a browser event is
 // bound by, so that an event reads no file. It is read whole when asked to

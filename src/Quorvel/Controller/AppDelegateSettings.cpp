@@ -63,12 +63,15 @@ void AppDelegate::showSettings(std::shared_ptr<sidebar::SidebarState> state, std
               BrowserFacts facts;
               if (!alive) return facts;
               const WelcomeFlow::Chrome& chrome = welcome().chrome;
-              for (const ChromeProfiles::Info& profile : chrome.profiles()) {
-                facts.profiles.emplace_back(profile.folder, profile.name);
-              }
-              if (chrome.installed()) {
-                for (const ChromeProfiles::Browser* browser : chrome.browsers()) facts.installed.emplace_back(browser->name);
-              }
+              const bool installed = chrome.installed();
+              std::vector<const ChromeProfiles::Browser*> browsers;
+              if (installed) browsers = chrome.browsers();
+              std::vector<ChromeProfiles::Info> profiles = chrome.profiles();
+              // The profile the welcome offered for a browser never started
+              // is offered here too, so a sidebar bound to it shows it.
+              if (installed) profiles = ChromeProfiles::offered(std::move(profiles), browsers);
+              for (const ChromeProfiles::Info& profile : profiles) facts.profiles.emplace_back(profile.folder, profile.name);
+              for (const ChromeProfiles::Browser* browser : browsers) facts.installed.emplace_back(browser->name);
               return facts;
             },
         .takenShortcuts = [this, alive] { return alive ? takenShortcuts_() : std::set<std::string>{}; },

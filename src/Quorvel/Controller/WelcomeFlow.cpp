@@ -131,16 +131,7 @@ void WelcomeFlow::open(OnboardingPage requested) {
   std::vector<const ChromeProfiles::Browser*> browsers;
   if (hasChrome) {
     browsers = chrome.browsers();
-    chromeProfiles = chrome.profiles();
-    // A browser never started lists no profile yet: its default profile is
-    // offered, in its own folder, so that picking it binds the sidebar to
-    // the browser that is really here.
-    if (chromeProfiles.empty()) {
-      const ChromeProfiles::Browser& browser = browsers.empty() ? ChromeProfiles::browsers().front() : *browsers.front();
-      chromeProfiles.push_back({.folder = ChromeProfiles::qualifiedFolder(browser, "Default"),
-                                .name = std::string(browser.name),
-                                .browser = std::string(browser.id)});
-    }
+    chromeProfiles = ChromeProfiles::offered(chrome.profiles(), browsers);
   }
 
   // Arc: a folder that cannot be read, or holds no Space, counts as none.

@@ -277,4 +277,24 @@ TEST(AppTexts, CountsMatchTheListsAndTheBrowserNamedIsTheOneInstalled) {
   }
 }
 
+// A Chromium never started lists no profile: the welcome offers its default
+// profile, and Settings › Profiles offers the same one, so a sidebar bound to
+// it shows it in its "Browser profile" menu instead of a blank.
+TEST(AppTexts, ANeverStartedBrowsersDefaultProfileIsOfferedInSettingsAsInTheWelcome) {
+  AppHarness harness;
+  AppDelegate& app = launchWithChromium(harness);
+  app.welcome().chrome.profiles = [] { return std::vector<app::ChromeProfiles::Info>{}; };
+  app.showSettings(app::SettingsTab::profiles);
+  harness.loop.runPending();
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(app.settingsWindow()->model().browsers().profiles, (Pairs{{chromium, "Chromium"}}));
+
+  app.welcome().chrome.installed = [] { return false; };
+  app.welcome().chrome.browsers = [] { return std::vector<const app::ChromeProfiles::Browser*>{}; };
+  app.showSettings(app::SettingsTab::general);
+  app.showSettings(app::SettingsTab::profiles);
+  harness.loop.runPending();
+  EXPECT_EQ(app.settingsWindow()->model().browsers().profiles, Pairs{}) << "no browser, nothing to bind to";
+}
+
 }  // namespace
