@@ -144,7 +144,7 @@ class AppDelegate {
   // accompanies.
   static const std::set<std::string>& browsers() { return BrowserLink::browsers(); }
   // The preference that holds the window arrangement.
-  static constexpr std::string_view sidebarWindowsKey = "sidebarWindows";
+  static constexpr std::string_view sidebarWindowsKey = sidebar::preference::sidebarWindows;
   // The pause shortcut: ⌘⌥⌃S, that is Ctrl+Alt+Super+S.
   static platform::KeyChord pauseChord();
 
@@ -305,7 +305,7 @@ class AppDelegate {
   const std::set<std::string>& takenShortcuts() const { return takenShortcuts_(); }
   // The preference listing the taken shortcuts the user was told of: each
   // is told once.
-  static constexpr std::string_view toldTakenShortcutsKey = "toldTakenShortcuts";
+  static constexpr std::string_view toldTakenShortcutsKey = sidebar::preference::toldTakenShortcuts;
   // --- Shortcuts (AppDelegateShortcuts.cpp) ----------------------------------
 
   // The sidebar's table of global shortcuts acting on `state`, in
