@@ -81,7 +81,7 @@ void AppDelegate::showSettings(std::shared_ptr<sidebar::SidebarState> state, std
                 chooseSaveFile(name, std::move(done));
                 return;
               }
-              dialog->runPreferringPortal(*portal, SaveDialog::startFolder(), name, std::move(done));
+              dialog->runPreferringPortal(*portal, FolderBrowser::startFolder(), name, std::move(done));
             },
         .chooseOpenFile =
             [this, alive, openDialog, portal](const std::string& title, const std::string& prompt,
@@ -90,7 +90,7 @@ void AppDelegate::showSettings(std::shared_ptr<sidebar::SidebarState> state, std
                 chooseOpenFile(title, prompt, std::move(done));
                 return;
               }
-              openDialog->runPreferringPortal(*portal, SaveDialog::startFolder(), title, prompt, std::move(done));
+              openDialog->runPreferringPortal(*portal, FolderBrowser::startFolder(), title, prompt, std::move(done));
             },
     };
     settings_ = std::make_unique<SettingsWindow>(windowContext_, std::move(services));
