@@ -27,6 +27,7 @@
 #include "Quorvel/Sidebar/ToolbarIcon.hpp"
 #include "Quorvel/Sidebar/Translucency.hpp"
 #include "Quorvel/Windows/ViewActions.hpp"
+#include "SidebarCore/SidebarWindows.hpp"
 
 namespace app {
 
@@ -458,7 +459,7 @@ View SidebarView::body(ui::Ctx& ctx) const {
                                    local.content(theme),
                                    local.bottomBar(theme),
                                })
-                     .frame({.width = width})
+                     .frame({.width = sidebar::SidebarWindows::sidebarWidth})
                      .frame({.maxHeight = ui::infinity})
                      .foreground(theme.text)
                      .colorScheme(theme.dark ? ui::ColorScheme::dark : ui::ColorScheme::light)
