@@ -13,11 +13,11 @@
 #include "Quorvel/Library/LibraryPill.hpp"
 #include "Quorvel/Sidebar/AddressPill.hpp"
 #include "Quorvel/Sidebar/FavoritesGrid.hpp"
-#include "Quorvel/Sidebar/IconPicker.hpp"
 #include "Quorvel/Sidebar/NewSpaceDraft.hpp"
 #include "Quorvel/Sidebar/PlusMenu.hpp"
 #include "Quorvel/Sidebar/RecentStack.hpp"
 #include "Quorvel/Sidebar/RenameField.hpp"
+#include "Quorvel/Sidebar/SpaceIconPopover.hpp"
 #include "Quorvel/Sidebar/SpaceList.hpp"
 #include "Quorvel/Sidebar/SpaceMenu.hpp"
 #include "Quorvel/Sidebar/SpaceStrip.hpp"
@@ -415,7 +415,7 @@ View SidebarView::Page::body(ui::Ctx& ctx) const {
 
   const auto picker = iconPickerFor;
   const auto confirm = confirmDelete;
-  View header =
+  View header = withSpaceIconPicker(
       ui::HStack(2, {iconView, titleView, ui::Spacer()})
           .padding(Edges::leading, 13)
           .frame({.height = 36})
@@ -431,16 +431,8 @@ View SidebarView::Page::body(ui::Ctx& ctx) const {
               for (const std::string& id : info.items) s->move(id, sidebar::Drop::pinnedEnd(i));
             });
             return true;
-          })
-          .popover(current && picker.get().has_value(), [picker] { picker.set(std::nullopt); },
-                   IconPicker{.current = icon,
-                              .canRemove = true,
-                              .pick =
-                                  [s, i, picker](std::optional<std::string> chosen) {
-                                    s->setSpaceIcon(i, std::move(chosen));
-                                    picker.set(std::nullopt);
-                                  }},
-                   {.arrowEdge = ui::Edge::bottom});
+          }),
+      current && picker.get().has_value(), s, i, picker);
 
   return ui::VStack(0, {
                            header.padding(Edges::top, 8),
