@@ -34,7 +34,6 @@ void AppDelegate::showSettings(std::shared_ptr<sidebar::SidebarState> state, std
   if (!settings_) {
     base::WeakPtr<AppDelegate> alive = weak();
     auto login = std::make_shared<platform::LoginItem>(loginItem());
-    auto desktop = std::make_shared<platform::DesktopServices>();
     auto dialog = std::make_shared<SaveDialog>(windowContext_);
     auto openDialog = std::make_shared<OpenDialog>(windowContext_);
     auto portal = std::make_shared<platform::PortalFileChooser>(loop());
@@ -74,7 +73,7 @@ void AppDelegate::showSettings(std::shared_ptr<sidebar::SidebarState> state, std
         .takenShortcuts = [this, alive] { return alive ? takenShortcuts_() : std::set<std::string>{}; },
         .arcFolder = [this] { return environment_.arcFolder; },
         .dataFolder = environment_.folder,
-        .reveal = [desktop](const std::filesystem::path& path) { return desktop->reveal(path); },
+        .reveal = [this](const std::filesystem::path& path) { return desktopFiles.reveal(path); },
         .chooseSaveFile =
             [this, alive, dialog, portal](const std::string& name, SettingsServices::SaveDone done) {
               if (alive && chooseSaveFile) {

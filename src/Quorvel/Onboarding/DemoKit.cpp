@@ -24,7 +24,6 @@ ui::View withPictureActions(ui::View view) {
           .addSplit = none,
           .hideSidebar = none,
           .showLibrary = library,
-          .openFile = [](const std::string&) {},
           .menuBar = [] { return ui::Menu{}; },
       })
       .environment<LibraryActionsKey>(

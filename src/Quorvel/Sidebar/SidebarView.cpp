@@ -9,6 +9,7 @@
 #include "Base/Check.hpp"
 #include "Base/Text.hpp"
 #include "Quorvel/Common/SpaceIcon.hpp"
+#include "Quorvel/Files/DesktopFiles.hpp"
 #include "Quorvel/Files/RecentFilesScanner.hpp"
 #include "Quorvel/Library/LibraryPill.hpp"
 #include "Quorvel/Sidebar/AddressPill.hpp"
@@ -89,6 +90,8 @@ struct Local {
   State<int> exitSerial;
   // What this window's views ask of the application.
   SidebarActions actions;
+  // What opens a recent file's card.
+  DesktopFiles* desktop = nullptr;
 
   static Local in(ui::Ctx& ctx, sidebar::SidebarState* state, std::function<std::vector<File>()> listRecent) {
     const bool ownListing = static_cast<bool>(listRecent);
@@ -108,6 +111,7 @@ struct Local {
         .exits = ctx.state<std::vector<int>>("exits"),
         .exitSerial = ctx.state<int>("exitSerial", 0),
         .actions = ctx.environment<SidebarActionsKey>(),
+        .desktop = ctx.environment<DesktopFilesKey>(),
     };
   }
 
@@ -226,7 +230,10 @@ struct Local {
     const std::vector<File>& recent = shown && scanner ? scanner->latest(scanName) : none;
     if (!recent.empty()) {
       const Local hover = *this;
-      stack = View(RecentStack{recent, Theme::of(state->space()), actions.openFile})
+      stack = View(RecentStack{recent, Theme::of(state->space()),
+                               [desktop = desktop](const std::string& path) {
+                                 if (desktop) (void)desktop->activate(path);
+                               }})
                   .contentShape(ui::Shape::rectangle())
                   .onHover([hover](bool inside) {
                     hover.overStack.set(inside);

@@ -59,14 +59,7 @@ class AppViewActionsTest : public ::testing::Test {
     // A section other than Spaces, so that a switch to it shows.
     harness.defaults().set("librarySection", "Downloads");
     AppDelegate& app = harness.launch();
-    app.openFile = [this](const fs::path& path) {
-      opened.push_back(path.string());
-      return base::success();
-    };
-    app.revealFile = [this](const fs::path& path) {
-      revealed.push_back(path.string());
-      return base::success();
-    };
+    app.desktopFiles.setCalls(asked.calls());
     settle();
     return app;
   }
@@ -156,8 +149,7 @@ class AppViewActionsTest : public ::testing::Test {
   }
 
   AppHarness harness;
-  std::vector<std::string> opened;
-  std::vector<std::string> revealed;
+  viewsupport::RecordedFiles asked;
 };
 
 TEST_F(AppViewActionsTest, TheSidebarsButtonsReachTheApplication) {
@@ -313,8 +305,8 @@ TEST_F(AppViewActionsTest, ARecentCardOpensItsFileAndAsksTheSharedThumbnailerFor
   send(panel(), PointerEvent::Kind::down, at);
   send(panel(), PointerEvent::Kind::up, at);
   settle();
-  EXPECT_EQ(opened, std::vector<std::string>{shot});
-  EXPECT_TRUE(revealed.empty());
+  EXPECT_EQ(asked.opened, std::vector<std::string>{shot});
+  EXPECT_TRUE(asked.revealed.empty());
 }
 
 TEST_F(AppViewActionsTest, ARecentCardOfALauncherShowsItInTheFileManagerAndNeverOpensIt) {
@@ -332,8 +324,8 @@ TEST_F(AppViewActionsTest, ARecentCardOfALauncherShowsItInTheFileManagerAndNever
   send(panel(), PointerEvent::Kind::down, at);
   send(panel(), PointerEvent::Kind::up, at);
   settle();
-  EXPECT_TRUE(opened.empty());
-  EXPECT_EQ(revealed, std::vector<std::string>{launcher});
+  EXPECT_TRUE(asked.opened.empty());
+  EXPECT_EQ(asked.revealed, std::vector<std::string>{launcher});
 }
 
 TEST_F(AppViewActionsTest, ManageSpacesInTheSpaceHeadersMenuOpensTheLibraryOnSpaces) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Base/RunLoop.hpp"
+#include "Quorvel/Files/DesktopFiles.hpp"
 #include "Quorvel/Files/RecentFilesScanner.hpp"
 #include "Quorvel/Files/Thumbnailer.hpp"
 #include "Quorvel/Library/FileList.hpp"
@@ -86,10 +87,7 @@ class FileListTest : public ::testing::Test {
                                 },
                             .screenshots = [this] { return screenshots; },
                         })
-                        .environment<app::FileActionsKey>(app::FileActions{
-                            .open = [this](const std::string& p) { opened.push_back(fs::path(p).filename()); },
-                            .reveal = [this](const std::string& p) { revealed.push_back(fs::path(p).filename()); },
-                        })
+                        .environment<app::DesktopFilesKey>(&desktop)
                         .environment<app::ThumbnailerKey>(&thumbnails)
                         .environment<app::RecentFilesScannerKey>(scanning)
                         .environment<app::PreviewerKey>(&previews)
@@ -128,8 +126,8 @@ class FileListTest : public ::testing::Test {
   app::RecentFilesScanner* scanning = &scanner;
   // The thread the Downloads folder was last looked up on.
   std::atomic<std::thread::id> downloadsAskedOn;
-  std::vector<std::string> opened;
-  std::vector<std::string> revealed;
+  viewsupport::RecordedFiles asked;
+  app::DesktopFiles desktop{asked.calls()};
   std::unique_ptr<ui::TestHost> host;
 };
 
@@ -206,8 +204,8 @@ TEST_F(FileListTest, ADoubleClickOpensFilesAndFoldersButOnlyRevealsWhatWouldRun)
     view.doubleClick(view.frameOfLabel(std::string("Row ") + name).center());
     loop.runPending();
   }
-  EXPECT_EQ(opened, (std::vector<std::string>{"notes.txt", "Project"}));
-  EXPECT_EQ(revealed, (std::vector<std::string>{"run.sh", "app.desktop"}));
+  EXPECT_EQ(asked.opened, (std::vector<std::string>{downloads / "notes.txt", downloads / "Project"}));
+  EXPECT_EQ(asked.revealed, (std::vector<std::string>{downloads / "run.sh", downloads / "app.desktop"}));
   // The cell stays selected: its preview shows.
   EXPECT_TRUE(view.findText("Open"));
 }
@@ -231,7 +229,7 @@ TEST_F(FileListTest, ThePreviewShowsImagesTextAndOtherwiseIconNameAndSize) {
   EXPECT_NE(previews.cached((downloads / "photo.png").string()), nullptr);
 
   view.click(view.frameOfText(std::string(FileList::revealTitle)).center());
-  EXPECT_EQ(revealed, (std::vector<std::string>{"photo.png"}));
+  EXPECT_EQ(asked.revealed, (std::vector<std::string>{downloads / "photo.png"}));
 
   // A query that hides the selected file keeps its preview.
   view.click(searchField());
