@@ -160,6 +160,9 @@ class Defaults {
   RunLoop* loop_ = nullptr;
   struct Pending;
   std::shared_ptr<Pending> pending_;
+  // The result of a write reaches only defaults that are alive. A
+  // std::weak_ptr token rather than a base::WeakPtr because the handle goes
+  // with the write to the writing thread, which posts it back to the loop.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   std::unique_ptr<FilesQueue> queue_;
 };

@@ -119,7 +119,10 @@ class OffLoopJobs {
   std::unordered_map<std::uint64_t, std::function<void(void*)>> answers_;
   std::uint64_t nextId_ = 0;
   // The weak handle's target: the jobs object itself, owning nothing; it
-  // expires when the object goes.
+  // expires when the object goes. A std::weak_ptr rather than a
+  // base::WeakPtr because the handle crosses threads: the job carries it to
+  // a pool thread, which looks at it to skip work nobody wants any more and
+  // drops it there, and only the answer locks it, back on the loop's thread.
   std::shared_ptr<OffLoopJobs> alive_{this, [](OffLoopJobs*) {}};
 };
 

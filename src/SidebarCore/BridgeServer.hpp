@@ -171,7 +171,10 @@ class BridgeServer {
   base::RunLoop& loop_;
   std::string path_;
   EventHandler onEvent_;
-  // Tasks posted to the loop check this, so none runs after the server is gone.
+  // Tasks posted to the loop check this, so none runs after the server is
+  // gone. A std::weak_ptr token rather than a base::WeakPtr because the
+  // handles are made on the connections' reading threads (events, drops),
+  // which base::WeakPtr does not allow.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 
   int listener_ = -1;

@@ -13,13 +13,14 @@
 #include <nlohmann/json.hpp>
 
 #include "Base/Defaults.hpp"
+#include "SidebarCore/PreferenceKeys.hpp"
 
 namespace sidebar {
 
 namespace DefaultsMigration {
 
 inline constexpr std::string_view oldDomain = "dev.drennick.dev";
-inline constexpr std::string_view flagKey = "migratedFromPennaroy";
+inline constexpr std::string_view flagKey = preference::migratedFromPennaroy;
 
 // `from` is the old domain's contents (a JSON object of key to value; absent,
 // or anything but an object, counts as empty).

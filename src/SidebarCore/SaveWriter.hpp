@@ -88,6 +88,10 @@ class SaveWriter {
   base::RunLoop& loop_;
   Write write_;
   Done done_;
+  // Reports posted to the loop check this, so none runs after the writer is
+  // gone. A std::weak_ptr token rather than a base::WeakPtr because the
+  // handles are made on the writing thread (report()), which base::WeakPtr
+  // does not allow.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 
   mutable std::mutex lock_;

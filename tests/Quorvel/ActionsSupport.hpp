@@ -3,7 +3,8 @@
 // A recording controller for the tests of views and windows: every intent a
 // window's views raise through the actions (ViewActions.hpp) is written down
 // as one line, in order ("openCommandBar newTab", "openFile /tmp/a.png"), and
-// does nothing else ("copyText …" for the clipboard). Its thumbnailer makes
+// does nothing else ("copyText …" for the clipboard; "openFile …" and
+// "revealFile …" for what its desktop files are asked). Its thumbnailer makes
 // no thumbnails, so files show their icons; its user defaults live in a
 // folder of its own, removed with it. Its recent files are listed at once,
 // and arrive on the next turn of the context's loop (of its own loop when
@@ -27,6 +28,7 @@
 
 #include "Base/Defaults.hpp"
 #include "Base/RunLoop.hpp"
+#include "Quorvel/Files/DesktopFiles.hpp"
 #include "Quorvel/Files/RecentFilesScanner.hpp"
 #include "Quorvel/Files/Thumbnailer.hpp"
 #include "Quorvel/Onboarding/OnboardingModel.hpp"
@@ -90,6 +92,7 @@ class RecordingController {
 
   base::ManualRunLoop loop_;
   app::Thumbnailer thumbnails_;
+  app::DesktopFiles files_{app::DesktopFiles::Calls{}};
   Scratch scratch_;
   std::unique_ptr<base::Defaults> defaults_;
   std::unique_ptr<app::RecentFilesScanner> recentFiles_ =
@@ -157,6 +160,11 @@ inline app::ViewActions RecordingController::actions() {
   app::ViewActions actions;
   actions.thumbnails = &thumbnails_;
   actions.recentFiles = recentFiles_.get();
+  actions.files = &files_;
+  files_.setCalls(app::DesktopFiles::Calls{
+      .open = [record](const std::filesystem::path& path) { record("openFile " + path.string()); return base::success(); },
+      .reveal = [record](const std::filesystem::path& path) { record("revealFile " + path.string()); return base::success(); },
+  });
   actions.sidebar = app::SidebarActions{
       .spaceMenu = spaceMenu,
       .openCommandBar =
@@ -166,7 +174,6 @@ inline app::ViewActions RecordingController::actions() {
       .addSplit = onState("addSplit"),
       .hideSidebar = onState("hideSidebar"),
       .showLibrary = showLibrary,
-      .openFile = [record](const std::string& path) { record("openFile " + path); },
       .menuBar = [this] { return menuBar; },
   };
   actions.library = app::LibraryActions{
@@ -261,7 +268,8 @@ inline ui::View RecordingController::around(ui::View view) {
       .environment<app::CommandBarActionsKey>(all.commandBar)
       .environment<app::WelcomeActionsKey>(all.welcome)
       .environment<app::ThumbnailerKey>(all.thumbnails)
-      .environment<app::RecentFilesScannerKey>(all.recentFiles);
+      .environment<app::RecentFilesScannerKey>(all.recentFiles)
+      .environment<app::DesktopFilesKey>(all.files);
 }
 
 }  // namespace actionsupport

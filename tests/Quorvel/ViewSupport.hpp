@@ -1,8 +1,8 @@
 #pragma once
 
 // Helpers for the tests of the sidebar's views: solid images on disk, PNGs
-// of views in the build folder, colours read back from them, and nodes
-// found by their accessibility label.
+// of views in the build folder, colours read back from them, nodes found by
+// their accessibility label, and desktop files that only record.
 
 #include <filesystem>
 #include <memory>
@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Quorvel/Files/DesktopFiles.hpp"
 #include "SidebarCore/SidebarState.hpp"
 
 #include "UI/Bitmap.hpp"
@@ -20,6 +21,26 @@
 #include "UI/View.hpp"
 
 namespace viewsupport {
+
+// What desktop files were asked to open and to show, path by path; nothing
+// reaches the desktop.
+struct RecordedFiles {
+  std::vector<std::string> opened;
+  std::vector<std::string> revealed;
+  // Calls that write into this record, which must outlive them.
+  app::DesktopFiles::Calls calls() {
+    return {
+        .open = [this](const std::filesystem::path& path) { return note(opened, path); },
+        .reveal = [this](const std::filesystem::path& path) { return note(revealed, path); },
+    };
+  }
+
+ private:
+  static base::Status note(std::vector<std::string>& into, const std::filesystem::path& path) {
+    into.push_back(path.string());
+    return base::success();
+  }
+};
 
 // Writes a PNG of `width` × `height` pixels of one colour.
 void writeSolidPng(const std::filesystem::path& path, ui::Color color, int width, int height);

@@ -371,8 +371,7 @@ std::vector<std::string> extensionIDs(const std::vector<std::string>& added) {
 }
 
 sidebar::ChromeProfileMap::FolderMap foldersIn(const std::vector<Installation>& installations,
-                                               const std::vector<std::string>& ids) {
-  std::vector<Info> listed = profilesIn(installations);
+                                               const std::vector<Info>& listed, const std::vector<std::string>& ids) {
   sidebar::ChromeProfileMap::FolderMap map;
   for (const Installation& installation : installations) {
     std::set<std::string> names;
@@ -400,7 +399,8 @@ sidebar::ChromeProfileMap::FolderMap foldersIn(const std::vector<Installation>& 
 }
 
 sidebar::ChromeProfileMap::FolderMap folders(const std::vector<std::string>& ids) {
-  return foldersIn(installations(), ids);
+  const std::vector<Installation> browsers = installations();
+  return foldersIn(browsers, profilesIn(browsers), ids);
 }
 
 void launch(const std::vector<std::string>& arguments) {

@@ -107,7 +107,8 @@ std::filesystem::path root();
 // each one's profiles sorted by folder as people sort names ("Profile 2"
 // before "Profile 10"). A browser without a "Local State" lists nothing; a
 // malformed or oversized one, or entries named unsoundly, are skipped with
-// one log line.
+// one log line. profilesIn() is the one reader of those files: the profile
+// cache, the folder scan and the welcome pages all read through it.
 std::vector<Info> profiles();
 std::vector<Info> profilesIn(const std::vector<Installation>& installations);
 // The profiles in the text of one browser's "Local State"; entries with an
@@ -194,9 +195,11 @@ std::vector<std::string> extensionIDs(const std::vector<std::string>& added = {}
 
 // Scans every profile folder that has extension storage or a "Local State"
 // entry, in every browser, for the identities of every extension of `ids`;
-// the folders are qualified.
+// the folders are qualified. foldersIn() takes the profiles listed, as read
+// already (profilesIn), rather than reading the "Local State" files again.
 sidebar::ChromeProfileMap::FolderMap folders(const std::vector<std::string>& ids = extensionIDs());
 sidebar::ChromeProfileMap::FolderMap foldersIn(const std::vector<Installation>& installations,
+                                               const std::vector<Info>& listed,
                                                const std::vector<std::string>& ids = extensionIDs());
 
 // Starts a browser with SIDEBAR_BROWSER_ARGS and `arguments`, in the

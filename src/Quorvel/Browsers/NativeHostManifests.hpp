@@ -25,6 +25,7 @@
 #include "Base/Defaults.hpp"
 #include "Base/RunLoop.hpp"
 #include "Quorvel/Browsers/ChromeProfiles.hpp"
+#include "SidebarCore/PreferenceKeys.hpp"
 
 namespace app {
 
@@ -34,7 +35,7 @@ class NativeHostManifests {
   // extension retries its connection at least this often.
   static constexpr double checkInterval = 2;
   // The setting that adds extension identifiers.
-  static constexpr std::string_view idsSetting = "extensionIDs";
+  static constexpr std::string_view idsSetting = sidebar::preference::extensionIDs;
   static constexpr const char* idsVariable = "SIDEBAR_EXTENSION_IDS";
 
   // The identifiers the user adds: the setting's, then the variable's

@@ -88,6 +88,7 @@
 #include "Quorvel/Common/FaviconCache.hpp"
 #include "Quorvel/Controller/StateKeeper.hpp"
 #include "Quorvel/Controller/WelcomeFlow.hpp"
+#include "Quorvel/Files/DesktopFiles.hpp"
 #include "Quorvel/Files/RecentFilesScanner.hpp"
 #include "Quorvel/Controller/WindowSettling.hpp"
 #include "Quorvel/Library/LibraryWindow.hpp"
@@ -144,7 +145,7 @@ class AppDelegate {
   // accompanies.
   static const std::set<std::string>& browsers() { return BrowserLink::browsers(); }
   // The preference that holds the window arrangement.
-  static constexpr std::string_view sidebarWindowsKey = "sidebarWindows";
+  static constexpr std::string_view sidebarWindowsKey = sidebar::preference::sidebarWindows;
   // The pause shortcut: ⌘⌥⌃S, that is Ctrl+Alt+Super+S.
   static platform::KeyChord pauseChord();
 
@@ -305,7 +306,7 @@ class AppDelegate {
   const std::set<std::string>& takenShortcuts() const { return takenShortcuts_(); }
   // The preference listing the taken shortcuts the user was told of: each
   // is told once.
-  static constexpr std::string_view toldTakenShortcutsKey = "toldTakenShortcuts";
+  static constexpr std::string_view toldTakenShortcutsKey = sidebar::preference::toldTakenShortcuts;
   // --- Shortcuts (AppDelegateShortcuts.cpp) ----------------------------------
 
   // The sidebar's table of global shortcuts acting on `state`, in
@@ -454,13 +455,10 @@ class AppDelegate {
   void showSettings(std::optional<SettingsWindow::Tab> tab = std::nullopt);
   // The settings window; null before the first showSettings.
   SettingsWindow* settingsWindow() const { return settings_.get(); }
-  // How a file the application listed (a recent file's card) opens with
-  // its default program; by default the desktop's opener (xdg-open with the
-  // absolute path as its one argument). Tests give their own.
-  std::function<base::Status(const std::filesystem::path&)> openFile;
-  // How a listed file that would run if opened (platform::activationOf) is
-  // shown instead; by default the file manager. Tests give their own.
-  std::function<base::Status(const std::filesystem::path&)> revealFile;
+  // How files the application listed or wrote open with their program or
+  // show in the file manager, for every window and the settings; by default
+  // through the desktop. Tests give it their own calls.
+  DesktopFiles desktopFiles;
   // How the settings window chooses where an export is saved; by default
   // the save dialog. Tests give their own.
   std::function<void(const std::string& name, SettingsServices::SaveDone done)> chooseSaveFile;

@@ -12,10 +12,8 @@
 
 #include "Base/Log.hpp"
 #include "Base/Observed.hpp"
-#include "Platform/DesktopServices.hpp"
 #include "Quorvel/Controller/AppDelegate.hpp"
 #include "Quorvel/Controller/TestRecorder.hpp"
-#include "Quorvel/Files/RevealAlert.hpp"
 
 namespace app {
 
@@ -85,9 +83,6 @@ void AppDelegate::wireViewActions() {
       if (SidebarWindow* target = windowOf(state)) act(*this, *target);
     };
   };
-  auto desktop = std::make_shared<platform::DesktopServices>();
-  openFile = [desktop](const std::filesystem::path& path) { return desktop->openFile(path); };
-  revealFile = [desktop](const std::filesystem::path& path) { return desktop->reveal(path); };
   auto welcome = [this, alive](sidebar::SidebarState&) {
     if (alive) openWelcome(sidebar::OnboardingPage::welcome);
   };
@@ -103,6 +98,7 @@ void AppDelegate::wireViewActions() {
   ViewActions& actions = windowContext_.actions;
   actions.thumbnails = &thumbnails_;
   actions.recentFiles = &recentFiles_;
+  actions.files = &desktopFiles;
   actions.sidebar = SidebarActions{
       .spaceMenu = spaceMenu,
       .openCommandBar =
@@ -117,22 +113,6 @@ void AppDelegate::wireViewActions() {
       .showLibrary =
           [this, alive](sidebar::SidebarState& state, LibraryRequest request) {
             if (alive) showLibrary(state, request);
-          },
-      .openFile =
-          [this, alive](const std::string& path) {
-            if (!alive || !openFile || !revealFile) return;
-            // The desktop's one rule, as in the Library: a card of a program,
-            // a script or a launcher shows it in the file manager, never runs it.
-            if (platform::activationOf(path) == platform::FileActivation::reveal) {
-              if (base::Status shown = revealFile(path); !shown.ok()) {
-                base::logLine("cannot show a recent file: " + shown.error().message);
-                if (SidebarWindow* window = activeWindow()) {
-                  window->panel().host().host().present(notShownAlert(path, true));
-                }
-              }
-            } else if (base::Status opened = openFile(path); !opened.ok()) {
-              base::logLine("cannot open a recent file: " + opened.error().message);
-            }
           },
       .menuBar = [this, alive] { return alive ? menuBar().menu() : ui::Menu{}; },
   };

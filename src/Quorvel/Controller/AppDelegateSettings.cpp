@@ -34,7 +34,6 @@ void AppDelegate::showSettings(std::shared_ptr<sidebar::SidebarState> state, std
   if (!settings_) {
     base::WeakPtr<AppDelegate> alive = weak();
     auto login = std::make_shared<platform::LoginItem>(loginItem());
-    auto desktop = std::make_shared<platform::DesktopServices>();
     auto dialog = std::make_shared<SaveDialog>(windowContext_);
     auto openDialog = std::make_shared<OpenDialog>(windowContext_);
     auto portal = std::make_shared<platform::PortalFileChooser>(loop());
@@ -77,14 +76,14 @@ void AppDelegate::showSettings(std::shared_ptr<sidebar::SidebarState> state, std
         .takenShortcuts = [this, alive] { return alive ? takenShortcuts_() : std::set<std::string>{}; },
         .arcFolder = [this] { return environment_.arcFolder; },
         .dataFolder = environment_.folder,
-        .reveal = [desktop](const std::filesystem::path& path) { return desktop->reveal(path); },
+        .reveal = [this](const std::filesystem::path& path) { return desktopFiles.reveal(path); },
         .chooseSaveFile =
             [this, alive, dialog, portal](const std::string& name, SettingsServices::SaveDone done) {
               if (alive && chooseSaveFile) {
                 chooseSaveFile(name, std::move(done));
                 return;
               }
-              dialog->runPreferringPortal(*portal, SaveDialog::startFolder(), name, std::move(done));
+              dialog->runPreferringPortal(*portal, FolderBrowser::startFolder(), name, std::move(done));
             },
         .chooseOpenFile =
             [this, alive, openDialog, portal](const std::string& title, const std::string& prompt,
@@ -93,7 +92,7 @@ void AppDelegate::showSettings(std::shared_ptr<sidebar::SidebarState> state, std
                 chooseOpenFile(title, prompt, std::move(done));
                 return;
               }
-              openDialog->runPreferringPortal(*portal, SaveDialog::startFolder(), title, prompt, std::move(done));
+              openDialog->runPreferringPortal(*portal, FolderBrowser::startFolder(), title, prompt, std::move(done));
             },
     };
     settings_ = std::make_unique<SettingsWindow>(windowContext_, std::move(services));

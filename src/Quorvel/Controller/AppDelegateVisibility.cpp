@@ -8,6 +8,7 @@
 #include "Base/Log.hpp"
 #include "Quorvel/Controller/AppDelegate.hpp"
 #include "Quorvel/Controller/TestRecorder.hpp"
+#include "SidebarCore/PreferenceKeys.hpp"
 
 namespace app {
 
@@ -95,7 +96,7 @@ void AppDelegate::takenShortcutsChanged() {
 
 void AppDelegate::tellTakenShortcuts() {
   // Not over the welcome flow: told as it finishes.
-  if (!defaults_.boolValue("onboarding.done").value_or(false)) return;
+  if (!defaults_.boolValue(sidebar::preference::onboardingDone).value_or(false)) return;
   // Each is told once, whatever run first finds it held.
   std::vector<std::string> told = defaults_.stringArrayValue(toldTakenShortcutsKey).value_or(std::vector<std::string>{});
   std::vector<std::string> fresh;

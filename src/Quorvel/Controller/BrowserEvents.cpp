@@ -61,8 +61,10 @@ void BrowserEvents::startScan() {
   // Asked here, read there: the work owns all it uses.
   auto read = [installations = profiles_.installationsNow(), browsers = ChromeProfiles::installations(),
                ids = link_.extensionIDs()] {
-    return Scan{.profiles = ChromeProfiles::ProfileCache::read(installations),
-                .folders = ChromeProfiles::foldersIn(browsers, ids)};
+    // The profiles are read once, for the cache and the folder scan both.
+    ChromeProfiles::ProfileCache::Snapshot profiles = ChromeProfiles::ProfileCache::read(installations);
+    sidebar::ChromeProfileMap::FolderMap folders = ChromeProfiles::foldersIn(browsers, profiles.profiles, ids);
+    return Scan{.profiles = std::move(profiles), .folders = std::move(folders)};
   };
   try {
     scans_.start(std::move(read), [this](Scan scan) { takeScan(std::move(scan)); });

@@ -22,6 +22,7 @@
 #include "Quorvel/Library/LibrarySection.hpp"
 #include "Quorvel/Windows/ViewActions.hpp"
 #include "UI/Menu.hpp"
+#include "SidebarCore/PreferenceKeys.hpp"
 
 namespace app {
 
@@ -55,7 +56,7 @@ struct SpaceCommands {
   };
 
   // The preference behind "Record Test Session".
-  static constexpr std::string_view recordTestSessionKey = "recordTestSession";
+  static constexpr std::string_view recordTestSessionKey = sidebar::preference::recordTestSession;
 
   std::shared_ptr<sidebar::SidebarState> state;
   bool paused = false;

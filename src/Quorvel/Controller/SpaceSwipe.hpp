@@ -29,6 +29,7 @@
 #include "Base/RunLoop.hpp"
 #include "Platform/InputEvent.hpp"
 #include "SidebarCore/SidebarState.hpp"
+#include "SidebarCore/SidebarWindows.hpp"
 #include "UI/Animator.hpp"
 
 namespace app {
@@ -38,7 +39,8 @@ class SpaceSwipe {
   static constexpr double bottomBand = 50;
   static constexpr double decisionDistance = 6;
   static constexpr double horizontalRatio = 1.5;
-  static constexpr double pageWidth = 257;
+  // A page of the swipe is as wide as the sidebar.
+  static constexpr double pageWidth = sidebar::SidebarWindows::sidebarWidth;
   // How far the pages follow the fingers when there is no Space to go to.
   static constexpr double damping = 0.15;
   static constexpr double commitDistance = pageWidth / 3;

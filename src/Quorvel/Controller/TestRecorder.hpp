@@ -31,6 +31,7 @@
 #include "Base/Clock.hpp"
 #include "Base/Defaults.hpp"
 #include "Base/Geometry.hpp"
+#include "SidebarCore/PreferenceKeys.hpp"
 
 namespace app::TestRecorder {
 
@@ -38,7 +39,7 @@ namespace app::TestRecorder {
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
 // The preference that switches recording on.
-inline constexpr std::string_view recordKey = "recordTestSession";
+inline constexpr std::string_view recordKey = sidebar::preference::recordTestSession;
 
 // Recordings go to `folder`, switched by `defaults`, dated by `clock`, until
 // detach(). Both must stay alive until then.

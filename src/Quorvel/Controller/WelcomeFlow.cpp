@@ -20,10 +20,10 @@ using sidebar::OnboardingPage;
 
 namespace {
 
-constexpr std::string_view doneKey = "onboarding.done";
-constexpr std::string_view pageKey = "onboarding.page";
-constexpr std::string_view seenKey = "whatsNew.seen";
-constexpr std::string_view remindKey = "onboarding.remindExtension";
+constexpr std::string_view doneKey = sidebar::preference::onboardingDone;
+constexpr std::string_view pageKey = sidebar::preference::onboardingPage;
+constexpr std::string_view seenKey = sidebar::preference::whatsNewSeen;
+constexpr std::string_view remindKey = sidebar::preference::onboardingRemindExtension;
 
 // The Chrome folders the sidebar's profiles are linked to.
 std::set<std::string> linkedFolders(const sidebar::SidebarState& state) {

@@ -13,6 +13,7 @@
 
 #include "Base/Text.hpp"
 #include "Platform/DesktopServices.hpp"
+#include "Quorvel/Files/DesktopFiles.hpp"
 #include "Quorvel/Files/RelativeDate.hpp"
 #include "Quorvel/Files/Thumbnail.hpp"
 #include "Quorvel/Files/RecentFilesScanner.hpp"
@@ -48,15 +49,20 @@ std::string contentTypeOfPath(const std::string& path) {
 
 std::string nameOf(const std::string& path) { return plainText(std::filesystem::path(path).filename().string()); }
 
-// The desktop's one rule, as on the sidebar's recent stack: documents open,
-// what would run is shown in the file manager instead.
-void activate(const FileActions& actions, const std::string& path) {
-  if (platform::activationOf(path) == platform::FileActivation::reveal) {
-    actions.reveal(path);
-  } else {
-    actions.open(path);
+// A file opened or shown in the file manager by the desktop files of the
+// window, which tell in the window of a file that could not be shown;
+// nothing without them.
+struct Files {
+  DesktopFiles* desktop = nullptr;
+  DesktopFiles::Tell tell;
+  static Files in(ui::Ctx& ctx) { return {ctx.environment<DesktopFilesKey>(), ctx.environment<PresentAlertKey>()}; }
+  void activate(const std::string& path) const {
+    if (desktop) (void)desktop->activate(path, tell);
   }
-}
+  void reveal(const std::string& path) const {
+    if (desktop) (void)desktop->reveal(path, tell);
+  }
+};
 
 View button(std::string title, bool prominent, std::function<void()> action) {
   return ui::Button(ui::Text(std::move(title))
@@ -117,7 +123,7 @@ struct Pane {
 
   View body(ui::Ctx& ctx) const {
     if (!selected) return PreviewPlaceholder{std::string(FileList::placeholderText)};
-    const FileActions actions = ctx.environment<FileActionsKey>();
+    const Files desktop = Files::in(ctx);
     const std::string path = *selected;
     return ui::VStack(10, {
                               View(FilePreview{path})
@@ -131,8 +137,8 @@ struct Pane {
                                                  .truncationMode(ui::Truncation::middle),
                                              ui::Spacer(),
                                              button(std::string(FileList::revealTitle), false,
-                                                    [actions, path] { actions.reveal(path); }),
-                                             button("Open", true, [actions, path] { activate(actions, path); }),
+                                                    [desktop, path] { desktop.reveal(path); }),
+                                             button("Open", true, [desktop, path] { desktop.activate(path); }),
                                          }),
                           })
         .padding(16);
@@ -206,7 +212,7 @@ std::string FileList::sizeText(std::uintmax_t bytes) {
 View FileList::body(ui::Ctx& ctx) const {
   const State<std::string> query = ctx.state<std::string>("query");
   const State<std::optional<std::string>> selected = ctx.state<std::optional<std::string>>("selected");
-  const FileActions actions = ctx.environment<FileActionsKey>();
+  const Files desktop = Files::in(ctx);
   const LibraryFolders folders = ctx.environment<LibraryFoldersKey>();
   const bool media = kind == Kind::media;
   // The section shows what its last scan found, and follows when a new one
@@ -221,9 +227,9 @@ View FileList::body(ui::Ctx& ctx) const {
   const std::optional<std::string> current = selected.get();
 
   // What every cell and row does with its file.
-  auto interactive = [selected, actions](View view, const std::string& path) {
+  auto interactive = [selected, desktop](View view, const std::string& path) {
     return view.onTap([selected, path] { selected.set(path); })
-        .onTap(2, [actions, path] { activate(actions, path); })
+        .onTap(2, [desktop, path] { desktop.activate(path); })
         .onDrag([path]() -> ui::DragPayload {
           ui::DragPayload payload = RecentStack::dragPayload(path);
           payload.items.push_back(path);
@@ -284,7 +290,7 @@ View FileList::body(ui::Ctx& ctx) const {
       for (const File& file : groups[g].items) items.push_back(Item{"file:" + file.path, std::nullopt, file});
     }
     content = ui::ForEach(items, [](const Item& item) { return item.key; },
-                          [current, interactive, actions, now](const Item& item) {
+                          [current, interactive, desktop, now](const Item& item) {
                             if (item.header) return View(DayHeader{*item.header});
                             const std::string path = item.file.path;
                             return interactive(View(ListRow{
@@ -296,9 +302,9 @@ View FileList::body(ui::Ctx& ctx) const {
                                                                     .font(Font::system(15))
                                                                     .frame(18, 18),
                                                     })
-                                                   .contextMenu([actions, path] {
+                                                   .contextMenu([desktop, path] {
                                                      return ui::Menu{{ui::MenuItem::command(
-                                                         std::string(revealTitle), [actions, path] { actions.reveal(path); })}};
+                                                         std::string(revealTitle), [desktop, path] { desktop.reveal(path); })}};
                                                    })
                                                    .accessibilityLabel("Row " + nameOf(path)),
                                                path);

@@ -1,9 +1,9 @@
 #pragma once
 
 // What the Library's views are handed besides their inputs: where the
-// downloads and screenshots are, what opening and revealing a file do, and
-// the decoder of preview images. The Library window sets them from the
-// desktop; tests set their own.
+// downloads and screenshots are, and the decoder of preview images (opening
+// and showing a file go through the window's DesktopFilesKey). The Library
+// window sets them; tests set their own.
 
 #include <filesystem>
 #include <functional>
@@ -25,18 +25,6 @@ struct LibraryFoldersKey {
   static Value defaultValue() {
     return {[] { return RecentFiles::downloads(); }, [] { return RecentFiles::screenshots(); }};
   }
-};
-
-// Opening a file with the user's program (xdg-open, one argument) and
-// showing it in the file manager.
-struct FileActions {
-  std::function<void(const std::string& path)> open;
-  std::function<void(const std::string& path)> reveal;
-};
-
-struct FileActionsKey {
-  using Value = FileActions;
-  static Value defaultValue() { return {[](const std::string&) {}, [](const std::string&) {}}; }
 };
 
 // The thumbnailer of the preview pane's large images (the grid's small

@@ -2,8 +2,6 @@
 
 #include "Platform/DesktopServices.hpp"
 
-#include "Base/Log.hpp"
-#include "Quorvel/Files/RevealAlert.hpp"
 #include "Quorvel/Library/LibraryEnvironment.hpp"
 #include "Quorvel/Library/LibraryScreen.hpp"
 #include "Quorvel/Windows/ViewEnvironment.hpp"
@@ -43,27 +41,7 @@ void LibraryWindow::show(const std::shared_ptr<sidebar::SidebarState>& state, co
   state_ = state;
   shows_.set(shows_.get() + 1);
   if (!panel_) {
-    ui::View root = ui::View(Root{this})
-                        .environment<PreviewerKey>(&previews_)
-                        .environment<FileActionsKey>(FileActions{
-                            .open =
-                                [this](const std::string& path) {
-                                  if (base::Status opened = desktop_.openFile(path); !opened.ok()) {
-                                    base::logLine(std::string("Library: cannot open a file: ") + opened.error().message);
-                                  }
-                                },
-                            .reveal =
-                                [this](const std::string& path) {
-                                  if (base::Status shown = desktop_.reveal(path); !shown.ok()) {
-                                    base::logLine(std::string("Library: cannot show a file: ") + shown.error().message);
-                                    if (panel_) {
-                                      const bool wouldRun =
-                                          platform::activationOf(path) == platform::FileActivation::reveal;
-                                      panel_->host().host().present(notShownAlert(path, wouldRun));
-                                    }
-                                  }
-                                },
-                        });
+    ui::View root = ui::View(Root{this}).environment<PreviewerKey>(&previews_);
     panel_ = std::make_unique<KeyablePanel>(context_, frame, std::move(root), headless_);
     panel_->onEscape = [this] { closeNow(); };
     panel_->onUndo = [this] {

@@ -6,10 +6,9 @@
 // the Library: the screen, Escape, undo and the rail act on that window's
 // state until another window opens it.
 //
-// It also stands for the desktop in the Library's views: files open with
-// the user's program and reveal in the file manager through the desktop
-// services, and previews decode on a thread of their own; the grid's
-// thumbnails come from the application's one thumbnailer (ViewActions).
+// Its previews decode on a thread of their own; the grid's thumbnails come
+// from the application's one thumbnailer, and files open and show in the
+// file manager through the application's one DesktopFiles (ViewActions).
 
 #include <cstdint>
 #include <functional>
@@ -18,7 +17,6 @@
 
 #include "Base/Defaults.hpp"
 #include "Base/Observed.hpp"
-#include "Platform/DesktopServices.hpp"
 #include "Quorvel/Files/Thumbnailer.hpp"
 #include "Quorvel/Library/KeyablePanel.hpp"
 #include "Quorvel/Library/LibrarySection.hpp"
@@ -65,7 +63,6 @@ class LibraryWindow {
   WindowContext& context_;
   Headless headless_;
   LibrarySectionPreference section_;
-  platform::DesktopServices desktop_;
   Thumbnailer previews_;
   std::weak_ptr<sidebar::SidebarState> state_;
   // Counts shows, so that the screen takes up a new state.

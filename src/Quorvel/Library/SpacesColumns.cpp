@@ -6,9 +6,9 @@
 #include "Base/Defaults.hpp"
 #include "Quorvel/Common/SpaceIcon.hpp"
 #include "Quorvel/Library/ListParts.hpp"
-#include "Quorvel/Sidebar/IconPicker.hpp"
 #include "Quorvel/Sidebar/NodeRows.hpp"
 #include "Quorvel/Sidebar/SidebarView.hpp"
+#include "Quorvel/Sidebar/SpaceIconPopover.hpp"
 #include "Quorvel/Sidebar/SpaceMenu.hpp"
 #include "Quorvel/Sidebar/SpaceThemeEditor.hpp"
 #include "Quorvel/Sidebar/ThemePicker.hpp"
@@ -92,18 +92,9 @@ View SpaceColumn::body(ui::Ctx& ctx) const {
   const auto confirm = confirmDelete;
   const SpaceMenuActions& actions = ctx.environment<LibraryActionsKey>().spaceMenu;
 
-  View icon = View(SpaceIcon{space.icon})
-                  .font(Font::system(13, Font::Weight::semibold))
-                  .frame({.width = 22})
-                  .popover(picker.get() == i, [picker] { picker.set(std::nullopt); },
-                           IconPicker{.current = space.icon,
-                                      .canRemove = true,
-                                      .pick =
-                                          [s, i, picker](std::optional<std::string> chosen) {
-                                            s->setSpaceIcon(i, std::move(chosen));
-                                            picker.set(std::nullopt);
-                                          }},
-                           {.arrowEdge = ui::Edge::bottom});
+  View icon = withSpaceIconPicker(
+      View(SpaceIcon{space.icon}).font(Font::system(13, Font::Weight::semibold)).frame({.width = 22}),
+      picker.get() == i, s, i, picker);
   View brush = ui::Button(ui::Symbol("paintbrush.pointed")
                               .font(Font::system(12))
                               .frame(26, 26)

@@ -9,6 +9,7 @@
 #include "Quorvel/Sidebar/SidebarView.hpp"
 #include "Quorvel/Windows/ViewActions.hpp"
 #include "Quorvel/Windows/ViewEnvironment.hpp"
+#include "SidebarCore/SidebarWindows.hpp"
 
 namespace app {
 
@@ -23,7 +24,6 @@ ui::View withPictureActions(ui::View view) {
           .addSplit = none,
           .hideSidebar = none,
           .showLibrary = library,
-          .openFile = [](const std::string&) {},
           .menuBar = [] { return ui::Menu{}; },
       })
       .environment<LibraryActionsKey>(
@@ -43,7 +43,7 @@ View MiniSidebar::body(ui::Ctx&) const {
   // it, it lists nothing of the user's.
   View sidebar =
       withPictureActions(SidebarView{.state = state, .listRecent = [] { return std::vector<RecentFiles::File>{}; }});
-  return sidebar.frame(width, fullHeight)
+  return sidebar.frame(sidebar::SidebarWindows::sidebarWidth, fullHeight)
       .frame(ui::Frame{.height = height, .alignment = Alignment::top()})
       .clipped()
       .allowsHitTesting(false);

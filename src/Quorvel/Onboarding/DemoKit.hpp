@@ -20,11 +20,10 @@ namespace app {
 // application's views need them to be built.
 ui::View withPictureActions(ui::View view);
 
-// The sidebar view on `state`, laid out at its real size (257 × 600) with
+// The sidebar view on `state`, laid out at its real size (the sidebar's width × 600) with
 // its own view state fresh, shown `height` points high from the top,
 // clipped, and deaf to the pointer. The demonstrations scale it themselves.
 struct MiniSidebar {
-  static constexpr double width = 257;
   static constexpr double fullHeight = 600;
 
   sidebar::SidebarState* state = nullptr;

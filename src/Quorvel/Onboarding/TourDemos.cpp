@@ -10,6 +10,7 @@
 #include "Quorvel/Onboarding/DemoPictures.hpp"
 #include "Quorvel/Onboarding/OnboardingLook.hpp"
 #include "Quorvel/Windows/ViewEnvironment.hpp"
+#include "SidebarCore/SidebarWindows.hpp"
 
 namespace app {
 
@@ -105,7 +106,7 @@ View resizingPage(const DemoPageShown& shown, double width, double height) {
 // still, as the demo states never change while shown.
 View shrunkSidebar(sidebar::SidebarState& state, double height) {
   return Still("shrunk sidebar " + stateName(state) + " " + std::to_string(height),
-               {MiniSidebar::width, height}, 0,
+               {sidebar::SidebarWindows::sidebarWidth, height}, 0,
                View(MiniSidebar{.state = &state, .height = height}).scaleEffect(0.7, ui::UnitPoint::topLeading()));
 }
 

@@ -1,10 +1,7 @@
 #include "Quorvel/Settings/SaveDialog.hpp"
 
-#include <algorithm>
-#include <cstdlib>
 #include <system_error>
 
-#include "Quorvel/Settings/DialogWindow.hpp"
 #include "Quorvel/Settings/SettingsControls.hpp"
 
 namespace app {
@@ -13,51 +10,8 @@ namespace fs = std::filesystem;
 using ui::Font;
 using ui::View;
 
-std::vector<SaveDialog::Entry> SaveDialog::list(const fs::path& folder) {
-  std::vector<Entry> entries;
-  std::error_code error;
-  fs::directory_iterator it(folder, error);
-  if (error) return entries;
-  for (; it != fs::directory_iterator(); it.increment(error)) {
-    if (error) break;
-    const std::string name = it->path().filename().string();
-    if (name.empty() || name.front() == '.') continue;
-    std::error_code kindError;
-    entries.push_back({name, it->is_directory(kindError)});
-  }
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    if (a.folder != b.folder) return a.folder;
-    return a.name < b.name;
-  });
-  return entries;
-}
-
-fs::path SaveDialog::startFolder() {
-  const char* home = std::getenv("HOME");
-  const fs::path base = home && *home ? fs::path(home) : fs::current_path();
-  std::error_code error;
-  if (fs::is_directory(base / "Documents", error)) return base / "Documents";
-  return base;
-}
-
 SaveDialog::Model::Model(fs::path folder, std::string name, Done done)
-    : name_(std::move(name)), done_(std::move(done)) {
-  go(std::move(folder));
-}
-
-void SaveDialog::Model::go(fs::path folder) {
-  folder_.set(folder);
-  entries_.set(list(folder));
-  problem_.set("");
-}
-
-void SaveDialog::Model::open(const std::string& folderName) { go(folder() / folderName); }
-
-void SaveDialog::Model::up() {
-  if (folder().has_parent_path() && folder().parent_path() != folder()) go(folder().parent_path());
-}
-
-void SaveDialog::Model::pick(const std::string& fileName) { name_.set(fileName); }
+    : FolderBrowser(std::move(folder), std::move(done)), name_(std::move(name)) {}
 
 void SaveDialog::Model::save() {
   const std::string& chosen = name();
@@ -81,29 +35,8 @@ void SaveDialog::Model::confirmReplace() {
   if (file) answer(folder() / *file);
 }
 
-void SaveDialog::Model::cancel() { answer(std::nullopt); }
-
-void SaveDialog::Model::answer(std::optional<fs::path> path) {
-  if (answered_) return;
-  answered_ = true;
-  // Moved out first: the answer may start another request.
-  Done done = std::move(done_);
-  if (onAnswered) onAnswered();
-  if (done) done(std::move(path));
-}
-
 View SaveDialog::Content::body(ui::Ctx&) const {
   std::shared_ptr<Model> m = model;
-  std::vector<View> rows;
-  for (const Entry& entry : m->entries()) {
-    const std::string name = entry.name;
-    if (entry.folder) {
-      rows.push_back(settings::FolderEntry(name, true, false, [m, name] { m->open(name); }));
-    } else {
-      rows.push_back(
-          settings::FolderEntry(name, false, false, [m, name] { m->pick(name); }).foreground(settings::secondaryText));
-    }
-  }
   const std::string folderName = m->folder().filename().empty() ? m->folder().string()
                                                                 : m->folder().filename().string();
   std::vector<View> column{
@@ -114,18 +47,18 @@ View SaveDialog::Content::body(ui::Ctx&) const {
                                                                              [m](std::string n) { m->setName(std::move(n)); }))
                          .accessibilityLabel("File name"),
                  }),
-      settings::FolderLine(m->folder().string(), [m] { m->up(); }),
-      settings::FolderList(m->folder().string(), std::move(rows)),
   };
+  // Files are shown for reference; a tap takes the name.
+  for (View& row : folderRows(m, [m](const std::string& name) {
+         return settings::FolderEntry(name, false, false, [m, name] { m->pick(name); })
+             .foreground(settings::secondaryText);
+       })) {
+    column.push_back(std::move(row));
+  }
   if (!m->problem().empty()) {
     column.push_back(ui::Text(m->problem()).font(Font::system(11)).foreground(ui::Color::rgb255(190, 30, 30)));
   }
-  column.push_back(ui::HStack(ui::VerticalAlignment::center, 8,
-                              {
-                                  ui::Spacer(),
-                                  settings::PushButton("Cancel", [m] { m->cancel(); }),
-                                  settings::PushButton("Save", [m] { m->save(); }).disabled(m->name().empty()),
-                              }));
+  column.push_back(buttonRow(m, settings::PushButton("Save", [m] { m->save(); }).disabled(m->name().empty())));
   const std::optional<std::string> replacing = m->replacing();
   return settings::DialogColumn(std::move(column), [m] { m->cancel(); }, [m] { m->save(); })
       .alert(replacing.has_value(), [m] { m->declineReplace(); },
@@ -137,46 +70,18 @@ View SaveDialog::Content::body(ui::Ctx&) const {
                        .defaultButton = 0});
 }
 
-SaveDialog::SaveDialog(WindowContext& context) : context_(context) {}
-
-SaveDialog::~SaveDialog() {
-  if (model_) model_->cancel();
-}
-
 void SaveDialog::run(fs::path folder, std::string name, Done done) {
-  if (model_) model_->cancel();
-  subscriptions_.clear();
-  host_.reset();
   auto model = std::make_shared<Model>(std::move(folder), std::move(name), std::move(done));
-  model_ = model;
-  host_ = openDialogWindow(context_,
-                           platform::WindowOptions{.kind = platform::WindowKind::window,
-                                                   .frame = {0, 0, width, height},
-                                                   .title = "Save"},
-                           Content{model}, [model] { model->cancel(); }, subscriptions_);
-  // An answer closes the window.
-  model->onAnswered = [host = host_.get()] { host->close(); };
+  show(model, View(Content{model}), "Save", platform::Resizable::yes);
 }
 
 void SaveDialog::runPreferringPortal(platform::PortalFileChooser& portal, fs::path folder, std::string name,
                                      std::function<void(Choice)> done) {
-  using Outcome = platform::PortalFileChooser::Outcome;
-  std::weak_ptr<SaveDialog*> self = self_;
-  portal.saveFile("Save", name,
-                  [self, folder = std::move(folder), name, done = std::move(done)](
-                      platform::PortalFileChooser::Answer answer) {
-                    switch (answer.outcome) {
-                      case Outcome::chosen: done(std::optional<fs::path>(answer.path)); return;
-                      case Outcome::cancelled: done(std::optional<fs::path>()); return;
-                      case Outcome::refused: done(base::Error{answer.problem}); return;
-                      case Outcome::failed: break;
-                    }
-                    if (auto alive = self.lock()) {
-                      (*alive)->run(folder, name, [done](std::optional<fs::path> chosen) { done(std::move(chosen)); });
-                    } else {
-                      done(std::optional<fs::path>());
-                    }
-                  });
+  portal.saveFile("Save", name, portalAnswer(
+                                    [this, folder = std::move(folder), name](Done answer) {
+                                      run(folder, name, std::move(answer));
+                                    },
+                                    std::move(done)));
 }
 
 }  // namespace app

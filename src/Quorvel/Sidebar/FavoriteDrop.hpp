@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "Base/Geometry.hpp"
+#include "Quorvel/Sidebar/FavoritesGrid.hpp"
 #include "SidebarCore/SidebarState.hpp"
 #include "UI/Views.hpp"
 
@@ -23,7 +24,7 @@ struct FavoriteDrop {
   int count = 0;        // favorites shown: the dragged one and the placeholder not counted
   int cols = 1;         // columns of the grid
   double height = 47;   // tile height
-  double width = 241;   // the grid's content width
+  double width = FavoritesGrid::initialWidth;  // the grid's content width
 
   // The spacing between columns and between rows of the grid.
   static constexpr double spacing = 8;

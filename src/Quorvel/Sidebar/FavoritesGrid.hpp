@@ -14,6 +14,7 @@
 
 #include "Quorvel/Common/Theme.hpp"
 #include "SidebarCore/SidebarState.hpp"
+#include "SidebarCore/SidebarWindows.hpp"
 #include "UI/Views.hpp"
 
 namespace app {
@@ -35,7 +36,9 @@ struct FavoritesGrid {
   static constexpr double spacing = 8;        // between columns and between rows
   static constexpr double emptyHeight = 4;    // the strip of an empty grid
   static constexpr double emptyMargin = 2;    // above and below the strip
-  static constexpr double initialWidth = 241; // the sidebar's 257 points less the margins
+  // The width assumed until the grid has been measured: the sidebar's less
+  // the margins.
+  static constexpr double initialWidth = sidebar::SidebarWindows::sidebarWidth - 2 * margin;
   static constexpr double slotDuration = 0.15;
   static constexpr double placeholderCornerRadius = 10;
 

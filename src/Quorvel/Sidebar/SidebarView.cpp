@@ -9,15 +9,16 @@
 #include "Base/Check.hpp"
 #include "Base/Text.hpp"
 #include "Quorvel/Common/SpaceIcon.hpp"
+#include "Quorvel/Files/DesktopFiles.hpp"
 #include "Quorvel/Files/RecentFilesScanner.hpp"
 #include "Quorvel/Library/LibraryPill.hpp"
 #include "Quorvel/Sidebar/AddressPill.hpp"
 #include "Quorvel/Sidebar/FavoritesGrid.hpp"
-#include "Quorvel/Sidebar/IconPicker.hpp"
 #include "Quorvel/Sidebar/NewSpaceDraft.hpp"
 #include "Quorvel/Sidebar/PlusMenu.hpp"
 #include "Quorvel/Sidebar/RecentStack.hpp"
 #include "Quorvel/Sidebar/RenameField.hpp"
+#include "Quorvel/Sidebar/SpaceIconPopover.hpp"
 #include "Quorvel/Sidebar/SpaceList.hpp"
 #include "Quorvel/Sidebar/SpaceMenu.hpp"
 #include "Quorvel/Sidebar/SpaceStrip.hpp"
@@ -28,6 +29,8 @@
 #include "Quorvel/Sidebar/ToolbarIcon.hpp"
 #include "Quorvel/Sidebar/Translucency.hpp"
 #include "Quorvel/Windows/ViewActions.hpp"
+#include "Quorvel/Windows/ViewEnvironment.hpp"
+#include "SidebarCore/SidebarWindows.hpp"
 
 namespace app {
 
@@ -89,6 +92,10 @@ struct Local {
   State<int> exitSerial;
   // What this window's views ask of the application.
   SidebarActions actions;
+  // What opens a recent file's card.
+  DesktopFiles* desktop = nullptr;
+  // Where a card's file that could not be shown is told of.
+  DesktopFiles::Tell tell;
 
   static Local in(ui::Ctx& ctx, sidebar::SidebarState* state, std::function<std::vector<File>()> listRecent) {
     const bool ownListing = static_cast<bool>(listRecent);
@@ -108,6 +115,8 @@ struct Local {
         .exits = ctx.state<std::vector<int>>("exits"),
         .exitSerial = ctx.state<int>("exitSerial", 0),
         .actions = ctx.environment<SidebarActionsKey>(),
+        .desktop = ctx.environment<DesktopFilesKey>(),
+        .tell = ctx.environment<PresentAlertKey>(),
     };
   }
 
@@ -226,7 +235,10 @@ struct Local {
     const std::vector<File>& recent = shown && scanner ? scanner->latest(scanName) : none;
     if (!recent.empty()) {
       const Local hover = *this;
-      stack = View(RecentStack{recent, Theme::of(state->space()), actions.openFile})
+      stack = View(RecentStack{recent, Theme::of(state->space()),
+                               [desktop = desktop, tell = tell](const std::string& path) {
+                                 if (desktop) (void)desktop->activate(path, tell);
+                               }})
                   .contentShape(ui::Shape::rectangle())
                   .onHover([hover](bool inside) {
                     hover.overStack.set(inside);
@@ -416,7 +428,7 @@ View SidebarView::Page::body(ui::Ctx& ctx) const {
 
   const auto picker = iconPickerFor;
   const auto confirm = confirmDelete;
-  View header =
+  View header = withSpaceIconPicker(
       ui::HStack(2, {iconView, titleView, ui::Spacer()})
           .padding(Edges::leading, 13)
           .frame({.height = 36})
@@ -432,16 +444,8 @@ View SidebarView::Page::body(ui::Ctx& ctx) const {
               for (const std::string& id : info.items) s->move(id, sidebar::Drop::pinnedEnd(i));
             });
             return true;
-          })
-          .popover(current && picker.get().has_value(), [picker] { picker.set(std::nullopt); },
-                   IconPicker{.current = icon,
-                              .canRemove = true,
-                              .pick =
-                                  [s, i, picker](std::optional<std::string> chosen) {
-                                    s->setSpaceIcon(i, std::move(chosen));
-                                    picker.set(std::nullopt);
-                                  }},
-                   {.arrowEdge = ui::Edge::bottom});
+          }),
+      current && picker.get().has_value(), s, i, picker);
 
   return ui::VStack(0, {
                            header.padding(Edges::top, 8),
@@ -460,7 +464,7 @@ View SidebarView::body(ui::Ctx& ctx) const {
                                    local.content(theme),
                                    local.bottomBar(theme),
                                })
-                     .frame({.width = width})
+                     .frame({.width = sidebar::SidebarWindows::sidebarWidth})
                      .frame({.maxHeight = ui::infinity})
                      .foreground(theme.text)
                      .colorScheme(theme.dark ? ui::ColorScheme::dark : ui::ColorScheme::light)

@@ -1,6 +1,6 @@
 #pragma once
 
-// The root view of one sidebar window: a column 257 points wide and as tall
+// The root view of one sidebar window: a column as wide as the panel and as tall
 // as the window over one SidebarState. Top to bottom: the toolbar; then the
 // new-Space form while the state is drafting, else the address pill, the
 // favorites grid and the swipeable Space pages; and the bottom bar with the
@@ -38,7 +38,6 @@ struct SidebarView {
   // and follows when the new one arrives.
   std::function<std::vector<RecentFiles::File>()> listRecent;
 
-  static constexpr double width = 257;
   // How long the recent stack stays after the pointer left the Library
   // button and the stack, and how it comes and goes.
   static constexpr double stackHideDelay = 0.25;

@@ -14,6 +14,7 @@
 
 #include "Quorvel/Common/Theme.hpp"
 #include "SidebarCore/SidebarState.hpp"
+#include "SidebarCore/SidebarWindows.hpp"
 #include "UI/Views.hpp"
 
 namespace app {
@@ -39,10 +40,10 @@ struct SpaceStrip {
   // An overflowing strip fades out over this share of its width at each end.
   static constexpr double fadeLength = 0.08;
   static constexpr double revealDuration = 0.2;
-  // The width assumed until the strip has been measured: the sidebar's 257
-  // points less the Library and "New" buttons with their insets (32 + 8
-  // each) and the strip's own 4 points on each side.
-  static constexpr double initialWidth = 169;
+  // The width assumed until the strip has been measured: the sidebar's less
+  // the Library and "New" buttons with their insets (32 + 8 each) and the
+  // strip's own 4 points on each side.
+  static constexpr double initialWidth = sidebar::SidebarWindows::sidebarWidth - 2 * (32 + 8) - 2 * 4;
 
   // One Space of the strip.
   struct Item {

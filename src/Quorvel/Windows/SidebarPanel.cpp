@@ -1,4 +1,5 @@
 #include "Quorvel/Windows/SidebarPanel.hpp"
+#include "SidebarCore/SidebarWindows.hpp"
 
 namespace app {
 
@@ -17,7 +18,7 @@ constexpr Modifiers macControl = Modifiers::super();
 SidebarPanel::SidebarPanel(WindowContext& context, ui::View root, Headless headless) {
   platform::WindowOptions options{
       .kind = platform::WindowKind::panel,
-      .frame = base::Rect{0, 0, width, initialHeight},
+      .frame = base::Rect{0, 0, sidebar::SidebarWindows::sidebarWidth, initialHeight},
       .level = platform::WindowLevel::normal,
       .clickThrough = headless == Headless::yes ? platform::ClickThrough::yes : platform::ClickThrough::no,
       .alpha = headless == Headless::yes ? 0.0 : 1.0,

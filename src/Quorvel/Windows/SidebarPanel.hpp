@@ -1,6 +1,6 @@
 #pragma once
 
-// The panel of one sidebar window: an undecorated window 257 points wide that
+// The panel of one sidebar window: an undecorated window as wide as a sidebar that
 // stands left of a browser page, showing the window's sidebar view.
 //
 // It departs from an ordinary window in a few ways:
@@ -30,8 +30,8 @@ enum class Headless : bool { no, yes };
 
 class SidebarPanel {
  public:
-  // The panel's first frame: at the origin, the sidebar's width, 949 high.
-  static constexpr double width = 257;
+  // The panel's first frame: at the origin, the sidebar's width
+  // (SidebarWindows::sidebarWidth), 949 high.
   static constexpr double initialHeight = 949;
 
   SidebarPanel(WindowContext& context, ui::View root, Headless headless);

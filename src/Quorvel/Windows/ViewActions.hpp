@@ -25,6 +25,7 @@ class ArcImportPlan;
 
 namespace app {
 
+class DesktopFiles;
 class OnboardingModel;
 class RecentFilesScanner;
 class Thumbnailer;
@@ -58,15 +59,12 @@ struct SidebarActions {
   std::function<void(sidebar::SidebarState&)> hideSidebar;
   // The toolbar's Library button: the Library over the state's window.
   std::function<void(sidebar::SidebarState&, LibraryRequest)> showLibrary;
-  // A recent file's card: opens the file with its default program.
-  std::function<void(const std::string& path)> openFile;
   // The menu bar as it stands when asked, offered by the sidebar's context
   // menu (the desktop has no menu bar of its own).
   std::function<ui::Menu()> menuBar;
 
   bool complete() const {
-    return spaceMenu.complete() && openCommandBar && addSplit && hideSidebar && showLibrary && openFile &&
-           menuBar;
+    return spaceMenu.complete() && openCommandBar && addSplit && hideSidebar && showLibrary && menuBar;
   }
 };
 
@@ -145,8 +143,9 @@ struct WelcomeActions {
 
 // Everything the windows of the application hand down, filled by the
 // controller. The thumbnailer is the one of the whole application: the
-// sidebar's recent files and the Library's grid share its cache; so is the
-// scanner that lists their recent files.
+// sidebar's recent files and the Library's grid share its cache; so are the
+// scanner that lists their recent files and the desktop files that open and
+// show them.
 struct ViewActions {
   SidebarActions sidebar;
   LibraryActions library;
@@ -156,10 +155,11 @@ struct ViewActions {
   WelcomeActions welcome;
   Thumbnailer* thumbnails = nullptr;
   RecentFilesScanner* recentFiles = nullptr;
+  DesktopFiles* files = nullptr;
 
   bool complete() const {
     return sidebar.complete() && library.complete() && settings.complete() && commandBar.complete() &&
-           welcome.complete() && thumbnails && recentFiles;
+           welcome.complete() && thumbnails && recentFiles && files;
   }
 };
 

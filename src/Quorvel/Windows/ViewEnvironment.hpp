@@ -9,6 +9,7 @@
 
 #include "Base/Clock.hpp"
 #include "Quorvel/Windows/ViewActions.hpp"
+#include "UI/Alert.hpp"
 
 namespace base {
 class Defaults;
@@ -22,6 +23,14 @@ struct ClockKey {
     static const base::SystemClock clock;
     return &clock;
   }
+};
+
+// Shows an alert in the view's own window, as a view's action (not its body)
+// needs now and then; every window host sets it to its own. None: nothing
+// is shown.
+struct PresentAlertKey {
+  using Value = std::function<void(const ui::Alert&)>;
+  static Value defaultValue() { return {}; }
 };
 
 // Whether the desktop asks for less motion; every window host passes on the

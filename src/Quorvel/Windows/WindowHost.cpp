@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "Base/Check.hpp"
+#include "Quorvel/Files/DesktopFiles.hpp"
 #include "Quorvel/Files/RecentFilesScanner.hpp"
 #include "Quorvel/Files/Thumbnailer.hpp"
 #include "Quorvel/Windows/ViewEnvironment.hpp"
@@ -49,6 +50,10 @@ WindowHost::WindowHost(WindowContext& context, const platform::WindowOptions& op
   root = root.environment<WelcomeActionsKey>(context.actions.welcome);
   root = root.environment<ThumbnailerKey>(context.actions.thumbnails);
   root = root.environment<RecentFilesScannerKey>(context.actions.recentFiles);
+  root = root.environment<DesktopFilesKey>(context.actions.files);
+  root = root.environment<PresentAlertKey>([this](const ui::Alert& alert) {
+    if (host_) host_->present(alert);
+  });
   host_ = std::make_unique<ui::Host>(&context.loop, context.text, std::move(root), window_->frame().size);
   host_->setReduceMotion(context.reduceMotion == ReduceMotion::yes);
   host_->setKeyWindow(window_->isKey());

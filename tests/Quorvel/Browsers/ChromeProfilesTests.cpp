@@ -259,6 +259,12 @@ class BrowserFoldersTest : public ::testing::Test {
       pairs.emplace_back(info.folder, info.name);
     return pairs;
   }
+  // The folders of the extension's identities, with the profiles listed
+  // read first, as the application scans them.
+  sidebar::ChromeProfileMap::FolderMap folders(const std::vector<std::string>& ids = ChromeProfiles::extensionIDs()) {
+    const std::vector<ChromeProfiles::Installation> browsers = ChromeProfiles::installationsUnder(config);
+    return ChromeProfiles::foldersIn(browsers, ChromeProfiles::profilesIn(browsers), ids);
+  }
   void storage(const std::string& browser, const std::string& profile, const std::string& id,
                const std::string& extension = sidebar::ChromeHelper::extensionIDs()[0]) {
     fs::path dir = config / browser / profile / sidebar::ChromeProfileMap::storage[0] / extension;
@@ -319,7 +325,7 @@ TEST_F(BrowserFoldersTest, IdentitiesMapToTheFolderOfTheBrowserTheyRunIn) {
   storage("chromium", "Default", "7c9e6679-7425-40de-944b-e07fc1f90ae7");
   // A folder with storage but no "Local State" entry is scanned too.
   storage("chromium", "Profile 3", "16fd2706-8baf-433b-82eb-8c7fada847da");
-  EXPECT_EQ(ChromeProfiles::foldersIn(ChromeProfiles::installationsUnder(config)),
+  EXPECT_EQ(folders(),
             (sidebar::ChromeProfileMap::FolderMap{
                 {"0f8fad5b-d9cb-469f-a165-70867728950e", "Default"},
                 {"16fd2706-8baf-433b-82eb-8c7fada847da", "chromium/Profile 3"},
@@ -331,10 +337,10 @@ TEST_F(BrowserFoldersTest, AnExtensionAddedWithoutRebuildingIsFoundInItsProfileF
   localState("chromium", R"({"profile":{"info_cache":{"Default":{"name":"Your Chromium"}}}})");
   storage("chromium", "Default", "7c9e6679-7425-40de-944b-e07fc1f90ae7", added);
   const sidebar::ChromeProfileMap::FolderMap found =
-      ChromeProfiles::foldersIn(ChromeProfiles::installationsUnder(config), ChromeProfiles::extensionIDs({added}));
+      folders(ChromeProfiles::extensionIDs({added}));
   EXPECT_EQ(found, (sidebar::ChromeProfileMap::FolderMap{{"7c9e6679-7425-40de-944b-e07fc1f90ae7", "chromium/Default"}}));
   // Without the addition the same folder holds no identity of ours.
-  EXPECT_TRUE(ChromeProfiles::foldersIn(ChromeProfiles::installationsUnder(config)).empty());
+  EXPECT_TRUE(folders().empty());
 }
 
 TEST_F(ChromeProfilesTest, AProfileStartsTheBrowserThatOwnsItsFolder) {

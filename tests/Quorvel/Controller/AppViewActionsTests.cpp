@@ -60,14 +60,7 @@ class AppViewActionsTest : public ::testing::Test {
     // A section other than Spaces, so that a switch to it shows.
     harness.defaults().set("librarySection", "Downloads");
     AppDelegate& app = harness.launch();
-    app.openFile = [this](const fs::path& path) {
-      opened.push_back(path.string());
-      return base::success();
-    };
-    app.revealFile = [this](const fs::path& path) {
-      revealed.push_back(path.string());
-      return base::success();
-    };
+    app.desktopFiles.setCalls(asked.calls());
     settle();
     return app;
   }
@@ -157,8 +150,7 @@ class AppViewActionsTest : public ::testing::Test {
   }
 
   AppHarness harness;
-  std::vector<std::string> opened;
-  std::vector<std::string> revealed;
+  viewsupport::RecordedFiles asked;
 };
 
 TEST_F(AppViewActionsTest, TheSidebarsButtonsReachTheApplication) {
@@ -314,8 +306,8 @@ TEST_F(AppViewActionsTest, ARecentCardOpensItsFileAndAsksTheSharedThumbnailerFor
   send(panel(), PointerEvent::Kind::down, at);
   send(panel(), PointerEvent::Kind::up, at);
   settle();
-  EXPECT_EQ(opened, std::vector<std::string>{shot});
-  EXPECT_TRUE(revealed.empty());
+  EXPECT_EQ(asked.opened, std::vector<std::string>{shot});
+  EXPECT_TRUE(asked.revealed.empty());
 }
 
 TEST_F(AppViewActionsTest, ARecentCardOfALauncherShowsItInTheFileManagerAndNeverOpensIt) {
@@ -333,18 +325,20 @@ TEST_F(AppViewActionsTest, ARecentCardOfALauncherShowsItInTheFileManagerAndNever
   send(panel(), PointerEvent::Kind::down, at);
   send(panel(), PointerEvent::Kind::up, at);
   settle();
-  EXPECT_TRUE(opened.empty());
-  EXPECT_EQ(revealed, std::vector<std::string>{launcher});
+  EXPECT_TRUE(asked.opened.empty());
+  EXPECT_EQ(asked.revealed, std::vector<std::string>{launcher});
   EXPECT_TRUE(panel().host().presenter().popups().empty());
 
   // Without a file manager the card says so, where the file is and how to
   // get one, rather than do nothing; it still runs nothing.
-  harness.app->revealFile = [](const fs::path&) { return base::Status::failure("no file manager is installed"); };
+  harness.app->desktopFiles.setCalls(
+      {.open = asked.calls().open,
+       .reveal = [](const fs::path&) { return base::Status::failure("no file manager is installed"); }});
   send(panel(), PointerEvent::Kind::move, at);
   send(panel(), PointerEvent::Kind::down, at);
   send(panel(), PointerEvent::Kind::up, at);
   settle();
-  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(asked.opened.empty());
   const std::vector<ui::Popup>& popups = panel().host().presenter().popups();
   ASSERT_EQ(popups.size(), 1u);
   EXPECT_EQ(popups[0].kind, ui::Popup::Kind::alert);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Base/RunLoop.hpp"
+#include "Quorvel/Files/DesktopFiles.hpp"
 #include "Quorvel/Files/RecentFilesScanner.hpp"
 #include "Quorvel/Files/Thumbnailer.hpp"
 #include "Quorvel/Library/FileList.hpp"
@@ -24,6 +25,7 @@
 #include "Quorvel/Library/LibraryWindow.hpp"
 #include "Quorvel/Library/ListParts.hpp"
 #include "Quorvel/ViewSupport.hpp"
+#include "Quorvel/Windows/ViewEnvironment.hpp"
 #include "Support/BridgePeer.hpp"
 #include "Support/TempFolder.hpp"
 #include "UI/PangoTextEngine.hpp"
@@ -86,10 +88,8 @@ class FileListTest : public ::testing::Test {
                                 },
                             .screenshots = [this] { return screenshots; },
                         })
-                        .environment<app::FileActionsKey>(app::FileActions{
-                            .open = [this](const std::string& p) { opened.push_back(fs::path(p).filename()); },
-                            .reveal = [this](const std::string& p) { revealed.push_back(fs::path(p).filename()); },
-                        })
+                        .environment<app::DesktopFilesKey>(&desktop)
+                        .environment<app::PresentAlertKey>([this](const ui::Alert& alert) { told.push_back(alert.title); })
                         .environment<app::ThumbnailerKey>(&thumbnails)
                         .environment<app::RecentFilesScannerKey>(scanning)
                         .environment<app::PreviewerKey>(&previews)
@@ -128,8 +128,10 @@ class FileListTest : public ::testing::Test {
   app::RecentFilesScanner* scanning = &scanner;
   // The thread the Downloads folder was last looked up on.
   std::atomic<std::thread::id> downloadsAskedOn;
-  std::vector<std::string> opened;
-  std::vector<std::string> revealed;
+  viewsupport::RecordedFiles asked;
+  app::DesktopFiles desktop{asked.calls()};
+  // The titles of the alerts the list told its window to show.
+  std::vector<std::string> told;
   std::unique_ptr<ui::TestHost> host;
 };
 
@@ -206,10 +208,22 @@ TEST_F(FileListTest, ADoubleClickOpensFilesAndFoldersButOnlyRevealsWhatWouldRun)
     view.doubleClick(view.frameOfLabel(std::string("Row ") + name).center());
     loop.runPending();
   }
-  EXPECT_EQ(opened, (std::vector<std::string>{"notes.txt", "Project"}));
-  EXPECT_EQ(revealed, (std::vector<std::string>{"run.sh", "app.desktop"}));
+  EXPECT_EQ(asked.opened, (std::vector<std::string>{downloads / "notes.txt", downloads / "Project"}));
+  EXPECT_EQ(asked.revealed, (std::vector<std::string>{downloads / "run.sh", downloads / "app.desktop"}));
   // The cell stays selected: its preview shows.
   EXPECT_TRUE(view.findText("Open"));
+}
+
+// Without a file manager, a file that is only shown (a launcher) is not
+// opened instead: the window says it could not be shown.
+TEST_F(FileListTest, AFileThatCannotBeShownIsToldOfInTheWindowAndNotOpened) {
+  desktop.setCalls({.open = asked.calls().open,
+                    .reveal = [](const fs::path&) { return base::Status::failure("no file manager is installed"); }});
+  ui::TestHost& view = show(FileList::Kind::downloads);
+  view.doubleClick(view.frameOfLabel("Row app.desktop").center());
+  loop.runPending();
+  EXPECT_TRUE(asked.opened.empty());
+  EXPECT_EQ(told, std::vector<std::string>{"Can't show \u201capp.desktop\u201d"});
 }
 
 TEST_F(FileListTest, ThePreviewShowsImagesTextAndOtherwiseIconNameAndSize) {
@@ -231,7 +245,7 @@ TEST_F(FileListTest, ThePreviewShowsImagesTextAndOtherwiseIconNameAndSize) {
   EXPECT_NE(previews.cached((downloads / "photo.png").string()), nullptr);
 
   view.click(view.frameOfText(std::string(FileList::revealTitle)).center());
-  EXPECT_EQ(revealed, (std::vector<std::string>{"photo.png"}));
+  EXPECT_EQ(asked.revealed, (std::vector<std::string>{downloads / "photo.png"}));
 
   // A query that hides the selected file keeps its preview.
   view.click(searchField());

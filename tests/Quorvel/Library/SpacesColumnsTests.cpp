@@ -74,6 +74,17 @@ class SpacesColumnsTest : public ::testing::Test {
     return *host;
   }
   base::Rect column(const std::string& id) { return host->frameOfLabel("Column " + id); }
+  // Clicks the Space menu's button at the foot of a column, then `item` in
+  // the menu that opens.
+  void chooseFromMenu(const std::string& id, const std::string& item) {
+    const base::Rect frame = column(id);
+    host->click({frame.maxX() - 8 - 15, frame.maxY() - 20});
+    testsupport::nextFrame(loop);
+    ASSERT_EQ(host->popups().size(), 1U);
+    ui::TestHost& menu = host->popup(0);
+    menu.click(menu.frameOfText(item).center());
+    testsupport::nextFrame(loop);
+  }
   // A point in the empty lower part of a column.
   base::Point lowerPart(const std::string& id) {
     const base::Rect frame = column(id);
@@ -186,16 +197,7 @@ TEST_F(SpacesColumnsTest, TheColumnsMenuManagesSpacesAndOpensProfileSettingsForI
 
 TEST_F(SpacesColumnsTest, DeletingFromTheColumnsMenuAsksFirstAndArchivesTheTodayTabs) {
   ui::TestHost& view = show();
-  auto chooseDelete = [&] {
-    const base::Rect work = column("Work");
-    view.click({work.maxX() - 8 - 15, work.maxY() - 20});
-    testsupport::nextFrame(loop);
-    ASSERT_EQ(view.popups().size(), 1U);
-    ui::TestHost& menu = view.popup(0);
-    menu.click(menu.frameOfText("Delete Space").center());
-    testsupport::nextFrame(loop);
-  };
-  chooseDelete();
+  chooseFromMenu("Work", "Delete Space");
   ASSERT_EQ(view.popups().size(), 1U);
   EXPECT_EQ(view.popups()[0].kind, ui::Popup::Kind::alert);
   {
@@ -206,13 +208,28 @@ TEST_F(SpacesColumnsTest, DeletingFromTheColumnsMenuAsksFirstAndArchivesTheToday
   }
   EXPECT_EQ(order(*state).size(), 4U);
 
-  chooseDelete();
+  chooseFromMenu("Work", "Delete Space");
   ui::TestHost& alert = view.popup(0);
   alert.click(alert.frameOfText("Delete Space").center());
   testsupport::nextFrame(loop);
   EXPECT_EQ(order(*state), (std::vector<std::string>{"Home", "Other", "Read"}));
   ASSERT_FALSE(state->archive().empty());
   EXPECT_EQ(state->archive().back().tab.id, "W1");
+}
+
+TEST_F(SpacesColumnsTest, TheColumnsMenuChangesTheIconOfItsSpaceThroughThePicker) {
+  ui::TestHost& view = show();
+  chooseFromMenu("Work", "Change Space Icon\u2026");
+  ASSERT_EQ(view.popups().size(), 1U);
+  EXPECT_EQ(view.popups()[0].kind, ui::Popup::Kind::popover);
+  EXPECT_EQ(view.popups()[0].edge, ui::Edge::bottom);
+  state->setSpaceIcon(2, "star.fill");
+  testsupport::nextFrame(loop);
+  ui::TestHost& picker = view.popup(0);
+  picker.click(picker.frameOfLabel("Remove icon").center());
+  testsupport::nextFrame(loop);
+  EXPECT_EQ(state->layout().spaces[2].icon, std::nullopt);
+  EXPECT_TRUE(view.popups().empty()) << "a pick closes the picker";
 }
 
 TEST_F(SpacesColumnsTest, LooksRight) {

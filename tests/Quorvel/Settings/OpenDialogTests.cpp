@@ -4,6 +4,7 @@
 
 #include "Base/RunLoop.hpp"
 #include "Platform/FakeWindowSystem.hpp"
+#include "Quorvel/Settings/FileDialogSupport.hpp"
 #include "Quorvel/Settings/OpenDialog.hpp"
 #include "Quorvel/ActionsSupport.hpp"
 #include "Quorvel/Settings/SettingsSupport.hpp"
@@ -13,16 +14,10 @@
 #include "UI/TestHost.hpp"
 
 using app::OpenDialog;
+using filedialogtest::Answers;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Answers {
-  std::vector<std::optional<fs::path>> given;
-  OpenDialog::Done done() {
-    return [this](std::optional<fs::path> path) { given.push_back(std::move(path)); };
-  }
-};
 
 // Arc's files copied into a folder of their own, beside another file.
 struct Folder {
@@ -104,39 +99,6 @@ TEST(OpenDialog, ClickingAFileAndOpenAnswersItAndClosesTheWindow) {
   }
   EXPECT_EQ(answers.given, (std::vector<std::optional<fs::path>>{folder.root / "Arc" / "StorableSidebar.json"}));
   EXPECT_FALSE(dialog.host()->window().isVisible());
-}
-
-TEST(OpenDialog, WithoutTheDesktopsFileChooserItAsksItselfAndAnswersTheSameCall) {
-  Folder folder;
-  base::ManualRunLoop loop;
-  platform::FakeWindowSystem system;
-  ui::FixedTextEngine text;
-  app::WindowContext context(system, loop, text);
-  actionsupport::RecordingController controller{context};
-  OpenDialog dialog(context);
-  // The desktop's chooser answers on a real loop: here there is no bus, so
-  // it fails.
-  base::SystemRunLoop portalLoop;
-  platform::PortalFileChooser portal(portalLoop, "unix:path=" + (folder.root / "no-bus").string());
-  std::vector<OpenDialog::Choice> choices;
-  dialog.runPreferringPortal(portal, folder.root.path(), "Import from Arc", "Choose a file.",
-                             [&](OpenDialog::Choice choice) { choices.push_back(std::move(choice)); });
-  EXPECT_EQ(dialog.host(), nullptr) << "nothing of ours before the desktop's chooser has failed";
-
-  base::Timer poll = portalLoop.every(0.01, [&] {
-    if (dialog.host()) portalLoop.quit();
-  });
-  base::Timer watchdog = portalLoop.schedule(10, [&] { portalLoop.quit(); });
-  portalLoop.run();
-  ASSERT_NE(dialog.host(), nullptr);
-  EXPECT_EQ(dialog.model()->folder(), folder.root.path());
-  EXPECT_TRUE(choices.empty());
-
-  dialog.model()->pick("notes.txt");
-  dialog.model()->choose();
-  ASSERT_EQ(choices.size(), 1u);
-  ASSERT_TRUE(choices[0].ok());
-  EXPECT_EQ(*choices[0], std::optional<fs::path>(folder.root / "notes.txt"));
 }
 
 // A PNG of the dialog for a person to look at, with the system font.

@@ -24,6 +24,7 @@
 #include "UI/TextField.hpp"
 #include "UI/Views.hpp"
 #include "Quorvel/ActionsSupport.hpp"
+#include "SidebarCore/SidebarWindows.hpp"
 
 namespace {
 
@@ -456,7 +457,7 @@ struct GradientColumn {
   const sidebar::SidebarState* state = nullptr;
   ui::View body(ui::Ctx&) const {
     const app::Theme theme = app::Theme::of(state->space());
-    return ui::View(ui::LinearGradient::evenly({theme.top, theme.bottom})).frame(ui::Frame{.width = SidebarPanel::width});
+    return ui::View(ui::LinearGradient::evenly({theme.top, theme.bottom})).frame(ui::Frame{.width = sidebar::SidebarWindows::sidebarWidth});
   }
 };
 
