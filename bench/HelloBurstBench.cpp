@@ -2,7 +2,13 @@
 // hosts of 8 browser profiles connecting 8 times each, all handed to the
 // controller in one turn of the loop, then the turns that follow until every
 // hello is answered. Reported: the loop's longest turn (longest_turn_ms) and
-// the turns taken. The delegate runs headless on the in-memory window system
+// the turns taken, and the processor time of the loop's thread in its
+// longest turn (longest_turn_cpu_ms): on a busy machine a turn's wall time
+// also counts the time its thread waited for a processor, which the
+// processor time leaves out; and how often the thread was switched out in
+// that turn, taken off by the scheduler (longest_turn_preempted) or
+// waiting of its own (longest_turn_waited); and the most processor time
+// any turn took (most_turn_cpu_ms). The delegate runs headless on the in-memory window system
 // and virtual time, over a user-data folder of 8 profiles whose extension
 // storage holds each identity among 2 MB of other records, so that reading
 // the profiles and scanning the folders cost what they cost on a used
@@ -10,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "HeadlessApp.hpp"
@@ -134,11 +143,35 @@ void BM_BurstOf64Hellos(benchmark::State& state) {
   double arrival = 0;
   double taking = 0;
   double answers = 0;
+  double longestCpu = 0;
+  double mostCpu = 0;
+  const auto threadCpu = [] {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+  };
+  double preempted = 0;
+  double waited = 0;
+  const auto switches = [] {
+    rusage usage{};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return std::pair<long, long>(usage.ru_nivcsw, usage.ru_nvcsw);
+  };
   auto timedTurn = [&] {
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = threadCpu();
+    const auto switchesStart = switches();
     f.loop.runPending();
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    longest = std::max(longest, ms);
+    const double cpu = threadCpu() - cpuStart;
+    mostCpu = std::max(mostCpu, cpu);
+    if (ms > longest) {
+      longest = ms;
+      longestCpu = cpu;
+      const auto switchesEnd = switches();
+      preempted = static_cast<double>(switchesEnd.first - switchesStart.first);
+      waited = static_cast<double>(switchesEnd.second - switchesStart.second);
+    }
     return ms;
   };
   for (auto _ : state) {
@@ -162,6 +195,10 @@ void BM_BurstOf64Hellos(benchmark::State& state) {
     f.loop.advance(1.0);
   }
   state.counters["longest_turn_ms"] = longest;
+  state.counters["longest_turn_cpu_ms"] = longestCpu;
+  state.counters["longest_turn_preempted"] = preempted;
+  state.counters["longest_turn_waited"] = waited;
+  state.counters["most_turn_cpu_ms"] = mostCpu;
   state.counters["arrival_ms"] = arrival;
   state.counters["taking_ms"] = taking;
   state.counters["answers_ms"] = answers;

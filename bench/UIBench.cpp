@@ -3,11 +3,18 @@
 // behind the selected one) in a lazy stack inside a scroll view, with the
 // real text engine. Goals: a full frame (build, layout, paint) under 4 ms,
 // and only the visible rows built.
+//
+// RebuildAfterScrollingThrough/N: N rows that keep view state, scrolled
+// through to the end and back, so that every row was built and keeps its
+// state; then one change to the top row and a rebuild, each iteration. Its
+// time, and the views the store looks at (store_visits), stay flat as N
+// grows: the rows built before and out of sight are not walked.
 
 #include <benchmark/benchmark.h>
 
 #include <cairo.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -115,5 +122,59 @@ void RebuildAfterOneChange(benchmark::State& state) {
   state.counters["bodies"] = host.lastBodies();
 }
 BENCHMARK(RebuildAfterOneChange)->Unit(benchmark::kMillisecond);
+
+struct StatefulRow {
+  std::string id;
+  const base::Observed<int>* tick;
+  View body(Ctx& ctx) const {
+    State<int> taps = ctx.state("taps", 0);
+    std::string title = id + " " + std::to_string(*taps);
+    if (id == "row-0") title += " " + std::to_string((*tick)());
+    return Text(title).font(Font::system(13)).lineLimit(1).frame({.height = 20});
+  }
+};
+
+struct ScrolledColumn {
+  const std::vector<std::string>* ids;
+  const base::Observed<int>* tick;
+  State<double>* offset;
+  View body(Ctx& ctx) const {
+    *offset = ctx.state("offset", 0.0);
+    const base::Observed<int>* t = tick;
+    // Over the list where it stands, under a revision, as the sidebar shows
+    // its model's lists: the keys are not compared again at each build.
+    return ScrollView(*offset, LazyVStack(1, {ForEachIn(std::span<const std::string>(*ids), 1,
+                                                         [](const std::string& id) { return id; },
+                                                         [t](const std::string& id) { return StatefulRow{id, t}; })}));
+  }
+};
+
+void RebuildAfterScrollingThrough(benchmark::State& state) {
+  const auto rows = static_cast<int>(state.range(0));
+  std::vector<std::string> ids;
+  for (int i = 0; i < rows; ++i) ids.push_back("row-" + std::to_string(i));
+  base::Observed<int> tick{0};
+  State<double> offset;
+  PangoTextEngine text;
+  Host host(nullptr, text, ScrolledColumn{&ids, &tick, &offset}, {257, 900});
+  host.layout();
+  for (double at = 0; at < rows * 21.0; at += 800) {
+    offset.set(at);
+    host.layout();
+  }
+  offset.set(0);
+  host.layout();
+  const std::size_t kept = host.states().viewCount();
+  const std::size_t visitsBefore = host.states().visits();
+  int i = 0;
+  for (auto _ : state) {
+    tick.set(++i);
+    host.layout();
+  }
+  state.counters["kept_views"] = static_cast<double>(kept);
+  state.counters["store_visits"] =
+      static_cast<double>(host.states().visits() - visitsBefore) / static_cast<double>(state.iterations());
+}
+BENCHMARK(RebuildAfterScrollingThrough)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -270,6 +270,9 @@ struct LazyMemory {
   // Per child, the revision of its ForEach at the last build (none for
   // other children).
   std::vector<Revision> revisions;
+  // The items the views held below the stack stood for when it last told
+  // the store what to keep; none before it ever did.
+  std::shared_ptr<const ItemNames> keptFor;
 
   void follow(const std::vector<View>& children) {
     const bool same = sameItems(*names, children, revisions);
@@ -487,22 +490,58 @@ class LazyVStackNode final : public Node {
     return Place{top_ + memory().tree.before(i).length(spacing_, estimate), std::isnan(h) ? estimate : h};
   }
 
-  // Items that still exist but were not built keep their views' state; only
-  // the views holding state are visited, not every item.
+  // Items that still exist but were not built keep their views' state. The
+  // store is told which items were built, not which were not: the views of
+  // the others are kept as they stand, untouched. Those of items gone since
+  // the stack last told it are forgotten; they are found from the items'
+  // names when only a list's items changed, by a look at every view below
+  // the stack when its children changed their kind (or at its first build).
   void retainUnbuilt(const std::vector<std::size_t>& builtNow) {
-    builder_.states().retainUnseenBelow(scope_.path, [&](std::string_view rest) {
-      const std::size_t one = rest.find('/');
-      const std::size_t two = one == std::string_view::npos ? one : rest.find('/', one + 1);
-      for (const std::size_t length : {one, two}) {
-        const auto index = names_->indexOf(rest.substr(0, length));
-        if (!index) {
-          if (length == std::string_view::npos) break;
-          continue;
+    StateStore& store = builder_.states();
+    if (!store.inPass()) return;
+    LazyMemory& memory = this->memory();
+    if (memory.keptFor != names_) {
+      if (memory.keptFor && sameKinds(*memory.keptFor, *names_)) {
+        std::string gone = scope_.path;
+        for (const std::string& path : memory.keptFor->paths) {
+          if (names_->indexOf(path)) continue;
+          gone.resize(scope_.path.size());
+          gone += '/';
+          gone += path;
+          store.forget(gone, true);
         }
-        return std::find(builtNow.begin(), builtNow.end(), *index) == builtNow.end();
+      } else {
+        store.forgetUnseenBelow(scope_.path, [&](std::string_view rest) { return !itemHolding(rest); });
       }
-      return false;
-    });
+      memory.keptFor = names_;
+    }
+    std::vector<std::string_view> built;
+    built.reserve(builtNow.size());
+    for (const std::size_t i : builtNow) built.emplace_back(names_->paths[i]);
+    store.retainBelow(scope_.path, std::move(built));
+  }
+
+  // Whether two lists of items have children of the same kinds (ForEach or
+  // not): then no item's path stands below another's, and the paths of the
+  // items gone are those of the first list missing from the second.
+  static bool sameKinds(const ItemNames& a, const ItemNames& b) {
+    if (a.children.size() != b.children.size()) return false;
+    for (std::size_t c = 0; c < a.children.size(); ++c) {
+      if (a.children[c].each != b.children[c].each) return false;
+    }
+    return true;
+  }
+
+  // The item a view below the stack belongs to, given its path after the
+  // stack's: a child's own path is one element, a ForEach item's two.
+  std::optional<std::size_t> itemHolding(std::string_view rest) const {
+    const std::size_t one = rest.find('/');
+    const std::size_t two = one == std::string_view::npos ? one : rest.find('/', one + 1);
+    for (const std::size_t length : {one, two}) {
+      if (auto index = names_->indexOf(rest.substr(0, length))) return index;
+      if (length == std::string_view::npos) break;
+    }
+    return std::nullopt;
   }
 
   // The view of item `i`, from the child that holds it (a stack has few children).

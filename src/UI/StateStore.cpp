@@ -1,5 +1,6 @@
 #include "UI/StateStore.hpp"
 
+#include <algorithm>
 #include <vector>
 
 namespace ui {
@@ -12,6 +13,8 @@ void StateStore::beginPass() {
   ++pass_;
   marked_ = 0;
   retained_.clear();
+  forgotten_.clear();
+  inPass_ = true;
 }
 
 std::shared_ptr<detail::StateSlot> StateStore::slot(const std::string& path, std::string_view type,
@@ -51,13 +54,87 @@ void StateStore::visitFrom(std::string_view path, bool andItself, Each&& each) {
   }
 }
 
-void StateStore::retain(std::string path) { retained_.insert(std::move(path)); }
+void StateStore::runsOf(std::string_view path, bool itself, bool below, std::vector<Run>& into) {
+  // The path alone runs up to itself followed by the least character; the
+  // paths below it start with "path/" and end before "path0", '0' coming
+  // right after '/'.
+  if (itself) {
+    std::string to(path);
+    to.push_back('\0');
+    into.push_back(Run{std::string(path), std::move(to)});
+  }
+  if (below) {
+    std::string from(path);
+    from.push_back('/');
+    std::string to(path);
+    to.push_back('/' + 1);
+    into.push_back(Run{std::move(from), std::move(to)});
+  }
+}
 
-void StateStore::retainUnseenBelow(std::string_view path, const std::function<bool(std::string_view rest)>& keep) {
+void StateStore::join(std::vector<Run>& runs) {
+  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.from < b.from; });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (kept > 0 && runs[i].from <= runs[kept - 1].to) {
+      if (runs[kept - 1].to < runs[i].to) runs[kept - 1].to = std::move(runs[i].to);
+      continue;
+    }
+    if (kept != i) runs[kept] = std::move(runs[i]);
+    ++kept;
+  }
+  runs.resize(kept);
+}
+
+std::vector<StateStore::Run> StateStore::without(const std::vector<Run>& runs, const std::vector<Run>& holes) {
+  std::vector<Run> left;
+  std::size_t h = 0;
+  for (const Run& run : runs) {
+    std::string from = run.from;
+    while (h < holes.size() && holes[h].to <= from) ++h;
+    for (std::size_t k = h; k < holes.size() && holes[k].from < run.to; ++k) {
+      if (from < holes[k].from) left.push_back(Run{from, holes[k].from});
+      if (from < holes[k].to) from = holes[k].to;
+    }
+    if (from < run.to) left.push_back(Run{std::move(from), run.to});
+  }
+  return left;
+}
+
+void StateStore::retain(std::string_view path) {
+  if (inPass_) runsOf(path, true, true, retained_);
+}
+
+void StateStore::retainBelow(std::string_view path, std::vector<std::string_view> except) {
+  if (!inPass_) return;
+  std::vector<Run> whole;
+  runsOf(path, false, true, whole);
+  if (except.empty()) {
+    retained_.push_back(std::move(whole.front()));
+    return;
+  }
+  std::vector<Run> holes;
+  holes.reserve(except.size() * 2);
+  std::string at(path);
+  at.push_back('/');
+  for (std::string_view rest : except) {
+    at.resize(path.size() + 1);
+    at.append(rest);
+    runsOf(at, true, true, holes);
+  }
+  join(holes);
+  for (Run& run : without(whole, holes)) retained_.push_back(std::move(run));
+}
+
+void StateStore::forget(std::string_view path, bool andBelow) {
+  if (inPass_) runsOf(path, true, andBelow, forgotten_);
+}
+
+void StateStore::forgetUnseenBelow(std::string_view path, const std::function<bool(std::string_view rest)>& gone) {
+  if (!inPass_) return;
   visitFrom(path, false, [&](std::string_view key, ViewState& view) {
-    // Seen now is kept now: every view under a retained path exists already
-    // (views made later in the pass are seen), so marking each is enough.
-    if (view.seen != pass_ && keep(key.substr(path.size() + 1))) mark(view);
+    ++visits_;
+    if (view.seen != pass_ && gone(key.substr(path.size() + 1))) runsOf(key, true, false, forgotten_);
   });
 }
 
@@ -72,24 +149,37 @@ void StateStore::drop(ViewState& view) {
   for (auto& [name, slot] : view.slots) slot->live = false;
 }
 
+void StateStore::dropAt(Order::iterator& it) {
+  ++visits_;
+  ViewState& view = *it->second;
+  if (view.seen == pass_) {
+    ++it;
+    return;
+  }
+  drop(view);
+  auto gone = views_.find(it->first);
+  it = order_.erase(it);
+  views_.erase(gone);
+}
+
 void StateStore::endPass() {
-  for (const std::string& path : retained_) {
-    visitFrom(path, true, [&](std::string_view, ViewState& view) { mark(view); });
-  }
-  // Every view seen or kept: nothing left the tree, and nothing need be
-  // looked at to know it.
+  inPass_ = false;
+  // Every view seen: nothing left the tree, and nothing need be looked at
+  // to know it.
   if (marked_ == views_.size()) return;
-  for (auto it = order_.begin(); it != order_.end();) {
-    ViewState& view = *it->second;
-    if (view.seen == pass_) {
-      ++it;
-      continue;
-    }
-    drop(view);
-    auto gone = views_.find(it->first);
-    it = order_.erase(it);
-    views_.erase(gone);
+  join(retained_);
+  join(forgotten_);
+  const std::vector<Run> kept = without(retained_, forgotten_);
+  // Only the views between the runs kept are looked at: those seen, and
+  // those that go.
+  auto it = order_.begin();
+  for (const Run& run : kept) {
+    for (auto end = order_.lower_bound(std::string_view(run.from)); it != end;) dropAt(it);
+    it = order_.lower_bound(std::string_view(run.to));
   }
+  while (it != order_.end()) dropAt(it);
+  retained_.clear();
+  forgotten_.clear();
 }
 
 }  // namespace ui

@@ -14,11 +14,15 @@
 // paths retained by lazy containers for items that still exist but were not
 // built this time.
 //
-// The paths are also kept in order, so that the views below a path are one
-// run of that order: a lazy container finds what it retains without looking
-// at the rest of the window's views, and a pass in which every view was seen
-// or kept ends without looking at any.
-
+// The paths are also kept in order, so that the views at and below a path
+// are one run of that order (two, in fact: the path itself, then the paths
+// below it, with siblings whose names run on past it between them). What a
+// pass retains is kept as such runs, never view by view: a lazy container
+// retains everything below it but the items it built, and the end of the
+// pass looks only at the views outside the runs retained, that is at the
+// views seen and at those that go. A list scrolled over ten thousand rows
+// costs each pass what is in sight, not the rows built before.
+//
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -26,7 +30,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -67,15 +70,25 @@ class StateStore {
   };
 
   // Keeps the state of everything at and under `path` through this pass.
-  void retain(std::string path);
-  // Keeps through this pass the state of each view strictly below `path`
-  // not yet seen in it for which `keep` answers true, given the view's path
-  // after `path` and its "/": what a lazy container retains of the items it
-  // did not build, found without visiting every item it stands for, and
-  // without a copy of any path.
-  void retainUnseenBelow(std::string_view path, const std::function<bool(std::string_view rest)>& keep);
+  void retain(std::string_view path);
+  // Keeps through this pass the state of every view strictly below `path`,
+  // save those at and below each of `except` (paths after `path` and its
+  // "/"): what a lazy container keeps of the items it did not build, told
+  // by the few it built rather than by the many it did not.
+  void retainBelow(std::string_view path, std::vector<std::string_view> except);
+  // Drops at the end of this pass the views at (and, with `andBelow`, under)
+  // `path` not seen in it, whatever retains them: the state of items that
+  // no longer exist.
+  void forget(std::string_view path, bool andBelow);
+  // Forgets each view strictly below `path` not seen in this pass for which
+  // `gone` answers true, given the view's path after `path` and its "/".
+  // Visits every view below `path`: for when what was there is not known.
+  void forgetUnseenBelow(std::string_view path, const std::function<bool(std::string_view rest)>& gone);
   // Drops the state of views neither seen nor retained in this pass.
   void endPass();
+  // Between beginPass and endPass: what is retained or forgotten outside a
+  // pass counts for nothing.
+  bool inPass() const { return inPass_; }
 
   // How many views hold state (for tests).
   std::size_t viewCount() const { return views_.size(); }
@@ -83,6 +96,9 @@ class StateStore {
   // The paths of the views holding state strictly below `path`, in order
   // (for tests).
   std::vector<std::string> pathsBelow(std::string_view path) const;
+  // How many views the store has looked at one by one since it was made:
+  // at the end of passes and for `forgetUnseenBelow` (for tests).
+  std::size_t visits() const { return visits_; }
 
  private:
   struct ViewState {
@@ -107,11 +123,30 @@ class StateStore {
     using is_transparent = void;
     std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
   };
+  // The paths from `from` up to, not including, `to`.
+  struct Run {
+    std::string from;
+    std::string to;
+  };
+  // The runs holding the view at `path` and the views below it.
+  static void runsOf(std::string_view path, bool itself, bool below, std::vector<Run>& into);
+  // Sorts the runs and joins those that touch or overlap.
+  static void join(std::vector<Run>& runs);
+  // `runs` without what `holes` cover; both joined.
+  static std::vector<Run> without(const std::vector<Run>& runs, const std::vector<Run>& holes);
+  // Drops the view the iterator stands at, and moves past it.
+  using Order = std::map<std::string_view, ViewState*, std::less<>>;
+  void dropAt(Order::iterator& it);
+
   // Node-based: a key, and a view, stay where they are while others come and go.
   std::unordered_map<std::string, ViewState, TextHash, std::equal_to<>> views_;
   // The keys of views_ in order: the views below a path form one run.
-  std::map<std::string_view, ViewState*, std::less<>> order_;
-  std::unordered_set<std::string, TextHash, std::equal_to<>> retained_;
+  Order order_;
+  // In this pass: the runs retained, and those forgotten.
+  std::vector<Run> retained_;
+  std::vector<Run> forgotten_;
+  bool inPass_ = false;
+  std::size_t visits_ = 0;
   std::uint64_t pass_ = 0;
   // Views marked seen in this pass.
   std::size_t marked_ = 0;

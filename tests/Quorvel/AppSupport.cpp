@@ -63,7 +63,10 @@ app::AppDelegate& AppHarness::launch() {
                                                      return made;
                                                    },
                                                .readArcRules = options.readArcRules,
-                                               .browserReads = base::OffLoopJobs::Running::atOnce,
+                                               .browserReads = options.readBrowsers
+                                                                   ? base::OffLoopJobs::Running::onThreads
+                                                                   : base::OffLoopJobs::Running::atOnce,
+                                               .readBrowsers = options.readBrowsers,
                                            });
   app->willFinishLaunching();
   app->didFinishLaunching();

@@ -85,6 +85,10 @@ class AppHarness {
     // How the rule repair reads the Arc files; the application's own when
     // unset.
     app::StateKeeper::ArcRulesReader readArcRules;
+    // How the browsers' profiles are read, on the work pool; when unset,
+    // the application's own reading, run at once with its result on the
+    // loop's next turn.
+    app::BrowserEvents::Reader readBrowsers;
   };
 
   // 1 March 2026, 12:00 UTC: where virtual time starts.

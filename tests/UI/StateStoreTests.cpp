@@ -59,24 +59,84 @@ TEST(StateStoreTest, FindsTheViewsBelowAPathAndNoOther) {
 }
 
 TEST(StateStoreTest, APassKeepsWhatItSawAndWhatALazyContainerRetainsBelowItsPath) {
-  StateStore store = storeOfEveryPath();
-  const auto kept = store.slot("/0/1/#x/0", "View", "value");
+  // Each case: one pass that sees `seen`, retains below "/0/1" all but
+  // `built` and forgets `forgotten` (at and below); what is left after it.
+  struct Case {
+    const char* what;
+    std::vector<std::string> seen;
+    std::vector<std::string_view> built;
+    std::vector<std::string> forgotten;
+    std::vector<std::string> left;
+  };
+  const std::vector<std::string> container = {"/0", "/0/1"};
+  const Case cases[] = {
+      {"nothing built: everything below is kept, and the siblings running on past its name go",
+       container,
+       {},
+       {},
+       {"/0", "/0/1", "/0/1/#x", "/0/1/#x/.", "/0/1/#x/0", "/0/1/a"}},
+      {"a built item keeps only what it saw",
+       {"/0", "/0/1", "/0/1/#x/0"},
+       {"#x"},
+       {},
+       {"/0", "/0/1", "/0/1/#x/0", "/0/1/a"}},
+      {"an item named as a prefix of another's leaves the other kept",
+       container,
+       {"#"},
+       {},
+       {"/0", "/0/1", "/0/1/#x", "/0/1/#x/.", "/0/1/#x/0", "/0/1/a"}},
+      {"an item gone is forgotten, the rest kept",
+       container,
+       {"a"},
+       {"/0/1/#x"},
+       {"/0", "/0/1"}},
+      {"forgetting spares what was seen",
+       {"/0", "/0/1", "/0/1/#x/."},
+       {},
+       {"/0/1/#x"},
+       {"/0", "/0/1", "/0/1/#x/.", "/0/1/a"}},
+  };
+  for (const Case& c : cases) {
+    StateStore store = storeOfEveryPath();
+    store.beginPass();
+    see(store, c.seen);
+    store.retainBelow("/0/1", c.built);
+    for (const std::string& path : c.forgotten) store.forget(path, true);
+    store.endPass();
+    EXPECT_EQ(store.pathsBelow(""), c.left) << c.what;
+  }
+}
+
+TEST(StateStoreTest, AKeptViewKeepsItsSlotAndIsNotLookedAtAgain) {
+  StateStore store;
+  store.beginPass();
+  see(store, {"/0"});
+  for (int i = 0; i < 1000; ++i) see(store, {"/0/" + std::to_string(i), "/0/" + std::to_string(i) + "/."});
+  store.retainBelow("/0", {});
+  store.endPass();
+  const auto kept = store.slot("/0/500/.", "View", "value");
   kept->value = 7;
 
-  store.beginPass();
-  see(store, {"/0", "/0/1", "/0/1/a"});
-  std::vector<std::string> asked;
-  store.retainUnseenBelow("/0/1", [&](std::string_view rest) {
-    asked.emplace_back(rest);
-    return rest.starts_with("#x");
-  });
-  store.endPass();
-
-  // Asked only of the views below its path not seen in the pass.
-  EXPECT_EQ(asked, (std::vector<std::string>{"#x", "#x/.", "#x/0"}));
-  EXPECT_EQ(store.pathsBelow(""), (std::vector<std::string>{"/0", "/0/1", "/0/1/#x", "/0/1/#x/.", "/0/1/#x/0", "/0/1/a"}));
+  // Passes that see only the container and a few of its items.
+  const std::size_t before = store.visits();
+  for (int pass = 0; pass < 10; ++pass) {
+    store.beginPass();
+    see(store, {"/0", "/0/3", "/0/3/."});
+    store.retainBelow("/0", {"3"});
+    store.endPass();
+  }
+  EXPECT_EQ(store.viewCount(), 2001u);
+  EXPECT_LE(store.visits() - before, 10u * 3) << "only the views seen are looked at, not the 2,000 kept";
   EXPECT_TRUE(kept->live);
-  EXPECT_EQ(std::any_cast<int>(store.slot("/0/1/#x/0", "View", "value")->value), 7);
+  EXPECT_EQ(std::any_cast<int>(store.slot("/0/500/.", "View", "value")->value), 7);
+
+  // Outside a pass, retaining keeps nothing: the next pass decides.
+  store.retainBelow("/0", {});
+  store.beginPass();
+  see(store, {"/0"});
+  store.endPass();
+  EXPECT_EQ(store.viewCount(), 1u);
+  EXPECT_FALSE(kept->live);
 }
 
 TEST(StateStoreTest, AViewThatLeavesIsDroppedAndComesBackAfresh) {

@@ -216,3 +216,50 @@ TEST(ViewState, OfRowsALazyStackDidNotBuildIsKeptWhileTheRowsExist) {
   f.show(ScrolledCounters{names, &f.probe, &offset});
   EXPECT_EQ(f.count("r0"), 0);
 }
+
+TEST(ViewState, ARebuildOfALazyStackLooksAtTheRowsInSightNotAtTheRowsBuiltBefore) {
+  // A list scrolled through to its end and back: every row was built and
+  // holds state. A change, then rows added, then rebuilt with the top in
+  // sight: the store looks at as many views for 2,000 rows as for 200.
+  struct Visits {
+    std::size_t change = 0;
+    std::size_t added = 0;
+  };
+  const auto visitsOf = [](int rows) {
+    Fixture f;
+    std::vector<std::string> names;
+    for (int i = 0; i < rows; ++i) names.push_back("r" + std::to_string(i));
+    State<double> offset;
+    f.show(ScrolledCounters{names, &f.probe, &offset});
+    for (double at = 0; at < rows * 19.0; at += 380) {
+      offset.set(at);
+      f.host.layout();
+    }
+    f.probe.at("r" + std::to_string(rows - 1)).set(5);
+    offset.set(0);
+    f.host.layout();
+    EXPECT_GE(f.host.states().viewCount(), static_cast<std::size_t>(rows)) << "every row built keeps its state";
+
+    Visits visits;
+    std::size_t before = f.host.states().visits();
+    f.probe.at("r0").set(1);
+    f.host.layout();
+    visits.change = f.host.states().visits() - before;
+
+    names.insert(names.begin() + 1, "new");
+    before = f.host.states().visits();
+    f.show(ScrolledCounters{names, &f.probe, &offset});
+    visits.added = f.host.states().visits() - before;
+
+    EXPECT_EQ(f.count("r0"), 1);
+    offset.set(rows * 19.0);
+    f.host.layout();
+    EXPECT_EQ(f.count("r" + std::to_string(rows - 1)), 5) << "a row out of sight kept its state throughout";
+    return visits;
+  };
+  const Visits few = visitsOf(200);
+  const Visits many = visitsOf(2000);
+  EXPECT_EQ(many.change, few.change);
+  EXPECT_EQ(many.added, few.added);
+  EXPECT_LT(many.change, 100u);
+}

@@ -136,7 +136,7 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
             base::logLine(title + ": " + body);
             if (!testing()) platform::DesktopServices::notify(title, body);
           }},
-      ChromeProfiles::ProfileCache(), services.browserReads);
+      ChromeProfiles::ProfileCache(), services.browserReads, services.readBrowsers);
   welcome_ = std::make_unique<WelcomeFlow>(WelcomeFlow::Parts{
       .loop = loop_,
       .defaults = defaults_,

@@ -139,6 +139,9 @@ class AppDelegate {
     // Where the browsers' profiles are read at a hello: on the work pool, or
     // at once with the result on the loop's next turn (tests).
     base::OffLoopJobs::Running browserReads = base::OffLoopJobs::Running::onThreads;
+    // What reads them; BrowserEvents::read when unset. Tests give one they
+    // hold back.
+    BrowserEvents::Reader readBrowsers;
   };
 
   // The application identities of the browsers whose windows the sidebar

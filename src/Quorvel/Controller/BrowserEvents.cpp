@@ -19,7 +19,8 @@ using sidebar::BridgeCommand;
 using sidebar::BridgeEvent;
 using Change = sidebar::SidebarWindows::Change;
 
-BrowserEvents::BrowserEvents(Parts parts, ChromeProfiles::ProfileCache profiles, base::OffLoopJobs::Running scans)
+BrowserEvents::BrowserEvents(Parts parts, ChromeProfiles::ProfileCache profiles, base::OffLoopJobs::Running scans,
+                             Reader reader)
     : app_(parts.app),
       sidebars_(parts.sidebars),
       link_(parts.link),
@@ -29,6 +30,7 @@ BrowserEvents::BrowserEvents(Parts parts, ChromeProfiles::ProfileCache profiles,
       tell_(std::move(parts.tell)),
       startedAt_(parts.loop.clock().now()),
       profiles_(std::move(profiles)),
+      reader_(reader ? std::move(reader) : Reader(&BrowserEvents::read)),
       scans_(parts.loop, scans) {}
 
 // --- One event -------------------------------------------------------------------
@@ -40,7 +42,14 @@ void BrowserEvents::receive(const BridgeEvent& event, std::string_view source,
     // A new connection reads what the browsers list now; between connections
     // the list is read again only when a browser wrote it, and the folders
     // only for an identity whose folder is not known yet.
-    if (event.as<BridgeEvent::Hello>() || profiles_.changed(now()) || link_.mayRescanFor(profile)) startScan();
+    if (event.as<BridgeEvent::Hello>() || profiles_.changed(now()) || link_.mayRescanFor(profile)) {
+      // A late reading is still out: this one starts when it ends.
+      if (readingOut_) {
+        readingWanted_ = true;
+      } else {
+        startScan();
+      }
+    }
   }
   if (scanning_) {
     // Events wait in order behind the reading, so each is bound by what it found.
@@ -56,32 +65,60 @@ sidebar::SidebarState* BrowserEvents::bindingState() const {
   return keeper_.made().get();
 }
 
+BrowserEvents::Reading BrowserEvents::read(const ReadRequest& request) {
+  // The profiles are read once, for the cache and the folder scan both.
+  ChromeProfiles::ProfileCache::Snapshot profiles = ChromeProfiles::ProfileCache::read(request.installations);
+  sidebar::ChromeProfileMap::FolderMap folders =
+      ChromeProfiles::foldersIn(request.browsers, profiles.profiles, request.extensionIDs);
+  return Reading{.profiles = std::move(profiles), .folders = std::move(folders)};
+}
+
 void BrowserEvents::startScan() {
   scanning_ = true;
+  readingOut_ = true;
+  readingWanted_ = false;
+  base::WeakPtr<BrowserEvents> alive = weak_.weak();
+  patience_ = loop_.schedule(readingPatience, [this, alive] {
+    if (alive) scanLate();
+  });
   // Asked here, read there: the work owns all it uses.
-  auto read = [installations = profiles_.installationsNow(), browsers = ChromeProfiles::installations(),
-               ids = link_.extensionIDs()] {
-    // The profiles are read once, for the cache and the folder scan both.
-    ChromeProfiles::ProfileCache::Snapshot profiles = ChromeProfiles::ProfileCache::read(installations);
-    sidebar::ChromeProfileMap::FolderMap folders = ChromeProfiles::foldersIn(browsers, profiles.profiles, ids);
-    return Scan{.profiles = std::move(profiles), .folders = std::move(folders)};
-  };
+  auto work = [reader = reader_, request = ReadRequest{.installations = profiles_.installationsNow(),
+                                                       .browsers = ChromeProfiles::installations(),
+                                                       .extensionIDs = link_.extensionIDs()}] { return reader(request); };
   try {
-    scans_.start(std::move(read), [this](Scan scan) { takeScan(std::move(scan)); });
+    scans_.start(work, [this](Reading scan) { takeScan(std::move(scan)); });
   } catch (const std::system_error&) {
     // No thread to read on: read here rather than not at all.
-    Scan scan = read();
-    loop_.post([this, alive = weak_.weak(), scan = std::move(scan)]() mutable {
+    Reading scan = work();
+    loop_.post([this, alive, scan = std::move(scan)]() mutable {
       if (alive) takeScan(std::move(scan));
     });
   }
 }
 
-void BrowserEvents::takeScan(Scan scan) {
+void BrowserEvents::scanLate() {
+  if (!scanning_) return;
+  base::logLine("reading the browsers' profiles takes longer than " + std::to_string(static_cast<int>(readingPatience)) +
+                " s: their events go on with what was read before, and the reading is taken when it ends");
+  scanning_ = false;
+  release();
+}
+
+void BrowserEvents::takeScan(Reading scan) {
+  patience_.cancel();
+  readingOut_ = false;
+  // Late or not, it is the latest reading there is: none started after it.
   profiles_.take(std::move(scan.profiles), now());
   if (sidebar::SidebarState* state = bindingState()) link_.takeFolders(scan.folders, *state);
-  scanning_ = false;
-  // The hellos of a burst that came meanwhile are bound by this one reading.
+  if (scanning_) {
+    scanning_ = false;
+    // The hellos of a burst that came meanwhile are bound by this one reading.
+    release();
+  }
+  if (readingWanted_ && !scanning_) startScan();
+}
+
+void BrowserEvents::release() {
   std::deque<Held> waiting = std::move(held_);
   held_.clear();
   for (const Held& each : waiting) handle(each.event, each.source, each.identity);

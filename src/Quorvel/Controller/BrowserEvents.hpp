@@ -13,7 +13,12 @@
 // folder is not known yet (at most every few seconds). While they are read,
 // the events that come wait in order, and are handled once the reading is
 // taken: a burst of hellos costs one reading, and the main thread reads no
-// file.
+// file. They wait at most `readingPatience`: a reading stuck on a file that
+// never answers (a pipe put in a profile's place, a network home that hung)
+// then leaves them to go on with what is known, the last reading or none,
+// and is taken whenever it ends. One reading at a time: while a late one is
+// out, none other starts (it would only hang beside it); one asked for
+// meanwhile starts once the late one ends.
 //
 // A connection whose identity gets no profile (too many new ones came within
 // the hour) is refused: its hello is answered with `refused` instead of the
@@ -69,6 +74,28 @@ class BrowserEvents {
   // Focus reports this close together are one burst: the page in front is
   // settled once it is over, seconds after the last.
   static constexpr double focusBurst = 0.15;
+  // Events wait this long at most for a reading of the browsers' profiles,
+  // seconds. A reading takes milliseconds (a few small files, a few folder
+  // listings), a slow disk's cold cache a few hundred; past two seconds it
+  // is stuck rather than slow (the work pool gives up on it after as long),
+  // and a browser's events held longer would show as a sidebar that does
+  // not follow the browser.
+  static constexpr double readingPatience = 2.0;
+
+  // What a reading of the browsers' profiles is asked for, on the main
+  // thread, and what it found, on another.
+  struct ReadRequest {
+    std::vector<ChromeProfiles::Installation> installations;  // whose "Local State" to read
+    std::vector<ChromeProfiles::Installation> browsers;       // whose profiles' folders to scan
+    std::vector<std::string> extensionIDs;
+  };
+  struct Reading {
+    ChromeProfiles::ProfileCache::Snapshot profiles;
+    std::map<std::string, std::string> folders;
+  };
+  // Reads what is asked; runs off the main thread, owning all it uses.
+  using Reader = std::function<Reading(const ReadRequest&)>;
+  static Reading read(const ReadRequest& request);
 
   // The delegate's collaborators the events change; the delegate carries
   // out window changes, activation, stacking and refreshes. Everything must
@@ -86,8 +113,10 @@ class BrowserEvents {
   // `profiles` is where the browsers' profiles are read from; `scans` says
   // whether they are read on the work pool or at once (for tests, which
   // then find the reading's result on the loop's next turn).
+  // `reader` reads them (`read` when unset; tests give one they hold back).
   explicit BrowserEvents(Parts parts, ChromeProfiles::ProfileCache profiles = ChromeProfiles::ProfileCache(),
-                         base::OffLoopJobs::Running scans = base::OffLoopJobs::Running::onThreads);
+                         base::OffLoopJobs::Running scans = base::OffLoopJobs::Running::onThreads,
+                         Reader reader = {});
   BrowserEvents(const BrowserEvents&) = delete;
   BrowserEvents& operator=(const BrowserEvents&) = delete;
 
@@ -108,12 +137,6 @@ class BrowserEvents {
     std::string source;
     std::optional<sidebar::ProfileIdentity> identity;
   };
-  // What a reading away from the main thread found.
-  struct Scan {
-    ChromeProfiles::ProfileCache::Snapshot profiles;
-    std::map<std::string, std::string> folders;
-  };
-
   // What one event carries through its case.
   struct Context {
     std::string_view source;
@@ -140,9 +163,13 @@ class BrowserEvents {
               const std::optional<sidebar::ProfileIdentity>& identity);
   sidebar::SidebarState* bindingState() const;
   // Reads the browsers' profiles and folders off the main thread; events
-  // wait until takeScan().
+  // wait until takeScan(), or until the reading is late.
   void startScan();
-  void takeScan(Scan scan);
+  void takeScan(Reading scan);
+  // The reading is late: the events waiting go on without it.
+  void scanLate();
+  // Handles the events that waited for a reading, in order.
+  void release();
 
   // The sidebar profile of the connection, made or updated from what is
   // known of its browser profile.
@@ -211,9 +238,15 @@ class BrowserEvents {
   // Identities refused a profile and not bound since; the user was told.
   std::set<std::string> refused_;
   bool toldRefusal_ = false;
-  // A reading of the browsers' profiles is under way; the events meanwhile.
+  // Events wait for a reading of the browsers' profiles; the events meanwhile.
   bool scanning_ = false;
   std::deque<Held> held_;
+  // A reading is out, waited for or late; one was asked for while a late one
+  // was out; when the waiting ends.
+  bool readingOut_ = false;
+  bool readingWanted_ = false;
+  base::Timer patience_;
+  Reader reader_;
   base::OffLoopJobs scans_;
 
   // Last: its handles expire before the other members go.

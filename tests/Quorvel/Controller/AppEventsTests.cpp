@@ -8,11 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include "Platform/ApplicationIdentity.hpp"
 #include "Quorvel/AppSupport.hpp"
+#include "Support/BridgePeer.hpp"
 #include "Support/BrowserInput.hpp"
 #include "SidebarCore/ChromeHelper.hpp"
 #include "SidebarCore/ChromeProfileMap.hpp"
@@ -295,6 +298,68 @@ TEST_F(AppEventsTest, AHelloReadsTheBrowsersOnceAndTheEventsBehindItWaitForWhatT
   std::vector<Handoff> out = take();
   EXPECT_EQ(std::ranges::count_if(out, [](const Handoff& h) { return h.to == Handoff::To::flushPending; }), 2)
       << "each identity's hellos answered once";
+}
+
+TEST_F(AppEventsTest, EventsWaitForAStuckReadingOfTheBrowsersTwoSecondsThenGoOnAndTheLateReadingIsTakenWhenItEnds) {
+  // The reading hangs (as on a pipe nobody writes) until the test lets it
+  // go; what it shares with its thread outlives a failed test.
+  struct Gate {
+    std::promise<void> open;
+    std::shared_future<void> opened = open.get_future().share();
+    std::atomic<int> readings{0};
+  };
+  auto gate = std::make_shared<Gate>();
+  harness.options.readBrowsers = [gate](const app::BrowserEvents::ReadRequest& request) {
+    ++gate->readings;
+    gate->opened.wait();
+    return app::BrowserEvents::read(request);
+  };
+  // Opens the gate when reset, or when the test ends however it ends.
+  std::shared_ptr<void> opener(nullptr, [gate](void*) { gate->open.set_value(); });
+  AppDelegate& app = launch();
+  // The stranger's folder appears after the start: only a reading finds it.
+  const std::filesystem::path storage = harness.root / "chrome" / "Profile 3" /
+                                        sidebar::ChromeProfileMap::storage[0] / sidebar::ChromeHelper::extensionIDs()[0];
+  std::filesystem::create_directories(storage);
+  std::ofstream(storage / "000003.log") << "\x01" << stranger << "\x02";
+  auto madeFor = [&](const std::string& identity) {
+    auto profiles = app.firstState()->profiles();
+    auto made = std::ranges::find_if(profiles, [&](const auto& p) { return p.extensionID == identity; });
+    return made == profiles.end() ? std::nullopt : std::optional<sidebar::Profile>(*made);
+  };
+
+  harness.app->receive(event(BridgeEvent::Hello{"Chrome 120"}), "Chrome", profileIdentity(stranger));
+  harness.app->receive(event(BridgeEvent::Live{pageKey("N1")}), "Chrome", profileIdentity(stranger));
+  harness.loop.advance(app::BrowserEvents::readingPatience - 0.1);
+  EXPECT_TRUE(app.readingBrowsers());
+  EXPECT_FALSE(madeFor(stranger)) << "events wait in order while the reading may still end";
+  EXPECT_FALSE(app.firstState()->live().contains("N1"));
+
+  harness.loop.advance(0.2);
+  EXPECT_FALSE(app.readingBrowsers());
+  EXPECT_TRUE(app.firstState()->live().contains("N1")) << "past the patience they go on";
+  std::optional<sidebar::Profile> made = madeFor(stranger);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made->chromeFolder, std::nullopt) << "with what was known: no folder for it";
+
+  // While the late reading is out, events are handled as they come, and a
+  // hello starts no second reading beside it.
+  harness.app->receive(event(BridgeEvent::Hello{"Chrome 120"}), "Chrome", profileIdentity(work));
+  harness.app->receive(event(BridgeEvent::Live{pageKey("N2")}), "Chrome", profileIdentity(work));
+  EXPECT_FALSE(app.readingBrowsers());
+  EXPECT_TRUE(app.firstState()->live().contains("N2"));
+  EXPECT_LE(gate->readings, 1);
+
+  // The reading ends: what it found is taken, and the reading the hello
+  // asked for follows it.
+  opener.reset();
+  EXPECT_TRUE(testsupport::waitUntil(
+      [&] {
+        made = madeFor(stranger);
+        return gate->readings == 2 && !app.readingBrowsers() && made && made->chromeFolder == "Profile 3";
+      },
+      [&] { harness.loop.runPending(); }))
+      << "readings: " << gate->readings << ", folder: " << (made ? made->chromeFolder.value_or("none") : "no profile");
 }
 
 TEST_F(AppEventsTest, SafariEventsBelongToTheSafariProfileAndChromeEventsWithoutIdentityToNone) {
