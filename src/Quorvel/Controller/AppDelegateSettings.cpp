@@ -62,7 +62,7 @@ void AppDelegate::showSettings(std::shared_ptr<sidebar::SidebarState> state, std
               // browsers.
               BrowserFacts facts;
               if (!alive) return facts;
-              const WelcomeFlow::Chrome& chrome = welcome().chrome;
+              const WelcomeFlow::Chrome& chrome = welcome_->chrome;
               for (const ChromeProfiles::Info& profile : chrome.profiles()) {
                 facts.profiles.emplace_back(profile.folder, profile.name);
               }

@@ -20,6 +20,7 @@ using platform::FakeWindowSystem;
 using platform::WindowInfo;
 using testsupport::AppHarness;
 using testsupport::stateWithSpaces;
+using testsupport::eventsOf;
 using HotKeySet = app::PanelVisibility::HotKeySet;
 using Kind = FakeWindowSystem::Request::Kind;
 
@@ -360,11 +361,12 @@ TEST(AppHotKeysTest, TheShortcutsFollowTheActiveWindowWhateverOrderTheBrowsersRe
     for (Step step : c.steps) {
       switch (step) {
         case Step::focused:
-          app.receive(sidebar::BridgeEvent{sidebar::BridgeEvent::Focused{testsupport::pageKey("T2")}}, "Chrome",
-                      std::nullopt);
+          eventsOf(app).receive(sidebar::BridgeEvent{sidebar::BridgeEvent::Focused{testsupport::pageKey("T2")}},
+                                sidebar::BrowserKind::chrome, std::nullopt);
           break;
         case Step::blurred:
-          app.receive(sidebar::BridgeEvent{sidebar::BridgeEvent::Blurred{}}, "Chrome", std::nullopt);
+          eventsOf(app).receive(sidebar::BridgeEvent{sidebar::BridgeEvent::Blurred{}}, sidebar::BrowserKind::chrome,
+                                std::nullopt);
           break;
         case Step::pageActive: harness.system.setActiveWindow(pageWindow); break;
         case Step::otherActive: harness.system.setActiveWindow(other); break;
@@ -416,7 +418,8 @@ TEST(AppHotKeysTest, TheShortcutsHoldFromTheCommandBarUntilAnotherWindowIsActive
          harness.system.setFrontApplication(std::nullopt);
          harness.system.setActiveWindow(std::nullopt);
          // The browser hears its window lose the focus.
-         app.receive(sidebar::BridgeEvent{sidebar::BridgeEvent::Blurred{}}, "Chrome", std::nullopt);
+         eventsOf(app).receive(sidebar::BridgeEvent{sidebar::BridgeEvent::Blurred{}}, sidebar::BrowserKind::chrome,
+                               std::nullopt);
        },
        HotKeySet::sidebar},
       {"the bar closes, the page it opened not yet in front", [&] { bar->dismiss(); app.refresh(); },
