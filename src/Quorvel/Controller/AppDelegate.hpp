@@ -282,9 +282,10 @@ class AppDelegate {
   // and fades it in.
   void slideIn(SidebarWindow& window) { visibility_.slideIn(window); }
   // Hides or shows a sidebar by hand (the keyboard window's when none is
-  // given); `source` is "key", "menu" or "button". Two requests from
-  // different sources within 0.3 s are one press: the second is ignored.
-  void toggleSidebar(SidebarWindow* window, std::string_view source);
+  // given), from its shortcut, the menu bar or the panel's button. Two
+  // requests from different sources within 0.3 s are one press: the second
+  // is ignored.
+  void toggleSidebar(SidebarWindow* window, ToggleSource source);
   // Sends the selected page to its browser again at its current frame.
   void refocusCurrentTab(SidebarWindow& window);
 

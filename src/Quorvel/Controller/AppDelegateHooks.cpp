@@ -112,7 +112,8 @@ void AppDelegate::wireViewActions() {
           [this, alive](sidebar::SidebarState& state) {
             if (alive) addSplit(state);
           },
-      .hideSidebar = onWindow([](AppDelegate& app, SidebarWindow& target) { app.toggleSidebar(&target, "button"); }),
+      .hideSidebar =
+          onWindow([](AppDelegate& app, SidebarWindow& target) { app.toggleSidebar(&target, ToggleSource::button); }),
       .showLibrary =
           [this, alive](sidebar::SidebarState& state, LibraryRequest request) {
             if (alive) showLibrary(state, request);
@@ -317,7 +318,7 @@ void AppDelegate::wirePanel(SidebarWindow& window) {
   // The minimise button and key hide the sidebar instead.
   panel.onMinimize = [this, alive, id] {
     if (!alive) return;
-    if (SidebarWindow* target = this->window(id)) toggleSidebar(target, "button");
+    if (SidebarWindow* target = this->window(id)) toggleSidebar(target, ToggleSource::button);
   };
 
   // A left click into a panel that is not key makes it key: noted when the

@@ -150,7 +150,8 @@ void BrowserEvents::adoptPlaceholder(const std::string& folder, sidebar::Sidebar
     if (profile.chromeFolder == folder) return;
   }
   for (const sidebar::Profile& profile : state.profiles()) {
-    if (profile.key == "Default" && profile.browser == "chrome" && !profile.extensionID && !profile.chromeFolder) {
+    if (profile.key == "Default" && profile.browserKind() == sidebar::BrowserKind::chrome && !profile.extensionID &&
+        !profile.chromeFolder) {
       state.setChromeFolder("Default", folder);
       return;
     }

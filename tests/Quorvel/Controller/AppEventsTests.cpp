@@ -13,6 +13,7 @@
 
 #include "Platform/ApplicationIdentity.hpp"
 #include "Quorvel/AppSupport.hpp"
+#include "Quorvel/Controller/TestRecorder.hpp"
 #include "Support/BrowserInput.hpp"
 #include "SidebarCore/ChromeHelper.hpp"
 #include "SidebarCore/ChromeProfileMap.hpp"
@@ -127,6 +128,19 @@ TEST_F(AppEventsTest, ASafariHelloGetsNoPingButStillFlushesAndWritesTheStatusAsO
   EXPECT_EQ(out[0].to, Handoff::To::flushPending);
   EXPECT_EQ(out[0].profile, std::nullopt);
   EXPECT_EQ(status(), "Safari\\n17 connected 2026-03-01T12:01:01Z\n");
+}
+
+TEST_F(AppEventsTest, TheTestLogNamesTheBrowserEachConnectionCameThrough) {
+  launch();
+  harness.defaults().set(app::TestRecorder::recordKey, true);
+  receive(BridgeEvent::Hello{"Chrome 120"});
+  receive(BridgeEvent::Hello{"Safari 17"}, sidebar::BrowserKind::safari, std::nullopt);
+  ASSERT_TRUE(app::TestRecorder::file());
+  const std::string log = contentOf(*app::TestRecorder::file());
+  EXPECT_NE(log.find("browser-connected profile=" + app::TestRecorder::hash(work) + " browser=Chrome\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("browser-connected profile=- browser=Safari\n"), std::string::npos) << log;
 }
 
 TEST_F(AppEventsTest, TheStatusFileIsRewrittenOnlyWhenItsTextChangesSoABurstOfHellosWritesOnceASecond) {

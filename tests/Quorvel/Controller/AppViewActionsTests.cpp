@@ -169,7 +169,7 @@ TEST_F(AppViewActionsTest, TheSidebarsButtonsReachTheApplication) {
 
   click(panel(), "Hide sidebar");
   EXPECT_TRUE(window().visibility.manuallyHidden);
-  app.toggleSidebar(&window(), "key");
+  app.toggleSidebar(&window(), app::ToggleSource::key);
   ASSERT_FALSE(window().visibility.manuallyHidden);
 
   // The address pill: the command bar over this window's page, on its tab.
