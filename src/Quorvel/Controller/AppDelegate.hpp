@@ -27,7 +27,8 @@
 //   AppDelegateFrames.cpp    where browser pages go beside their panels
 //   AppDelegateChanges.cpp   carrying out the window model's changes, settling
 //   AppDelegateVisibility.cpp  hiding and showing a sidebar by hand, Safari in front
-//   AppDelegateBridge.cpp    routing the link's events, dropped connections
+//   AppDelegateBridge.cpp    what the browsers' events ask of it, the link's routes,
+//                            dropped connections
 //   AppDelegateCommands.cpp  the pause state as a command
 //   AppDelegatePause.cpp     pausing and resuming
 //   AppDelegateShortcuts.cpp the global shortcuts, copying a tab's address

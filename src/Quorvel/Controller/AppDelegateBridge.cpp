@@ -1,5 +1,6 @@
-// The browser connections as the controller sees them: where the link's
-// events and drops go, and what happens when a connection drops.
+// The browser connections as the controller sees them: what the browsers'
+// events ask of it, where the link's events and drops go, and what happens
+// when a connection drops.
 
 #include "Base/Log.hpp"
 #include "Quorvel/Controller/AppDelegate.hpp"
