@@ -41,6 +41,7 @@
 #include "SidebarCore/FileKeys.hpp"
 #include "SidebarCore/SavedState.hpp"
 #include "SidebarCore/Store.hpp"
+#include "Support/AppInside.hpp"
 #include "UI/FixedTextEngine.hpp"
 
 namespace fs = std::filesystem;
@@ -120,13 +121,14 @@ struct Fixture {
     // The hello's reading of the browsers' profiles runs off the loop; the
     // events wait for it.
     const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!app->profileFolders().contains(kIdentity) && std::chrono::steady_clock::now() < bound) {
+    const app::BrowserLink& link = app::AppDelegateInside::link(*app);
+    while (!link.profileFolders().contains(kIdentity) && std::chrono::steady_clock::now() < bound) {
       loop.runPending();
       std::this_thread::yield();
     }
     loop.runPending();
     sent = 0;
-    QV_CHECK(app->profileFolders().contains(kIdentity));
+    QV_CHECK(link.profileFolders().contains(kIdentity));
   }
   ~Fixture() {
     app.reset();
@@ -148,7 +150,8 @@ struct Fixture {
   // One event as the server hands it over; the loop turns after every
   // kTurnEvery of them.
   void send(sidebar::BridgeEvent::Case event) {
-    app->receive(sidebar::BridgeEvent{std::move(event)}, "Chrome", sidebar::ProfileIdentity::from(kIdentity));
+    app::AppDelegateInside::events(*app).receive(sidebar::BridgeEvent{std::move(event)}, sidebar::BrowserKind::chrome,
+                                                 sidebar::ProfileIdentity::from(kIdentity));
     if (++sent % kTurnEvery == 0) turn();
   }
 

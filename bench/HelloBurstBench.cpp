@@ -43,6 +43,7 @@
 #include "SidebarCore/FileKeys.hpp"
 #include "SidebarCore/SavedState.hpp"
 #include "SidebarCore/Store.hpp"
+#include "Support/AppInside.hpp"
 #include "UI/FixedTextEngine.hpp"
 
 namespace fs = std::filesystem;
@@ -174,22 +175,23 @@ void BM_BurstOf64Hellos(benchmark::State& state) {
     }
     return ms;
   };
+  app::BrowserEvents& events = app::AppDelegateInside::events(*f.app);
   for (auto _ : state) {
     for (int n = 0; n < kHellos; ++n) {
       const std::string profile = identity(n % kProfiles);
-      f.loop.post([&f, profile] {
-        f.app->receive(sidebar::BridgeEvent{sidebar::BridgeEvent::Hello{.browser = "Chrome 120"}}, "Chrome",
-                       sidebar::ProfileIdentity::from(profile));
+      f.loop.post([&events, profile] {
+        events.receive(sidebar::BridgeEvent{sidebar::BridgeEvent::Hello{.browser = "Chrome 120"}},
+                       sidebar::BrowserKind::chrome, sidebar::ProfileIdentity::from(profile));
       });
     }
     arrival = std::max(arrival, timedTurn());
-    QV_CHECK(f.app->readingBrowsers());
+    QV_CHECK(events.reading());
     const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (f.app->readingBrowsers() && std::chrono::steady_clock::now() < bound) {
+    while (events.reading() && std::chrono::steady_clock::now() < bound) {
       taking = std::max(taking, timedTurn());
       std::this_thread::yield();
     }
-    QV_CHECK(!f.app->readingBrowsers());
+    QV_CHECK(!events.reading());
     answers = std::max(answers, timedTurn());
     // The next burst finds "status.txt" and the profiles read again.
     f.loop.advance(1.0);

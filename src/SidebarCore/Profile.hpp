@@ -10,6 +10,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "Base/Result.hpp"
+#include "SidebarCore/BrowserKind.hpp"
 
 namespace base {
 class JsonStream;
@@ -22,7 +23,7 @@ struct Profile {
   // "Default", "Safari", or a key made for a Chrome profile.
   std::string key;
   std::string name;
-  // "chrome" or "safari".
+  // "chrome" or "safari", as stored; kept as read, whatever it holds.
   std::string browser;
   // The identity of the browser extension bound to the profile.
   std::optional<std::string> extensionID;
@@ -30,6 +31,8 @@ struct Profile {
   std::optional<std::string> chromeFolder;
 
   const std::string& id() const { return key; }
+  // The browser it belongs to; none for a stored text that names neither.
+  std::optional<BrowserKind> browserKind() const { return browserKindNamed(browser); }
 
   bool operator==(const Profile&) const = default;
 };

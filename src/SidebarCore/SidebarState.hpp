@@ -36,6 +36,7 @@
 #include "Base/Observed.hpp"
 #include "SidebarCore/ArcLayout.hpp"
 #include "SidebarCore/BridgeEvent.hpp"
+#include "SidebarCore/BrowserKind.hpp"
 #include "SidebarCore/Closed.hpp"
 #include "SidebarCore/CommandResult.hpp"
 #include "SidebarCore/Drop.hpp"
@@ -272,8 +273,8 @@ class SidebarState {
   std::optional<int> swipeNeighbour(double offset) const;
   // Moves `step` places through the visible Spaces; whether it moved.
   bool switchSpace(int step);
-  // "safari" when the tab's Space belongs to the Safari profile.
-  std::optional<std::string> browserOf(std::string_view tabId) const;
+  // Safari when the tab's Space belongs to the Safari profile; none otherwise.
+  std::optional<BrowserKind> browserOf(std::string_view tabId) const;
 
   // --- Live tabs, opening and link routing (SidebarStateLive.cpp) ---
 

@@ -22,10 +22,10 @@ namespace sidebar {
 
 namespace {
 
-constexpr std::string_view chromeBrowser = "chrome";
-constexpr std::string_view safariBrowser = "safari";
+constexpr std::string_view chromeBrowser = browserKindName(BrowserKind::chrome);
+constexpr std::string_view safariBrowser = browserKindName(BrowserKind::safari);
 
-bool isChrome(const Profile& profile) { return profile.browser == chromeBrowser; }
+bool isChrome(const Profile& profile) { return profile.browserKind() == BrowserKind::chrome; }
 
 const Profile* withKey(const std::vector<Profile>& profiles, std::string_view key) {
   auto found = std::ranges::find(profiles, key, &Profile::key);

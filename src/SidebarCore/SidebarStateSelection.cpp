@@ -145,14 +145,14 @@ bool SidebarState::switchSpace(int step) {
   return true;
 }
 
-std::optional<std::string> SidebarState::browserOf(std::string_view tabId) const {
+std::optional<BrowserKind> SidebarState::browserOf(std::string_view tabId) const {
   const Space* owner = nullptr;
   if (auto index = spaceIndexContaining(tabId)) {
     owner = spaceAt(*index);
   } else {
     owner = space();
   }
-  if (owner && owner->profile == safariProfile) return std::string("safari");
+  if (owner && owner->profile == safariProfile) return BrowserKind::safari;
   return std::nullopt;
 }
 

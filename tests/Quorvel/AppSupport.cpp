@@ -91,7 +91,7 @@ sidebar::Store AppHarness::store() const {
 }
 
 std::optional<sidebar::SavedState> AppHarness::saved() const {
-  if (app) app->keeper().waitForWrites();
+  if (app) keeperOf(*app).waitForWrites();
   auto loaded = store().load();
   EXPECT_TRUE(loaded.ok()) << (loaded.ok() ? "" : loaded.message());
   if (!loaded.ok()) return std::nullopt;
@@ -104,13 +104,13 @@ void AppHarness::writeSaved(const sidebar::SavedState& state) const {
 }
 
 std::string AppHarness::stateBytes() const {
-  if (app) app->keeper().waitForWrites();
+  if (app) keeperOf(*app).waitForWrites();
   return contentOf(data() / "state.bin");
 }
 
-bool RecordingLink::send(const sidebar::BridgeCommand& command) {
+bool RecordingLink::send(const sidebar::BridgeCommand& command, const sidebar::SidebarState* state) {
   handed.push_back(Handoff{.to = Handoff::To::send, .command = command});
-  return answer ? *answer : BrowserLink::send(command);
+  return answer ? *answer : BrowserLink::send(command, state);
 }
 
 void RecordingLink::toConnection(const sidebar::BridgeCommand& command, const std::optional<std::string>& profile) {
@@ -124,9 +124,9 @@ void RecordingLink::launchBrowser(const sidebar::BridgeCommand& command, const s
   BrowserLink::launchBrowser(command, profile, folder);
 }
 
-void RecordingLink::flushPending(const std::optional<std::string>& profile) {
+void RecordingLink::flushPending(const std::optional<std::string>& profile, const sidebar::SidebarState* state) {
   handed.push_back(Handoff{.to = Handoff::To::flushPending, .profile = profile});
-  BrowserLink::flushPending(profile);
+  BrowserLink::flushPending(profile, state);
 }
 
 int LogLines::count(std::string_view prefix) const {

@@ -29,6 +29,7 @@
 #include "Quorvel/Browsers/ScriptRunner.hpp"
 #include "SidebarCore/SavedState.hpp"
 #include "SidebarCore/Store.hpp"
+#include "Support/AppInside.hpp"
 #include "Support/MemorySecretStore.hpp"
 #include "Support/TempFolder.hpp"
 #include "UI/FixedTextEngine.hpp"
@@ -52,11 +53,11 @@ class RecordingLink : public app::BrowserLink {
 
   using BrowserLink::BrowserLink;
 
-  bool send(const sidebar::BridgeCommand& command) override;
+  bool send(const sidebar::BridgeCommand& command, const sidebar::SidebarState* state) override;
   void toConnection(const sidebar::BridgeCommand& command, const std::optional<std::string>& profile) override;
   void launchBrowser(const sidebar::BridgeCommand& command, const std::optional<std::string>& profile,
                      const std::optional<std::string>& folder) override;
-  void flushPending(const std::optional<std::string>& profile) override;
+  void flushPending(const std::optional<std::string>& profile, const sidebar::SidebarState* state) override;
 
   // What was handed since the last take(), oldest first.
   std::vector<Handoff> take() { return std::exchange(handed, {}); }

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "Base/Clock.hpp"
 #include "Base/Ids.hpp"
 #include "Base/Log.hpp"
@@ -81,6 +83,21 @@ class ProfilesTest : public ::testing::Test {
 };
 
 // --- The list ---
+
+TEST(ProfileBrowserTest, OnlyTheTwoStoredSpellingsNameABrowserAndTheStoredTextIsKeptAsItIs) {
+  const std::vector<std::pair<std::string, std::optional<BrowserKind>>> cases = {
+      {"chrome", BrowserKind::chrome}, {"safari", BrowserKind::safari}, {"", std::nullopt},
+      {"Chrome", std::nullopt},        {"firefox", std::nullopt},
+  };
+  for (const auto& [stored, kind] : cases) {
+    const Profile profile{.key = "P", .name = "P", .browser = stored};
+    EXPECT_EQ(profile.browserKind(), kind) << stored;
+    if (kind) {
+      EXPECT_EQ(browserKindName(*kind), stored);
+    }
+    EXPECT_EQ(writeJson(profile)["browser"], stored) << "written back as read";
+  }
+}
 
 TEST_F(ProfilesTest, TheListTakesSpaceKeysThenStoredOnesWithSafariLast) {
   struct Case {

@@ -253,11 +253,11 @@ TEST_F(SelectionTest, SwitchSpaceStepsThroughVisibleSpacesWithoutWrapping) {
 }
 
 TEST_F(SelectionTest, BrowserOfFollowsTheSpaceThatHoldsTheTab) {
-  EXPECT_EQ(state->browserOf("x"), "safari");  // the current Space is a Chrome Space
+  EXPECT_EQ(state->browserOf("x"), sidebar::BrowserKind::safari);  // the current Space is a Chrome Space
   EXPECT_EQ(state->browserOf("b"), std::nullopt);
   EXPECT_EQ(state->browserOf("f1"), std::nullopt);  // a favorite: the current Space decides
   state->setSpaceIndex(3);
-  EXPECT_EQ(state->browserOf("f1"), "safari");
+  EXPECT_EQ(state->browserOf("f1"), sidebar::BrowserKind::safari);
   EXPECT_EQ(state->browserOf("b"), std::nullopt);
   state->setSpaceIndex(9);
   EXPECT_EQ(state->browserOf("ghost"), std::nullopt);

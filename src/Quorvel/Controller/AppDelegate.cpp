@@ -114,29 +114,15 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
       .safariApp = services.safariApp,
       .folder = environment_.folder,
       .testing = environment_.testing,
-      .activeState = [this] { return activeState(); },
       .frames =
           {
-              .frameAt = [this](const base::Rect& inside) { return stacker_.frameAt(inside); },
-              .newWindow = [this] { return windowSystem_.expectedDecoration(); },
+              .frameAt = [&stacker = stacker_](const base::Rect& inside) { return stacker.frameAt(inside); },
+              .newWindow = [&system = windowSystem_] { return system.expectedDecoration(); },
           },
   };
   link_ = services.makeLink ? services.makeLink(std::move(linkServices))
                             : std::make_unique<BrowserLink>(std::move(linkServices));
-  events_ = std::make_unique<BrowserEvents>(BrowserEvents::Parts{
-      .app = *this,
-      .sidebars = sidebars_,
-      .link = *link_,
-      .placements = placements_,
-      .keeper = keeper_,
-      .loop = loop_,
-      .tell =
-          [this](const std::string& title, const std::string& body) {
-            // Test runs never reach the desktop; the log has the same news.
-            base::logLine(title + ": " + body);
-            if (!testing()) platform::DesktopServices::notify(title, body);
-          }},
-      ChromeProfiles::ProfileCache(), services.browserReads, services.readBrowsers);
+  makeEvents(services.browserReads, services.readBrowsers);
   welcome_ = std::make_unique<WelcomeFlow>(WelcomeFlow::Parts{
       .loop = loop_,
       .defaults = defaults_,

@@ -27,7 +27,8 @@
 //   AppDelegateFrames.cpp    where browser pages go beside their panels
 //   AppDelegateChanges.cpp   carrying out the window model's changes, settling
 //   AppDelegateVisibility.cpp  hiding and showing a sidebar by hand, Safari in front
-//   AppDelegateBridge.cpp    routing the link's events, dropped connections
+//   AppDelegateBridge.cpp    what the browsers' events ask of it, the link's routes,
+//                            dropped connections
 //   AppDelegateCommands.cpp  the pause state as a command
 //   AppDelegatePause.cpp     pausing and resuming
 //   AppDelegateShortcuts.cpp the global shortcuts, copying a tab's address
@@ -160,10 +161,8 @@ class AppDelegate {
   AppDelegate(const AppDelegate&) = delete;
   AppDelegate& operator=(const AppDelegate&) = delete;
 
-  const AppEnvironment& environment() const { return environment_; }
   bool testing() const { return environment_.testing; }
   bool headless() const { return environment_.headless; }
-  const std::filesystem::path& folder() const { return environment_.folder; }
 
   // --- Start-up and shut-down (AppDelegate.cpp) ---------------------------
 
@@ -184,7 +183,6 @@ class AppDelegate {
   // beside the application and not in test mode, now and whenever a
   // browser's folder appears; failures are logged.
   void registerChromeHelper();
-  bool quitting() const { return sidebars_.quitting(); }
 
   // --- Loading and saving (AppDelegateSaving.cpp) --------------------------
 
@@ -198,10 +196,6 @@ class AppDelegate {
   void scheduleSave() { keeper_.scheduleSave(); }
   // Saves the active state now.
   void saveNow();
-  const sidebar::Store& store() const { return keeper_.store(); }
-  // The store, the first state and the saves, with whether this run started
-  // from an empty sidebar.
-  StateKeeper& keeper() { return keeper_; }
 
   // --- Window arrangement and management (AppDelegateWindows.cpp) ----------
 
@@ -245,7 +239,6 @@ class AppDelegate {
   void screensDidChange() { settling_.screensChanged(); }
   // One test-log line listing the screens.
   void recordScreens();
-  const Screens& screens() const { return screens_; }
 
   // --- Browser window frames (AppDelegateFrames.cpp) -----------------------
 
@@ -282,8 +275,6 @@ class AppDelegate {
   void restack(const WindowList& windows, Reorder reorder, std::optional<double> since) {
     stacker_.restack(windows, reorder, since);
   }
-  // What keeps the panels above their browser windows.
-  PanelStacker& stacker() { return stacker_; }
   // The frame of the process's frontmost ordinary on-screen window wider than
   // 100 points; none without screens or such a window.
   std::optional<base::Rect> frontWindowFrame(int pid) const { return stacker_.frontWindowFrame(pid); }
@@ -296,17 +287,15 @@ class AppDelegate {
   // and fades it in.
   void slideIn(SidebarWindow& window) { visibility_.slideIn(window); }
   // Hides or shows a sidebar by hand (the keyboard window's when none is
-  // given); `source` is "key", "menu" or "button". Two requests from
-  // different sources within 0.3 s are one press: the second is ignored.
-  void toggleSidebar(SidebarWindow* window, std::string_view source);
+  // given), from its shortcut, the menu bar or the panel's button. Two
+  // requests from different sources within 0.3 s are one press: the second
+  // is ignored.
+  void toggleSidebar(SidebarWindow* window, ToggleSource source);
   // Sends the selected page to its browser again at its current frame.
   void refocusCurrentTab(SidebarWindow& window);
 
   // The state the registered set acts on; none before the first choice.
   std::shared_ptr<sidebar::SidebarState> hotKeyState() const { return visibility_.hotKeyState(); }
-  // The labels of our shortcuts another program holds ("Ctrl+Alt+→"), as
-  // the last registrations found them; Settings › Shortcuts marks them.
-  const std::set<std::string>& takenShortcuts() const { return takenShortcuts_(); }
   // The preference listing the taken shortcuts the user was told of: each
   // is told once.
   static constexpr std::string_view toldTakenShortcutsKey = sidebar::preference::toldTakenShortcuts;
@@ -319,7 +308,6 @@ class AppDelegate {
   // Registers the pause key for the rest of the run; logged when another
   // program holds it.
   void registerPauseKey();
-  const HotKeys& pauseKey() const { return pauseKey_; }
   // Opens, closes or toggles the Library over the window of `state`: the one
   // place its window opens and closes (AppDelegateHooks.cpp). Opening it for
   // one window takes it from the window it showed for before.
@@ -385,7 +373,7 @@ class AppDelegate {
   // Sends a command to the browser of its page (Safari when the driver owns
   // the page, or the page is not live and its Space is Safari's; else the
   // Chrome connections of its profile); whether one took it.
-  bool send(const sidebar::BridgeCommand& command) { return link_->send(command); }
+  bool send(const sidebar::BridgeCommand& command) { return link_->send(command, activeState()); }
   // The command that tells a browser the pause state: `pause` with the live
   // tabs in sidebar order, or `resume` with where each live page belongs and
   // the selected tab when live.
@@ -425,20 +413,6 @@ class AppDelegate {
   // Archives the Today tabs idle longer than "archiveAfterHours".
   void archiveCheck();
 
-  // --- Browser events (BrowserEvents; AppDelegateBridge.cpp) ---------------------
-
-  // Handles one event a browser reported: "Chrome" with the identity its
-  // connection announced (or none), "Safari" with none. Binds the connection
-  // to its sidebar profile, brings that profile's window to the front,
-  // updates the window model and the state of the window the event concerns,
-  // and answers a hello. The event's page keys and the identity were checked
-  // where they came in (the socket server, the Safari driver).
-  void receive(const sidebar::BridgeEvent& event, std::string_view source,
-               const std::optional<sidebar::ProfileIdentity>& identity);
-  // Whether events wait for a reading of the browsers' profiles (at a
-  // hello); they are handled when it is taken, on a later turn.
-  bool readingBrowsers() const;
-
   // --- A window's hooks (AppDelegateHooks.cpp) ------------------------------
 
   // Connects the hooks of the window's state and panel, its key and close
@@ -456,8 +430,6 @@ class AppDelegate {
   // The same for the active window's state (the first state without
   // windows): the menu bar's "Settings…".
   void showSettings(std::optional<SettingsWindow::Tab> tab = std::nullopt);
-  // The settings window; null before the first showSettings.
-  SettingsWindow* settingsWindow() const { return settings_.get(); }
   // How files the application listed or wrote open with their program or
   // show in the file manager, for every window and the settings; by default
   // through the desktop. Tests give it their own calls.
@@ -479,8 +451,6 @@ class AppDelegate {
   // Opens (or reopens) the onboarding at `requested`, or the next page that
   // applies here.
   void openWelcome(sidebar::OnboardingPage requested) { welcome_->open(requested); }
-  // The onboarding's steps and its window.
-  WelcomeFlow& welcome() { return *welcome_; }
   // The autostart entry that starts this executable at login.
   platform::LoginItem loginItem() const;
 
@@ -492,7 +462,6 @@ class AppDelegate {
   // One scroll event over the window's panel; true when it was used for a
   // Space swipe and must not reach the views.
   bool handleSwipe(const platform::ScrollEvent& event, SidebarWindow& window);
-  const SpaceSwipe& spaceSwipe() const { return swipe_; }
 
   // --- Split-view drag (AppDelegateSplitDrag.cpp) ----------------------------
 
@@ -505,8 +474,6 @@ class AppDelegate {
   // back; a drop makes the split, the dragged tab first on the leading half
   // and last on the trailing one, and selects it.
   void startSplitDrag(const std::string& id);
-  // The overlay, for the whole run.
-  SplitDropOverlay& splitDrop() { return splitDrop_; }
 
   // --- Fields others read ---------------------------------------------------
 
@@ -514,13 +481,13 @@ class AppDelegate {
   const sidebar::SidebarWindows& model() const { return sidebars_.model(); }
   CurrentSidebar& current() { return sidebars_.current(); }
   bool paused() const { return pausing_.paused(); }
-  const std::map<std::string, std::string>& profileFolders() const { return link_->profileFolders(); }
-  WindowContext& windowContext() { return windowContext_; }
   base::RunLoop& loop() { return loop_; }
-  platform::WindowSystem& windowSystem() { return windowSystem_; }
-  base::Defaults& defaults() { return defaults_; }
 
  private:
+  // Tests and benchmarks look at the collaborators through this (their
+  // support code defines it); the application itself never does.
+  friend struct AppDelegateInside;
+
   // A weak handle on the delegate for deferred work.
   base::WeakPtr<AppDelegate> weak() const { return weak_.weak(); }
   double now() const { return loop_.clock().monotonic(); }
@@ -548,6 +515,8 @@ class AppDelegate {
   std::optional<base::Rect> pageAreaOf(const SidebarWindow& window) const;
 
   // Bridge (AppDelegateBridge.cpp).
+  // Makes the events and what they ask of the delegate, once the link is made.
+  void makeEvents(base::OffLoopJobs::Running reads, BrowserEvents::Reader reader);
   // Runs `task` once after `delay` seconds unless the delegate is gone by
   // then; any number may wait at once.
   void after(double delay, std::function<void()> task);
@@ -626,6 +595,9 @@ class AppDelegate {
   // the welcome flow is over).
   void tellTakenShortcuts();
   void tellTaken(const std::vector<std::string>& labels);
+  // The labels of our shortcuts another program holds ("Ctrl+Alt+→"), as
+  // the last registrations found them; Settings › Shortcuts and the menu bar
+  // mark them.
   base::Observed<std::set<std::string>> takenShortcuts_;
   base::Subscription desktopObserver_;
   base::Subscription activeObserver_;
@@ -653,7 +625,9 @@ class AppDelegate {
   base::Timer leavingTimer_;
 
   PagePlacements placements_{sidebars_.model(), loop_.clock()};
-  // Made once the link is: what browsers report.
+  // Made once the link is: what browsers report, and what they ask of the
+  // delegate.
+  std::unique_ptr<BrowserEventEffects> eventEffects_;
   std::unique_ptr<BrowserEvents> events_;
   // Its panel goes before the window context it is registered with.
   std::unique_ptr<LibraryWindow> library_;

@@ -1,5 +1,6 @@
-// The browser connections as the controller sees them: where the link's
-// events and drops go, and what happens when a connection drops.
+// The browser connections as the controller sees them: what the browsers'
+// events ask of it, where the link's events and drops go, and what happens
+// when a connection drops.
 
 #include "Base/Log.hpp"
 #include "Quorvel/Controller/AppDelegate.hpp"
@@ -8,14 +9,62 @@
 
 namespace app {
 
+namespace {
+
+// What the browsers' events ask of the delegate.
+class DelegateEffects final : public BrowserEventEffects {
+ public:
+  explicit DelegateEffects(AppDelegate& app) : app_(app) {}
+
+  bool paused() const override { return app_.paused(); }
+  sidebar::SidebarState* activeState() const override { return app_.activeState(); }
+  std::shared_ptr<sidebar::SidebarState> hotKeyState() const override { return app_.hotKeyState(); }
+  std::optional<base::Rect> browserFrame(const SidebarWindow* window) const override {
+    return app_.browserFrame(window);
+  }
+  std::optional<base::Rect> frontWindowFrame(int pid) const override { return app_.frontWindowFrame(pid); }
+  sidebar::BridgeCommand pauseCommand(sidebar::SidebarState& state) override { return app_.pauseCommand(state); }
+
+  void apply(const std::vector<Change>& changes) override { app_.apply(changes); }
+  void setActive(SidebarWindow* window) override { app_.setActive(window); }
+  void raise(const std::shared_ptr<SidebarWindow>& window) override {
+    app_.restack({window}, AppDelegate::Reorder::always, std::nullopt);
+  }
+  void refresh() override { app_.refresh(); }
+  void place(const std::string& key) override { app_.place(key); }
+  void scheduleSettle() override { app_.scheduleSettle(); }
+
+ private:
+  AppDelegate& app_;
+};
+
+}  // namespace
+
+// --- The link's events and drops ----------------------------------------------------
+
+void AppDelegate::makeEvents(base::OffLoopJobs::Running reads, BrowserEvents::Reader reader) {
+  eventEffects_ = std::make_unique<DelegateEffects>(*this);
+  events_ = std::make_unique<BrowserEvents>(BrowserEvents::Parts{
+      .sidebars = sidebars_,
+      .link = *link_,
+      .placements = placements_,
+      .screens = screens_,
+      .windowSystem = windowSystem_,
+      .effects = *eventEffects_,
+      .loop = loop_,
+      .tell =
+          [this](const std::string& title, const std::string& body) {
+            // Test runs never reach the desktop; the log has the same news.
+            base::logLine(title + ": " + body);
+            if (!testing()) platform::DesktopServices::notify(title, body);
+          }},
+      ChromeProfiles::ProfileCache(), reads, std::move(reader));
+}
+
 void AppDelegate::startBridge() {
   base::WeakPtr<AppDelegate> alive = weak();
   base::Status started = link_->start(BrowserLink::Routes{
-      .event =
-          [this, alive](const sidebar::BridgeEvent& event, std::string_view source,
-                        const std::optional<sidebar::ProfileIdentity>& profile) {
-            if (alive) receive(event, source, profile);
-          },
+      .event = events_->receiver(),
       .dropped =
           [this, alive](const std::optional<std::string>& profile) {
             if (!alive) return;
@@ -26,13 +75,6 @@ void AppDelegate::startBridge() {
   });
   if (!started.ok()) base::logLine("browser bridge failed to start: " + started.message());
 }
-
-void AppDelegate::receive(const sidebar::BridgeEvent& event, std::string_view source,
-                          const std::optional<sidebar::ProfileIdentity>& identity) {
-  events_->receive(event, source, identity);
-}
-
-bool AppDelegate::readingBrowsers() const { return events_->reading(); }
 
 void AppDelegate::after(double delay, std::function<void()> task) {
   std::erase_if(delayed_, [](const base::Timer& timer) { return !timer.active(); });

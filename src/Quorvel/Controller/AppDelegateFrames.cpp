@@ -56,7 +56,8 @@ std::optional<base::Rect> AppDelegate::frameFor(const std::string& key) const {
 
 void AppDelegate::placeAt(const std::string& key, const base::Rect& topLeft) {
   placements_.placed(key, appKitRect(topLeft));
-  (void)link_->send(sidebar::BridgeCommand{sidebar::BridgeCommand::Place{.key = key, .bounds = topLeft}});
+  const sidebar::BridgeCommand place{sidebar::BridgeCommand::Place{.key = key, .bounds = topLeft}};
+  (void)link_->send(place, activeState());
 }
 
 void AppDelegate::place(const std::string& key) {

@@ -109,7 +109,8 @@ void AppDelegate::wireViewActions() {
           [this, alive](sidebar::SidebarState& state) {
             if (alive) addSplit(state);
           },
-      .hideSidebar = onWindow([](AppDelegate& app, SidebarWindow& target) { app.toggleSidebar(&target, "button"); }),
+      .hideSidebar =
+          onWindow([](AppDelegate& app, SidebarWindow& target) { app.toggleSidebar(&target, ToggleSource::button); }),
       .showLibrary =
           [this, alive](sidebar::SidebarState& state, LibraryRequest request) {
             if (alive) showLibrary(state, request);
@@ -179,7 +180,7 @@ void AppDelegate::wireState(SidebarWindow& window) {
     std::shared_ptr<sidebar::SidebarState> owner = weakState.lock();
     if (!alive || !owner) return;
     const std::string key = given;
-    (void)link_->send(BridgeCommand{BridgeCommand::Close{.key = key}});
+    (void)link_->send(BridgeCommand{BridgeCommand::Close{.key = key}}, activeState());
     if (std::optional<Change> change = sidebars_.model().closed(key, &owner->live())) {
       apply({*change});
       // The change may have closed this state's own window, in the middle of
@@ -188,10 +189,11 @@ void AppDelegate::wireState(SidebarWindow& window) {
     }
   };
   state.onGo = [this, alive](const std::string& key, const std::string& url) {
-    if (alive) (void)link_->send(BridgeCommand{BridgeCommand::Go{.key = key, .url = url}});
+    if (alive) (void)link_->send(BridgeCommand{BridgeCommand::Go{.key = key, .url = url}}, activeState());
   };
   state.onNavigate = [this, alive](const std::string& key, sidebar::NavAction action) {
-    if (alive) (void)link_->send(BridgeCommand{BridgeCommand::Navigate{.key = key, .action = action}});
+    if (!alive) return;
+    (void)link_->send(BridgeCommand{BridgeCommand::Navigate{.key = key, .action = action}}, activeState());
   };
   state.onDragStart = [this, alive, id](const std::string& node) {
     if (!alive) return;
@@ -253,7 +255,8 @@ void AppDelegate::openPage(WindowID id, const sidebar::Node& node) {
   // Recorded first, so the browser's report of it is not taken for a move.
   if (bounds) placements_.placed(node.id, appKitRect(*bounds), PagePlacements::Window::opening);
   BridgeCommand open{BridgeCommand::Open{.key = node.id, .url = *node.url, .bounds = bounds}};
-  if (link_->send(open)) return;
+  // The window is the active one now: its state decides where the page goes.
+  if (link_->send(open, target->state.get())) return;
 
   // No browser took it: its Chrome profile starts and gets it on connecting.
   std::optional<std::string> extension = target->state->extensionIDOf(node.id);
@@ -299,7 +302,7 @@ void AppDelegate::wirePanel(SidebarWindow& window) {
   // The minimise button and key hide the sidebar instead.
   panel.onMinimize = [this, alive, id] {
     if (!alive) return;
-    if (SidebarWindow* target = this->window(id)) toggleSidebar(target, "button");
+    if (SidebarWindow* target = this->window(id)) toggleSidebar(target, ToggleSource::button);
   };
 
   // A left click into a panel that is not key makes it key: noted when the

@@ -33,7 +33,7 @@ SpaceCommands AppDelegate::menuBar() {
       .recordTestSession = defaults_.boolValue(SpaceCommands::recordTestSessionKey).value_or(false),
       .defaults = &defaults_,
   };
-  commands.actions.toggleSidebar = delegate([](AppDelegate& app) { app.toggleSidebar(nullptr, "menu"); });
+  commands.actions.toggleSidebar = delegate([](AppDelegate& app) { app.toggleSidebar(nullptr, ToggleSource::menu); });
   commands.actions.newWindow = delegate([](AppDelegate& app) { app.newSidebarWindow(); });
   commands.actions.closeWindow = delegate([](AppDelegate& app) { app.closeSidebarWindow(nullptr); });
   commands.actions.copyURL = [this, alive](const sidebar::SidebarState& state, bool markdown) {

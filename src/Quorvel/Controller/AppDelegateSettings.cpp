@@ -61,7 +61,7 @@ void AppDelegate::showSettings(std::shared_ptr<sidebar::SidebarState> state, std
               // browsers.
               BrowserFacts facts;
               if (!alive) return facts;
-              const WelcomeFlow::Chrome& chrome = welcome().chrome;
+              const WelcomeFlow::Chrome& chrome = welcome_->chrome;
               const bool installed = chrome.installed();
               std::vector<const ChromeProfiles::Browser*> browsers;
               if (installed) browsers = chrome.browsers();

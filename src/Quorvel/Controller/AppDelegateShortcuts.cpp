@@ -45,7 +45,8 @@ std::vector<HotKeys::Key> AppDelegate::shortcuts(const State& state) {
     };
   };
   std::vector<HotKeys::Key> keys{
-      {shortcuts::toggleSidebar, delegate([](AppDelegate& app) { app.toggleSidebar(app.keyboardWindow(), "key"); })},
+      {shortcuts::toggleSidebar,
+       delegate([](AppDelegate& app) { app.toggleSidebar(app.keyboardWindow(), ToggleSource::key); })},
       {shortcuts::togglePin, onSelected(state, &sidebar::SidebarState::togglePin)},
       {shortcuts::newTab, delegate([](AppDelegate& app) { app.showCommandBar(CommandBarTarget::newTab); })},
       {shortcuts::newWindow, delegate([](AppDelegate& app) { app.newSidebarWindow(); })},

@@ -27,7 +27,7 @@ void AppDelegate::safariInFront(const base::Rect& frame) {
 
 // --- By hand --------------------------------------------------------------------------------
 
-void AppDelegate::toggleSidebar(SidebarWindow* given, std::string_view source) {
+void AppDelegate::toggleSidebar(SidebarWindow* given, ToggleSource source) {
   SidebarWindow* target = given ? given : keyboardWindow();
   if (!target) return;
   if (!visibility_.takesToggle(source)) return;
@@ -36,7 +36,8 @@ void AppDelegate::toggleSidebar(SidebarWindow* given, std::string_view source) {
 
   sidebars_.model().used(target->id, now());
   setActive(target);
-  TestRecorder::log("toggle", {{"window", std::to_string(target->id)}, {"source", std::string(source)}});
+  TestRecorder::log("toggle",
+                    {{"window", std::to_string(target->id)}, {"source", std::string(toggleSourceName(source))}});
   target->visibility.toggle();
   target->edge.reset();
   refresh();

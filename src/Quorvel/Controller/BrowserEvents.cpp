@@ -5,12 +5,11 @@
 #include <variant>
 
 #include "Base/Log.hpp"
-#include "Quorvel/Controller/AppDelegate.hpp"
 #include "Quorvel/Controller/BrowserLink.hpp"
 #include "Quorvel/Controller/ConnectionLog.hpp"
 #include "Quorvel/Controller/PagePlacements.hpp"
+#include "Quorvel/Controller/Screens.hpp"
 #include "Quorvel/Controller/SidebarWindowList.hpp"
-#include "Quorvel/Controller/StateKeeper.hpp"
 #include "Quorvel/Controller/TestRecorder.hpp"
 
 namespace app {
@@ -19,13 +18,23 @@ using sidebar::BridgeCommand;
 using sidebar::BridgeEvent;
 using Change = sidebar::SidebarWindows::Change;
 
+namespace {
+
+// The connection's browser as the test log names it.
+std::string_view logName(sidebar::BrowserKind source) {
+  return source == sidebar::BrowserKind::safari ? "Safari" : "Chrome";
+}
+
+}  // namespace
+
 BrowserEvents::BrowserEvents(Parts parts, ChromeProfiles::ProfileCache profiles, base::OffLoopJobs::Running scans,
                              Reader reader)
-    : app_(parts.app),
-      sidebars_(parts.sidebars),
+    : sidebars_(parts.sidebars),
       link_(parts.link),
       placements_(parts.placements),
-      keeper_(parts.keeper),
+      screens_(parts.screens),
+      windowSystem_(parts.windowSystem),
+      effects_(parts.effects),
       loop_(parts.loop),
       tell_(std::move(parts.tell)),
       startedAt_(parts.loop.clock().now()),
@@ -35,9 +44,16 @@ BrowserEvents::BrowserEvents(Parts parts, ChromeProfiles::ProfileCache profiles,
 
 // --- One event -------------------------------------------------------------------
 
-void BrowserEvents::receive(const BridgeEvent& event, std::string_view source,
+BrowserEvents::Receiver BrowserEvents::receiver() {
+  return [this, alive = weak_.weak()](const BridgeEvent& event, sidebar::BrowserKind source,
+                                      const std::optional<sidebar::ProfileIdentity>& identity) {
+    if (alive) receive(event, source, identity);
+  };
+}
+
+void BrowserEvents::receive(const BridgeEvent& event, sidebar::BrowserKind source,
                             const std::optional<sidebar::ProfileIdentity>& identity) {
-  if (!scanning_ && identity && source == "Chrome") {
+  if (!scanning_ && identity && source == sidebar::BrowserKind::chrome) {
     const std::string& profile = identity->text();
     // A new connection reads what the browsers list now; between connections
     // the list is read again only when a browser wrote it, and the folders
@@ -53,16 +69,10 @@ void BrowserEvents::receive(const BridgeEvent& event, std::string_view source,
   }
   if (scanning_) {
     // Events wait in order behind the reading, so each is bound by what it found.
-    held_.push_back(Held{.event = event, .source = std::string(source), .identity = identity});
+    held_.push_back(Held{.event = event, .source = source, .identity = identity});
     return;
   }
   handle(event, source, identity);
-}
-
-sidebar::SidebarState* BrowserEvents::bindingState() const {
-  // The state profiles are bound in: the active one, else the first.
-  if (SidebarWindow* window = sidebars_.active()) return window->state.get();
-  return keeper_.made().get();
 }
 
 BrowserEvents::Reading BrowserEvents::read(const ReadRequest& request) {
@@ -109,7 +119,7 @@ void BrowserEvents::takeScan(Reading scan) {
   readingOut_ = false;
   // Late or not, it is the latest reading there is: none started after it.
   profiles_.take(std::move(scan.profiles), now());
-  if (sidebar::SidebarState* state = bindingState()) link_.takeFolders(scan.folders, *state);
+  if (sidebar::SidebarState* state = effects_.activeState()) link_.takeFolders(scan.folders, *state);
   if (scanning_) {
     scanning_ = false;
     // The hellos of a burst that came meanwhile are bound by this one reading.
@@ -124,10 +134,10 @@ void BrowserEvents::release() {
   for (const Held& each : waiting) handle(each.event, each.source, each.identity);
 }
 
-void BrowserEvents::handle(const BridgeEvent& event, std::string_view source,
+void BrowserEvents::handle(const BridgeEvent& event, sidebar::BrowserKind source,
                            const std::optional<sidebar::ProfileIdentity>& identity) {
   Context context{.source = source, .profile = sidebar::textOf(identity)};
-  sidebar::SidebarState* state = bindingState();
+  sidebar::SidebarState* state = effects_.activeState();
   if (!state) return;
   context.profileKey = bindProfile(event, source, context.profile, *state);
   if (context.profile && !context.profileKey) {
@@ -145,11 +155,11 @@ void BrowserEvents::handle(const BridgeEvent& event, std::string_view source,
 
 // --- The profile of the connection ------------------------------------------------
 
-std::optional<std::string> BrowserEvents::bindProfile(const BridgeEvent& event, std::string_view source,
+std::optional<std::string> BrowserEvents::bindProfile(const BridgeEvent& event, sidebar::BrowserKind source,
                                                       const std::optional<std::string>& profile,
                                                       sidebar::SidebarState& state) {
   if (!profile) {
-    if (source == "Safari") return std::string(sidebar::SidebarState::safariProfile);
+    if (source == sidebar::BrowserKind::safari) return std::string(sidebar::SidebarState::safariProfile);
     return std::nullopt;
   }
   // A link asked for in the settings goes to the first profile that comes to
@@ -179,7 +189,8 @@ void BrowserEvents::adoptPlaceholder(const std::string& folder, sidebar::Sidebar
     if (profile.chromeFolder == folder) return;
   }
   for (const sidebar::Profile& profile : state.profiles()) {
-    if (profile.key == "Default" && profile.browser == "chrome" && !profile.extensionID && !profile.chromeFolder) {
+    if (profile.key == "Default" && profile.browserKind() == sidebar::BrowserKind::chrome && !profile.extensionID &&
+        !profile.chromeFolder) {
       state.setChromeFolder("Default", folder);
       return;
     }
@@ -221,7 +232,7 @@ void BrowserEvents::on(const BridgeEvent::Closed& event, const Context&) {
   link_.pageClosed(event.key.text());
   // The live set as it was before the state hears of the closing.
   if (std::optional<Change> change = sidebars_.model().closed(event.key.text(), &target->state->live())) {
-    app_.apply({*change});
+    effects_.apply({*change});
   }
   target->state->apply(event);
 }
@@ -231,10 +242,10 @@ void BrowserEvents::on(const BridgeEvent::Focused& event, const Context&) {
   if (!target) return;
   sidebars_.setFocusedPage(event.key.text());
   if (sidebars_.model().focusMayActivate(target->id, now())) {
-    app_.setActive(target.get());
-    app_.restack({target}, AppDelegate::Reorder::always, std::nullopt);
+    effects_.setActive(target.get());
+    effects_.raise(target);
   }
-  if (app_.hotKeyState() != target->state) app_.refresh();
+  if (effects_.hotKeyState() != target->state) effects_.refresh();
   target->state->apply(event);
   focusReported(event.key.text());
 }
@@ -242,13 +253,13 @@ void BrowserEvents::on(const BridgeEvent::Focused& event, const Context&) {
 void BrowserEvents::on(const BridgeEvent::Minimized& event, const Context&) {
   if (!sidebars_.active()) return;
   // A copy: refreshing may change the list.
-  AppDelegate::WindowList list = sidebars_.all();
+  SidebarWindowList::WindowList list = sidebars_.all();
   for (const auto& each : list) {
     std::optional<std::string> selected = each->state->selectedTab();
     bool flag = selected && std::ranges::find(event.keys, *selected, &sidebar::PageKey::text) != event.keys.end();
     if (each->visibility.pageMinimized != flag) {
       each->visibility.pageMinimized = flag;
-      app_.refresh();
+      effects_.refresh();
     }
   }
 }
@@ -262,7 +273,7 @@ void BrowserEvents::on(const BridgeEvent::Startup& event, const Context& context
   bringToFront(event.bounds, false, context);
   scheduleStaleCheck(context);
   std::shared_ptr<SidebarWindow> target = active();
-  if (!target || app_.paused()) return;
+  if (!target || effects_.paused()) return;
   if (std::optional<std::string> tab = target->state->startupTab()) target->state->activate(*tab);
 }
 
@@ -271,7 +282,7 @@ void BrowserEvents::on(const BridgeEvent::Adopted& event, const Context& context
   if (!target) return;
   (void)sidebars_.model().show(event.key.text(), target->id);
   target->state->apply(event);
-  app_.place(event.key.text());
+  effects_.place(event.key.text());
 }
 
 std::shared_ptr<SidebarWindow> BrowserEvents::adoptingWindow(const BridgeEvent::Adopted& event,
@@ -293,8 +304,8 @@ std::shared_ptr<SidebarWindow> BrowserEvents::adoptingWindow(const BridgeEvent::
 
   // The profile has no window yet: one is opened for it.
   if (std::optional<Change> change =
-          model.profileInFront(*context.profileKey, std::nullopt, app_.screenFrames(), nullptr, now())) {
-    app_.apply({*change});
+          model.profileInFront(*context.profileKey, std::nullopt, screens_.visibleFrames(), nullptr, now())) {
+    effects_.apply({*change});
   }
   return sidebars_.held(sidebars_.window(model.active()));
 }
@@ -302,14 +313,14 @@ std::shared_ptr<SidebarWindow> BrowserEvents::adoptingWindow(const BridgeEvent::
 void BrowserEvents::on(const BridgeEvent::Moved& event, const Context&) {
   if (!owning(event.key)) return;
   const std::string& key = event.key.text();
-  const base::Rect frame = app_.appKitRect(link_.frameAround(event.bounds, key));
+  const base::Rect frame = screens_.convert(link_.frameAround(event.bounds, key));
   TestRecorder::log("page-frame", {{"key", TestRecorder::hash(key)}, {"frame", TestRecorder::rect(frame)}});
 
   // Where a page we placed came to rest is our placement too; a window on
   // its way there is not yet anywhere.
   if (!placements_.reported(key, frame)) return;
-  if (std::optional<Change> change = sidebars_.model().pageFrame(key, frame, now())) app_.apply({*change});
-  app_.scheduleSettle();
+  if (std::optional<Change> change = sidebars_.model().pageFrame(key, frame, now())) effects_.apply({*change});
+  effects_.scheduleSettle();
 }
 
 void BrowserEvents::on(const BridgeEvent::Error&, const Context&) {
@@ -319,7 +330,7 @@ void BrowserEvents::on(const BridgeEvent::Error&, const Context&) {
 void BrowserEvents::on(const BridgeEvent::Blurred& event, const Context& context) {
   if (!sidebars_.active()) return;
   const std::optional<std::string>& profileKey = context.profileKey;
-  AppDelegate::WindowList list = sidebars_.all();
+  SidebarWindowList::WindowList list = sidebars_.all();
   for (const auto& each : list) {
     if (!profileKey || each->profile == *profileKey) each->state->apply(event);
   }
@@ -345,12 +356,11 @@ void BrowserEvents::focusReported(const std::optional<std::string>& key) {
 }
 
 std::optional<std::uint64_t> BrowserEvents::activeBrowserWindow() {
-  platform::WindowSystem& system = app_.windowSystem();
-  std::optional<platform::WindowId> active = system.activeWindow();
+  std::optional<platform::WindowId> active = windowSystem_.activeWindow();
   if (!active) return std::nullopt;
-  for (const platform::WindowInfo& entry : system.windowList()) {
+  for (const platform::WindowInfo& entry : windowSystem_.windowList()) {
     if (entry.id != *active) continue;
-    if (entry.ours || !AppDelegate::browsers().contains(entry.application)) return std::nullopt;
+    if (entry.ours || !BrowserLink::browsers().contains(entry.application)) return std::nullopt;
     return entry.id;
   }
   return std::nullopt;
@@ -363,7 +373,7 @@ void BrowserEvents::settleFocus() {
   std::optional<std::uint64_t> active = activeBrowserWindow();
   if (!active) return;
   // Only pages still live are pages in front.
-  sidebar::SidebarState* state = app_.activeState();
+  sidebar::SidebarState* state = effects_.activeState();
   if (!state) return;
   std::erase_if(reported, [&](const std::string& key) { return !state->live().contains(key); });
 
@@ -399,26 +409,21 @@ void BrowserEvents::settleFocus() {
   if (!target || target->state->selectedTab() == *inFront) return;
   sidebars_.setFocusedPage(*inFront);
   target->state->apply(sidebar::BridgeEvent::Focused{*key});
-  if (app_.hotKeyState() != target->state) app_.refresh();
+  if (effects_.hotKeyState() != target->state) effects_.refresh();
 }
 
 // --- The browser in front -----------------------------------------------------------
 
 void BrowserEvents::bringToFront(const std::optional<base::Rect>& bounds, bool active, const Context& context) {
-  if (app_.paused() || !context.profileKey) return;
+  if (effects_.paused() || !context.profileKey) return;
   std::optional<base::Rect> frame;
   if (bounds) {
-    frame = app_.appKitRect(link_.frameAround(*bounds, std::nullopt));
+    frame = screens_.convert(link_.frameAround(*bounds, std::nullopt));
   } else if (active) {
     frame = frontBrowserFrame();
   }
   sidebar::SidebarWindows& model = sidebars_.model();
-  sidebar::SidebarState* live = nullptr;
-  if (SidebarWindow* window = sidebars_.active()) {
-    live = window->state.get();
-  } else {
-    live = keeper_.made().get();
-  }
+  sidebar::SidebarState* live = effects_.activeState();
   // A window that still keeps the whole work area is not fitted to the
   // browser's window: the browser's window is fitted to it.
   const std::vector<sidebar::SidebarWindows::Window> mine = model.windows(*context.profileKey);
@@ -426,10 +431,10 @@ void BrowserEvents::bringToFront(const std::optional<base::Rect>& bounds, bool a
                            return sidebars_.keepsWholeArea(entry.id);
                          });
   std::optional<Change> change = model.profileInFront(*context.profileKey, wholeArea ? std::nullopt : frame,
-                                                      app_.screenFrames(), live ? &live->live() : nullptr, now());
+                                                      screens_.visibleFrames(), live ? &live->live() : nullptr, now());
   const std::optional<sidebar::SidebarWindows::WindowID> front = model.active();
   if (wholeArea && !change && front && sidebars_.keepsWholeArea(*front)) {
-    app_.setActive(sidebars_.window(*front));
+    effects_.setActive(sidebars_.window(*front));
     sidebars_.wholeAreaFitted(*front);
     // As a refit would: only a window that shows none of the sidebar's
     // pages is the browser's own, to be fitted.
@@ -437,32 +442,32 @@ void BrowserEvents::bringToFront(const std::optional<base::Rect>& bounds, bool a
     const bool showsPages = live && std::ranges::any_of(pages, [&](const std::string& key) {
                               return live->live().contains(key);
                             });
-    std::optional<base::Rect> area = app_.browserFrame(sidebars_.window(*front));
+    std::optional<base::Rect> area = effects_.browserFrame(sidebars_.window(*front));
     if (!showsPages && area && link_.bridge()) {
       link_.toConnection(BridgeCommand{BridgeCommand::Fit{.bounds = *area}}, context.profile);
     }
     return;
   }
   if (!change) {
-    app_.setActive(sidebars_.window(model.active()));
+    effects_.setActive(sidebars_.window(model.active()));
     return;
   }
-  app_.apply({*change});
+  effects_.apply({*change});
   std::optional<sidebar::SidebarWindows::WindowID> shown;
   if (const auto* opened = change->as<Change::Opened>()) shown = opened->id;
   if (const auto* fitted = change->as<Change::Fitted>()) shown = fitted->id;
   // Chrome's front window takes the page area of the window chosen for it;
   // Safari's driver places its windows itself.
   if (shown && context.profile && frame) {
-    std::optional<base::Rect> area = app_.browserFrame(sidebars_.window(shown));
+    std::optional<base::Rect> area = effects_.browserFrame(sidebars_.window(shown));
     if (area && link_.bridge()) link_.toConnection(BridgeCommand{BridgeCommand::Fit{.bounds = *area}}, context.profile);
   }
 }
 
 std::optional<base::Rect> BrowserEvents::frontBrowserFrame() {
-  std::optional<platform::Application> front = app_.windowSystem().frontApplication();
-  if (!front || !AppDelegate::browsers().contains(front->identity)) return std::nullopt;
-  return app_.frontWindowFrame(front->pid);
+  std::optional<platform::Application> front = windowSystem_.frontApplication();
+  if (!front || !BrowserLink::browsers().contains(front->identity)) return std::nullopt;
+  return effects_.frontWindowFrame(front->pid);
 }
 
 // --- A new connection -----------------------------------------------------------------
@@ -471,12 +476,12 @@ void BrowserEvents::answerHello(const BridgeEvent::Hello& hello, const Context& 
   const std::optional<std::string>& profile = context.profile;
   ConnectionLog::add("hello", profile, link_.folderOf(profile), hello.browser);
   TestRecorder::log("browser-connected",
-                    {{"profile", TestRecorder::hash(profile)}, {"browser", std::string(context.source)}});
+                    {{"profile", TestRecorder::hash(profile)}, {"browser", std::string(logName(context.source))}});
 
   if (profile && link_.bridge()) {
     postAnswer(*profile, target.id);
   } else {
-    link_.flushPending(profile);
+    link_.flushPending(profile, effects_.activeState());
   }
 
   link_.writeStatus(hello.browser);
@@ -495,11 +500,11 @@ void BrowserEvents::postAnswer(const std::string& profile, std::optional<sidebar
     helloAnswersPending_.erase(answered);
     if (!link_.bridge()) return;
     SidebarWindow* window = id ? sidebars_.window(*id) : nullptr;
-    sidebar::SidebarState* state = window ? window->state.get() : app_.activeState();
+    sidebar::SidebarState* state = window ? window->state.get() : effects_.activeState();
     if (!state) return;
     link_.toConnection(BridgeCommand{BridgeCommand::Ping{}}, answered);
-    link_.toConnection(app_.pauseCommand(*state), answered);
-    link_.flushPending(answered);
+    link_.toConnection(effects_.pauseCommand(*state), answered);
+    link_.flushPending(answered, effects_.activeState());
   });
 }
 
@@ -534,7 +539,7 @@ void BrowserEvents::refuse(const BridgeEvent& event, const Context& context) {
 // --- Windows of profiles that left --------------------------------------------------
 
 void BrowserEvents::scheduleStaleCheck(const Context& context) {
-  if (app_.paused() || !context.profileKey) return;
+  if (effects_.paused() || !context.profileKey) return;
   // Every check runs on its own; those that ran are let go from the front.
   while (!staleChecks_.empty() && !staleChecks_.front().active()) staleChecks_.pop_front();
   base::WeakPtr<BrowserEvents> alive = weak_.weak();
@@ -547,13 +552,13 @@ void BrowserEvents::dropStaleWindows() {
   if (loop_.clock().now().secondsSince(startedAt_) <= launchQuiet) return;
   std::set<std::string> connected = link_.connectedProfiles();
   std::set<std::string> keep{std::string(sidebar::SidebarState::safariProfile)};
-  sidebar::SidebarState* state = app_.activeState();
+  sidebar::SidebarState* state = effects_.activeState();
   if (state) {
     for (const sidebar::Profile& profile : state->profiles()) {
       if (profile.extensionID && connected.contains(*profile.extensionID)) keep.insert(profile.key);
     }
   }
-  app_.apply(sidebars_.model().dropStale(keep, state ? &state->live() : nullptr));
+  effects_.apply(sidebars_.model().dropStale(keep, state ? &state->live() : nullptr));
 }
 
 }  // namespace app

@@ -46,8 +46,11 @@
 #include "Base/OffLoop.hpp"
 #include "Base/RunLoop.hpp"
 #include "Base/WeakPtrFactory.hpp"
+#include "Platform/WindowSystem.hpp"
 #include "Quorvel/Browsers/ChromeProfiles.hpp"
+#include "SidebarCore/BridgeCommand.hpp"
 #include "SidebarCore/BridgeEvent.hpp"
+#include "SidebarCore/BrowserKind.hpp"
 #include "SidebarCore/ProfileIdentity.hpp"
 #include "SidebarCore/SidebarWindows.hpp"
 
@@ -57,12 +60,47 @@ class SidebarState;
 
 namespace app {
 
-class AppDelegate;
 class BrowserLink;
 class PagePlacements;
+class Screens;
 class SidebarWindowList;
-class StateKeeper;
 class SidebarWindow;
+
+// What the events ask of the controller: what it knows of the windows and
+// the pause, and the changes only it carries out on the panels. The
+// controller gives one; tests give one that records.
+class BrowserEventEffects {
+ public:
+  using Change = sidebar::SidebarWindows::Change;
+
+  virtual ~BrowserEventEffects() = default;
+
+  virtual bool paused() const = 0;
+  // The active window's state, else the first state (when made): the state
+  // profiles are bound in.
+  virtual sidebar::SidebarState* activeState() const = 0;
+  // The state the global shortcuts act on; none before the first choice.
+  virtual std::shared_ptr<sidebar::SidebarState> hotKeyState() const = 0;
+  // The window's page area as a top-left rectangle; none for no window.
+  virtual std::optional<base::Rect> browserFrame(const SidebarWindow* window) const = 0;
+  // The frame of the process's frontmost ordinary window; none without one.
+  virtual std::optional<base::Rect> frontWindowFrame(int pid) const = 0;
+  // The command that tells a browser the pause state of `state`.
+  virtual sidebar::BridgeCommand pauseCommand(sidebar::SidebarState& state) = 0;
+
+  // Carries out the model's changes on the panels; an empty list does nothing.
+  virtual void apply(const std::vector<Change>& changes) = 0;
+  // Makes the window the active one (none: nothing).
+  virtual void setActive(SidebarWindow* window) = 0;
+  // Orders the window's panel just above its browser window, now.
+  virtual void raise(const std::shared_ptr<SidebarWindow>& window) = 0;
+  // Recomputes every panel's visibility and the shortcut set.
+  virtual void refresh() = 0;
+  // Sends the page to where it goes beside its panel.
+  virtual void place(const std::string& key) = 0;
+  // Settles the reported moves a moment after the last one.
+  virtual void scheduleSettle() = 0;
+};
 
 class BrowserEvents {
  public:
@@ -97,15 +135,19 @@ class BrowserEvents {
   using Reader = std::function<Reading(const ReadRequest&)>;
   static Reading read(const ReadRequest& request);
 
-  // The delegate's collaborators the events change; the delegate carries
-  // out window changes, activation, stacking and refreshes. Everything must
-  // outlive the events.
+  // The handler of one event, as the link's routes take it.
+  using Receiver = std::function<void(const sidebar::BridgeEvent&, sidebar::BrowserKind source,
+                                      const std::optional<sidebar::ProfileIdentity>&)>;
+
+  // What the events read and change, and the controller's part in them.
+  // Everything must outlive the events.
   struct Parts {
-    AppDelegate& app;
     SidebarWindowList& sidebars;
     BrowserLink& link;
     PagePlacements& placements;
-    StateKeeper& keeper;
+    const Screens& screens;
+    platform::WindowSystem& windowSystem;
+    BrowserEventEffects& effects;
     base::RunLoop& loop;
     // Tells the user something (a desktop notification): a title and a sentence.
     std::function<void(const std::string& title, const std::string& body)> tell;
@@ -120,11 +162,14 @@ class BrowserEvents {
   BrowserEvents(const BrowserEvents&) = delete;
   BrowserEvents& operator=(const BrowserEvents&) = delete;
 
-  // Handles one event: "Chrome" with the identity its connection announced
-  // (or none), "Safari" with none. The event's page keys and the identity
-  // were checked where they came in (the socket server, the Safari driver).
-  void receive(const sidebar::BridgeEvent& event, std::string_view source,
+  // Handles one event: from Chrome with the identity its connection
+  // announced (or none), from Safari with none. The event's page keys and
+  // the identity were checked where they came in (the socket server, the
+  // Safari driver).
+  void receive(const sidebar::BridgeEvent& event, sidebar::BrowserKind source,
                const std::optional<sidebar::ProfileIdentity>& identity);
+  // receive() for the link to call, which does nothing once the events are gone.
+  Receiver receiver();
 
   const ChromeProfiles::ProfileCache& profiles() const { return profiles_; }
   // Whether events wait for a reading of the browsers' profiles.
@@ -134,12 +179,12 @@ class BrowserEvents {
   // An event waiting for a reading of the browsers' profiles.
   struct Held {
     sidebar::BridgeEvent event;
-    std::string source;
+    sidebar::BrowserKind source;
     std::optional<sidebar::ProfileIdentity> identity;
   };
   // What one event carries through its case.
   struct Context {
-    std::string_view source;
+    sidebar::BrowserKind source;
     // The connection's identity as text; none for Safari or an unannounced one.
     std::optional<std::string> profile;
     // The sidebar profile it is bound to.
@@ -159,9 +204,8 @@ class BrowserEvents {
   void on(const sidebar::BridgeEvent::Error& event, const Context& context);
   void on(const sidebar::BridgeEvent::Blurred& event, const Context& context);
 
-  void handle(const sidebar::BridgeEvent& event, std::string_view source,
+  void handle(const sidebar::BridgeEvent& event, sidebar::BrowserKind source,
               const std::optional<sidebar::ProfileIdentity>& identity);
-  sidebar::SidebarState* bindingState() const;
   // Reads the browsers' profiles and folders off the main thread; events
   // wait until takeScan(), or until the reading is late.
   void startScan();
@@ -173,7 +217,7 @@ class BrowserEvents {
 
   // The sidebar profile of the connection, made or updated from what is
   // known of its browser profile.
-  std::optional<std::string> bindProfile(const sidebar::BridgeEvent& event, std::string_view source,
+  std::optional<std::string> bindProfile(const sidebar::BridgeEvent& event, sidebar::BrowserKind source,
                                          const std::optional<std::string>& profile, sidebar::SidebarState& state);
   // Gives the unbound "Default" profile to another browser's default profile
   // folder when Google Chrome has no default profile of its own.
@@ -214,11 +258,12 @@ class BrowserEvents {
   void dropStaleWindows();
   double now() const { return loop_.clock().monotonic(); }
 
-  AppDelegate& app_;
   SidebarWindowList& sidebars_;
   BrowserLink& link_;
   PagePlacements& placements_;
-  StateKeeper& keeper_;
+  const Screens& screens_;
+  platform::WindowSystem& windowSystem_;
+  BrowserEventEffects& effects_;
   base::RunLoop& loop_;
   std::function<void(const std::string& title, const std::string& body)> tell_;
   const base::Date startedAt_;

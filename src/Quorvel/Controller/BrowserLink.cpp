@@ -34,7 +34,6 @@ BrowserLink::BrowserLink(Services services)
       safariApp_(services.safariApp),
       folder_(std::move(services.folder)),
       testing_(services.testing),
-      activeState_(std::move(services.activeState)),
       frames_(std::move(services.frames)) {}
 
 BrowserLink::~BrowserLink() {
@@ -54,7 +53,7 @@ base::Status BrowserLink::start(Routes routes) {
   base::WeakPtr<BrowserLink> alive = weak_.weak();
   SafariDriver& driver = safari();
   driver.onEvent = [alive, route = routes.event](const sidebar::BridgeEvent& event) {
-    if (alive) route(event, "Safari", std::nullopt);
+    if (alive) route(event, sidebar::BrowserKind::safari, std::nullopt);
   };
   driver.log = [](std::string_view) {};
 
@@ -63,7 +62,7 @@ base::Status BrowserLink::start(Routes routes) {
       loop_, (folder_ / socketName).string(),
       [alive, route = routes.event](sidebar::BridgeServer::Event event,
                                     std::optional<sidebar::ProfileIdentity> profile) {
-        if (alive) route(event, "Chrome", profile);
+        if (alive) route(event, sidebar::BrowserKind::chrome, profile);
       });
   server->onDrop = [alive, dropped = std::move(routes.dropped)](std::optional<std::string> profile) {
     if (alive) dropped(profile);
@@ -89,19 +88,21 @@ std::set<std::string> BrowserLink::connectedProfiles() const {
 
 // --- Commands ----------------------------------------------------------------------
 
-bool BrowserLink::send(const sidebar::BridgeCommand& command) { return deliver(command); }
+bool BrowserLink::send(const sidebar::BridgeCommand& command, const sidebar::SidebarState* state) {
+  return deliver(command, state);
+}
 
-bool BrowserLink::deliver(const sidebar::BridgeCommand& command) {
+bool BrowserLink::deliver(const sidebar::BridgeCommand& command, const sidebar::SidebarState* state) {
   // The page key; empty for the commands that name no page, which follow
   // the current Space.
   const std::string key = command.key();
-  sidebar::SidebarState* state = activeState_ ? activeState_() : nullptr;
   if (state) {
     SafariDriver& driver = safari();
     // A page stays with the browser that shows it: with Safari only when the
     // driver owns its window, with Safari too when it is not live anywhere
     // and its Space is Safari's.
-    if (driver.windows().contains(key) || (!state->live().contains(key) && state->browserOf(key) == "safari")) {
+    if (driver.windows().contains(key) ||
+        (!state->live().contains(key) && state->browserOf(key) == sidebar::BrowserKind::safari)) {
       driver.handle(command);
       return true;
     }
@@ -127,7 +128,7 @@ void BrowserLink::launchBrowser(const sidebar::BridgeCommand& command, const std
   }
 }
 
-void BrowserLink::flushPending(const std::optional<std::string>& profile) {
+void BrowserLink::flushPending(const std::optional<std::string>& profile, const sidebar::SidebarState* state) {
   if (!pending_) return;
   // A command kept for one profile waits for that profile's hello; one kept
   // for none goes to the first hello.
@@ -135,7 +136,7 @@ void BrowserLink::flushPending(const std::optional<std::string>& profile) {
   Pending kept = std::move(*pending_);
   pending_.reset();
   // Its age is tested when it is taken, so it is never sent late.
-  if (wallNow().secondsSince(kept.at) < pendingLife) deliver(kept.command);
+  if (wallNow().secondsSince(kept.at) < pendingLife) deliver(kept.command, state);
 }
 
 // --- Chrome's profile folders and links ----------------------------------------------

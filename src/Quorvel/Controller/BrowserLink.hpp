@@ -37,6 +37,7 @@
 #include "SidebarCore/BridgeCommand.hpp"
 #include "SidebarCore/BridgeEvent.hpp"
 #include "SidebarCore/BridgeServer.hpp"
+#include "SidebarCore/BrowserKind.hpp"
 #include "SidebarCore/ProfileIdentity.hpp"
 #include "SidebarCore/SidebarState.hpp"
 
@@ -52,9 +53,6 @@ class BrowserLink {
     // The data folder: the socket, the status file, Safari's window list.
     std::filesystem::path folder;
     bool testing = false;
-    // The state whose pages and profiles decide where a command goes (the
-    // controller's active state); none before there is one.
-    std::function<sidebar::SidebarState*()> activeState;
     // The frames around the browsers' windows, which every rectangle sent to
     // Chrome or reported by it is converted by (BrowserFrames). None: no
     // window has a frame.
@@ -74,10 +72,10 @@ class BrowserLink {
     base::Date at;
   };
 
-  // Where the events of the browsers go: "Chrome" with the identity its
-  // connection announced (or none), "Safari" with none.
+  // Where the events of the browsers go: from Chrome with the identity its
+  // connection announced (or none), from Safari with none.
   struct Routes {
-    std::function<void(const sidebar::BridgeEvent&, std::string_view source,
+    std::function<void(const sidebar::BridgeEvent&, sidebar::BrowserKind source,
                        const std::optional<sidebar::ProfileIdentity>&)>
         event;
     // A Chrome connection closed, with the identity it had announced.
@@ -111,8 +109,10 @@ class BrowserLink {
 
   // Sends a command to the browser of its page (Safari when the driver owns
   // the page, or the page is not live and its Space is Safari's; else the
-  // Chrome connections of its profile); whether one took it.
-  virtual bool send(const sidebar::BridgeCommand& command);
+  // Chrome connections of its profile); whether one took it. `state` is the
+  // one whose pages and profiles decide where it goes (the controller's
+  // active state); without one it goes to Chrome, to no profile in particular.
+  virtual bool send(const sidebar::BridgeCommand& command, const sidebar::SidebarState* state);
   // Sends a command to the connections of one Chrome identity; nothing
   // without the server.
   virtual void toConnection(const sidebar::BridgeCommand& command, const std::optional<std::string>& profile);
@@ -126,8 +126,9 @@ class BrowserLink {
   virtual void launchBrowser(const sidebar::BridgeCommand& command, const std::optional<std::string>& profile,
                              const std::optional<std::string>& folder);
   // At a hello from `profile`: sends the kept command when it waits for that
-  // profile (or for any) and is younger than 30 s; an older one is dropped.
-  virtual void flushPending(const std::optional<std::string>& profile);
+  // profile (or for any) and is younger than 30 s, as send() would with
+  // `state`; an older one is dropped.
+  virtual void flushPending(const std::optional<std::string>& profile, const sidebar::SidebarState* state);
 
   // The Safari driver, made on first use.
   SafariDriver& safari();
@@ -197,7 +198,7 @@ class BrowserLink {
 
  private:
   // send() without being seen: what the link sends by itself.
-  bool deliver(const sidebar::BridgeCommand& command);
+  bool deliver(const sidebar::BridgeCommand& command, const sidebar::SidebarState* state);
   // The command as Chrome is to get it: each window's own area inside its frame.
   sidebar::BridgeCommand forChrome(const sidebar::BridgeCommand& command) { return frames_.inside(command); }
   base::Date wallNow() const { return loop_.clock().now(); }
@@ -207,7 +208,6 @@ class BrowserLink {
   SafariApp& safariApp_;
   std::filesystem::path folder_;
   bool testing_;
-  std::function<sidebar::SidebarState*()> activeState_;
   BrowserFrames frames_;
 
   std::unique_ptr<SafariDriver> safari_;

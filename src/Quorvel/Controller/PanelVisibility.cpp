@@ -316,9 +316,21 @@ void PanelVisibility::slideOut(SidebarWindow& window) {
 
 // --- By hand --------------------------------------------------------------------------------
 
-bool PanelVisibility::takesToggle(std::string_view source) {
+std::string_view toggleSourceName(ToggleSource source) {
+  switch (source) {
+    case ToggleSource::key:
+      return "key";
+    case ToggleSource::menu:
+      return "menu";
+    case ToggleSource::button:
+      return "button";
+  }
+  return "key";
+}
+
+bool PanelVisibility::takesToggle(ToggleSource source) {
   if (lastToggle_ && lastToggle_->source != source && now() - lastToggle_->at < toggleDebounce) return false;
-  lastToggle_ = LastToggle{std::string(source), now()};
+  lastToggle_ = LastToggle{source, now()};
   return true;
 }
 

@@ -32,6 +32,12 @@
 
 namespace app {
 
+// Where a hand toggle of the sidebar came from: its shortcut, the menu bar,
+// or the panel's button.
+enum class ToggleSource { key, menu, button };
+// As the test log names it: "key", "menu", "button".
+std::string_view toggleSourceName(ToggleSource source);
+
 class PanelVisibility {
  public:
   using WindowList = std::vector<std::shared_ptr<SidebarWindow>>;
@@ -117,7 +123,7 @@ class PanelVisibility {
   // Whether a hand toggle from `source` counts: two from different sources
   // within 0.3 s are one press, and the second does not. A toggle that
   // counts is remembered.
-  bool takesToggle(std::string_view source);
+  bool takesToggle(ToggleSource source);
 
   // Which set is to be registered: the full table while a panel is key,
   // while a command bar over a page has the keyboard (and after it, until
@@ -157,7 +163,7 @@ class PanelVisibility {
 
   // The last hand toggle that counted.
   struct LastToggle {
-    std::string source;
+    ToggleSource source;
     double at = 0;
   };
 

@@ -75,7 +75,8 @@ int AdvancedSettings::merge(sidebar::SidebarState& state, sidebar::ArcLayout arc
   // that has a browser profile.
   std::vector<std::string> bound, others;
   for (const sidebar::Profile& profile : state.profiles()) {
-    if (profile.browser == "safari" || profile.key == sidebar::SidebarState::safariProfile) continue;
+    if (profile.browserKind() == sidebar::BrowserKind::safari || profile.key == sidebar::SidebarState::safariProfile)
+      continue;
     (profile.chromeFolder || profile.extensionID ? bound : others).push_back(profile.key);
   }
   const std::vector<std::string>& targets = bound.empty() ? others : bound;

@@ -84,7 +84,7 @@ struct ProfileDetails {
             .id("name:" + key)
             .accessibilityLabel("Name"),
     };
-    if (profile.browser == "chrome") {
+    if (profile.browserKind() == sidebar::BrowserKind::chrome) {
       // The label over the menu: a menu wide enough for long profile names
       // leaves no room beside it.
       items.push_back(ui::VStack(ui::HorizontalAlignment::leading, 4,
@@ -163,7 +163,7 @@ std::string ProfileSettings::summary(const sidebar::SidebarState& state, const s
 }
 
 std::string ProfileSettings::browserOf(const sidebar::Profile& profile, const std::vector<std::string>& installed) {
-  if (profile.browser == "safari") return "Safari";
+  if (profile.browserKind() == sidebar::BrowserKind::safari) return "Safari";
   // The folder it is linked to says whose profile it is; an unlinked one
   // belongs to the browser installed here, when there is only one.
   if (profile.chromeFolder) {

@@ -13,7 +13,7 @@ std::string ProfileMenu::browserOf(const sidebar::SidebarState& state, const std
   for (const sidebar::Profile& profile : state.profiles()) {
     if (profile.key == current) return profile.browser;
   }
-  return "chrome";
+  return std::string(sidebar::browserKindName(sidebar::BrowserKind::chrome));
 }
 
 MenuItem ProfileMenu::submenu() const {
@@ -22,10 +22,12 @@ MenuItem ProfileMenu::submenu() const {
     const std::string browser = browserOf(*state, current);
     // A Space whose browser cannot open pages here (a Safari profile from a
     // layout brought over) may move to any profile of the browsers that can.
-    const bool stranded = browser == "safari" && !SafariAccess::available;
+    const bool stranded =
+        sidebar::browserKindNamed(browser) == sidebar::BrowserKind::safari && !SafariAccess::available;
     for (const sidebar::Profile& profile : state->profiles()) {
       const bool own = profile.key == current;
-      if (profile.browser != browser && !(stranded && profile.browser == "chrome")) continue;
+      const bool chrome = profile.browserKind() == sidebar::BrowserKind::chrome;
+      if (profile.browser != browser && !(stranded && chrome)) continue;
       items.push_back(MenuItem::command((own ? std::string(checkMark) : std::string()) + profile.name,
                                         [choose = pick, key = profile.key] {
                                           if (choose) choose(key);

@@ -30,6 +30,8 @@ using sidebar::Node;
 using testsupport::AppHarness;
 using testsupport::contentOf;
 using testsupport::Peer;
+using testsupport::eventsOf;
+using testsupport::linkOf;
 
 const std::string idA = "0f8fad5b-d9cb-469f-a165-70867728950e";
 const std::string idB = "7c9e6679-7425-40de-944b-e07fc1f90ae7";
@@ -312,8 +314,9 @@ TEST_F(AppBridgeTest, BoundsSentToChromeLeaveRoomForEachWindowsOwnFrame) {
   const platform::FrameExtents own{.left = 2, .right = 2, .top = 28, .bottom = 2};
   harness.system.addForeignWindow(platform::WindowInfo{
       .pid = 4242, .application = "com.google.chrome.for.testing", .frame = {260, 3, 1181, 905}, .decoration = own});
-  app.receive(sidebar::BridgeEvent{sidebar::BridgeEvent::Moved{.key = *sidebar::PageKey::from("A1"), .bounds = inside}},
-              "Chrome", sidebar::ProfileIdentity::from(idA));
+  eventsOf(app).receive(
+      sidebar::BridgeEvent{sidebar::BridgeEvent::Moved{.key = *sidebar::PageKey::from("A1"), .bounds = inside}},
+      sidebar::BrowserKind::chrome, sidebar::ProfileIdentity::from(idA));
   ASSERT_TRUE(app.send(placing(area)));
   EXPECT_EQ(a->receive(), text(placing(Rect{263, 28, 1175, 870})));
   expectNothingMoreFor({a.get()});
@@ -339,7 +342,8 @@ TEST_F(AppBridgeTest, HellosQueuedTogetherAreAnsweredOnceOnTheConnectionThatStay
   ASSERT_TRUE(identity);
 
   for (int i = 0; i < 200; ++i) {
-    app.receive(sidebar::BridgeEvent{sidebar::BridgeEvent::Hello{.browser = "Chrome"}}, "Chrome", identity);
+    eventsOf(app).receive(sidebar::BridgeEvent{sidebar::BridgeEvent::Hello{.browser = "Chrome"}},
+                          sidebar::BrowserKind::chrome, identity);
   }
   harness.loop.runPending();
 
@@ -350,7 +354,8 @@ TEST_F(AppBridgeTest, HellosQueuedTogetherAreAnsweredOnceOnTheConnectionThatStay
   EXPECT_TRUE(app.bridge()->connectedProfiles().contains(idA));
 
   // A later hello, once that answer is out, is answered again.
-  app.receive(sidebar::BridgeEvent{sidebar::BridgeEvent::Hello{.browser = "Chrome"}}, "Chrome", identity);
+  eventsOf(app).receive(sidebar::BridgeEvent{sidebar::BridgeEvent::Hello{.browser = "Chrome"}},
+                        sidebar::BrowserKind::chrome, identity);
   harness.loop.runPending();
   EXPECT_EQ(next(*a), text(ping));
 }
@@ -364,9 +369,9 @@ TEST_F(AppBridgeTest, AKeptCommandGoesOutAtItsProfilesHelloWithinThirtySeconds) 
   EXPECT_EQ(harness.link->pending()->profile, idA);
 
   auto b = host(idB);
-  harness.link->flushPending(idB);
+  harness.link->flushPending(idB, harness.app->activeState());
   EXPECT_TRUE(harness.link->pending()) << "another profile's hello leaves it kept";
-  harness.link->flushPending(std::nullopt);
+  harness.link->flushPending(std::nullopt, harness.app->activeState());
   EXPECT_TRUE(harness.link->pending()) << "so does a hello without a profile";
 
   harness.loop.advance(10);
@@ -383,19 +388,19 @@ TEST_F(AppBridgeTest, AKeptCommandIsDroppedAfterThirtySecondsAndOnlyTheLastIsKep
   harness.link->launchBrowser(open("A1"), idA, std::nullopt);
   harness.loop.advance(31);
   EXPECT_EQ(a->receive(), text(ping)) << "the periodic one";
-  harness.link->flushPending(idA);
+  harness.link->flushPending(idA, harness.app->activeState());
   EXPECT_FALSE(harness.link->pending()) << "taken at its hello, though too old to send";
   expectNothingMoreFor({a.get()});
 
   harness.link->launchBrowser(open("A1"), idA, std::nullopt);
   harness.link->launchBrowser(open("A2"), idA, std::nullopt);
-  harness.link->flushPending(idA);
+  harness.link->flushPending(idA, harness.app->activeState());
   EXPECT_EQ(a->receive(), text(open("A2")));
   expectNothingMoreFor({a.get()});
 
   // One kept for no profile is taken by any hello, even one without an id.
   harness.link->launchBrowser(open("A1"), std::nullopt, std::nullopt);
-  harness.link->flushPending(std::nullopt);
+  harness.link->flushPending(std::nullopt, harness.app->activeState());
   EXPECT_FALSE(harness.link->pending());
   EXPECT_EQ(a->receive(), text(open("A1")));
   ASSERT_TRUE(testsupport::waitUntil([&] { return launchLines().size() == 4; }));
@@ -462,13 +467,13 @@ TEST_F(AppBridgeTest, ARescanAddsAndReplacesFoldersButForgetsNone) {
   put("Default", idA);
   harness.loop.advance(7);
   harness.link->rescanFolders(*app.activeState());
-  EXPECT_EQ(app.profileFolders(), (std::map<std::string, std::string>{{idA, "Default"}}));
+  EXPECT_EQ(linkOf(app).profileFolders(), (std::map<std::string, std::string>{{idA, "Default"}}));
   EXPECT_EQ(app.activeState()->profiles()[0].chromeFolder, "Default");
 
   fs::remove_all(harness.root / "chrome" / "Default");
   put("Profile 2", idB);
   harness.link->rescanFolders(*app.activeState());
-  EXPECT_EQ(app.profileFolders(), (std::map<std::string, std::string>{{idA, "Default"}, {idB, "Profile 2"}}));
+  EXPECT_EQ(linkOf(app).profileFolders(), (std::map<std::string, std::string>{{idA, "Default"}, {idB, "Profile 2"}}));
 }
 
 TEST_F(AppBridgeTest, AnExtensionTheUserAllowedIsLookedForByThatRunWhateverAnotherRunAllows) {
@@ -482,18 +487,18 @@ TEST_F(AppBridgeTest, AnExtensionTheUserAllowedIsLookedForByThatRunWhateverAnoth
   put("Profile 4", idA);
   harness.defaults().set("extensionIDs", nlohmann::json::array({added}));
   app::AppDelegate& app = launch();
-  EXPECT_EQ(app.profileFolders(), (std::map<std::string, std::string>{{idA, "Profile 4"}}));
+  EXPECT_EQ(linkOf(app).profileFolders(), (std::map<std::string, std::string>{{idA, "Profile 4"}}));
 
   // Another delegate in the same process, over the same browser folders,
   // without that preference: it finds nothing there ...
   testsupport::AppHarness other;
   ::setenv("SIDEBAR_CHROME_DIR", (harness.root / "chrome").c_str(), 1);
-  EXPECT_TRUE(other.launch().profileFolders().empty());
+  EXPECT_TRUE(linkOf(other.launch()).profileFolders().empty());
   // ... and the first still looks for the extension it was allowed.
   put("Profile 5", idB);
   harness.loop.advance(7);
   harness.link->rescanFolders(*app.activeState());
-  EXPECT_EQ(app.profileFolders(),
+  EXPECT_EQ(linkOf(app).profileFolders(),
             (std::map<std::string, std::string>{{idA, "Profile 4"}, {idB, "Profile 5"}}));
 }
 

@@ -16,6 +16,7 @@ using app::CommandBar;
 using sidebar::BridgeCommand;
 using testsupport::AppHarness;
 using testsupport::stateWithSpaces;
+using testsupport::contextOf;
 using Handoff = testsupport::RecordingLink::Handoff;
 
 class AppCommandBarTest : public ::testing::Test {
@@ -48,7 +49,7 @@ TEST_F(AppCommandBarTest, EveryWindowGetsABarThatTheSidebarOpensOverThatWindowsP
   app.setActive(&windowAt(0));
   for (std::size_t i = 0; i < 2; ++i) ASSERT_NE(windowAt(i).commandBar, nullptr);
 
-  app.windowContext().actions.sidebar.openCommandBar(*windowAt(1).state, app::CommandBarTarget::newTab);
+  contextOf(app).actions.sidebar.openCommandBar(*windowAt(1).state, app::CommandBarTarget::newTab);
   EXPECT_EQ(app.activeWindow(), &windowAt(1));
   CommandBar& bar = *windowAt(1).commandBar;
   ASSERT_NE(bar.panel(), nullptr);
@@ -70,7 +71,7 @@ TEST_F(AppCommandBarTest, EveryWindowGetsABarThatTheSidebarOpensOverThatWindowsP
 
 TEST_F(AppCommandBarTest, AChosenTabIsOpenedInTheBrowser) {
   AppDelegate& app = launch();
-  app.windowContext().actions.sidebar.openCommandBar(*windowAt(0).state, app::CommandBarTarget::newTab);
+  contextOf(app).actions.sidebar.openCommandBar(*windowAt(0).state, app::CommandBarTarget::newTab);
   settle();
   harness.link->take();
   CommandBar& bar = *windowAt(0).commandBar;
@@ -91,7 +92,7 @@ TEST_F(AppCommandBarTest, ANewSplitWaitsInTheBarForItsSecondTabOnlyWhenATabIsSel
   AppDelegate& app = launch();
   sidebar::SidebarState& state = *windowAt(0).state;
   CommandBar& bar = *windowAt(0).commandBar;
-  const auto addSplit = app.windowContext().actions.sidebar.addSplit;
+  const auto addSplit = contextOf(app).actions.sidebar.addSplit;
   addSplit(state);
   EXPECT_EQ(bar.panel(), nullptr);  // nothing selected: nothing happens
   EXPECT_EQ(state.splitAnchor(), std::nullopt);

@@ -21,6 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::AppHarness;
+using testsupport::keeperOf;
+using testsupport::quitting;
 using testsupport::stateWithSpaces;
 
 std::vector<fs::path> quarantineFolders(const fs::path& data) {
@@ -37,7 +39,7 @@ TEST(AppLaunchTest, AFirstLaunchSavesTheEmptyStateAndOpensOneWindowBesideTheSide
   AppHarness harness;
   app::AppDelegate& app = harness.launch();
 
-  EXPECT_TRUE(app.keeper().firstRun());
+  EXPECT_TRUE(keeperOf(app).firstRun());
   EXPECT_TRUE(fs::exists(harness.data() / "state.bin"));
   EXPECT_TRUE(fs::exists(harness.store().backupFile(AppHarness::start())));
   auto saved = harness.saved();
@@ -107,7 +109,7 @@ TEST(AppLaunchTest, ASecondLaunchRestoresTheSavedState) {
   harness.writeSaved(stateWithSpaces({{"Work", "Default"}, {"Play", "Default"}}, {"T1", "T2"}));
   app::AppDelegate& app = harness.launch();
 
-  EXPECT_FALSE(app.keeper().firstRun());
+  EXPECT_FALSE(keeperOf(app).firstRun());
   ASSERT_EQ(app.firstState()->layout().spaces.size(), 2u);
   EXPECT_EQ(app.firstState()->layout().spaces[1].title, "Play");
 }
@@ -121,7 +123,7 @@ TEST(AppLaunchTest, AnUnreadableStoreIsCopiedAsideAndTheApplicationStartsEmpty) 
   app::AppDelegate& app = harness.launch();
 
   EXPECT_EQ(log.count("Sidebar: couldn't read the saved Spaces: "), 1);
-  EXPECT_TRUE(app.keeper().firstRun());
+  EXPECT_TRUE(keeperOf(app).firstRun());
   auto folders = quarantineFolders(harness.data());
   ASSERT_EQ(folders.size(), 1u);
   EXPECT_EQ(folders[0].filename(), "Unreadable-" + std::to_string(static_cast<long long>(AppHarness::start().unix())));
@@ -154,7 +156,7 @@ TEST(AppLaunchTest, AStateFileThatCannotBeCopiedIsMovedAsideBeforeTheEmptyStateI
   auto folders = quarantineFolders(harness.data());
   ASSERT_EQ(folders.size(), 1u);
   EXPECT_TRUE(fs::is_fifo(folders[0] / "state.bin"));
-  EXPECT_TRUE(app.keeper().firstRun());
+  EXPECT_TRUE(keeperOf(app).firstRun());
   EXPECT_TRUE(fs::is_regular_file(harness.data() / "state.bin"));
 }
 
@@ -336,7 +338,7 @@ TEST(AppLaunchTest, AFailingSaveIsLoggedOnceAndTheNextChangeTriesAgain) {
   fs::remove(harness.data() / "dev.key");
   app.firstState()->data().editLayout([](sidebar::ArcLayout& layout) { layout.spaces[0].title = "C"; });
   harness.loop.advance(0.5);
-  app.keeper().waitForWrites();
+  keeperOf(app).waitForWrites();
   harness.loop.runPending();
   EXPECT_EQ(log.count("Sidebar: saving works again"), 1);
 }
@@ -353,7 +355,7 @@ TEST(AppLaunchTest, ClosingEveryWindowLeavesTheApplicationRunning) {
   AppHarness harness;
   app::AppDelegate& app = harness.launch();
   app.closeSidebarWindow(nullptr);
-  EXPECT_FALSE(app.quitting());
+  EXPECT_FALSE(quitting(app));
   ASSERT_EQ(app.windows().size(), 1u);
   EXPECT_TRUE(app.windows()[0]->visibility.closed);
 }

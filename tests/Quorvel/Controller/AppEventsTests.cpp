@@ -16,6 +16,7 @@
 #include "Platform/ApplicationIdentity.hpp"
 #include "Quorvel/AppSupport.hpp"
 #include "Support/BridgePeer.hpp"
+#include "Quorvel/Controller/TestRecorder.hpp"
 #include "Support/BrowserInput.hpp"
 #include "SidebarCore/ChromeHelper.hpp"
 #include "SidebarCore/ChromeProfileMap.hpp"
@@ -33,6 +34,7 @@ using testsupport::AppHarness;
 using testsupport::pageKey;
 using testsupport::profileIdentity;
 using testsupport::stateWithSpaces;
+using testsupport::eventsOf;
 using Handoff = testsupport::RecordingLink::Handoff;
 using Windows = sidebar::SidebarWindows;
 
@@ -75,13 +77,13 @@ class AppEventsTest : public ::testing::Test {
   // The delegate's own window list entry, by position.
   app::SidebarWindow& windowAt(std::size_t index) { return *harness.app->windows().at(index); }
   double now() const { return harness.loop.clock().monotonic(); }
-  void receive(BridgeEvent::Case value, std::string_view source = "Chrome",
+  void receive(BridgeEvent::Case value, sidebar::BrowserKind source = sidebar::BrowserKind::chrome,
                std::optional<std::string> profile = work) {
-    harness.app->receive(event(std::move(value)), source, profileIdentity(profile));
+    eventsOf(*harness.app).receive(event(std::move(value)), source, profileIdentity(profile));
     // The reading of the browsers' profiles it may start (at a hello, for an
     // identity without a folder), run at once here, is taken on the next
     // turn, where the event waits.
-    if (harness.app->readingBrowsers()) harness.loop.runPending();
+    if (eventsOf(*harness.app).reading()) harness.loop.runPending();
   }
   std::string status() {
     harness.link->flushStatus();
@@ -122,13 +124,26 @@ TEST_F(AppEventsTest, AHelloIsAnsweredWithAPingThePauseStateAndTheWaitingCommand
 TEST_F(AppEventsTest, ASafariHelloGetsNoPingButStillFlushesAndWritesTheStatusAsOneLine) {
   launch();
   harness.loop.advance(61);
-  receive(BridgeEvent::Hello{"Safari\n17"}, "Safari", std::nullopt);
+  receive(BridgeEvent::Hello{"Safari\n17"}, sidebar::BrowserKind::safari, std::nullopt);
 
   std::vector<Handoff> out = take();
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].to, Handoff::To::flushPending);
   EXPECT_EQ(out[0].profile, std::nullopt);
   EXPECT_EQ(status(), "Safari\\n17 connected 2026-03-01T12:01:01Z\n");
+}
+
+TEST_F(AppEventsTest, TheTestLogNamesTheBrowserEachConnectionCameThrough) {
+  launch();
+  harness.defaults().set(app::TestRecorder::recordKey, true);
+  receive(BridgeEvent::Hello{"Chrome 120"});
+  receive(BridgeEvent::Hello{"Safari 17"}, sidebar::BrowserKind::safari, std::nullopt);
+  ASSERT_TRUE(app::TestRecorder::file());
+  const std::string log = contentOf(*app::TestRecorder::file());
+  EXPECT_NE(log.find("browser-connected profile=" + app::TestRecorder::hash(work) + " browser=Chrome\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("browser-connected profile=- browser=Safari\n"), std::string::npos) << log;
 }
 
 TEST_F(AppEventsTest, TheStatusFileIsRewrittenOnlyWhenItsTextChangesSoABurstOfHellosWritesOnceASecond) {
@@ -140,7 +155,9 @@ TEST_F(AppEventsTest, TheStatusFileIsRewrittenOnlyWhenItsTextChangesSoABurstOfHe
   std::filesystem::remove(file);
 
   // A burst handed over in one turn: one reading of the browsers for all.
-  for (int i = 0; i < 1000; ++i) harness.app->receive(event(BridgeEvent::Hello{"Chrome 120"}), "Chrome", profileIdentity(work));
+  for (int i = 0; i < 1000; ++i)
+    eventsOf(*harness.app)
+        .receive(event(BridgeEvent::Hello{"Chrome 120"}), sidebar::BrowserKind::chrome, profileIdentity(work));
   harness.loop.runPending();
   harness.loop.advance(0.999);
   receive(BridgeEvent::Hello{"Chrome 120"});
@@ -152,7 +169,7 @@ TEST_F(AppEventsTest, TheStatusFileIsRewrittenOnlyWhenItsTextChangesSoABurstOfHe
   EXPECT_EQ(status(), "Chrome 120 connected 2026-03-01T12:00:01Z\n") << "a new second is";
 
   std::filesystem::remove(file);
-  receive(BridgeEvent::Hello{"Safari 17"}, "Safari", std::nullopt);
+  receive(BridgeEvent::Hello{"Safari 17"}, sidebar::BrowserKind::safari, std::nullopt);
   EXPECT_EQ(status(), "Safari 17 connected 2026-03-01T12:00:01Z\n") << "so is another browser at once";
   receive(BridgeEvent::Hello{"Chrome 120"});
   EXPECT_EQ(status(), "Chrome 120 connected 2026-03-01T12:00:01Z\n")
@@ -163,7 +180,7 @@ TEST_F(AppEventsTest, TheStatusFileIsRewrittenOnlyWhenItsTextChangesSoABurstOfHe
 
 TEST_F(AppEventsTest, AnEventFromAnIdentityNeverSeenMakesItsOwnProfileWithoutDisturbingTheOthers) {
   AppDelegate& app = launch();
-  receive(BridgeEvent::Live{pageKey("N1")}, "Chrome", stranger);
+  receive(BridgeEvent::Live{pageKey("N1")}, sidebar::BrowserKind::chrome, stranger);
 
   auto profiles = app.firstState()->profiles();
   auto made = std::ranges::find_if(profiles, [](const auto& p) { return p.extensionID == stranger; });
@@ -184,19 +201,20 @@ TEST_F(AppEventsTest, PastTheCapANewIdentityIsRefusedAndNoneOfItsPagesLandsInAno
     return std::string(text);
   };
   const std::size_t cap = sidebar::SidebarState::maxNewProfilesPerHour;
-  for (std::size_t n = 0; n < cap; ++n) receive(BridgeEvent::Hello{"Chromium 120"}, "Chrome", identity(n));
+  for (std::size_t n = 0; n < cap; ++n)
+    receive(BridgeEvent::Hello{"Chromium 120"}, sidebar::BrowserKind::chrome, identity(n));
   harness.loop.runPending();
   (void)take();
   const std::size_t profiles = app.firstState()->profiles().size();
   const std::size_t spaces = app.firstState()->layout().spaces.size();
 
   const std::string late = identity(cap);
-  receive(BridgeEvent::Hello{"Chromium 120"}, "Chrome", late);
-  receive(BridgeEvent::Adopted{.key = pageKey("LATE"), .url = "https://example.com/late", .title = "Late"}, "Chrome",
-          late);
-  receive(BridgeEvent::Live{pageKey("LATE")}, "Chrome", late);
-  receive(BridgeEvent::Updated{.key = pageKey("LATE"), .title = "Late"}, "Chrome", late);
-  receive(BridgeEvent::Blurred{}, "Chrome", late);
+  receive(BridgeEvent::Hello{"Chromium 120"}, sidebar::BrowserKind::chrome, late);
+  receive(BridgeEvent::Adopted{.key = pageKey("LATE"), .url = "https://example.com/late", .title = "Late"},
+          sidebar::BrowserKind::chrome, late);
+  receive(BridgeEvent::Live{pageKey("LATE")}, sidebar::BrowserKind::chrome, late);
+  receive(BridgeEvent::Updated{.key = pageKey("LATE"), .title = "Late"}, sidebar::BrowserKind::chrome, late);
+  receive(BridgeEvent::Blurred{}, sidebar::BrowserKind::chrome, late);
   harness.loop.runPending();
 
   // Refused with a message, never answered with a ping or the pause state.
@@ -221,14 +239,14 @@ TEST_F(AppEventsTest, PastTheCapANewIdentityIsRefusedAndNoneOfItsPagesLandsInAno
   EXPECT_FALSE(app.model().owner().contains("LATE"));
 
   // Another one is refused too; the user was told once.
-  receive(BridgeEvent::Hello{"Chromium 120"}, "Chrome", identity(cap + 1));
+  receive(BridgeEvent::Hello{"Chromium 120"}, sidebar::BrowserKind::chrome, identity(cap + 1));
   ASSERT_EQ(take().size(), 1u);
   EXPECT_EQ(log.count("Sidebar: A browser profile was not added"), 1);
 
   // Once the hour has passed, its next event binds it and it is answered as
   // at a hello.
   harness.loop.advance(3600);
-  receive(BridgeEvent::Live{pageKey("LATE")}, "Chrome", late);
+  receive(BridgeEvent::Live{pageKey("LATE")}, sidebar::BrowserKind::chrome, late);
   harness.loop.runPending();
   out = take();
   ASSERT_EQ(out.size(), 3u);
@@ -257,7 +275,7 @@ TEST_F(AppEventsTest, AProfileIsNamedFromTheBrowsersListAsReadAtAHelloOrAsChange
   // the list may be looked at again, takes the new name without a hello.
   list("Holidays abroad");
   harness.loop.advance(BrowserLink::rescanInterval + 1);
-  receive(BridgeEvent::Live{pageKey("N1")}, "Chrome", stranger);
+  receive(BridgeEvent::Live{pageKey("N1")}, sidebar::BrowserKind::chrome, stranger);
   auto profiles = app.firstState()->profiles();
   auto made = std::ranges::find_if(profiles, [](const auto& p) { return p.extensionID == stranger; });
   ASSERT_NE(made, profiles.end());
@@ -280,15 +298,19 @@ TEST_F(AppEventsTest, AHelloReadsTheBrowsersOnceAndTheEventsBehindItWaitForWhatT
   };
 
   // A burst of hellos and a page of a browser never seen, in one turn.
-  for (int i = 0; i < 3; ++i) harness.app->receive(event(BridgeEvent::Hello{"Chrome 120"}), "Chrome", profileIdentity(stranger));
-  harness.app->receive(event(BridgeEvent::Live{pageKey("N1")}), "Chrome", profileIdentity(stranger));
-  harness.app->receive(event(BridgeEvent::Hello{"Chrome 120"}), "Chrome", profileIdentity(work));
-  EXPECT_TRUE(app.readingBrowsers());
+  for (int i = 0; i < 3; ++i)
+    eventsOf(*harness.app)
+        .receive(event(BridgeEvent::Hello{"Chrome 120"}), sidebar::BrowserKind::chrome, profileIdentity(stranger));
+  eventsOf(*harness.app)
+      .receive(event(BridgeEvent::Live{pageKey("N1")}), sidebar::BrowserKind::chrome, profileIdentity(stranger));
+  eventsOf(*harness.app)
+      .receive(event(BridgeEvent::Hello{"Chrome 120"}), sidebar::BrowserKind::chrome, profileIdentity(work));
+  EXPECT_TRUE(eventsOf(app).reading());
   EXPECT_FALSE(madeFor(stranger)) << "nothing is handled before the reading is taken";
   EXPECT_FALSE(app.firstState()->live().contains("N1"));
 
   harness.loop.runPending();
-  EXPECT_FALSE(app.readingBrowsers()) << "one reading served the whole burst";
+  EXPECT_FALSE(eventsOf(app).reading()) << "one reading served the whole burst";
   std::optional<sidebar::Profile> made = madeFor(stranger);
   ASSERT_TRUE(made);
   EXPECT_EQ(made->chromeFolder, "Profile 3") << "bound by the folder the reading found";
@@ -365,7 +387,7 @@ TEST_F(AppEventsTest, EventsWaitForAStuckReadingOfTheBrowsersTwoSecondsThenGoOnA
 TEST_F(AppEventsTest, SafariEventsBelongToTheSafariProfileAndChromeEventsWithoutIdentityToNone) {
   AppDelegate& app = launch();
   // Safari comes to the front with a frame: the Safari profile gets a window.
-  receive(BridgeEvent::Active{Rect(400, 100, 900, 700)}, "Safari", std::nullopt);
+  receive(BridgeEvent::Active{Rect(400, 100, 900, 700)}, sidebar::BrowserKind::safari, std::nullopt);
   ASSERT_EQ(app.windows().size(), 2u);
   EXPECT_EQ(windowAt(1).profile, "Safari");
   EXPECT_EQ(app.activeWindow(), &windowAt(1));
@@ -373,7 +395,7 @@ TEST_F(AppEventsTest, SafariEventsBelongToTheSafariProfileAndChromeEventsWithout
   EXPECT_TRUE(take().empty());
 
   // A Chrome connection that never said who it is brings no window forward.
-  receive(BridgeEvent::Active{Rect(400, 100, 900, 700)}, "Chrome", std::nullopt);
+  receive(BridgeEvent::Active{Rect(400, 100, 900, 700)}, sidebar::BrowserKind::chrome, std::nullopt);
   EXPECT_EQ(app.windows().size(), 2u);
   EXPECT_EQ(app.activeWindow(), &windowAt(1));
 }
@@ -382,7 +404,7 @@ TEST_F(AppEventsTest, SafariEventsBelongToTheSafariProfileAndChromeEventsWithout
 
 TEST_F(AppEventsTest, AProfileComingToTheFrontGetsAWindowAndChromeIsToldToFitItsPageArea) {
   AppDelegate& app = launch();
-  receive(BridgeEvent::Active{Rect(500, 125, 800, 600)}, "Chrome", play);
+  receive(BridgeEvent::Active{Rect(500, 125, 800, 600)}, sidebar::BrowserKind::chrome, play);
 
   ASSERT_EQ(app.windows().size(), 2u);
   app::SidebarWindow& made = windowAt(1);
@@ -438,14 +460,14 @@ TEST_F(AppEventsTest, AnActiveEventWithoutBoundsTakesTheFrontBrowsersFrontWindow
   harness.system.addForeignWindow({.pid = 4242, .application = "com.google.Chrome", .frame = Rect(0, 0, 100, 500)});
   harness.system.setFrontApplication(platform::Application{.pid = 4242, .identity = "com.google.Chrome"});
 
-  receive(BridgeEvent::Active{}, "Chrome", play);
+  receive(BridgeEvent::Active{}, sidebar::BrowserKind::chrome, play);
   ASSERT_EQ(app.windows().size(), 2u);
   EXPECT_EQ(app.model().window(windowAt(1).id)->frame, Rect(600, 100, 700, 500));
 
   // Another application in front: the window is chosen without a frame.
   harness.system.setFrontApplication(platform::Application{.pid = 7, .identity = "org.example.Editor"});
   take();
-  receive(BridgeEvent::Active{}, "Chrome", stranger);
+  receive(BridgeEvent::Active{}, sidebar::BrowserKind::chrome, stranger);
   ASSERT_EQ(app.windows().size(), 3u);
   EXPECT_EQ(app.model().window(windowAt(2).id)->frame, pageFrame);
   EXPECT_TRUE(take().empty());
@@ -455,7 +477,7 @@ TEST_F(AppEventsTest, WhilePausedNoWindowComesForwardAndStartupSelectsNothingBut
   harness.defaults().set("paused", true);
   AppDelegate& app = launch();
   app.firstState()->setSelectedTab("T2");
-  receive(BridgeEvent::Startup{Rect(500, 125, 800, 600)}, "Chrome", play);
+  receive(BridgeEvent::Startup{Rect(500, 125, 800, 600)}, sidebar::BrowserKind::chrome, play);
   receive(BridgeEvent::Live{pageKey("T1")});
   EXPECT_EQ(app.windows().size(), 1u);
   EXPECT_TRUE(take().empty());
@@ -478,7 +500,7 @@ TEST_F(AppEventsTest, AStartupSelectsTheStartupTabAndOpensIt) {
 
 TEST_F(AppEventsTest, WindowsOfProfilesNoLongerConnectedCloseThreeSecondsAfterAHelloButNotSoonAfterLaunch) {
   AppDelegate& app = launch();
-  receive(BridgeEvent::Active{Rect(500, 125, 800, 600)}, "Chrome", play);
+  receive(BridgeEvent::Active{Rect(500, 125, 800, 600)}, sidebar::BrowserKind::chrome, play);
   ASSERT_EQ(app.windows().size(), 2u);
   // Within five seconds of launch the check finds nothing to do.
   harness.loop.advance(3);
@@ -549,7 +571,8 @@ TEST_F(AppTwoWindowsTest, AnAdoptedPageIsPlacedBesideThePanelOfItsOpenersWindow)
 
 TEST_F(AppEventsTest, AnAdoptedPageOfAProfileWithoutAWindowOpensOneForIt) {
   AppDelegate& app = launch();
-  receive(BridgeEvent::Adopted{.key = pageKey("G1"), .url = "https://example.com/g"}, "Chrome", play);
+  receive(BridgeEvent::Adopted{.key = pageKey("G1"), .url = "https://example.com/g"}, sidebar::BrowserKind::chrome,
+          play);
   ASSERT_EQ(app.windows().size(), 2u);
   EXPECT_EQ(windowAt(1).profile, "chrome-play");
   EXPECT_EQ(app.model().owner().at("G1"), windowAt(1).id);
@@ -628,7 +651,7 @@ TEST_F(AppTwoWindowsTest, BlurredUnfocusesTheProfilesWindowsAndForgetsItsFocused
   second->state->setOurWindowFocused(true);
 
   // Safari losing focus concerns neither window nor the focused page.
-  receive(BridgeEvent::Blurred{}, "Safari", std::nullopt);
+  receive(BridgeEvent::Blurred{}, sidebar::BrowserKind::safari, std::nullopt);
   EXPECT_TRUE(first->state->ourWindowFocused());
   app.setActive(second);
   EXPECT_EQ(app.keyboardWindow(), first);
@@ -640,7 +663,7 @@ TEST_F(AppTwoWindowsTest, BlurredUnfocusesTheProfilesWindowsAndForgetsItsFocused
 
   // From a connection without an identity: every window.
   first->state->setOurWindowFocused(true);
-  receive(BridgeEvent::Blurred{}, "Chrome", std::nullopt);
+  receive(BridgeEvent::Blurred{}, sidebar::BrowserKind::chrome, std::nullopt);
   EXPECT_FALSE(first->state->ourWindowFocused());
 }
 
@@ -675,7 +698,7 @@ TEST_F(AppEventsTest, AfterABurstOfFocusReportsTheSelectionFollowsTheActiveWindo
   for (const Burst& burst : {Burst{"a page opened from the command bar", second, "T2"},
                              Burst{"a page restored from the Library", third, "T3"}}) {
     SCOPED_TRACE(burst.what);
-    const platform::WindowId before = app.windowSystem().activeWindow().value();
+    const platform::WindowId before = harness.system.activeWindow().value();
     state.setSelectedTab(burst.page);  // the sidebar opens it
     harness.system.setActiveWindow(burst.opened);
     receive(BridgeEvent::Focused{pageKey(burst.page)});
@@ -884,9 +907,9 @@ TEST_F(AppEventsTest, EventsWithoutAnyWindowChangeNothingAndAreNotAnswered) {
   AppHarness bare(options);
   AppDelegate& app = bare.launch();
   ASSERT_TRUE(app.windows().empty());
-  app.receive(event(BridgeEvent::Hello{"Chrome"}), "Chrome", profileIdentity(work));
-  app.receive(event(BridgeEvent::Live{pageKey("T1")}), "Chrome", profileIdentity(work));
-  app.receive(event(BridgeEvent::Blurred{}), "Chrome", profileIdentity(work));
+  eventsOf(app).receive(event(BridgeEvent::Hello{"Chrome"}), sidebar::BrowserKind::chrome, profileIdentity(work));
+  eventsOf(app).receive(event(BridgeEvent::Live{pageKey("T1")}), sidebar::BrowserKind::chrome, profileIdentity(work));
+  eventsOf(app).receive(event(BridgeEvent::Blurred{}), sidebar::BrowserKind::chrome, profileIdentity(work));
   EXPECT_TRUE(bare.link->take().empty());
   EXPECT_FALSE(std::filesystem::exists(bare.data() / "status.txt"));
   EXPECT_TRUE(app.firstState()->live().empty());

@@ -22,6 +22,8 @@ using testsupport::AppHarness;
 using testsupport::pageKey;
 using testsupport::profileIdentity;
 using testsupport::stateWithSpaces;
+using testsupport::eventsOf;
+using testsupport::contextOf;
 using Handoff = testsupport::RecordingLink::Handoff;
 
 const std::string work = "0b6f7c1e-2a3d-4e5f-8a9b-0c1d2e3f4a5b";
@@ -51,10 +53,10 @@ class AppHooksTest : public ::testing::Test {
   }
   app::SidebarWindow& windowAt(std::size_t index) { return *harness.app->windows().at(index); }
   void receive(BridgeEvent::Case value) {
-    harness.app->receive(BridgeEvent{std::move(value)}, "Chrome", profileIdentity(work));
+    eventsOf(*harness.app).receive(BridgeEvent{std::move(value)}, sidebar::BrowserKind::chrome, profileIdentity(work));
     // A reading of the browsers' profiles the event started is taken on the
     // next turn, where the event waits.
-    if (harness.app->readingBrowsers()) harness.loop.runPending();
+    if (eventsOf(*harness.app).reading()) harness.loop.runPending();
   }
   std::vector<Handoff> take() { return harness.link->take(); }
 
@@ -217,7 +219,7 @@ TEST_F(AppHooksTest, UndoInThePanelReopensTheTabJustClosed) {
 TEST_F(AppHooksTest, TheSidebarsButtonAndTheMinimiseKeyHideTheSidebarAndShowItAgain) {
   AppDelegate& app = launch();
   auto& window = windowAt(0);
-  app.windowContext().actions.sidebar.hideSidebar(*window.state);
+  contextOf(app).actions.sidebar.hideSidebar(*window.state);
   EXPECT_TRUE(window.visibility.manuallyHidden);
   // The toggle's debounce is between different sources only.
   harness.system.send(window.panel().window(),

@@ -20,6 +20,8 @@ using base::Modifiers;
 using sidebar::SidebarState;
 using testsupport::AppHarness;
 using testsupport::stateWithSpaces;
+using testsupport::welcomeOf;
+using testsupport::quitting;
 namespace shortcuts = app::shortcuts;
 
 class AppMenuBarTest : public ::testing::Test {
@@ -80,7 +82,7 @@ bool barOpen(AppHarness& h, bool inCurrentTab) {
   app::CommandBar& bar = *h.app->windows().at(0)->commandBar;
   return bar.panel() && bar.panel()->isVisible() && bar.model().inCurrentTab() == inCurrentTab;
 }
-std::string section(AppHarness& h) { return h.app->defaults().stringValue("librarySection").value_or(""); }
+std::string section(AppHarness& h) { return h.defaults().stringValue("librarySection").value_or(""); }
 std::size_t today(SidebarState& s) { return s.layout().spaces[0].today.size(); }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -136,9 +138,9 @@ INSTANTIATE_TEST_SUITE_P(
         ItemCase{"Media", {"Window", "View Media…"}, std::nullopt,
                  [](AppHarness& h, SidebarState& s) { return section(h) == "Media" && s.libraryOpen(); }},
         ItemCase{"Welcome", {"Help", "Welcome & Tour"}, std::nullopt,
-                 [](AppHarness& h, SidebarState&) { return h.app->welcome().window().showsWelcome(); }},
+                 [](AppHarness& h, SidebarState&) { return welcomeOf(*h.app).window().showsWelcome(); }},
         ItemCase{"Record", {"Help", "Record Test Session"}, std::nullopt,
-                 [](AppHarness& h, SidebarState&) { return h.app->defaults().boolValue("recordTestSession") == true; }}),
+                 [](AppHarness& h, SidebarState&) { return h.defaults().boolValue("recordTestSession") == true; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AppMenuBarTest, RestoreLastClosedTabBringsBackWhatWasClosed) {
@@ -374,9 +376,9 @@ TEST(AppMenuBarSubmenusTest, EverySubmenuOpensWithSeveralSpacesAndProfiles) {
 TEST_F(AppMenuBarTest, QuitEndsTheApplicationAsATerminationSignalDoes) {
   AppDelegate& app = launch();
   app.menuBar().menu().find({"Quorvel", "Quit Quorvel"})->action();
-  EXPECT_FALSE(app.quitting()) << "not inside the menu's own work";
+  EXPECT_FALSE(quitting(app)) << "not inside the menu's own work";
   harness.loop.runPending();
-  EXPECT_TRUE(app.quitting());
+  EXPECT_TRUE(quitting(app));
 }
 
 }  // namespace

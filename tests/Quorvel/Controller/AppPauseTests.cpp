@@ -14,6 +14,7 @@ namespace {
 using app::AppDelegate;
 using testsupport::AppHarness;
 using testsupport::stateWithSpaces;
+using testsupport::contextOf;
 
 std::string contentOf(const std::filesystem::path& path) {
   std::ifstream in(path);
@@ -133,7 +134,7 @@ TEST_F(AppPauseTest, APausedSidebarStartsPausedAfterARestart) {
 
 TEST_F(AppPauseTest, TheSettingsPauseSwitchTogglesOnlyWhenItAsksForTheOtherState) {
   AppDelegate& app = launch();
-  const auto setPaused = app.windowContext().actions.settings.setPaused;
+  const auto setPaused = contextOf(app).actions.settings.setPaused;
   setPaused(app::PauseRequest::resume);
   EXPECT_FALSE(app.paused());
   setPaused(app::PauseRequest::pause);

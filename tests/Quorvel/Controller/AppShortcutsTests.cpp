@@ -21,6 +21,10 @@ using base::Modifiers;
 using testsupport::AppHarness;
 using testsupport::LogLines;
 using testsupport::stateWithSpaces;
+using testsupport::welcomeOf;
+using testsupport::eventsOf;
+using testsupport::pauseKeyOf;
+using testsupport::takenShortcutsOf;
 namespace shortcuts = app::shortcuts;
 
 TEST(ShortcutTableTest, EveryRowHasItsChordInRegistrationOrder) {
@@ -106,7 +110,7 @@ TEST_F(AppShortcutsTest, WhileAPanelIsKeyTheWholeTableIsRegisteredBesideThePause
   launch();
   ASSERT_TRUE(harness.app->windows().at(0)->panel().isKey());
   EXPECT_EQ(harness.system.registeredHotKeys().size(), 38u);
-  EXPECT_EQ(harness.app->pauseKey().names().begin()->first, 1001u);
+  EXPECT_EQ(pauseKeyOf(*harness.app).names().begin()->first, 1001u);
 
   // Another program in front: only the pause key stays.
   harness.system.setFrontApplication(platform::Application{77, "org.example.Editor"});
@@ -123,7 +127,7 @@ TEST_F(AppShortcutsTest, KeysAnotherProgramHoldsAreMarkedTakenAndToldOnceEver) {
   LogLines log;
   launch();
   const std::set<std::string> taken{HotKeys::label(shortcuts::nextTab), HotKeys::label(shortcuts::previousTab)};
-  EXPECT_EQ(harness.app->takenShortcuts(), taken);
+  EXPECT_EQ(takenShortcutsOf(*harness.app), taken);
   EXPECT_EQ(log.count("Sidebar: another program holds"), 1);
   ui::Presenter& presenter = harness.app->windows().at(0)->panel().host().host().presenter();
   ASSERT_NE(presenter.modal(), nullptr);
@@ -132,14 +136,14 @@ TEST_F(AppShortcutsTest, KeysAnotherProgramHoldsAreMarkedTakenAndToldOnceEver) {
   harness.system.setFrontApplication(platform::Application{77, "org.example.Editor"});
   harness.app->windows().at(0)->panel().makeKey();
   harness.loop.runPending();
-  EXPECT_EQ(harness.app->takenShortcuts(), taken);
+  EXPECT_EQ(takenShortcutsOf(*harness.app), taken);
   EXPECT_EQ(log.count("Sidebar: another program holds"), 1);
 
   // Nor in the next run, which finds them held still.
   harness.quit();
   harness.launch();
   harness.loop.advance(1);
-  EXPECT_EQ(harness.app->takenShortcuts(), taken);
+  EXPECT_EQ(takenShortcutsOf(*harness.app), taken);
   EXPECT_EQ(log.count("Sidebar: another program holds"), 1);
   EXPECT_EQ(harness.app->windows().at(0)->panel().host().host().presenter().modal(), nullptr);
 }
@@ -151,13 +155,13 @@ TEST_F(AppShortcutsTest, OnAFirstRunKeysAnotherProgramHoldsAreToldOnceTheWelcome
   LogLines log;
   AppDelegate& app = harness.launch();
   harness.loop.advance(1);
-  ASSERT_TRUE(app.welcome().window().showsWelcome());
-  EXPECT_EQ(app.takenShortcuts(), std::set<std::string>{HotKeys::label(shortcuts::pause)});
+  ASSERT_TRUE(welcomeOf(app).window().showsWelcome());
+  EXPECT_EQ(takenShortcutsOf(app), std::set<std::string>{HotKeys::label(shortcuts::pause)});
   ui::Presenter& presenter = app.windows().at(0)->panel().host().host().presenter();
   EXPECT_EQ(log.count("Sidebar: another program holds"), 0) << "not over the welcome window";
   EXPECT_EQ(presenter.modal(), nullptr);
 
-  harness.system.requestClose(app.welcome().window().host()->window());
+  harness.system.requestClose(welcomeOf(app).window().host()->window());
   harness.loop.runPending();
   EXPECT_EQ(log.count("Sidebar: another program holds"), 1);
   EXPECT_NE(presenter.modal(), nullptr);
@@ -193,7 +197,7 @@ TEST_F(AppShortcutsTest, EachKeyActsOnTheKeyboardSidebar) {
   EXPECT_EQ(s.layout().spaces[0].pinned.size(), 1u);
 
   press(shortcuts::downloads);
-  EXPECT_EQ(harness.app->defaults().stringValue("librarySection"), "Downloads");
+  EXPECT_EQ(harness.defaults().stringValue("librarySection"), "Downloads");
   EXPECT_TRUE(s.libraryOpen());
   // The Library has the keyboard now: the sidebar's global keys give way to
   // its own (the menu's key equivalents still reach it), and come back once
@@ -254,8 +258,10 @@ TEST_F(AppShortcutsTest, AfterCtrlWOnThePageInFrontTheKeyboardStaysWithTheSideba
     }
     return n;
   };
-  app.receive(sidebar::BridgeEvent{sidebar::BridgeEvent::Live{testsupport::pageKey("T2")}}, "Chrome", std::nullopt);
-  app.receive(sidebar::BridgeEvent{sidebar::BridgeEvent::Live{testsupport::pageKey("T3")}}, "Chrome", std::nullopt);
+  eventsOf(app).receive(sidebar::BridgeEvent{sidebar::BridgeEvent::Live{testsupport::pageKey("T2")}},
+                        sidebar::BrowserKind::chrome, std::nullopt);
+  eventsOf(app).receive(sidebar::BridgeEvent{sidebar::BridgeEvent::Live{testsupport::pageKey("T3")}},
+                        sidebar::BrowserKind::chrome, std::nullopt);
   s.setSelectedTab("T2");
 
   struct Round {
@@ -275,7 +281,8 @@ TEST_F(AppShortcutsTest, AfterCtrlWOnThePageInFrontTheKeyboardStaysWithTheSideba
     EXPECT_EQ(keyRequests(), round.panelTakesItBack ? 1u : 0u);
     EXPECT_TRUE(press(shortcuts::reopenClosedTab)) << "Ctrl+Shift+T is ours";
     s.setSelectedTab("T2");
-    app.receive(sidebar::BridgeEvent{sidebar::BridgeEvent::Live{testsupport::pageKey("T2")}}, "Chrome", std::nullopt);
+    eventsOf(app).receive(sidebar::BridgeEvent{sidebar::BridgeEvent::Live{testsupport::pageKey("T2")}},
+                          sidebar::BrowserKind::chrome, std::nullopt);
   }
 
   // Long after, the browser's own window may have the keyboard.

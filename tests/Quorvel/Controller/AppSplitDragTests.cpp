@@ -23,6 +23,7 @@ using sidebar::Node;
 using sidebar::NodeList;
 using testsupport::AppHarness;
 using testsupport::stateWithSpaces;
+using testsupport::splitDropOf;
 
 Node tab(const std::string& id) {
   return Node{.id = id, .kind = Node::Kind::tab, .title = "Tab " + id, .url = "https://example.com/" + id};
@@ -91,11 +92,11 @@ TEST(AppSplitDragTest, TheOverlayIsOfferedOnlyForATabThatCanJoinTheSelectedOpenP
     AppDelegate& app = launch(harness, c.setup);
     if (c.libraryOpen) app.showLibrary(*app.firstState(), app::LibraryRequest::open);
     app.firstState()->beginDrag(c.dragged);
-    EXPECT_EQ(app.splitDrop().isOpen(), c.panes > 0) << c.name;
-    if (!app.splitDrop().isOpen()) continue;
-    EXPECT_EQ(app.splitDrop().view()->panes(), c.panes) << c.name;
+    EXPECT_EQ(splitDropOf(app).isOpen(), c.panes > 0) << c.name;
+    if (!splitDropOf(app).isOpen()) continue;
+    EXPECT_EQ(splitDropOf(app).view()->panes(), c.panes) << c.name;
     // Over the page beside the panel.
-    EXPECT_EQ(app.splitDrop().panel()->frame(), app.pageArea()) << c.name;
+    EXPECT_EQ(splitDropOf(app).panel()->frame(), app.pageArea()) << c.name;
   }
 }
 
@@ -106,11 +107,11 @@ class AppSplitPreviewTest : public ::testing::Test {
     EXPECT_TRUE(app.model().refit(app.windows()[0]->id, Rect(100, 0, pageWidth, 875)));
     for (const std::string& key : setup.live) app.model().show(key, app.windows()[0]->id);
     app.firstState()->beginDrag("B");
-    EXPECT_TRUE(app.splitDrop().isOpen());
+    EXPECT_TRUE(splitDropOf(app).isOpen());
     harness->link->take();
     return app;
   }
-  app::DropView& view() { return *harness->app->splitDrop().view(); }
+  app::DropView& view() { return *splitDropOf(*harness->app).view(); }
   // Whether the browser reporting the page there would be taken for the
   // echo of our own placement.
   bool echoes(const std::string& key, const Rect& topLeft) {
@@ -182,7 +183,7 @@ TEST_F(AppSplitPreviewTest, ADropMakesTheSplitWithTheDroppedTabAtThatEndAndSelec
     EXPECT_EQ(ids, c.panes) << c.x;
     EXPECT_EQ(state.selectedTab(), "B");
     harness->loop.runPending();
-    EXPECT_FALSE(app.splitDrop().isOpen()) << "closed once the drop is over";
+    EXPECT_FALSE(splitDropOf(app).isOpen()) << "closed once the drop is over";
   }
 }
 
@@ -218,7 +219,7 @@ TEST(AppSplitDragThroughWindowsTest, ARowDraggedOntoTheLeftOfThePageBecomesTheSp
   send(platform::PointerEvent::Kind::move, start, false);
   send(platform::PointerEvent::Kind::down, start, true);
   send(platform::PointerEvent::Kind::move, {start.x + 30, start.y}, true);
-  ASSERT_TRUE(app.splitDrop().isOpen());
+  ASSERT_TRUE(splitDropOf(app).isOpen());
   const Rect page = *app.pageArea();
   const Point left = panel.fromScreen({page.minX() + 100, page.midY()});
   send(platform::PointerEvent::Kind::move, left, true);
@@ -230,7 +231,7 @@ TEST(AppSplitDragThroughWindowsTest, ARowDraggedOntoTheLeftOfThePageBecomesTheSp
   ASSERT_EQ(peers->size(), 2U);
   EXPECT_EQ((*peers)[0].id, "B");
   EXPECT_EQ(app.firstState()->selectedTab(), "B");
-  EXPECT_FALSE(app.splitDrop().isOpen());
+  EXPECT_FALSE(splitDropOf(app).isOpen());
 }
 
 }  // namespace

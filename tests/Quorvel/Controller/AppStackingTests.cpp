@@ -18,6 +18,7 @@ using platform::FakeWindowSystem;
 using platform::WindowId;
 using platform::WindowInfo;
 using testsupport::AppHarness;
+using testsupport::stackerOf;
 using Kind = FakeWindowSystem::Request::Kind;
 using Reorder = AppDelegate::Reorder;
 
@@ -98,9 +99,9 @@ TEST_F(AppStackingTest, OnlyIfCoveredLeavesAPanelAlreadyInFrontAloneAndOtherwise
   app.restack(app.windows(), Reorder::always, std::nullopt);
   harness.system.clearRequests();
 
-  EXPECT_EQ(app.stacker().orderAbovePage(app.windows(), Reorder::ifCovered), 0);
+  EXPECT_EQ(stackerOf(app).orderAbovePage(app.windows(), Reorder::ifCovered), 0);
   EXPECT_TRUE(orders().empty());
-  EXPECT_EQ(app.stacker().orderAbovePage(app.windows(), Reorder::always), 1);
+  EXPECT_EQ(stackerOf(app).orderAbovePage(app.windows(), Reorder::always), 1);
   EXPECT_EQ(orders().size(), 1u);
 }
 
@@ -141,7 +142,7 @@ TEST_F(AppStackingTest, APanelPairsWithTheFrontmostBrowserWindowWithinItsPageAre
     for (const WindowInfo& info : c.windows) ids.push_back(fresh.system.addForeignWindow(info));
     fresh.system.clearRequests();
 
-    EXPECT_EQ(app.stacker().orderAbovePage(app.windows(), Reorder::always), c.chosen ? 1 : 0);
+    EXPECT_EQ(stackerOf(app).orderAbovePage(app.windows(), Reorder::always), c.chosen ? 1 : 0);
     auto requests = fresh.system.requests(Kind::orderAbove);
     if (c.chosen) {
       ASSERT_EQ(requests.size(), 1u);
@@ -156,7 +157,7 @@ TEST_F(AppStackingTest, APanelThatIsNotOnScreenIsNeverOrdered) {
   AppDelegate& app = launch();
   browserAt(page);
   app.windows()[0]->panel().orderOut();
-  EXPECT_EQ(app.stacker().orderAbovePage(app.windows(), Reorder::always), 0);
+  EXPECT_EQ(stackerOf(app).orderAbovePage(app.windows(), Reorder::always), 0);
   EXPECT_TRUE(orders().empty());
 }
 
@@ -174,7 +175,7 @@ TEST_F(AppStackingTest, TwoPanelsEachGoAboveTheirOwnBrowserWindow) {
   WindowId front = browserAt(page);
   harness.system.clearRequests();
 
-  EXPECT_EQ(app.stacker().orderAbovePage(app.windows(), Reorder::always), 2);
+  EXPECT_EQ(stackerOf(app).orderAbovePage(app.windows(), Reorder::always), 2);
   EXPECT_TRUE(justAbove(first, front));
   EXPECT_TRUE(justAbove(second, behind));
 }

@@ -30,6 +30,9 @@ namespace fs = std::filesystem;
 using app::AppDelegate;
 using sidebar::OnboardingPage;
 using testsupport::AppHarness;
+using testsupport::welcomeOf;
+using testsupport::settingsWindowOf;
+using testsupport::contextOf;
 
 constexpr const char* chromium = "chromium/Default";
 
@@ -50,7 +53,7 @@ class Texts {
     harness.loop.runPending();
     harness.loop.advance(0.05);
     harness.loop.runPending();
-    for (app::WindowHost* host : harness.app->windowContext().hosts()) collect(host->host().layout(), host->title());
+    for (app::WindowHost* host : contextOf(*harness.app).hosts()) collect(host->host().layout(), host->title());
   }
   void collectMenu(const std::vector<ui::MenuItem>& items, const std::string& where) {
     for (const ui::MenuItem& item : items) {
@@ -118,16 +121,16 @@ AppDelegate& launchOn(AppHarness& harness, const Machine& machine) {
   std::vector<const app::ChromeProfiles::Browser*> browsers;
   for (const char* id : machine.browsers) browsers.push_back(app::ChromeProfiles::browserWithId(id));
   const bool installed = !browsers.empty();
-  app.welcome().chrome.installed = [installed] { return installed; };
-  app.welcome().chrome.browsers = [browsers] { return browsers; };
-  app.welcome().chrome.running = [installed] { return installed; };
+  welcomeOf(app).chrome.installed = [installed] { return installed; };
+  welcomeOf(app).chrome.browsers = [browsers] { return browsers; };
+  welcomeOf(app).chrome.running = [installed] { return installed; };
   const std::string folder = machine.folder ? machine.folder : "";
   const std::string browser = installed ? machine.browsers.front() : "";
-  app.welcome().chrome.profiles = [folder, browser] {
+  welcomeOf(app).chrome.profiles = [folder, browser] {
     if (folder.empty()) return std::vector<app::ChromeProfiles::Info>{};
     return std::vector<app::ChromeProfiles::Info>{{.folder = folder, .name = "Person 1", .browser = browser}};
   };
-  app.welcome().chrome.folders = [] { return std::map<std::string, std::string>{}; };
+  welcomeOf(app).chrome.folders = [] { return std::map<std::string, std::string>{}; };
   return app;
 }
 
@@ -162,7 +165,7 @@ std::string chromePageCount(AppHarness& harness) {
     if (node.text().starts_with("Use these ")) button = node.text().substr(10, node.text().find(' ', 10) - 10);
     for (const auto& child : node.children()) visit(*child);
   };
-  for (app::WindowHost* host : harness.app->windowContext().hosts()) {
+  for (app::WindowHost* host : contextOf(*harness.app).hosts()) {
     if (const ui::Node* tree = host->host().tree()) visit(*tree);
   }
   if (!button) return "no button with a count";
@@ -175,11 +178,11 @@ std::string chromePageCount(AppHarness& harness) {
 Texts walkEverything(AppHarness& harness, AppDelegate& app, std::vector<std::string>& countFaults) {
   Texts texts;
   app.openWelcome(OnboardingPage::welcome);
-  std::shared_ptr<app::OnboardingModel> model = app.welcome().window().model();
+  std::shared_ptr<app::OnboardingModel> model = welcomeOf(app).window().model();
   QV_CHECK(model != nullptr);
   const std::vector<OnboardingPage> pages = model->flow().pages;
   for (OnboardingPage page : pages) {
-    model->moveFlow(app.welcome().actions(), [page](sidebar::Onboarding& flow) { flow.go(page); });
+    model->moveFlow(welcomeOf(app).actions(), [page](sidebar::Onboarding& flow) { flow.go(page); });
     harness.loop.advance(1.5);  // the demonstrations under way
     texts.collectWindows(harness);
     if (page == OnboardingPage::chrome) {
@@ -190,21 +193,21 @@ Texts walkEverything(AppHarness& harness, AppDelegate& app, std::vector<std::str
       texts.collectWindows(harness);
     }
   }
-  model->moveFlow(app.welcome().actions(), [](sidebar::Onboarding& flow) { flow.go(OnboardingPage::arc); });
-  model->primary(app.welcome().actions());
-  model->moveFlow(app.welcome().actions(), [](sidebar::Onboarding& flow) { flow.go(OnboardingPage::done); });
+  model->moveFlow(welcomeOf(app).actions(), [](sidebar::Onboarding& flow) { flow.go(OnboardingPage::arc); });
+  model->primary(welcomeOf(app).actions());
+  model->moveFlow(welcomeOf(app).actions(), [](sidebar::Onboarding& flow) { flow.go(OnboardingPage::done); });
   texts.collectWindows(harness);
 
-  app.welcome().window().showWhatsNew(app::ChromeProfiles::soleBrowserName(app.welcome().chrome.browsers()));
+  welcomeOf(app).window().showWhatsNew(app::ChromeProfiles::soleBrowserName(welcomeOf(app).chrome.browsers()));
   texts.collectWindows(harness);
 
   for (const app::SettingsWindow::TabInfo& info : app::SettingsWindow::tabs) {
     app.showSettings(info.tab);
     texts.collectWindows(harness);
   }
-  app.settingsWindow()->model().setShowATC(true);
+  settingsWindowOf(app)->model().setShowATC(true);
   texts.collectWindows(harness);
-  app.settingsWindow()->model().setShowATC(false);
+  settingsWindowOf(app)->model().setShowATC(false);
 
   for (app::LibrarySection section : app::allLibrarySections) {
     app.openLibrary(*app.windows().front()->state, section);
@@ -283,18 +286,18 @@ TEST(AppTexts, CountsMatchTheListsAndTheBrowserNamedIsTheOneInstalled) {
 TEST(AppTexts, ANeverStartedBrowsersDefaultProfileIsOfferedInSettingsAsInTheWelcome) {
   AppHarness harness;
   AppDelegate& app = launchWithChromium(harness);
-  app.welcome().chrome.profiles = [] { return std::vector<app::ChromeProfiles::Info>{}; };
+  welcomeOf(app).chrome.profiles = [] { return std::vector<app::ChromeProfiles::Info>{}; };
   app.showSettings(app::SettingsTab::profiles);
   harness.loop.runPending();
   using Pairs = std::vector<std::pair<std::string, std::string>>;
-  EXPECT_EQ(app.settingsWindow()->model().browsers().profiles, (Pairs{{chromium, "Chromium"}}));
+  EXPECT_EQ(testsupport::settingsWindowOf(app)->model().browsers().profiles, (Pairs{{chromium, "Chromium"}}));
 
-  app.welcome().chrome.installed = [] { return false; };
-  app.welcome().chrome.browsers = [] { return std::vector<const app::ChromeProfiles::Browser*>{}; };
+  welcomeOf(app).chrome.installed = [] { return false; };
+  welcomeOf(app).chrome.browsers = [] { return std::vector<const app::ChromeProfiles::Browser*>{}; };
   app.showSettings(app::SettingsTab::general);
   app.showSettings(app::SettingsTab::profiles);
   harness.loop.runPending();
-  EXPECT_EQ(app.settingsWindow()->model().browsers().profiles, Pairs{}) << "no browser, nothing to bind to";
+  EXPECT_EQ(testsupport::settingsWindowOf(app)->model().browsers().profiles, Pairs{}) << "no browser, nothing to bind to";
 }
 
 }  // namespace

@@ -33,6 +33,9 @@ using app::WindowHost;
 using platform::MouseButton;
 using platform::PointerEvent;
 using testsupport::AppHarness;
+using testsupport::welcomeOf;
+using testsupport::settingsWindowOf;
+using testsupport::contextOf;
 
 // The home folder the recent stack lists Downloads from, made once for the
 // whole program: the folders are looked up once per run.
@@ -135,9 +138,9 @@ class AppViewActionsTest : public ::testing::Test {
     settle();
   }
 
-  std::optional<std::string> section() { return harness.app->defaults().stringValue("librarySection"); }
+  std::optional<std::string> section() { return harness.defaults().stringValue("librarySection"); }
   bool settingsOn(app::SettingsWindow::Tab tab) {
-    app::SettingsWindow* settings = harness.app->settingsWindow();
+    app::SettingsWindow* settings = settingsWindowOf(*harness.app);
     return settings && settings->host() && settings->host()->window().isVisible() && settings->model().tab() == tab;
   }
   bool libraryShown() {
@@ -159,7 +162,7 @@ TEST_F(AppViewActionsTest, TheSidebarsButtonsReachTheApplication) {
 
   click(panel(), "Hide sidebar");
   EXPECT_TRUE(window().visibility.manuallyHidden);
-  app.toggleSidebar(&window(), "key");
+  app.toggleSidebar(&window(), app::ToggleSource::key);
   ASSERT_FALSE(window().visibility.manuallyHidden);
 
   // The address pill: the command bar over this window's page, on its tab.
@@ -297,7 +300,7 @@ TEST_F(AppViewActionsTest, ARecentCardOpensItsFileAndAsksTheSharedThumbnailerFor
   ASSERT_NE(card, nullptr) << "the stack shows the Downloads";
   harness.loop.runPending();  // the card's task, started by the build that made it
   // Asked of the application's one thumbnailer, which the Library shares.
-  app::Thumbnailer* thumbnails = app.windowContext().actions.thumbnails;
+  app::Thumbnailer* thumbnails = contextOf(app).actions.thumbnails;
   ASSERT_NE(thumbnails, nullptr);
   EXPECT_TRUE(thumbnails->pending() > 0 || thumbnails->cached(shot));
 
@@ -363,7 +366,7 @@ TEST_F(AppViewActionsTest, ManageSpacesInTheSpaceHeadersMenuOpensTheLibraryOnSpa
 TEST_F(AppViewActionsTest, ProfileSettingsInEveryProfileMenuOpensTheSettingsOnProfiles) {
   launch();
   for (const bool strip : {false, true}) {
-    if (app::SettingsWindow* settings = harness.app->settingsWindow()) settings->host()->close();
+    if (app::SettingsWindow* settings = settingsWindowOf(*harness.app)) settings->host()->close();
     const base::Point at = strip ? stripItemOf(panel(), "Play") : headerOf(panel(), "Work");
     chooseInMenu(panel(), at, {"Set Profile", "Profile Settings\u2026"});
     EXPECT_TRUE(settingsOn(app::SettingsWindow::Tab::profiles)) << (strip ? "the strip's menu" : "the header's menu");
@@ -372,7 +375,7 @@ TEST_F(AppViewActionsTest, ProfileSettingsInEveryProfileMenuOpensTheSettingsOnPr
 
 TEST_F(AppViewActionsTest, TheLibrarysRailAndColumnMenuReachTheApplication) {
   AppDelegate& app = launch();
-  app.defaults().set("librarySection", "Spaces");
+  harness.defaults().set("librarySection", "Spaces");
   click(panel(), "Library");
   ASSERT_TRUE(libraryShown());
   WindowHost& library = app.library().panel()->host();
@@ -396,20 +399,20 @@ TEST_F(AppViewActionsTest, TheLibrarysRailAndColumnMenuReachTheApplication) {
   click(panel(), "Library");
   ASSERT_TRUE(libraryShown());
   click(library, "Welcome");
-  EXPECT_TRUE(app.welcome().window().showsWelcome());
+  EXPECT_TRUE(welcomeOf(app).window().showsWelcome());
 }
 
 TEST_F(AppViewActionsTest, TheGeneralSettingsPageReachesTheApplication) {
   AppDelegate& app = launch();
   app.showSettings(window().state, app::SettingsWindow::Tab::general);
   settle();
-  WindowHost& settings = *app.settingsWindow()->host();
+  WindowHost& settings = *settingsWindowOf(app)->host();
   click(settings, "Pause Quorvel");
   EXPECT_TRUE(app.paused());
   click(settings, "Pause Quorvel");
   EXPECT_FALSE(app.paused());
   click(settings, "Show");
-  EXPECT_TRUE(app.welcome().window().showsWelcome());
+  EXPECT_TRUE(welcomeOf(app).window().showsWelcome());
 }
 
 // The welcome window and the What's New card as the welcome flow opens them,
@@ -422,14 +425,14 @@ TEST_F(AppViewActionsTest, TheWelcomeWindowsAndTheCardsButtonsReachTheirActions)
     fs::copy_file(entry.path(), harness.arc() / entry.path().filename());
   }
   AppDelegate& app = launch();
-  app::WelcomeFlow::Chrome& chrome = app.welcome().chrome;
+  app::WelcomeFlow::Chrome& chrome = welcomeOf(app).chrome;
   chrome.installed = [] { return true; };
   chrome.running = [] { return true; };
   chrome.profiles = [] { return std::vector<app::ChromeProfiles::Info>{{.folder = "Default", .name = "Ann"}}; };
   chrome.folders = [] { return std::map<std::string, std::string>{}; };
   actionsupport::RecordingController recorder;
-  app.windowContext().actions.welcome = recorder.actions().welcome;
-  app::OnboardingWindow& onboarding = app.welcome().window();
+  contextOf(app).actions.welcome = recorder.actions().welcome;
+  app::OnboardingWindow& onboarding = welcomeOf(app).window();
   const auto host = [&]() -> WindowHost& { return *onboarding.host(); };
   const auto press = [&](std::string_view text) {
     click(host(), centreOf(host(), [text](const ui::Node& n) { return n.text() == text; }, text));
@@ -451,7 +454,7 @@ TEST_F(AppViewActionsTest, TheWelcomeWindowsAndTheCardsButtonsReachTheirActions)
   recorder.calls.clear();
 
   // The welcome window, page by page.
-  app.welcome().open(sidebar::OnboardingPage::welcome);
+  welcomeOf(app).open(sidebar::OnboardingPage::welcome);
   settle();
   ASSERT_TRUE(onboarding.showsWelcome());
   std::shared_ptr<app::OnboardingModel> model = onboarding.model();

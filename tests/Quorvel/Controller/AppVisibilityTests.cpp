@@ -9,6 +9,7 @@
 
 #include "Quorvel/AppSupport.hpp"
 #include "Quorvel/Common/Shortcuts.hpp"
+#include "Quorvel/Controller/TestRecorder.hpp"
 #include "Support/BrowserInput.hpp"
 
 namespace {
@@ -20,6 +21,7 @@ using platform::FakeWindowSystem;
 using platform::WindowInfo;
 using testsupport::AppHarness;
 using testsupport::stateWithSpaces;
+using testsupport::eventsOf;
 using HotKeySet = app::PanelVisibility::HotKeySet;
 using Kind = FakeWindowSystem::Request::Kind;
 
@@ -63,7 +65,7 @@ TEST_F(AppVisibilityTest, HidingByHandFadesThePanelOutWidensThePageAndStartsTheE
   ASSERT_EQ(alpha(), 1);
   EXPECT_FALSE(window().edgeTimer.active());
 
-  app.toggleSidebar(&window(), "button");
+  app.toggleSidebar(&window(), app::ToggleSource::button);
   EXPECT_TRUE(window().visibility.manuallyHidden);
   EXPECT_EQ(app.browserFrame(&window()), Rect(0, 25, 1440, 875));
   EXPECT_TRUE(window().edgeTimer.active());
@@ -76,7 +78,7 @@ TEST_F(AppVisibilityTest, HidingByHandFadesThePanelOutWidensThePageAndStartsTheE
   EXPECT_EQ(alpha(), 0);
 
   // Showing it again: the same source may toggle at once.
-  app.toggleSidebar(&window(), "button");
+  app.toggleSidebar(&window(), app::ToggleSource::button);
   EXPECT_TRUE(visible());
   EXPECT_FALSE(window().edgeTimer.active());
   EXPECT_EQ(app.browserFrame(&window()), Rect(261, 25, 1179, 875));
@@ -87,14 +89,14 @@ TEST_F(AppVisibilityTest, HidingByHandFadesThePanelOutWidensThePageAndStartsTheE
 
 TEST_F(AppVisibilityTest, ShowingAPanelPutsItBesideItsPageAndAboveItsBrowserWindow) {
   AppDelegate& app = launch();
-  app.toggleSidebar(nullptr, "key");
+  app.toggleSidebar(nullptr, app::ToggleSource::key);
   harness.loop.advance(1);
   platform::WindowId browser =
       harness.system.addForeignWindow(WindowInfo{.pid = 5, .application = testBrowser, .frame = page});
   window().panel().setFrame(Rect{600, 600, 257, 100});
   harness.system.clearRequests();
 
-  app.toggleSidebar(nullptr, "key");
+  app.toggleSidebar(nullptr, app::ToggleSource::key);
   EXPECT_EQ(window().panel().frame(), Rect(0, 0, 257, 875));
   auto orders = harness.system.requests(Kind::orderAbove);
   ASSERT_FALSE(orders.empty());
@@ -102,26 +104,43 @@ TEST_F(AppVisibilityTest, ShowingAPanelPutsItBesideItsPageAndAboveItsBrowserWind
 }
 
 TEST_F(AppVisibilityTest, ToggleRequestsFromTwoSourcesWithinThreeTenthsOfASecondCountOnce) {
+  using app::ToggleSource;
   struct Case {
-    const char* first;
-    const char* second;
+    ToggleSource first;
+    ToggleSource second;
     double gap;
     bool hiddenAfter;
   };
   const Case cases[] = {
-      {"key", "menu", 0.1, true},     // one key press reaching both
-      {"key", "key", 0.1, false},     // two presses
-      {"menu", "button", 0.29, true},
-      {"key", "menu", 0.3, false},
+      {ToggleSource::key, ToggleSource::menu, 0.1, true},  // one key press reaching both
+      {ToggleSource::key, ToggleSource::key, 0.1, false},  // two presses
+      {ToggleSource::menu, ToggleSource::button, 0.29, true},
+      {ToggleSource::key, ToggleSource::menu, 0.3, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.first) + " then " + c.second);
+    SCOPED_TRACE(std::string(app::toggleSourceName(c.first)) + " then " +
+                 std::string(app::toggleSourceName(c.second)));
     AppHarness fresh;
     AppDelegate& app = fresh.launch();
     app.toggleSidebar(nullptr, c.first);
     fresh.loop.advance(c.gap);
     app.toggleSidebar(nullptr, c.second);
     EXPECT_EQ(app.windows()[0]->visibility.manuallyHidden, c.hiddenAfter);
+  }
+}
+
+TEST_F(AppVisibilityTest, TheTestLogNamesWhereEachToggleCameFrom) {
+  AppDelegate& app = launch();
+  harness.defaults().set(app::TestRecorder::recordKey, true);
+  for (app::ToggleSource source : {app::ToggleSource::key, app::ToggleSource::menu, app::ToggleSource::button}) {
+    app.toggleSidebar(&window(), source);
+    harness.loop.advance(1);
+  }
+  ASSERT_TRUE(app::TestRecorder::file());
+  const std::string log = testsupport::contentOf(*app::TestRecorder::file());
+  const std::string window = "toggle window=" + std::to_string(this->window().id);
+  for (const char* source : {"key", "menu", "button"}) {
+    EXPECT_NE(log.find(window + " source=" + source + "\n"), std::string::npos) << source << " in\n" << log;
   }
 }
 
@@ -133,7 +152,7 @@ TEST_F(AppVisibilityTest, TogglingAClosedWindowReopensIt) {
   EXPECT_FALSE(visible());
   EXPECT_FALSE(window().edgeTimer.active()) << "a closed sidebar cannot be revealed at the edge";
 
-  app.toggleSidebar(nullptr, "menu");
+  app.toggleSidebar(nullptr, app::ToggleSource::menu);
   EXPECT_FALSE(window().visibility.closed);
   EXPECT_FALSE(window().visibility.manuallyHidden);
   EXPECT_TRUE(visible());
@@ -182,7 +201,7 @@ TEST_F(AppVisibilityTest, APanelIsOnlyOnTheDesktopOfItsPages) {
 
 TEST_F(AppVisibilityTest, PointerRestingAtTheEdgeRevealsAHiddenSidebarAndLeavingFarHidesItAgain) {
   AppDelegate& app = launch();
-  app.toggleSidebar(nullptr, "key");
+  app.toggleSidebar(nullptr, app::ToggleSource::key);
   harness.loop.advance(1);
   ASSERT_FALSE(visible());
 
@@ -222,7 +241,7 @@ TEST_F(AppVisibilityTest, OnlyAPointerAtTheSidebarsEdgeWithinThePagesHeightRevea
     SCOPED_TRACE(c.name);
     AppHarness fresh;
     AppDelegate& app = fresh.launch();
-    app.toggleSidebar(nullptr, "key");
+    app.toggleSidebar(nullptr, app::ToggleSource::key);
     fresh.system.setPointer(c.pointer);
     fresh.loop.advance(1);
     EXPECT_EQ(app.windows()[0]->visibility.edgeReveal, c.reveals);
@@ -233,7 +252,7 @@ TEST_F(AppVisibilityTest, ARevealDuringTheFadeOutKeepsThePanelFullyShown) {
   AppDelegate& app = launch();
   window().edge.dwell = 0;
   harness.system.setPointer(Point{0, 400});
-  app.toggleSidebar(nullptr, "key");
+  app.toggleSidebar(nullptr, app::ToggleSource::key);
   // The first poll reveals the panel while it is still fading out.
   harness.loop.advance(app::PanelVisibility::edgePollInterval);
   ASSERT_TRUE(window().visibility.edgeReveal);
@@ -360,11 +379,12 @@ TEST(AppHotKeysTest, TheShortcutsFollowTheActiveWindowWhateverOrderTheBrowsersRe
     for (Step step : c.steps) {
       switch (step) {
         case Step::focused:
-          app.receive(sidebar::BridgeEvent{sidebar::BridgeEvent::Focused{testsupport::pageKey("T2")}}, "Chrome",
-                      std::nullopt);
+          eventsOf(app).receive(sidebar::BridgeEvent{sidebar::BridgeEvent::Focused{testsupport::pageKey("T2")}},
+                                sidebar::BrowserKind::chrome, std::nullopt);
           break;
         case Step::blurred:
-          app.receive(sidebar::BridgeEvent{sidebar::BridgeEvent::Blurred{}}, "Chrome", std::nullopt);
+          eventsOf(app).receive(sidebar::BridgeEvent{sidebar::BridgeEvent::Blurred{}}, sidebar::BrowserKind::chrome,
+                                std::nullopt);
           break;
         case Step::pageActive: harness.system.setActiveWindow(pageWindow); break;
         case Step::otherActive: harness.system.setActiveWindow(other); break;
@@ -416,7 +436,8 @@ TEST(AppHotKeysTest, TheShortcutsHoldFromTheCommandBarUntilAnotherWindowIsActive
          harness.system.setFrontApplication(std::nullopt);
          harness.system.setActiveWindow(std::nullopt);
          // The browser hears its window lose the focus.
-         app.receive(sidebar::BridgeEvent{sidebar::BridgeEvent::Blurred{}}, "Chrome", std::nullopt);
+         eventsOf(app).receive(sidebar::BridgeEvent{sidebar::BridgeEvent::Blurred{}}, sidebar::BrowserKind::chrome,
+                               std::nullopt);
        },
        HotKeySet::sidebar},
       {"the bar closes, the page it opened not yet in front", [&] { bar->dismiss(); app.refresh(); },

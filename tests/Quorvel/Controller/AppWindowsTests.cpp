@@ -17,6 +17,7 @@ using app::SavedSidebars;
 using base::Rect;
 using testsupport::AppHarness;
 using testsupport::stateWithSpaces;
+using testsupport::eventsOf;
 
 void storeWindows(AppHarness& harness, const SavedSidebars& saved) {
   harness.defaults().setData("sidebarWindows", saved.encode().value());
@@ -116,8 +117,8 @@ TEST(AppWindowsTest, TheStoredArrangementDoesNotGrowFromStartToStart) {
   std::size_t afterFirst = 0;
   for (int start = 0; start < 4; ++start) {
     app::AppDelegate& app = harness.launch();
-    app.receive(sidebar::BridgeEvent{sidebar::BridgeEvent::Live{testsupport::pageKey(pageAt(start))}}, "Chrome",
-                std::nullopt);
+    eventsOf(app).receive(sidebar::BridgeEvent{sidebar::BridgeEvent::Live{testsupport::pageKey(pageAt(start))}},
+                          sidebar::BrowserKind::chrome, std::nullopt);
     harness.quit();
     auto bytes = harness.defaults().dataValue("sidebarWindows");
     ASSERT_TRUE(bytes) << "start " << start;

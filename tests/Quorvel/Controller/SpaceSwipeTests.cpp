@@ -17,6 +17,8 @@
 
 namespace {
 
+using testsupport::swipeOf;
+
 using app::SpaceSwipe;
 using Phase = platform::ScrollEvent::Phase;
 
@@ -193,7 +195,7 @@ TEST(AppSwipeTest, TwoFingersSwipedOverAPanelChangeItsSpace) {
   send(-40, Phase::changed);
   send(-40, Phase::changed);
   EXPECT_EQ(window.state->swipeOffset(), -120);
-  EXPECT_TRUE(app.spaceSwipe().swipe().horizontal.value_or(false));
+  EXPECT_TRUE(swipeOf(app).swipe().horizontal.value_or(false));
   send(0, Phase::ended);
   harness.loop.advance(1);
   EXPECT_EQ(window.state->spaceIndex(), 1);

@@ -14,10 +14,13 @@ namespace {
 
 using sidebar::OnboardingPage;
 using testsupport::AppHarness;
+using testsupport::welcomeOf;
+using testsupport::settingsWindowOf;
+using testsupport::contextOf;
 
 // A machine without Chrome, so that no test depends on what is installed here.
 void noChrome(app::AppDelegate& app) {
-  app::WelcomeFlow::Chrome& chrome = app.welcome().chrome;
+  app::WelcomeFlow::Chrome& chrome = welcomeOf(app).chrome;
   chrome.installed = [] { return false; };
   chrome.running = [] { return false; };
   chrome.folders = [] { return std::map<std::string, std::string>{}; };
@@ -26,7 +29,7 @@ void noChrome(app::AppDelegate& app) {
 // Chrome installed with the profiles of `list`, which the test may change.
 void chromeWith(app::AppDelegate& app, std::shared_ptr<std::vector<app::ChromeProfiles::Info>> list) {
   noChrome(app);
-  app::WelcomeFlow::Chrome& chrome = app.welcome().chrome;
+  app::WelcomeFlow::Chrome& chrome = welcomeOf(app).chrome;
   chrome.installed = [] { return true; };
   chrome.running = [] { return true; };
   chrome.profiles = [list] { return *list; };
@@ -53,15 +56,15 @@ platform::KeyEvent keyDown(platform::Key key) {
 TEST(WelcomeFlow, AFirstRunOpensTheOnboardingAtTheStart) {
   AppHarness harness;
   app::AppDelegate& app = harness.launch();
-  ASSERT_TRUE(app.welcome().window().showsWelcome());
-  EXPECT_EQ(app.welcome().window().model()->flow().page, OnboardingPage::welcome);
+  ASSERT_TRUE(welcomeOf(app).window().showsWelcome());
+  EXPECT_EQ(welcomeOf(app).window().model()->flow().page, OnboardingPage::welcome);
   EXPECT_EQ(harness.defaults().intValue("onboarding.page"), 0);
-  EXPECT_EQ(app.welcome().window().host()->frame().size, app::OnboardingWindow::welcomeSize);
-  EXPECT_EQ(harness.system.window(app.welcome().window().host()->window().id())->resizable(), platform::Resizable::no);
+  EXPECT_EQ(welcomeOf(app).window().host()->frame().size, app::OnboardingWindow::welcomeSize);
+  EXPECT_EQ(harness.system.window(welcomeOf(app).window().host()->window().id())->resizable(), platform::Resizable::no);
   // Headless: invisible and click-through, never key.
-  EXPECT_EQ(app.welcome().window().host()->window().alpha(), 0);
-  EXPECT_FALSE(app.welcome().window().host()->window().isKey());
-  EXPECT_TRUE(app.welcome().refreshing());
+  EXPECT_EQ(welcomeOf(app).window().host()->window().alpha(), 0);
+  EXPECT_FALSE(welcomeOf(app).window().host()->window().isKey());
+  EXPECT_TRUE(welcomeOf(app).refreshing());
 }
 
 TEST(WelcomeFlow, WhatTheLaunchShowsFollowsThePreferences) {
@@ -90,11 +93,11 @@ TEST(WelcomeFlow, WhatTheLaunchShowsFollowsThePreferences) {
     if (c.saved) harness.writeSaved(testsupport::stateWithSpaces({{"Home", "Default"}}));
     for (const auto& [key, value] : c.preferences) harness.defaults().set(key, value);
     app::AppDelegate& app = harness.launch();
-    EXPECT_EQ(app.welcome().window().showsWhatsNew(), c.shows == Case::whatsNew) << c.what;
-    EXPECT_EQ(app.welcome().window().showsWelcome(), c.shows == Case::welcome) << c.what;
+    EXPECT_EQ(welcomeOf(app).window().showsWhatsNew(), c.shows == Case::whatsNew) << c.what;
+    EXPECT_EQ(welcomeOf(app).window().showsWelcome(), c.shows == Case::welcome) << c.what;
     if (c.shows == Case::welcome) {
-      EXPECT_EQ(app.welcome().window().model()->flow().page, c.page) << c.what;
-      EXPECT_EQ(app.defaults().intValue("onboarding.page"), sidebar::rawValue(c.page)) << c.what;
+      EXPECT_EQ(welcomeOf(app).window().model()->flow().page, c.page) << c.what;
+      EXPECT_EQ(harness.defaults().intValue("onboarding.page"), sidebar::rawValue(c.page)) << c.what;
     }
   }
 }
@@ -103,54 +106,54 @@ TEST(WelcomeFlow, TheCardsTourMarksItSeenAndOpensTheTour) {
   AppHarness harness;
   harness.writeSaved(testsupport::stateWithSpaces({{"Home", "Default"}}));
   app::AppDelegate& app = harness.launch();
-  ASSERT_TRUE(app.welcome().window().showsWhatsNew());
-  EXPECT_EQ(app.welcome().window().host()->frame().size, app::OnboardingWindow::whatsNewSize);
-  EXPECT_EQ(harness.system.window(app.welcome().window().host()->window().id())->resizable(), platform::Resizable::no);
+  ASSERT_TRUE(welcomeOf(app).window().showsWhatsNew());
+  EXPECT_EQ(welcomeOf(app).window().host()->frame().size, app::OnboardingWindow::whatsNewSize);
+  EXPECT_EQ(harness.system.window(welcomeOf(app).window().host()->window().id())->resizable(), platform::Resizable::no);
   // The card shows in every mode.
-  EXPECT_TRUE(app.welcome().window().host()->window().isKey());
-  harness.system.send(app.welcome().window().host()->window(), keyDown(platform::Key::returnKey));
+  EXPECT_TRUE(welcomeOf(app).window().host()->window().isKey());
+  harness.system.send(welcomeOf(app).window().host()->window(), keyDown(platform::Key::returnKey));
   harness.loop.runPending();
-  EXPECT_EQ(app.defaults().boolValue("whatsNew.seen"), true);
-  ASSERT_TRUE(app.welcome().window().showsWelcome());
-  EXPECT_EQ(app.welcome().window().model()->flow().page, OnboardingPage::tourSidebar);
+  EXPECT_EQ(harness.defaults().boolValue("whatsNew.seen"), true);
+  ASSERT_TRUE(welcomeOf(app).window().showsWelcome());
+  EXPECT_EQ(welcomeOf(app).window().model()->flow().page, OnboardingPage::tourSidebar);
 }
 
 TEST(WelcomeFlow, EscapeDismissesTheCardForGood) {
   AppHarness harness;
   harness.writeSaved(testsupport::stateWithSpaces({{"Home", "Default"}}));
   app::AppDelegate& app = harness.launch();
-  harness.system.send(app.welcome().window().host()->window(), keyDown(platform::Key::escape));
+  harness.system.send(welcomeOf(app).window().host()->window(), keyDown(platform::Key::escape));
   harness.loop.runPending();
-  EXPECT_FALSE(app.welcome().window().host());
-  EXPECT_EQ(app.defaults().boolValue("whatsNew.seen"), true);
+  EXPECT_FALSE(welcomeOf(app).window().host());
+  EXPECT_EQ(harness.defaults().boolValue("whatsNew.seen"), true);
   harness.quit();
-  EXPECT_FALSE(harness.launch().welcome().window().host());
+  EXPECT_FALSE(welcomeOf(harness.launch()).window().host());
 }
 
 TEST(WelcomeFlow, ClosingTheCardByItsButtonRecordsNothing) {
   AppHarness harness;
   harness.writeSaved(testsupport::stateWithSpaces({{"Home", "Default"}}));
   app::AppDelegate& app = harness.launch();
-  harness.system.requestClose(app.welcome().window().host()->window());
+  harness.system.requestClose(welcomeOf(app).window().host()->window());
   harness.loop.runPending();
-  EXPECT_FALSE(app.welcome().window().host());
-  EXPECT_FALSE(app.defaults().contains("whatsNew.seen"));
-  EXPECT_FALSE(app.defaults().contains("onboarding.done"));
+  EXPECT_FALSE(welcomeOf(app).window().host());
+  EXPECT_FALSE(harness.defaults().contains("whatsNew.seen"));
+  EXPECT_FALSE(harness.defaults().contains("onboarding.done"));
 }
 
 TEST(WelcomeFlow, ClosingTheWelcomeWindowFinishesAndStopsTheRefresh) {
   AppHarness harness;
   app::AppDelegate& app = harness.launch();
-  ASSERT_TRUE(app.welcome().window().showsWelcome());
-  harness.system.requestClose(app.welcome().window().host()->window());
+  ASSERT_TRUE(welcomeOf(app).window().showsWelcome());
+  harness.system.requestClose(welcomeOf(app).window().host()->window());
   harness.loop.runPending();
-  EXPECT_FALSE(app.welcome().window().host());
-  EXPECT_FALSE(app.welcome().refreshing());
-  EXPECT_EQ(app.defaults().boolValue("onboarding.done"), true);
-  EXPECT_EQ(app.defaults().boolValue("whatsNew.seen"), true);
-  EXPECT_FALSE(app.defaults().contains("onboarding.page"));
+  EXPECT_FALSE(welcomeOf(app).window().host());
+  EXPECT_FALSE(welcomeOf(app).refreshing());
+  EXPECT_EQ(harness.defaults().boolValue("onboarding.done"), true);
+  EXPECT_EQ(harness.defaults().boolValue("whatsNew.seen"), true);
+  EXPECT_FALSE(harness.defaults().contains("onboarding.page"));
   harness.quit();
-  EXPECT_FALSE(harness.launch().welcome().window().host());
+  EXPECT_FALSE(welcomeOf(harness.launch()).window().host());
 }
 
 TEST(WelcomeFlow, FinishingWritesThePreferencesOnlyOnceTheyWereShown) {
@@ -158,22 +161,22 @@ TEST(WelcomeFlow, FinishingWritesThePreferencesOnlyOnceTheyWereShown) {
     AppHarness harness;
     app::AppDelegate& app = harness.launch();
     noChrome(app);
-    app.welcome().open(OnboardingPage::tourPause);
-    std::shared_ptr<app::OnboardingModel> model = app.welcome().window().model();
-    if (reachPreferences) model->primary(app.welcome().actions());
+    welcomeOf(app).open(OnboardingPage::tourPause);
+    std::shared_ptr<app::OnboardingModel> model = welcomeOf(app).window().model();
+    if (reachPreferences) model->primary(welcomeOf(app).actions());
     model->setEngine("DuckDuckGo");
     model->setArchiveAfter(48);
     model->setFlow(sidebar::Onboarding({}, OnboardingPage::done));
-    model->primary(app.welcome().actions());
+    model->primary(welcomeOf(app).actions());
     harness.loop.runPending();
-    EXPECT_FALSE(app.welcome().window().host()) << reachPreferences;
-    EXPECT_EQ(app.defaults().contains("searchEngine"), reachPreferences);
-    EXPECT_EQ(app.defaults().contains("archiveAfterHours"), reachPreferences);
+    EXPECT_FALSE(welcomeOf(app).window().host()) << reachPreferences;
+    EXPECT_EQ(harness.defaults().contains("searchEngine"), reachPreferences);
+    EXPECT_EQ(harness.defaults().contains("archiveAfterHours"), reachPreferences);
     if (reachPreferences) {
-      EXPECT_EQ(app.defaults().stringValue("searchEngine"), "DuckDuckGo");
-      EXPECT_EQ(app.defaults().intValue("archiveAfterHours"), 48);
+      EXPECT_EQ(harness.defaults().stringValue("searchEngine"), "DuckDuckGo");
+      EXPECT_EQ(harness.defaults().intValue("archiveAfterHours"), 48);
     }
-    EXPECT_FALSE(app.defaults().contains("onboarding.remindExtension"));
+    EXPECT_FALSE(harness.defaults().contains("onboarding.remindExtension"));
   }
 }
 
@@ -181,17 +184,17 @@ TEST(WelcomeFlow, FinishingWithProfilesButNoExtensionRemindsOfIt) {
   AppHarness harness;
   app::AppDelegate& app = harness.launch();
   noChrome(app);
-  app.welcome().chrome.installed = [] { return true; };
-  app.welcome().chrome.profiles = [] {
+  welcomeOf(app).chrome.installed = [] { return true; };
+  welcomeOf(app).chrome.profiles = [] {
     return std::vector<app::ChromeProfiles::Info>{{.folder = "Default", .name = "A"}, {.folder = "Profile 1", .name = "B"}};
   };
-  app.welcome().open(OnboardingPage::done);
-  app.welcome().window().model()->secondary(app.welcome().actions());
+  welcomeOf(app).open(OnboardingPage::done);
+  welcomeOf(app).window().model()->secondary(welcomeOf(app).actions());
   harness.loop.runPending();
-  EXPECT_EQ(app.defaults().boolValue("onboarding.remindExtension"), true);
+  EXPECT_EQ(harness.defaults().boolValue("onboarding.remindExtension"), true);
   // Finished, then opened at the settings.
-  EXPECT_FALSE(app.welcome().window().host());
-  ASSERT_NE(app.settingsWindow(), nullptr);
+  EXPECT_FALSE(welcomeOf(app).window().host());
+  ASSERT_NE(settingsWindowOf(app), nullptr);
 }
 
 TEST(WelcomeFlow, ShowingAgainReusesTheWelcomeWindowButNeverTheCard) {
@@ -199,24 +202,24 @@ TEST(WelcomeFlow, ShowingAgainReusesTheWelcomeWindowButNeverTheCard) {
   harness.writeSaved(testsupport::stateWithSpaces({{"Home", "Default"}}));
   app::AppDelegate& app = harness.launch();
   noChrome(app);
-  ASSERT_TRUE(app.welcome().window().showsWhatsNew());
-  app::WindowHost* card = app.welcome().window().host();
-  app.welcome().open(OnboardingPage::welcome);
-  ASSERT_TRUE(app.welcome().window().showsWelcome());
-  EXPECT_NE(app.welcome().window().host(), card);
-  app::WindowHost* first = app.welcome().window().host();
-  std::shared_ptr<app::OnboardingModel> before = app.welcome().window().model();
-  app.welcome().open(OnboardingPage::tourPins);
-  EXPECT_EQ(app.welcome().window().host(), first);
-  EXPECT_NE(app.welcome().window().model(), before);
-  EXPECT_EQ(app.welcome().window().model()->flow().page, OnboardingPage::tourPins);
+  ASSERT_TRUE(welcomeOf(app).window().showsWhatsNew());
+  app::WindowHost* card = welcomeOf(app).window().host();
+  welcomeOf(app).open(OnboardingPage::welcome);
+  ASSERT_TRUE(welcomeOf(app).window().showsWelcome());
+  EXPECT_NE(welcomeOf(app).window().host(), card);
+  app::WindowHost* first = welcomeOf(app).window().host();
+  std::shared_ptr<app::OnboardingModel> before = welcomeOf(app).window().model();
+  welcomeOf(app).open(OnboardingPage::tourPins);
+  EXPECT_EQ(welcomeOf(app).window().host(), first);
+  EXPECT_NE(welcomeOf(app).window().model(), before);
+  EXPECT_EQ(welcomeOf(app).window().model()->flow().page, OnboardingPage::tourPins);
 }
 
 TEST(WelcomeFlow, TheWindowIsCentredOnTheActiveSidebarsScreen) {
   AppHarness harness;
   app::AppDelegate& app = harness.launch();
   const base::Rect area = harness.system.screens().front().visibleFrame;
-  const base::Rect frame = app.welcome().window().host()->frame();
+  const base::Rect frame = welcomeOf(app).window().host()->frame();
   EXPECT_DOUBLE_EQ(frame.midX(), area.midX());
   EXPECT_DOUBLE_EQ(frame.midY(), area.midY());
 }
@@ -227,12 +230,12 @@ TEST(WelcomeFlow, TheWelcomeOfTheLibraryAndOfTheSettingsOpensTheOnboarding) {
   harness.defaults().set("onboarding.done", true);
   app::AppDelegate& app = harness.launch();
   noChrome(app);
-  ASSERT_FALSE(app.welcome().window().host());
+  ASSERT_FALSE(welcomeOf(app).window().host());
   ASSERT_FALSE(app.windows().empty());
-  app.windowContext().actions.library.showWelcome(*app.windows().front()->state);
-  ASSERT_TRUE(app.welcome().window().showsWelcome());
-  EXPECT_EQ(app.welcome().window().model()->flow().page, OnboardingPage::welcome);
-  EXPECT_EQ(app.defaults().intValue("onboarding.page"), 0);
+  contextOf(app).actions.library.showWelcome(*app.windows().front()->state);
+  ASSERT_TRUE(welcomeOf(app).window().showsWelcome());
+  EXPECT_EQ(welcomeOf(app).window().model()->flow().page, OnboardingPage::welcome);
+  EXPECT_EQ(harness.defaults().intValue("onboarding.page"), 0);
 }
 
 TEST(WelcomeFlow, ADamagedArcFolderLeavesTheArcPageOut) {
@@ -240,14 +243,14 @@ TEST(WelcomeFlow, ADamagedArcFolderLeavesTheArcPageOut) {
   std::ofstream(harness.arc() / "StorableSidebar.json") << "{ not json";
   app::AppDelegate& app = harness.launch();
   noChrome(app);
-  app.welcome().open(OnboardingPage::arc);
-  EXPECT_EQ(app.welcome().window().model()->flow().page, OnboardingPage::tourSidebar);
-  EXPECT_FALSE(app.welcome().window().model()->plan());
+  welcomeOf(app).open(OnboardingPage::arc);
+  EXPECT_EQ(welcomeOf(app).window().model()->flow().page, OnboardingPage::tourSidebar);
+  EXPECT_FALSE(welcomeOf(app).window().model()->plan());
   // Chrome's page on a machine without Chrome (and Safari's, which this
   // desktop never has): the next page that applies, written back.
-  app.welcome().open(OnboardingPage::chrome);
-  EXPECT_EQ(app.welcome().window().model()->flow().page, OnboardingPage::tourSidebar);
-  EXPECT_EQ(app.defaults().intValue("onboarding.page"), 5);
+  welcomeOf(app).open(OnboardingPage::chrome);
+  EXPECT_EQ(welcomeOf(app).window().model()->flow().page, OnboardingPage::tourSidebar);
+  EXPECT_EQ(harness.defaults().intValue("onboarding.page"), 5);
 }
 
 TEST(WelcomeFlow, TheRefreshListsAChromeProfileAddedWhileTheWindowIsOpen) {
@@ -274,8 +277,8 @@ TEST(WelcomeFlow, TheRefreshListsAChromeProfileAddedWhileTheWindowIsOpen) {
     auto list = std::make_shared<std::vector<app::ChromeProfiles::Info>>(
         std::vector<app::ChromeProfiles::Info>{{.folder = "Default", .name = "Me"}});
     chromeWith(app, list);
-    app.welcome().open(OnboardingPage::chrome);
-    std::shared_ptr<app::OnboardingModel> model = app.welcome().window().model();
+    welcomeOf(app).open(OnboardingPage::chrome);
+    std::shared_ptr<app::OnboardingModel> model = welcomeOf(app).window().model();
     ASSERT_EQ(model->flow().page, OnboardingPage::chrome) << c.what;
 
     list->push_back({.folder = "Profile 1", .name = "Work"});
@@ -313,11 +316,11 @@ TEST(WelcomeFlow, AnArcImportKeepsAnotherWindowOnItsSpace) {
   ASSERT_EQ(app.activeWindow(), app.windows()[1].get());
   ASSERT_EQ(other->space()->id, "SPACE-2");
 
-  app.welcome().open(OnboardingPage::arc);
-  std::shared_ptr<app::OnboardingModel> model = app.welcome().window().model();
+  welcomeOf(app).open(OnboardingPage::arc);
+  std::shared_ptr<app::OnboardingModel> model = welcomeOf(app).window().model();
   ASSERT_EQ(model->flow().page, OnboardingPage::arc);
   ASSERT_TRUE(model->plan());
-  model->primary(app.welcome().actions());
+  model->primary(welcomeOf(app).actions());
   ASSERT_GT(model->imported().value_or(0), 0);
 
   const std::vector<sidebar::Space>& spaces = other->layout().spaces;
@@ -335,12 +338,12 @@ TEST(WelcomeFlow, TheWelcomeWindowIsDraggedByItsBackgroundOnly) {
   for (const Case& c : {Case{"the background", false}, Case{"the primary button", true}}) {
     AppHarness harness({.headless = false});
     app::AppDelegate& app = harness.launch();
-    ASSERT_TRUE(app.welcome().window().showsWelcome());
-    app::WindowHost& window = *app.welcome().window().host();
+    ASSERT_TRUE(welcomeOf(app).window().showsWelcome());
+    app::WindowHost& window = *welcomeOf(app).window().host();
     harness.loop.runPending();
     base::Point from{12, 12};
     if (c.onButton) {
-      const ui::Node* button = textNode(window.host().layout(), app.welcome().window().model()->primaryTitle());
+      const ui::Node* button = textNode(window.host().layout(), welcomeOf(app).window().model()->primaryTitle());
       ASSERT_NE(button, nullptr) << c.what;
       from = button->frame().center();
     }
@@ -404,19 +407,19 @@ TEST(WelcomeFlow, TheDonePageSaysWhatTheLoginPickReallyDid) {
       ASSERT_TRUE(item.setEnabled(true).ok()) << c.what;
     }
     if (c.blockFolder) std::ofstream(harness.config() / "autostart") << "not a folder";
-    app.welcome().open(c.throughPreferences ? OnboardingPage::tourPause : OnboardingPage::done);
-    std::shared_ptr<app::OnboardingModel> model = app.welcome().window().model();
+    welcomeOf(app).open(c.throughPreferences ? OnboardingPage::tourPause : OnboardingPage::done);
+    std::shared_ptr<app::OnboardingModel> model = welcomeOf(app).window().model();
     if (c.throughPreferences) {
-      model->primary(app.welcome().actions());
+      model->primary(welcomeOf(app).actions());
       ASSERT_EQ(model->flow().page, OnboardingPage::preferences) << c.what;
       model->setOpenAtLogin(c.openAtLogin);
-      model->primary(app.welcome().actions());
+      model->primary(welcomeOf(app).actions());
     }
     ASSERT_EQ(model->flow().page, OnboardingPage::done) << c.what;
     EXPECT_EQ(model->login(), c.result) << c.what;
     EXPECT_EQ(item.enabled(), c.entryAfter) << c.what;
     // Finishing leaves it as the page said.
-    model->primary(app.welcome().actions());
+    model->primary(welcomeOf(app).actions());
     harness.loop.runPending();
     EXPECT_EQ(item.enabled(), c.entryAfter) << c.what;
   }
@@ -426,13 +429,13 @@ TEST(WelcomeFlow, AStartThatResumesOnThePreferencesCountsThemShown) {
   AppHarness harness;
   harness.defaults().set("onboarding.page", sidebar::rawValue(OnboardingPage::preferences));
   app::AppDelegate& app = harness.launch();
-  std::shared_ptr<app::OnboardingModel> model = app.welcome().window().model();
+  std::shared_ptr<app::OnboardingModel> model = welcomeOf(app).window().model();
   ASSERT_EQ(model->flow().page, OnboardingPage::preferences);
   model->setEngine("Ecosia");
-  model->primary(app.welcome().actions());
-  model->primary(app.welcome().actions());
+  model->primary(welcomeOf(app).actions());
+  model->primary(welcomeOf(app).actions());
   harness.loop.runPending();
-  EXPECT_EQ(app.defaults().stringValue("searchEngine"), "Ecosia");
+  EXPECT_EQ(harness.defaults().stringValue("searchEngine"), "Ecosia");
 }
 
 }  // namespace

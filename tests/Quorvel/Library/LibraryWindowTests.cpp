@@ -107,7 +107,7 @@ TEST_F(LibraryWindowTest, TheSectionChosenInTheRailOrWrittenBeforeOpeningIsTheOn
   clickAt(harness.system, libraryWindow(), frameIn(library().panel()->host(), "Media").center());
   harness.loop.runPending();
   EXPECT_TRUE(railSelected("Media"));
-  EXPECT_EQ(harness.app->defaults().stringValue(app::LibrarySectionPreference::key), "Media");
+  EXPECT_EQ(harness.defaults().stringValue(app::LibrarySectionPreference::key), "Media");
 
   press(harness.system, libraryWindow(), Key::escape);
   harness.app->showLibrary(*window.state, app::LibraryRequest::open);
@@ -116,14 +116,14 @@ TEST_F(LibraryWindowTest, TheSectionChosenInTheRailOrWrittenBeforeOpeningIsTheOn
 
   // A shortcut names its section just before opening.
   press(harness.system, libraryWindow(), Key::escape);
-  harness.app->defaults().set(app::LibrarySectionPreference::key, "Downloads");
+  harness.defaults().set(app::LibrarySectionPreference::key, "Downloads");
   harness.app->showLibrary(*window.state, app::LibraryRequest::open);
   harness.loop.runPending();
   EXPECT_TRUE(railSelected("Downloads"));
 
   // A name that is no section shows Spaces.
   press(harness.system, libraryWindow(), Key::escape);
-  harness.app->defaults().set(app::LibrarySectionPreference::key, "Bookmarks");
+  harness.defaults().set(app::LibrarySectionPreference::key, "Bookmarks");
   harness.app->showLibrary(*window.state, app::LibraryRequest::open);
   harness.loop.runPending();
   EXPECT_TRUE(railSelected("Spaces"));

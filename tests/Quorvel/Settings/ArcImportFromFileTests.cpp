@@ -19,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using app::AppDelegate;
 using testsupport::AppHarness;
+using testsupport::settingsWindowOf;
 
 constexpr const char* chromium = "chromium/Default";
 
@@ -47,7 +48,7 @@ class ArcImportFromFileTest : public ::testing::Test {
 
   // Clicks the button showing `title` in the settings window.
   void click(const std::string& title) {
-    app::WindowHost* host = harness.app->settingsWindow()->host();
+    app::WindowHost* host = settingsWindowOf(*harness.app)->host();
     harness.loop.runPending();
     const ui::Node* button = settingstest::findText(host->host().layout(), title);
     ASSERT_NE(button, nullptr) << title;
@@ -60,7 +61,7 @@ class ArcImportFromFileTest : public ::testing::Test {
   }
 
   std::string note() {
-    return harness.app->settingsWindow()->model().imported().value_or("");
+    return settingsWindowOf(*harness.app)->model().imported().value_or("");
   }
 
   AppHarness harness;
@@ -137,8 +138,8 @@ TEST(ArcImportFromFile, WhatIsChosenDecidesWhatIsReadAndBadChoicesGetAClearNote)
     };
     const sidebar::ArcLayout before = app.windows().front()->state->layout();
     app.showSettings(app::SettingsTab::advanced);
-    app::AdvancedSettings::chooseArcFile(app.settingsWindow()->model());
-    const std::string shown = app.settingsWindow()->model().imported().value_or("");
+    app::AdvancedSettings::chooseArcFile(settingsWindowOf(app)->model());
+    const std::string shown = settingsWindowOf(app)->model().imported().value_or("");
     if (c.note.empty()) {
       EXPECT_TRUE(shown.starts_with("Added ")) << shown;
       EXPECT_NE(app.windows().front()->state->layout(), before);

@@ -17,6 +17,8 @@ using app::AppDelegate;
 using app::SettingsWindow;
 using Tab = app::SettingsWindow::Tab;
 using testsupport::AppHarness;
+using testsupport::settingsWindowOf;
+using testsupport::contextOf;
 
 // 684 × 560 in the middle of the default screen's visible frame (1440 × 875).
 const base::Rect centred{378, 157, 684, 560};
@@ -38,12 +40,12 @@ class SettingsWindowTest : public ::testing::Test {
 
 TEST_F(SettingsWindowTest, CtrlCommaInAPanelOpensTheWindowOnGeneralCentredAndInFront) {
   AppDelegate& app = launch();
-  EXPECT_EQ(app.settingsWindow(), nullptr) << "made on first use only";
+  EXPECT_EQ(settingsWindowOf(app), nullptr) << "made on first use only";
   pressSettingsKey(windowAt(0));
   harness.loop.runPending();
 
-  ASSERT_NE(app.settingsWindow(), nullptr);
-  app::WindowHost* host = app.settingsWindow()->host();
+  ASSERT_NE(settingsWindowOf(app), nullptr);
+  app::WindowHost* host = settingsWindowOf(app)->host();
   ASSERT_NE(host, nullptr);
   EXPECT_EQ(host->window().kind(), platform::WindowKind::window);
   EXPECT_EQ(harness.system.window(host->window().id())->resizable(), platform::Resizable::no)
@@ -51,29 +53,29 @@ TEST_F(SettingsWindowTest, CtrlCommaInAPanelOpensTheWindowOnGeneralCentredAndInF
   EXPECT_EQ(host->frame(), centred);
   EXPECT_TRUE(host->window().isVisible());
   EXPECT_TRUE(host->window().isKey());
-  EXPECT_EQ(app.settingsWindow()->model().tab(), Tab::general);
+  EXPECT_EQ(settingsWindowOf(app)->model().tab(), Tab::general);
   EXPECT_EQ(host->title(), "Settings");
-  EXPECT_EQ(app.settingsWindow()->model().state(), windowAt(0).state.get());
+  EXPECT_EQ(settingsWindowOf(app)->model().state(), windowAt(0).state.get());
   EXPECT_NE(settingstest::findText(host->host().layout(), "Open the sidebar when I log in"), nullptr);
 }
 
 TEST_F(SettingsWindowTest, ALaterShowWithATabSwitchesTheSameWindowAndNoTabKeepsIt) {
   AppDelegate& app = launch();
   app.showSettings(std::nullopt);
-  app::WindowHost* first = app.settingsWindow()->host();
+  app::WindowHost* first = settingsWindowOf(app)->host();
 
   app.showSettings(Tab::shortcuts);
-  EXPECT_EQ(app.settingsWindow()->host(), first);
-  EXPECT_EQ(app.settingsWindow()->model().tab(), Tab::shortcuts);
+  EXPECT_EQ(settingsWindowOf(app)->host(), first);
+  EXPECT_EQ(settingsWindowOf(app)->model().tab(), Tab::shortcuts);
 
   pressSettingsKey(windowAt(0));
-  EXPECT_EQ(app.settingsWindow()->model().tab(), Tab::shortcuts) << "the settings key passes no tab";
+  EXPECT_EQ(settingsWindowOf(app)->model().tab(), Tab::shortcuts) << "the settings key passes no tab";
 }
 
 TEST_F(SettingsWindowTest, ClosingHidesTheWindowAndTheNextShowBringsItBackAsItWas) {
   AppDelegate& app = launch();
   app.showSettings(Tab::advanced);
-  SettingsWindow& settings = *app.settingsWindow();
+  SettingsWindow& settings = *settingsWindowOf(app);
   app::WindowHost* host = settings.host();
   settings.model().setImported("Added 2 Spaces.");
   host->setFrame({10, 10, 684, 560});  // moved by the user
@@ -95,26 +97,26 @@ TEST_F(SettingsWindowTest, AShowFromASecondWindowActsOnThatWindowsState) {
   app.newSidebarWindow();
   ASSERT_EQ(app.windows().size(), 2u);
   pressSettingsKey(windowAt(0));
-  app::WindowHost* host = app.settingsWindow()->host();
+  app::WindowHost* host = settingsWindowOf(app)->host();
 
   pressSettingsKey(windowAt(1));
-  EXPECT_EQ(app.settingsWindow()->host(), host) << "one window for every sidebar";
-  EXPECT_EQ(app.settingsWindow()->model().state(), windowAt(1).state.get());
+  EXPECT_EQ(settingsWindowOf(app)->host(), host) << "one window for every sidebar";
+  EXPECT_EQ(settingsWindowOf(app)->model().state(), windowAt(1).state.get());
 }
 
 TEST_F(SettingsWindowTest, TheSidebarsProfileSettingsOpenTheProfilesTab) {
   AppDelegate& app = launch();
-  app.windowContext().actions.sidebar.spaceMenu.showProfileSettings(*windowAt(0).state);
-  ASSERT_NE(app.settingsWindow(), nullptr);
-  EXPECT_EQ(app.settingsWindow()->model().tab(), Tab::profiles);
-  EXPECT_EQ(app.settingsWindow()->model().state(), windowAt(0).state.get());
-  EXPECT_TRUE(app.settingsWindow()->host()->window().isVisible());
+  contextOf(app).actions.sidebar.spaceMenu.showProfileSettings(*windowAt(0).state);
+  ASSERT_NE(settingsWindowOf(app), nullptr);
+  EXPECT_EQ(settingsWindowOf(app)->model().tab(), Tab::profiles);
+  EXPECT_EQ(settingsWindowOf(app)->model().state(), windowAt(0).state.get());
+  EXPECT_TRUE(settingsWindowOf(app)->host()->window().isVisible());
 }
 
 TEST_F(SettingsWindowTest, TheToolbarSwitchesTabsUnderOneTitle) {
   AppDelegate& app = launch();
   app.showSettings(std::nullopt);
-  app::WindowHost* host = app.settingsWindow()->host();
+  app::WindowHost* host = settingsWindowOf(app)->host();
   harness.loop.runPending();
   for (const SettingsWindow::TabInfo& info : SettingsWindow::tabs) {
     const base::Rect button = settingstest::findLabel(host->host().layout(), "tab: " + std::string(info.label))->frame();
@@ -125,7 +127,7 @@ TEST_F(SettingsWindowTest, TheToolbarSwitchesTabsUnderOneTitle) {
                                                                .location = button.center(),
                                                                .button = platform::MouseButton::left});
     harness.loop.runPending();
-    EXPECT_EQ(app.settingsWindow()->model().tab(), info.tab) << info.label;
+    EXPECT_EQ(settingsWindowOf(app)->model().tab(), info.tab) << info.label;
     EXPECT_EQ(host->title(), "Settings") << "the toolbar names the tab, not the title";
   }
 }
@@ -133,7 +135,7 @@ TEST_F(SettingsWindowTest, TheToolbarSwitchesTabsUnderOneTitle) {
 TEST_F(SettingsWindowTest, EscapeClosesTheWindowButFirstTheRuleEditorOverIt) {
   AppDelegate& app = launch();
   app.showSettings(Tab::links);
-  SettingsWindow& settings = *app.settingsWindow();
+  SettingsWindow& settings = *settingsWindowOf(app);
   app::WindowHost* host = settings.host();
   harness.loop.runPending();
   const platform::KeyEvent escape{.key = platform::Key::escape};

@@ -59,8 +59,8 @@ using platform::x11::testing::X11Driver;
 class CountingLink : public app::BrowserLink {
  public:
   using BrowserLink::BrowserLink;
-  bool send(const sidebar::BridgeCommand& command) override {
-    const bool sent = BrowserLink::send(command);
+  bool send(const sidebar::BridgeCommand& command, const sidebar::SidebarState* state) override {
+    const bool sent = BrowserLink::send(command, state);
     if (std::holds_alternative<sidebar::BridgeCommand::Open>(command.command)) atOpen.push_back(roundTrips);
     return sent;
   }
