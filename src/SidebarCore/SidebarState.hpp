@@ -148,9 +148,11 @@ class SidebarState {
   std::map<std::string, std::string>& lastSpace() { return lastSpace_; }
   const std::map<std::string, std::string>& lastSpace() const { return lastSpace_; }
 
-  // The item being dragged from this window. Not observed.
-  const std::optional<std::string>& dragging() const { return dragging_; }
-  void setDragging(std::optional<std::string> id) { dragging_ = std::move(id); }
+  // The item being dragged from this window: set when a drag begins, let go
+  // of when it ends (dropped or not) and by the target that takes it.
+  // Observed: what shows only while a tab is dragged reads it.
+  const std::optional<std::string>& dragging() const { return dragging_(); }
+  void setDragging(std::optional<std::string> id) { dragging_.set(std::move(id)); }
 
   // The new-Space form is open.
   bool drafting() const { return drafting_(); }
@@ -559,7 +561,7 @@ class SidebarState {
   base::Observed<bool> editingTheme_{false};
   base::Observed<bool> ourWindowFocused_{false};
   std::map<std::string, std::string> lastSpace_;
-  std::optional<std::string> dragging_;
+  base::Observed<std::optional<std::string>> dragging_;
   base::Observed<bool> drafting_{false};
   base::Observed<double> swipeOffset_{0.0};
   base::Observed<bool> swipeLeaving_{false};
