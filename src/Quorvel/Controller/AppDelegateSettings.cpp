@@ -69,6 +69,8 @@ void AppDelegate::showSettings(std::shared_ptr<sidebar::SidebarState> state, std
               if (chrome.installed()) {
                 for (const ChromeProfiles::Browser* browser : chrome.browsers()) facts.installed.emplace_back(browser->name);
               }
+              // A browser installed since the start names the profiles too.
+              nameProfilesAfterInstalledBrowser();
               return facts;
             },
         .takenShortcuts = [this, alive] { return alive ? takenShortcuts_() : std::set<std::string>{}; },
