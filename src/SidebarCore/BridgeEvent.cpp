@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "Base/Json.hpp"
+#include "Base/Text.hpp"
 
 namespace sidebar {
 
@@ -18,16 +19,7 @@ struct Reader {
   std::optional<std::string> text(std::string_view name) const { return json.get<std::string>(name); }
 
   // A title or address, cut to maxTextBytes at a character boundary.
-  std::optional<std::string> capped(std::string_view name) const {
-    std::optional<std::string> value = text(name);
-    if (value && value->size() > BridgeEvent::maxTextBytes) {
-      std::size_t end = BridgeEvent::maxTextBytes;
-      // Back over the continuation bytes (10xxxxxx) of a character cut in two.
-      while (end > 0 && (static_cast<unsigned char>((*value)[end]) & 0xC0) == 0x80) --end;
-      value->resize(end);
-    }
-    return value;
-  }
+  std::optional<std::string> capped(std::string_view name) const;
 
   // The member `name` as a page key; none when absent, not a string, or
   // unusable (which is remembered).
@@ -54,6 +46,21 @@ struct Reader {
 };
 
 using Maker = std::optional<BridgeEvent> (*)(Reader&);
+
+// Cut to at most `bytes` at a character boundary.
+void cutAt(std::string& text, std::size_t bytes) {
+  if (text.size() <= bytes) return;
+  std::size_t end = bytes;
+  // Back over the continuation bytes (10xxxxxx) of a character cut in two.
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  text.resize(end);
+}
+
+std::optional<std::string> Reader::capped(std::string_view name) const {
+  std::optional<std::string> value = text(name);
+  if (value) cutAt(*value, BridgeEvent::maxTextBytes);
+  return value;
+}
 
 std::optional<BridgeEvent> keyed(Reader& in, auto make) {
   std::optional<PageKey> key = in.key("key");
@@ -151,6 +158,28 @@ std::optional<BridgeEvent> BridgeEvent::fromJson(const base::JsonValue& object,
     return std::nullopt;
   }
   return std::nullopt;
+}
+
+std::optional<std::string> BridgeEvent::Hello::name() const {
+  std::string_view text = browser;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != ' ') continue;
+    if (i + 1 == text.size() || (text[i + 1] >= '0' && text[i + 1] <= '9')) {
+      text = text.substr(0, i);
+      break;
+    }
+  }
+  std::string kept;
+  kept.reserve(text.size());
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7F) kept.push_back(c);
+  }
+  std::string name = base::trimmedWhitespaceAndNewlines(kept);
+  cutAt(name, maxNameBytes);
+  name = base::trimmedWhitespaceAndNewlines(name);
+  if (name.empty() || name == "unknown") return std::nullopt;
+  return name;
 }
 
 std::optional<base::Rect> BridgeEvent::rect(const std::optional<base::JsonValue>& value) {

@@ -35,6 +35,13 @@ struct BridgeEvent {
   // version when it gave one.
   struct Hello {
     std::string browser;
+    // The browser's name alone, fit to name a profile after: the text
+    // before its version (before the first blank that a digit follows, or a
+    // blank at the end), trimmed, without control characters, cut between
+    // characters to at most maxNameBytes; none where the browser gave no
+    // name ("unknown") or nothing is left.
+    std::optional<std::string> name() const;
+    static constexpr std::size_t maxNameBytes = 64;
     bool operator==(const Hello&) const = default;
   };
   // A page window with this key exists.

@@ -194,11 +194,30 @@ class SidebarData {
   };
   NewProfilePace& newProfilePace() { return newProfilePace_; }
 
+  // How the sidebar names browser profiles it has no name for
+  // (SidebarState::profiles, a browser connecting from a folder the
+  // application does not know). Not saved: the application sets it from the
+  // browsers installed.
+  struct ProfileNaming {
+    // The browser they belong to, by its name: the one Chromium-family
+    // browser installed ("Chromium"); "Browser" where several or none are.
+    std::string browser = "Browser";
+    // The names of every browser of the family. A profile name that is one
+    // of them, `browser`, "Browser" or "Chrome" (the name earlier versions
+    // gave), alone or followed by a blank and a number, was made up here:
+    // it gives way to the browser's own name for the profile once known.
+    std::vector<std::string> family;
+    bool operator==(const ProfileNaming&) const = default;
+  };
+  const ProfileNaming& profileNaming() const { return profileNaming_; }
+  void setProfileNaming(ProfileNaming naming) { profileNaming_ = std::move(naming); }
+
   // Runs after every write of the layout, the folded folders or the archive.
   std::function<void()> onChange;
 
  private:
   NewProfilePace newProfilePace_;
+  ProfileNaming profileNaming_;
 
   template <class T, class Fn>
   auto editAndReport(base::Observed<T>& field, Fn&& fn) {

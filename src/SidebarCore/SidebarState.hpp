@@ -149,9 +149,11 @@ class SidebarState {
   std::map<std::string, std::string>& lastSpace() { return lastSpace_; }
   const std::map<std::string, std::string>& lastSpace() const { return lastSpace_; }
 
-  // The item being dragged from this window. Not observed.
-  const std::optional<std::string>& dragging() const { return dragging_; }
-  void setDragging(std::optional<std::string> id) { dragging_ = std::move(id); }
+  // The item being dragged from this window: set when a drag begins, let go
+  // of when it ends (dropped or not) and by the target that takes it.
+  // Observed: what shows only while a tab is dragged reads it.
+  const std::optional<std::string>& dragging() const { return dragging_(); }
+  void setDragging(std::optional<std::string> id) { dragging_.set(std::move(id)); }
 
   // The new-Space form is open.
   bool drafting() const { return drafting_(); }
@@ -466,7 +468,9 @@ class SidebarState {
 
   // The profiles, worked out from the layout on every read: the keys the
   // Spaces use in order, then the stored ones, "Safari" last. A stored record
-  // wins; others are named "Chrome", "Chrome 2" ... by position, or "Safari".
+  // wins; others are named after the browser installed
+  // (SidebarData::ProfileNaming: "Chromium", "Chromium 2" ... by position),
+  // or "Safari".
   std::vector<Profile> profiles() const;
   // Renames the profile to the name trimmed of white space and line breaks;
   // an empty result or an unknown key changes nothing.
@@ -488,14 +492,22 @@ class SidebarState {
   // The profile of a connecting extension instance, bound on first sight to
   // a Chrome profile without an identity, else to a new profile with a
   // Space "Home". None, with a log line, when a new profile would pass
-  // maxNewProfilesPerHour.
-  std::optional<std::string> chromeConnected(const std::string& identity);
+  // maxNewProfilesPerHour. `browser` is the name of the browser that
+  // connected, as its hello gave it (none: not known): a profile named here
+  // is named after it ("Chromium", else "Chromium 2" ...), a bound one still
+  // named as made up here takes that name; without it, after the browser
+  // installed.
+  std::optional<std::string> chromeConnected(const std::string& identity,
+                                             const std::optional<std::string>& browser = std::nullopt);
   // The same, knowing the Chrome folder the instance runs in and Chrome's
   // name for it: the profile that holds the identity, else the Chrome profile
   // of that folder, else a new profile keyed by the folder (paced as above).
   // A profile still named like a generated Chrome name takes Chrome's name.
+  // Without a folder (one in no browser folder the application knows), as
+  // above, `browser` naming it.
   std::optional<std::string> chromeConnected(const std::string& identity, const std::optional<std::string>& folder,
-                                             const std::optional<std::string>& name);
+                                             const std::optional<std::string>& name,
+                                             const std::optional<std::string>& browser = std::nullopt);
   // Binds the identity to the profile; a profile that held it before gets
   // this profile's former identity, if any. An unknown key changes nothing.
   void linkChrome(const std::string& key, const std::string& identity);
@@ -504,8 +516,8 @@ class SidebarState {
   std::optional<std::string> extensionIDOf(std::string_view tabId) const;
   // The key of the Chrome profile tied to the folder, else the folder itself.
   std::string profileKeyForChromeFolder(std::string_view folder) const;
-  // Gives the profile Chrome's name while its own is still "Chrome" or
-  // "Chrome <number>".
+  // Gives the profile Chrome's name while its own is still one made up here
+  // (SidebarData::ProfileNaming): "Chromium", "Chrome 2" and the like.
   void nameLikeChrome(const std::string& key, const std::optional<std::string>& name);
   // Makes each picked Chrome profile, a (folder, name) pair, a profile of
   // the sidebar. When none of them is Chrome's "Default" and the sidebar's
@@ -560,7 +572,7 @@ class SidebarState {
   base::Observed<bool> editingTheme_{false};
   base::Observed<bool> ourWindowFocused_{false};
   std::map<std::string, std::string> lastSpace_;
-  std::optional<std::string> dragging_;
+  base::Observed<std::optional<std::string>> dragging_;
   base::Observed<bool> drafting_{false};
   base::Observed<double> swipeOffset_{0.0};
   base::Observed<bool> swipeLeaving_{false};

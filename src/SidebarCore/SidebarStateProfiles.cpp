@@ -1,5 +1,6 @@
-// Browser profiles: the list worked out from the layout, names and Chrome
-// folders, switching this window to another profile, moving a Space to
+// Browser profiles: the list worked out from the layout, names (those made
+// up here after the browser installed, or after the one that connected) and
+// Chrome folders, switching this window to another profile, moving a Space to
 // another profile, and binding the extension instances that connect from
 // Chrome to profiles by the identity they report and the folder they run in.
 //
@@ -50,15 +51,33 @@ const Profile* storedHolding(const ArcLayout& layout, std::string_view identity)
   return holders == 1 ? holder : nullptr;
 }
 
-// A name the sidebar made up rather than one the user or Chrome gave:
-// "Chrome", or "Chrome", one space and one or more digits.
-bool isGeneratedChromeName(std::string_view name) {
-  constexpr std::string_view stem = "Chrome";
-  if (!name.starts_with(stem)) return false;
-  std::string_view rest = name.substr(stem.size());
-  if (rest.empty()) return true;
-  if (rest.size() < 2 || rest.front() != ' ') return false;
-  return std::ranges::all_of(rest.substr(1), [](char c) { return c >= '0' && c <= '9'; });
+// A name the sidebar made up rather than one the user or a browser gave: a
+// browser's name as `naming` lists them, or "Chrome" or "Browser", alone or
+// followed by one blank and one or more digits.
+bool isGeneratedName(std::string_view name, const SidebarData::ProfileNaming& naming) {
+  auto numberedAfter = [name](std::string_view stem) {
+    if (stem.empty() || !name.starts_with(stem)) return false;
+    std::string_view rest = name.substr(stem.size());
+    if (rest.empty()) return true;
+    if (rest.size() < 2 || rest.front() != ' ') return false;
+    return std::ranges::all_of(rest.substr(1), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (numberedAfter("Chrome") || numberedAfter("Browser") || numberedAfter(naming.browser)) return true;
+  return std::ranges::any_of(naming.family, numberedAfter);
+}
+
+// The name after `stem` that the n-th profile of that name gets: the stem
+// alone for the first, then "<stem> 2" ...
+std::string numbered(const std::string& stem, std::size_t n) {
+  return n <= 1 ? stem : stem + " " + std::to_string(n);
+}
+
+// The first name after `stem` that no listed profile other than `self` has.
+std::string unusedName(const std::vector<Profile>& listed, const std::string& stem, std::string_view self = {}) {
+  for (std::size_t n = 1;; ++n) {
+    std::string name = numbered(stem, n);
+    if (std::ranges::none_of(listed, [&](const Profile& p) { return p.key != self && p.name == name; })) return name;
+  }
 }
 
 Space homeSpace(const std::string& profile) {
@@ -97,7 +116,7 @@ std::vector<Profile> SidebarState::profiles() const {
     } else if (key == safariProfile) {
       listed.push_back(Profile{.key = key, .name = "Safari", .browser = std::string(safariBrowser)});
     } else {
-      std::string name = i == 0 ? "Chrome" : "Chrome " + std::to_string(i + 1);
+      std::string name = numbered(data_->profileNaming().browser, i + 1);
       listed.push_back(Profile{.key = key, .name = std::move(name), .browser = std::string(chromeBrowser)});
     }
   }
@@ -196,24 +215,35 @@ bool SidebarState::mayMakeProfileForNewIdentity() {
   return true;
 }
 
-std::optional<std::string> SidebarState::chromeConnected(const std::string& identity) {
+std::optional<std::string> SidebarState::chromeConnected(const std::string& identity,
+                                                         const std::optional<std::string>& browser) {
   if (const Profile* bound = storedHolding(layout(), identity)) return bound->key;
   const std::vector<Profile> listed = profiles();
   if (const Profile* bound = holding(listed, identity)) return bound->key;
 
+  const bool named = browser && !browser->empty();
   auto unbound = std::ranges::find_if(listed, [](const Profile& p) { return isChrome(p) && !p.extensionID; });
   if (unbound != listed.end()) {
-    updateProfile(unbound->key, [&](Profile& profile) { profile.extensionID = identity; });
+    // A placeholder named after the browser installed takes the name of the
+    // browser that connected.
+    std::optional<std::string> rename;
+    if (named && isGeneratedName(unbound->name, data_->profileNaming())) {
+      rename = unusedName(listed, *browser, unbound->key);
+      if (*rename == unbound->name) rename.reset();
+    }
+    updateProfile(unbound->key, [&](Profile& profile) {
+      profile.extensionID = identity;
+      if (rename) profile.name = *rename;
+    });
     return unbound->key;
   }
 
   if (!mayMakeProfileForNewIdentity()) return std::nullopt;
-  auto chromeCount = std::ranges::count_if(listed, isChrome);
   // A key already taken (its identity moved elsewhere) gets a suffix, so that
   // no two profiles ever share a key.
   std::string key = unusedProfileKey("chrome-" + identity);
   addChromeProfile(Profile{.key = key,
-                           .name = "Chrome " + std::to_string(chromeCount + 1),
+                           .name = unusedName(listed, named ? *browser : data_->profileNaming().browser),
                            .browser = std::string(chromeBrowser),
                            .extensionID = identity});
   return key;
@@ -221,12 +251,14 @@ std::optional<std::string> SidebarState::chromeConnected(const std::string& iden
 
 std::optional<std::string> SidebarState::chromeConnected(const std::string& identity,
                                                          const std::optional<std::string>& folder,
-                                                         const std::optional<std::string>& name) {
-  if (!folder || folder->empty()) return chromeConnected(identity);
+                                                         const std::optional<std::string>& name,
+                                                         const std::optional<std::string>& browser) {
+  if (!folder || folder->empty()) return chromeConnected(identity, browser);
 
   if (const Profile* bound = storedHolding(layout(), identity)) {
     // Nothing to change, the common case: answered without a copy.
-    if (bound->chromeFolder && (!name || name->empty() || bound->name == *name || !isGeneratedChromeName(bound->name))) {
+    if (bound->chromeFolder &&
+        (!name || name->empty() || bound->name == *name || !isGeneratedName(bound->name, data_->profileNaming()))) {
       return bound->key;
     }
   }
@@ -292,7 +324,7 @@ void SidebarState::nameLikeChrome(const std::string& key, const std::optional<st
   if (!name || name->empty()) return;
   const std::vector<Profile> listed = profiles();
   const Profile* profile = withKey(listed, key);
-  if (!profile || profile->name == *name || !isGeneratedChromeName(profile->name)) return;
+  if (!profile || profile->name == *name || !isGeneratedName(profile->name, data_->profileNaming())) return;
   updateProfile(key, [&](Profile& record) { record.name = *name; });
 }
 

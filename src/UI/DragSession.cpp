@@ -51,6 +51,7 @@ void DragSession::leaveOutside() {
 
 void DragSession::moved(Host* host, base::Point location) {
   if (!active_) return;
+  auto self = shared_from_this();  // a target may let go of the session
   if (over_.get() != host) leaveCurrent();
   over_ = ref(host);
   if (host) {
@@ -60,6 +61,7 @@ void DragSession::moved(Host* host, base::Point location) {
     outside_ = true;
     if (outsideHooks_->moved) outsideHooks_->moved(location);
   }
+  if (active_) followed_.emit();
 }
 
 bool DragSession::drop(Host* host, base::Point location) {

@@ -88,6 +88,10 @@ class DragSession : public std::enable_shared_from_this<DragSession> {
   void cancel();
 
   base::Signal<bool>& ended() { return ended_; }
+  // Fires after each move has reached the window under the pointer (and
+  // that window's targets have heard of it): the window host places the
+  // preview then, knowing which target it is over.
+  base::Signal<>& followed() { return followed_; }
 
  private:
   using HostRef = base::WeakPtr<Host>;
@@ -106,6 +110,7 @@ class DragSession : public std::enable_shared_from_this<DragSession> {
   bool outside_ = false;  // the pointer is outside now
   bool active_ = true;
   base::Signal<bool> ended_;
+  base::Signal<> followed_;
 };
 
 }  // namespace ui

@@ -43,6 +43,10 @@ struct DropDelegate {
   std::function<void(const DropInfo&)> exited;
   // Answers whether the drop was taken.
   std::function<bool(const DropInfo&)> perform;
+  // The drag's preview stands clear of this target while the drag is over
+  // it (Host::dropTargetInSight): for a small target the pointer aims at,
+  // which a preview held under the pointer would hide.
+  bool keepInSight = false;
 };
 
 // The handler of a drop target written as a value that answers the calls

@@ -227,6 +227,8 @@ void Host::dragMoved(DragSession& session, base::Point location) { interaction_-
 
 void Host::dragExited(DragSession& session) { interaction_->dragLeave(session); }
 
+std::optional<base::Rect> Host::dropTargetInSight() const { return interaction_->dropTargetInSight(); }
+
 bool Host::dragDropped(DragSession& session, base::Point location) {
   return interaction_->dragPerform(session, location);
 }

@@ -139,6 +139,10 @@ class Host {
   // Fires when a drag begins in this window (DragSession.hpp): the window
   // host sets the session's router and shows its preview under the pointer.
   base::Signal<std::shared_ptr<DragSession>>& dragStarted() { return dragStarted_; }
+  // The frame, in window coordinates, of the drop target a drag over this
+  // window is over, when that target asks to stay in sight
+  // (DropDelegate::keepInSight): the drag's preview keeps clear of it.
+  std::optional<base::Rect> dropTargetInSight() const;
   // A handle that finds nothing once the host is gone, for those that keep
   // a pointer to it.
   base::WeakPtr<Host> weak() const { return weak_.weak(); }

@@ -576,6 +576,7 @@ void Interaction::dragOver(DragSession& session, base::Point location) {
   if (key == dropTarget_) {
     if (target) {
       const DropDelegate delegate = *chain[*target]->handlers()->drop;
+      targetInSight_ = delegate.keepInSight ? std::optional(chain[*target]->frame()) : std::nullopt;
       if (delegate.updated) delegate.updated(infoFor(*chain[*target], session, location));
     }
     return;
@@ -584,11 +585,13 @@ void Interaction::dragOver(DragSession& session, base::Point location) {
   dropTarget_ = key;
   if (target) {
     const DropDelegate delegate = *chain[*target]->handlers()->drop;
+    targetInSight_ = delegate.keepInSight ? std::optional(chain[*target]->frame()) : std::nullopt;
     if (delegate.entered) delegate.entered(infoFor(*chain[*target], session, location));
   }
 }
 
 void Interaction::dragLeave(DragSession& session) {
+  targetInSight_.reset();
   if (dropTarget_.empty()) return;
   const std::string key = std::move(dropTarget_);
   dropTarget_.clear();
@@ -604,6 +607,7 @@ bool Interaction::dragPerform(DragSession& session, base::Point location) {
   const std::optional<std::size_t> target = dropTarget(chain, session, location);
   if (!target || keyOf(chain, *target) != dropTarget_) dragLeave(session);
   dropTarget_.clear();
+  targetInSight_.reset();
   if (!target) return false;
   const DropDelegate delegate = *chain[*target]->handlers()->drop;
   return delegate.perform && delegate.perform(infoFor(*chain[*target], session, location));

@@ -56,6 +56,9 @@ class Interaction {
   void dragOver(DragSession& session, base::Point location);
   void dragLeave(DragSession& session);
   bool dragPerform(DragSession& session, base::Point location);
+  // The frame of the drop target a drag is over, when it asks to stay in
+  // sight (DropDelegate::keepInSight); window coordinates.
+  const std::optional<base::Rect>& dropTargetInSight() const { return targetInSight_; }
 
   // The identity of the node at `index` of a hit chain (outermost first).
   static std::string keyOf(const std::vector<const Node*>& chain, std::size_t index);
@@ -129,6 +132,7 @@ class Interaction {
   std::shared_ptr<DragSession> drag_;  // a drag this window began, while it lasts
   base::Subscription dragEnded_;
   std::string dropTarget_;  // the view of this window a drag is over
+  std::optional<base::Rect> targetInSight_;  // its frame, when it asks to stay in sight
   base::Point dragLocation_;  // where that drag last was
   std::string tipKey_;         // the view whose help the pointer is over
   std::string tipSuppressed_;  // a press hid its tooltip: not again until the pointer leaves it

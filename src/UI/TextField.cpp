@@ -53,7 +53,7 @@ class TextFieldView final : public ViewNode {
 }  // namespace
 
 TextField::TextField(std::string placeholder, Binding<std::string> text)
-    : TextField(std::make_shared<const Config>(Config{std::move(placeholder), std::move(text), {}, {}, {}, {}, {}})) {}
+    : TextField(std::make_shared<const Config>(Config{std::move(placeholder), std::move(text), {}, {}, {}, {}, {}, {}})) {}
 
 TextField::TextField(std::shared_ptr<const Config> config)
     : View(std::make_shared<TextFieldView>(config)), config_(std::move(config)) {}
@@ -82,6 +82,10 @@ TextField TextField::onFocusChange(std::function<void(bool)> action) const {
 
 TextField TextField::onMoveCommand(std::function<void(int)> action) const {
   return with([&](Config& c) { c.move = std::move(action); });
+}
+
+TextField TextField::placeholderColor(Color color) const {
+  return with([&](Config& c) { c.placeholderColor = color; });
 }
 
 TextFieldNode::TextFieldNode(std::string path, std::shared_ptr<const TextField::Config> config, Font font, Paint paint,
@@ -231,7 +235,11 @@ void TextFieldNode::draw(PaintContext& context) const {
     cairo_fill(cr);
   }
   if (shown_.empty() && !config_->placeholder.empty()) {
-    paint_.opacity(kPlaceholderOpacity).setSource(cr, frame_);
+    if (const std::optional<Color>& own = config_->placeholderColor) {
+      cairo_set_source_rgba(cr, own->red, own->green, own->blue, own->alpha);
+    } else {
+      paint_.opacity(kPlaceholderOpacity).setSource(cr, frame_);
+    }
     engine_.draw(cr, TextRequest{config_->placeholder, font_, std::nullopt, 1}, Point{frame_.x(), top});
   } else if (!shown_.empty()) {
     paint_.setSource(cr, frame_);

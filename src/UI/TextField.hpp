@@ -2,7 +2,8 @@
 
 // A one-line text field in the plain style: no bezel and no background, the
 // text in the environment's font and foreground, the placeholder in the
-// foreground at half opacity while the text is empty. It takes the width it
+// foreground at half opacity (or a colour of its own) while the text is
+// empty. It takes the width it
 // is offered and is one line high.
 //
 //   TextField("", text)
@@ -35,6 +36,7 @@
 #include <optional>
 #include <string>
 
+#include "UI/Color.hpp"
 #include "UI/State.hpp"
 #include "UI/View.hpp"
 
@@ -50,6 +52,8 @@ class TextField : public View {
     std::function<void()> exit;
     std::function<void(bool)> focusChange;
     std::function<void(int)> move;
+    // The placeholder's colour; none: the foreground at half opacity.
+    std::optional<Color> placeholderColor;
   };
 
   TextField(std::string placeholder, Binding<std::string> text);
@@ -61,6 +65,9 @@ class TextField : public View {
   // ↑ and ↓ run `action` with -1 and +1 instead of moving the caret: a field
   // that filters a list under it moves through the list.
   TextField onMoveCommand(std::function<void(int step)> action) const;
+  // The placeholder in `color` instead of the foreground at half opacity:
+  // for a window whose look says what reads against its surfaces.
+  TextField placeholderColor(Color color) const;
 
  private:
   explicit TextField(std::shared_ptr<const Config> config);

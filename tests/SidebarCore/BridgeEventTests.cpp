@@ -124,3 +124,30 @@ TEST(BridgeEventRect, TakesTheNumbersUnchangedAndRefusesAnythingElse) {
 }
 
 }  // namespace
+
+TEST(BridgeEventHello, TheBrowsersNameIsTheTextBeforeItsVersionFitToNameAProfile) {
+  struct Case {
+    std::string browser;  // as the decoder made it: name, blank, version
+    std::optional<std::string> name;
+  } cases[] = {
+      {"Chromium 120.0.6099.71", "Chromium"},
+      {"Google Chrome 126 beta", "Google Chrome"},
+      {"Google Chrome Beta", "Google Chrome Beta"},
+      {"Chromium ", "Chromium"},  // an empty version
+      {"unknown", std::nullopt},
+      {"unknown 1.2", std::nullopt},
+      {"", std::nullopt},
+      {" 120", std::nullopt},
+      {"Chro\nmium\x7f 1", "Chromium"},
+      {"  Vivaldi  ", "Vivaldi"},
+      {std::string(70, 'x'), std::string(64, 'x')},
+      {"a" + std::string(40, '\0'), "a"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(E::Hello{c.browser}.name(), c.name) << c.browser;
+  }
+  std::string accents;
+  for (int i = 0; i < 40; ++i) accents += "\xc3\xa9";  // "é", two bytes each
+  EXPECT_EQ(E::Hello{accents}.name(), accents.substr(0, 64));
+  EXPECT_EQ(E::Hello{"x" + accents}.name(), "x" + accents.substr(0, 62)) << "no character cut in two";
+}

@@ -42,6 +42,11 @@ Ids describe(const std::vector<Profile>& profiles) {
   return out;
 }
 
+// The naming where Chromium is the one browser installed.
+SidebarData::ProfileNaming onlyChromium() {
+  return {.browser = "Chromium", .family = {"Google Chrome", "Google Chrome Beta", "Google Chrome Dev", "Chromium"}};
+}
+
 class ProfilesTest : public ::testing::Test {
  protected:
   ProfilesTest() { freshSidebar(); }
@@ -55,6 +60,7 @@ class ProfilesTest : public ::testing::Test {
 
   void use(ArcLayout layout, int current = 0) {
     data = std::make_shared<SidebarData>(std::move(layout));
+    data->setProfileNaming(onlyChromium());
     state = std::make_unique<SidebarState>(data, current);
     writes = 0;
     changes = 0;
@@ -110,13 +116,13 @@ TEST_F(ProfilesTest, TheListTakesSpaceKeysThenStoredOnesWithSafariLast) {
       {"defaults by position",
        {"Default", "Safari", "Work", "Default"},
        std::nullopt,
-       {"Default Chrome chrome", "Work Chrome 2 chrome", "Safari Safari safari"}},
+       {"Default Chromium chrome", "Work Chromium 2 chrome", "Safari Safari safari"}},
       {"only Safari", {"Safari", "Safari"}, std::nullopt, {"Safari Safari safari"}},
-      {"one other key", {"Personal"}, std::nullopt, {"Personal Chrome chrome"}},
+      {"one other key", {"Personal"}, std::nullopt, {"Personal Chromium chrome"}},
       {"a stored record wins in full",
        {"Safari", "Default"},
        std::vector<Profile>{Profile{.key = "Safari", .name = "Mine", .browser = "chrome"}},
-       {"Default Chrome chrome", "Safari Mine chrome"}},
+       {"Default Chromium chrome", "Safari Mine chrome"}},
       {"stored keys without Spaces follow the Spaces' keys",
        {"Safari", "A"},
        std::vector<Profile>{chrome("Z", "Zed", "z1", "Profile 3"), chrome("A", "Alpha")},
@@ -155,9 +161,9 @@ TEST_F(ProfilesTest, RenamingToBlanksOrAnUnknownKeyChangesNothing) {
 
 TEST_F(ProfilesTest, SetChromeFolderSetsAndClearsTheFolder) {
   state->setChromeFolder("Default", "Profile 1");
-  EXPECT_EQ(listed(), Ids{"Default Chrome chrome folder=Profile 1"});
+  EXPECT_EQ(listed(), Ids{"Default Chromium chrome folder=Profile 1"});
   state->setChromeFolder("Default", std::nullopt);
-  EXPECT_EQ(listed(), Ids{"Default Chrome chrome"});
+  EXPECT_EQ(listed(), Ids{"Default Chromium chrome"});
   state->setChromeFolder("Nobody", "Profile 2");
   EXPECT_EQ(writes, 2);
 }
@@ -280,7 +286,7 @@ TEST_F(ProfilesTest, TheFirstIdentityOnAFreshSidebarBindsDefault) {
 TEST_F(ProfilesTest, AnIdentityFromAnotherFolderOnAFreshSidebarMakesItsOwnProfile) {
   base::ScopedIdGenerator ids(base::countingIds(1));
   EXPECT_EQ(state->chromeConnected("id-1", "Profile 1", "Work"), "Profile 1");
-  EXPECT_EQ(listed(), (Ids{"Default Chrome chrome", "Profile 1 Work chrome id=id-1 folder=Profile 1"}));
+  EXPECT_EQ(listed(), (Ids{"Default Chromium chrome", "Profile 1 Work chrome id=id-1 folder=Profile 1"}));
   EXPECT_EQ(spaceProfiles(), (Ids{"home:Default", "00000000-0000-4000-8000-000000000001:Profile 1"}));
   EXPECT_EQ(state->layout().spaces[1].title, "Home");
   EXPECT_EQ(writes, 2);
@@ -330,7 +336,7 @@ TEST_F(ProfilesTest, ASecondIdentityWithoutAFolderMakesAChromeProfileOfItsOwn) {
   ASSERT_EQ(state->chromeConnected("first"), "Default");
   writes = 0;
   EXPECT_EQ(state->chromeConnected("second"), "chrome-second");
-  EXPECT_EQ(listed(), (Ids{"Default Chrome chrome id=first", "chrome-second Chrome 2 chrome id=second"}));
+  EXPECT_EQ(listed(), (Ids{"Default Chromium chrome id=first", "chrome-second Chromium 2 chrome id=second"}));
   ASSERT_EQ(state->layout().spaces.size(), 2u);
   EXPECT_EQ(state->layout().spaces[1].profile, "chrome-second");
   EXPECT_EQ(state->layout().spaces[1].title, "Home");
@@ -341,7 +347,7 @@ TEST_F(ProfilesTest, ASecondIdentityWithoutAFolderMakesAChromeProfileOfItsOwn) {
   writes = 0;
   EXPECT_EQ(state->chromeConnected("second"), "chrome-second");
   EXPECT_EQ(state->chromeConnected("first", "Profile 9", std::nullopt), "Default");
-  EXPECT_EQ(listed().front(), "Default Chrome chrome id=first folder=Profile 9");
+  EXPECT_EQ(listed().front(), "Default Chromium chrome id=first folder=Profile 9");
   EXPECT_EQ(writes, 1);
   EXPECT_EQ(state->layout().spaces.size(), 2u);
 }
@@ -449,6 +455,14 @@ TEST_F(ProfilesTest, NameLikeChromeRenamesOnlyGeneratedNames) {
       {"Chromebook", "Person 1", "Chromebook"},
       {"Chrome", std::nullopt, "Chrome"},
       {"Chrome", "", "Chrome"},
+      // Named after a browser here: the one installed, any of the family,
+      // or none in particular.
+      {"Chromium", "Person 1", "Person 1"},
+      {"Chromium 3", "Person 1", "Person 1"},
+      {"Google Chrome Beta", "Work", "Work"},
+      {"Browser 2", "Work", "Work"},
+      {"Chromium Work", "Person 1", "Chromium Work"},
+      {"Brave", "Person 1", "Brave"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.current + " / " + c.offered.value_or("none"));
@@ -457,6 +471,49 @@ TEST_F(ProfilesTest, NameLikeChromeRenamesOnlyGeneratedNames) {
     EXPECT_EQ(state->profiles()[0].name, c.expected);
     EXPECT_EQ(writes, c.expected == c.current ? 0 : 1);
   }
+}
+
+TEST_F(ProfilesTest, AProfileWithoutARecordIsNamedAfterTheBrowserInstalled) {
+  struct Case {
+    SidebarData::ProfileNaming naming;
+    Ids expected;
+  } cases[] = {
+      {onlyChromium(), {"Default Chromium chrome", "Work Chromium 2 chrome"}},
+      {{.browser = "Google Chrome"}, {"Default Google Chrome chrome", "Work Google Chrome 2 chrome"}},
+      {{}, {"Default Browser chrome", "Work Browser 2 chrome"}},  // several browsers, or none
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.naming.browser);
+    use(ArcLayout{.spaces = {space("a"), space("b", {}, {}, "Work")}});
+    data->setProfileNaming(c.naming);
+    EXPECT_EQ(listed(), c.expected);
+  }
+}
+
+TEST_F(ProfilesTest, ABrowserInAFolderNoBrowserOfOursKnowsIsNamedByItsHello) {
+  // The placeholder of a fresh sidebar, named after the browser installed,
+  // takes the name of the browser that connected.
+  EXPECT_EQ(state->chromeConnected("first", std::nullopt, std::nullopt, "Google Chrome Dev"), "Default");
+  EXPECT_EQ(listed(), Ids{"Default Google Chrome Dev chrome id=first"});
+
+  // Further ones get profiles of their own, numbered after the name they
+  // share; without a hello's name, after the browser installed.
+  EXPECT_EQ(state->chromeConnected("second", std::nullopt, std::nullopt, "Google Chrome Dev"), "chrome-second");
+  EXPECT_EQ(state->chromeConnected("third", std::nullopt, std::nullopt, "Chromium"), "chrome-third");
+  EXPECT_EQ(state->chromeConnected("fourth", std::nullopt, std::nullopt, std::nullopt), "chrome-fourth");
+  EXPECT_EQ(listed(), (Ids{"Default Google Chrome Dev chrome id=first",
+                           "chrome-second Google Chrome Dev 2 chrome id=second", "chrome-third Chromium chrome id=third",
+                           "chrome-fourth Chromium 2 chrome id=fourth"}));
+
+  // A name the user gave stays when the identity connects again.
+  state->renameProfile("chrome-second", "Testing");
+  EXPECT_EQ(state->chromeConnected("second", std::nullopt, std::nullopt, "Chromium"), "chrome-second");
+  EXPECT_EQ(state->profiles()[1].name, "Testing");
+
+  // A placeholder the user named keeps its name when it is bound.
+  use(ArcLayout{.spaces = {space("home")}, .profiles = std::vector<Profile>{chrome("Default", "Mine")}});
+  EXPECT_EQ(state->chromeConnected("first", std::nullopt, std::nullopt, "Chromium"), "Default");
+  EXPECT_EQ(listed(), Ids{"Default Mine chrome id=first"});
 }
 
 TEST_F(ProfilesTest, ChromesNameReachesAProfileOnlyWhileItsNameIsGenerated) {
@@ -484,7 +541,7 @@ TEST_F(ProfilesTest, SetUpKeepsDefaultWhileItsHomeHoldsATab) {
   });
   state->setUpChromeProfiles(Picks{{"Profile 1", "Work"}});
   EXPECT_EQ(spaceProfiles(), Ids{"home:Default"});
-  EXPECT_EQ(listed(), (Ids{"Default Chrome chrome", "Profile 1 Work chrome folder=Profile 1"}));
+  EXPECT_EQ(listed(), (Ids{"Default Chromium chrome", "Profile 1 Work chrome folder=Profile 1"}));
   EXPECT_EQ(state->layout().favoritesByProfile.count("Default"), 0u);
 }
 
@@ -505,7 +562,7 @@ TEST_F(ProfilesTest, SetUpLeavesABoundDefaultProfileInPlace) {
   state->chromeConnected("id-1");
   state->setUpChromeProfiles(Picks{{"Profile 1", "Work"}});
   EXPECT_EQ(spaceProfiles(), Ids{"home:Default"});
-  EXPECT_EQ(listed(), (Ids{"Default Chrome chrome id=id-1", "Profile 1 Work chrome folder=Profile 1"}));
+  EXPECT_EQ(listed(), (Ids{"Default Chromium chrome id=id-1", "Profile 1 Work chrome folder=Profile 1"}));
 }
 
 TEST_F(ProfilesTest, SetUpAgainUpdatesTheProfilesItMadeBefore) {

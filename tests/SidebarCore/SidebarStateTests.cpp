@@ -137,10 +137,14 @@ TEST(SidebarStateHooks, FlagsNotifyOnlyWhenTheyChange) {
   Watch changed([&] { (void)state.swipeOffset(); });
   state.setSwipeOffset(-40);
   EXPECT_TRUE(changed.notified());
-  // dragging is not observed: a view reading it is not redrawn.
+  // The dragged item is observed (the empty favorites grid shows its drop
+  // zone while a tab is dragged); the same item again changes nothing.
   Watch dragging([&] { (void)state.dragging(); });
   state.setDragging("t0");
-  EXPECT_FALSE(dragging.notified());
+  EXPECT_TRUE(dragging.notified());
+  Watch again([&] { (void)state.dragging(); });
+  state.setDragging("t0");
+  EXPECT_FALSE(again.notified());
 }
 
 TEST(SidebarStateQueries, WithNoCurrentSpaceFallBackToTheDefaultProfile) {

@@ -296,3 +296,34 @@ TEST(TextField, AMoveActionTakesTheUpAndDownArrowsInsteadOfTheCaret) {
   host.type("x");  // the caret stayed where the click put it
   EXPECT_EQ(*text, "axbc");
 }
+
+namespace {
+
+// The colours an empty field paints its placeholder in, over white.
+std::vector<ui::Color> placeholderInk(std::optional<Color> own) {
+  Binding<std::string> empty{[] { return std::string(); }, [](std::string) {}};
+  TextField field = TextField("MMMMMMMM", empty);
+  if (own) field = field.placeholderColor(*own);
+  TestHost host(View(field).foreground(Color::black()).padding(4), base::Size{200, 30});
+  const Bitmap image = host.render(Color::white());
+  std::vector<Color> inked;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const Color c = image.pixel(x, y);
+      if (c.red < 0.9 || c.green < 0.9 || c.blue < 0.9) inked.push_back(c);
+    }
+  }
+  return inked;
+}
+
+}  // namespace
+
+TEST(TextField, ThePlaceholderIsTheForegroundAtHalfStrengthOrAColourOfItsOwn) {
+  const std::vector<Color> plain = placeholderInk(std::nullopt);
+  ASSERT_FALSE(plain.empty());
+  for (const Color& c : plain) EXPECT_GE(c.red, 0.45) << "no darker than half black over white";
+
+  const std::vector<Color> own = placeholderInk(Color::rgb255(200, 0, 0));
+  ASSERT_FALSE(own.empty());
+  for (const Color& c : own) EXPECT_GT(c.red, c.green + 0.05) << "drawn in its own colour";
+}

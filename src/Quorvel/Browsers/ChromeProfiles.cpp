@@ -463,6 +463,13 @@ std::string browserName(const std::vector<const Browser*>& installed) {
   return soleBrowserName(installed).value_or("your browser");
 }
 
+sidebar::SidebarData::ProfileNaming profileNaming(const std::vector<const Browser*>& installed) {
+  sidebar::SidebarData::ProfileNaming naming;
+  naming.browser = soleBrowserName(installed).value_or("Browser");
+  for (const Browser& browser : browsers()) naming.family.emplace_back(browser.name);
+  return naming;
+}
+
 const Browser* browserOf(const Info& profile) {
   if (const Browser* named = browserWithId(profile.browser)) return named;
   if (auto located = locate(profile.folder)) return located->first;

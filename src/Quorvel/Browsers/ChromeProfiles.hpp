@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "SidebarCore/ChromeProfileMap.hpp"
+#include "SidebarCore/SidebarData.hpp"
 
 namespace app::ChromeProfiles {
 
@@ -229,6 +230,11 @@ std::vector<const Browser*> installedBrowsers();
 std::string browserName(const std::vector<const Browser*>& installed);
 // The name of the one browser installed; none when several or none are.
 std::optional<std::string> soleBrowserName(const std::vector<const Browser*>& installed);
+// How the sidebar names the profiles it has no name for, with `installed`
+// the browsers installed: after the one browser's name, "Browser" where
+// several or none are (a profile name is no sentence: "your browser" does
+// not fit there).
+sidebar::SidebarData::ProfileNaming profileNaming(const std::vector<const Browser*>& installed);
 // Whether a process of one of those programs runs.
 bool running();
 

@@ -17,7 +17,7 @@ using ui::Color;
 inline constexpr Color background = Color::rgb255(238, 241, 247, 0.97);
 // Titles, and the field's text.
 inline constexpr Color ink = Color::rgb255(29, 29, 36);
-// A tab's Space, the search glyph.
+// A tab's Space, the search glyph, the field's placeholder.
 inline constexpr Color muted = Color::rgb255(92, 98, 114);
 // The highlighted row, under white text.
 inline constexpr Color highlight = Color::rgb255(84, 90, 116);
@@ -35,6 +35,7 @@ inline std::vector<ui::TextOnSurfaces> textsOnSurfaces() {
   return {
       {"field, row title", ink, {}},
       {"search glyph, a tab's Space", muted, {}},
+      {"the field's placeholder", muted, {}},
       {"arrow", ink, {arrowBox}},
       {"highlighted row title", Color::white(), {highlight}},
       {"highlighted row's Space", highlightDetail, {highlight}},

@@ -78,6 +78,7 @@ ui::View CommandBarView::body(ui::Ctx& ctx) const {
           .onSubmit([shown, model, state, actions] { run(*shown, *model, *state, actions); })
           .onExitCommand([state, dismiss = actions.dismiss] { dismiss(*state); })
           .onMoveCommand([shown, model](int step) { model->move(step, shown->size()); })
+          .placeholderColor(commandbar::muted)
           .font(Font::system(17))
           .id("field" + std::to_string(opened));
 

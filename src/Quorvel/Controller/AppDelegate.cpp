@@ -185,6 +185,7 @@ void AppDelegate::didFinishLaunching() {
   if (!headless()) registerPauseKey();
 
   const std::shared_ptr<sidebar::SidebarState>& state = firstState();
+  nameProfilesAfterInstalledBrowser();
   ConnectionLog::add("app started");
   link_->readFolders(*state);
   recordScreens();
@@ -212,6 +213,15 @@ void AppDelegate::didFinishLaunching() {
     }
   }
   showWelcomeIfNeeded();
+}
+
+void AppDelegate::nameProfilesAfterInstalledBrowser() {
+  const WelcomeFlow::Chrome& chrome = welcome().chrome;
+  std::vector<const ChromeProfiles::Browser*> installed;
+  if (chrome.installed()) installed = chrome.browsers();
+  if (const std::shared_ptr<sidebar::SidebarState>& state = firstState()) {
+    state->data().setProfileNaming(ChromeProfiles::profileNaming(installed));
+  }
 }
 
 // The test log's mark of when the start is over for the user: the active

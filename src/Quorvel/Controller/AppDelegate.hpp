@@ -498,6 +498,10 @@ class AppDelegate {
   void wirePlacements();
   // Writes "first-frame" to the test log when the active panel first presents.
   void logFirstFrame();
+  // Profiles the sidebar names itself are named after the browser installed
+  // now (ChromeProfiles::profileNaming); read at the start and whenever the
+  // settings read the browsers again.
+  void nameProfilesAfterInstalledBrowser();
 
   // Changes (AppDelegateChanges.cpp).
   void applyOne(const Change& change);

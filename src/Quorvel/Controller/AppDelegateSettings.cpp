@@ -71,6 +71,8 @@ void AppDelegate::showSettings(std::shared_ptr<sidebar::SidebarState> state, std
               if (installed) profiles = ChromeProfiles::offered(std::move(profiles), browsers);
               for (const ChromeProfiles::Info& profile : profiles) facts.profiles.emplace_back(profile.folder, profile.name);
               for (const ChromeProfiles::Browser* browser : browsers) facts.installed.emplace_back(browser->name);
+              // A browser installed since the start names the profiles too.
+              nameProfilesAfterInstalledBrowser();
               return facts;
             },
         .takenShortcuts = [this, alive] { return alive ? takenShortcuts_() : std::set<std::string>{}; },

@@ -174,7 +174,9 @@ std::optional<std::string> BrowserEvents::bindProfile(const BridgeEvent& event, 
     name = profiles_.nameOf(*folder);
     adoptPlaceholder(*folder, state);
   }
-  return state.chromeConnected(*profile, folder, name);
+  // A folder in no browser folder we know is named by the browser that says so.
+  const auto* hello = event.as<BridgeEvent::Hello>();
+  return state.chromeConnected(*profile, folder, name, hello ? hello->name() : std::nullopt);
 }
 
 void BrowserEvents::adoptPlaceholder(const std::string& folder, sidebar::SidebarState& state) {

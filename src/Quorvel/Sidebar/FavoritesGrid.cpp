@@ -26,6 +26,17 @@ View placeholder(const Theme& theme, double height) {
       .frame({.maxWidth = ui::infinity}).frame({.height = height});
 }
 
+// An empty grid while a tab of this window is dragged: a zone as tall as a
+// row, outlined so that the user finds where a favorite goes, and filled
+// while the drag is over it.
+View dropZone(const Theme& theme, bool over) {
+  const View outline = ui::RoundedRectangle(FavoritesGrid::placeholderCornerRadius)
+                           .strokeBorder(theme.text.opacity(over ? 0.6 : 0.4), {.lineWidth = 1.5, .dash = {4, 3}});
+  View zone = over ? View(ui::RoundedRectangle(FavoritesGrid::placeholderCornerRadius).fill(theme.hover)).overlay(outline)
+                   : outline;
+  return zone.frame({.maxWidth = ui::infinity}).frame({.height = FavoritesGrid::dropZoneHeight});
+}
+
 }  // namespace
 
 FavoritesGrid::Shape FavoritesGrid::shapeFor(int items) {
@@ -53,8 +64,11 @@ View FavoritesGrid::body(ui::Ctx& ctx) const {
 
   const int n = static_cast<int>(items.size());
   const Shape shape = shapeFor(n);
+  const FavoriteDrop drop{s, slot, shown, shape.columns, shape.tileHeight, width.get()};
   View content;
-  if (n > 0) {
+  if (s->favorites().empty() && drop.canDrop()) {
+    content = dropZone(t, slot.get().has_value()).padding(ui::Edges::vertical, emptyMargin);
+  } else if (n > 0) {
     const double height = shape.tileHeight;
     content = ui::Grid(std::vector<ui::GridItem>(static_cast<std::size_t>(shape.columns), ui::GridItem::flexible(10)),
                        spacing, spacing,
@@ -69,7 +83,6 @@ View FavoritesGrid::body(ui::Ctx& ctx) const {
     content = View(ui::Color::clear()).frame({.height = emptyHeight}).padding(ui::Edges::vertical, emptyMargin);
   }
 
-  const FavoriteDrop drop{s, slot, shown, shape.columns, shape.tileHeight, width.get()};
   return content.padding(ui::Edges::horizontal, margin)
       .contentShape(ui::Shape::rectangle())
       .onSizeChange([width](base::Size size) { width.set(size.width - 2 * margin); })

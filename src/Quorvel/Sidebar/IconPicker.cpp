@@ -4,6 +4,7 @@
 
 #include "Base/Text.hpp"
 #include "Quorvel/Common/SpaceIcon.hpp"
+#include "Quorvel/Sidebar/SidebarLook.hpp"
 
 namespace app {
 
@@ -203,8 +204,8 @@ using ui::Color;
 using ui::Font;
 using ui::View;
 
-constexpr Color kSegmentOn = Color::rgb255(75, 151, 250);
-constexpr Color kSegmentOff = Color::rgb255(71, 71, 83);
+constexpr Color kSegmentOn = sidebarlook::segmentOn;
+constexpr Color kSegmentOff = sidebarlook::segmentOff;
 constexpr Color kCurrentCell = Color::rgb255(106, 113, 131);
 constexpr Color kCategoryOff = Color::gray(0.5);
 constexpr double kCell = 30;
@@ -212,7 +213,7 @@ constexpr double kCell = 30;
 View segment(const std::string& title, bool on, std::function<void()> action) {
   return ui::Text(title)
       .font(Font::system(13, Font::Weight::semibold))
-      .foreground(on ? Color::white() : Color::gray(1, 0.8))
+      .foreground(on ? Color::white() : sidebarlook::segmentOffText)
       .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity})
       .background(on ? kSegmentOn : kSegmentOff)
       .contentShape(ui::Shape::rectangle())
@@ -308,8 +309,9 @@ ui::View IconPicker::body(ui::Ctx& ctx) const {
     content = ui::Group({
         ui::TextField("Search", query)
             .focused(searchFocused)
+            .placeholderColor(sidebarlook::placeholder)
             .padding(ui::EdgeInsets{3, 6, 3, 6})
-            .background(ui::RoundedRectangle(5).fill(Color::gray(1, 0.08)))
+            .background(ui::RoundedRectangle(5).fill(sidebarlook::searchField))
             .overlay(ui::RoundedRectangle(5).strokeBorder(Color::gray(1, 0.22), {.lineWidth = 1}))
             .frame({.width = 252}),
         ui::ScrollView(grid(emojis(query.get(), category.get()), 22, current, pick)).frame({.width = 264}),

@@ -2,6 +2,7 @@
 
 #include "Base/Text.hpp"
 #include "Quorvel/Sidebar/IconPicker.hpp"
+#include "Quorvel/Sidebar/SidebarLook.hpp"
 #include "Quorvel/Common/SpaceIcon.hpp"
 #include "Quorvel/Sidebar/ThemePicker.hpp"
 
@@ -71,11 +72,11 @@ using ui::Color;
 using ui::Font;
 using ui::View;
 
-constexpr Color kCancelText = Color::rgb255(147, 145, 154);
-constexpr Color kMenuCapsule = Color::rgb255(78, 78, 93);
-constexpr Color kCreateTextIdle = Color::rgb255(108, 111, 175);
-constexpr Color kCreateFillIdle = Color::rgb255(33, 43, 139);
-constexpr Color kCreateFill = Color::rgb255(50, 64, 224);
+using sidebarlook::cancelText;
+using sidebarlook::createFill;
+using sidebarlook::createFillIdle;
+using sidebarlook::createTextIdle;
+using sidebarlook::menuCapsule;
 // The popover of the icon picker, as dark as the picker itself is drawn.
 constexpr Color kIconPopover = ThemePicker::popoverBackground;
 
@@ -102,7 +103,7 @@ View formRow(std::vector<View> content, double spacing = 8, double margin = 13) 
   return ui::HStack(ui::VerticalAlignment::center, spacing, std::move(content))
       .padding(ui::Edges::horizontal, margin)
       .frame({.height = 36})
-      .background(ui::RoundedRectangle(8).fill(NewSpaceDraft::rowFill));
+      .background(ui::RoundedRectangle(8).fill(sidebarlook::formRow));
 }
 
 // The illustration, the title and the line under it.
@@ -114,7 +115,7 @@ View heading() {
                         ui::VStack(ui::HorizontalAlignment::center, 0,
                                    {ui::Text("Separate your tabs for life,"), ui::Text("work, projects, and more.")})
                             .font(Font::system(13))
-                            .foreground(Color::gray(1, 0.85))
+                            .foreground(sidebarlook::headingDetail)
                             .padding(ui::Edges::top, 10),
                     });
 }
@@ -134,6 +135,7 @@ struct NameRow {
         iconButton(),
         ui::TextField("Space name...", name)
             .focused(nameFocused)
+            .placeholderColor(sidebarlook::placeholder)
             .onSubmit(onSubmit)
             .onExitCommand(onCancel)
             .font(Font::system(15))
@@ -197,7 +199,7 @@ struct ProfileRow {
                    })
             .padding(ui::Edges::horizontal, 8)
             .frame({.height = 24})
-            .background(ui::Capsule().fill(kMenuCapsule))
+            .background(ui::Capsule().fill(menuCapsule))
             .contentShape(ui::Shape::capsule())
             .pullDownMenu(menu(picked))
             .accessibilityLabel("Profile menu")
@@ -259,10 +261,10 @@ struct CreateButton {
     const bool bright = !name.empty();
     return ui::Text("Create Space")
         .font(Font::system(15, Font::Weight::semibold))
-        .foreground(bright ? Color::white() : kCreateTextIdle)
+        .foreground(bright ? Color::white() : createTextIdle)
         .frame({.maxWidth = ui::infinity})
         .frame({.height = 36})
-        .background(ui::RoundedRectangle(8).fill(bright ? kCreateFill : kCreateFillIdle))
+        .background(ui::RoundedRectangle(8).fill(bright ? createFill : createFillIdle))
         .contentShape(ui::Shape::roundedRectangle(8))
         .onTap([enabled = NewSpaceDraft::canCreate(name), create = onCreate] {
           if (enabled) create();
@@ -275,7 +277,7 @@ struct CreateButton {
 View cancelButton(std::function<void()> close) {
   return ui::Text("Cancel")
       .font(Font::system(13, Font::Weight::semibold))
-      .foreground(kCancelText)
+      .foreground(cancelText)
       .contentShape(ui::Shape::rectangle())
       .onTap(std::move(close))
       .accessibilityLabel("Cancel")

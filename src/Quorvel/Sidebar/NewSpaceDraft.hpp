@@ -26,8 +26,7 @@ struct NewSpaceDraft {
   // "Profile Settings…"; without it that item is shown disabled.
   std::function<void()> showProfileSettings;
 
-  // The fill of the three rows of the form's card.
-  static constexpr ui::Color rowFill = ui::Color::gray(1, 0.09);
+  // The form's colours are sidebarlook's (SidebarLook.hpp).
 
   // What the form holds until the Space is created.
   struct Choices {

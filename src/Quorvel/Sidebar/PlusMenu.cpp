@@ -5,6 +5,7 @@
 
 #include "Base/Key.hpp"
 #include "Quorvel/Common/Shortcuts.hpp"
+#include "Quorvel/Sidebar/SidebarLook.hpp"
 
 namespace app {
 
@@ -14,9 +15,9 @@ using ui::Color;
 using ui::Font;
 using ui::View;
 
-constexpr Color kLit = Color::rgb255(43, 51, 75);
-constexpr Color kHint = Color::rgb255(136, 139, 146);
-constexpr Color kRowText = Color::rgb255(255, 254, 255);
+constexpr Color kLit = sidebarlook::plusLit;
+constexpr Color kHint = sidebarlook::plusHint;
+constexpr Color kRowText = sidebarlook::plusText;
 
 View row(const char* icon, const std::string& title, const std::string& hint, const std::function<void()>& action,
          const ui::State<std::optional<std::string>>& hovered) {

@@ -19,6 +19,7 @@
 #include "Quorvel/Sidebar/RecentStack.hpp"
 #include "Quorvel/Sidebar/RenameField.hpp"
 #include "Quorvel/Sidebar/SpaceIconPopover.hpp"
+#include "Quorvel/Sidebar/SidebarLook.hpp"
 #include "Quorvel/Sidebar/SpaceList.hpp"
 #include "Quorvel/Sidebar/SpaceMenu.hpp"
 #include "Quorvel/Sidebar/SpaceStrip.hpp"
@@ -46,8 +47,8 @@ namespace {
 constexpr const char* kSpaceTitle = "space";
 
 // The background while the new-Space form shows: a deep blue.
-constexpr ui::Color kDraftTop = ui::Color::rgb255(16, 17, 44);
-constexpr ui::Color kDraftBottom = ui::Color::rgb255(24, 21, 50);
+constexpr ui::Color kDraftTop = sidebarlook::draftTop;
+constexpr ui::Color kDraftBottom = sidebarlook::draftBottom;
 
 // A name for the scan of a view that brings its own listing, so that it
 // shares no results with another's.
@@ -356,7 +357,7 @@ struct Local {
 
   View background(const Theme& theme) const {
     const bool drafting = state->drafting();
-    const double opacity = drafting ? 0.97 : theme.backgroundOpacity();
+    const double opacity = drafting ? sidebarlook::draftOpacity : theme.backgroundOpacity();
     // The opacity goes into the colours: the same picture without painting
     // the whole window into a group first.
     const ui::Color top = drafting ? kDraftTop : theme.top;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "Base/Check.hpp"
 #include "Quorvel/Common/SpaceIcon.hpp"
@@ -39,13 +40,18 @@ struct StripItem {
     sidebar::SidebarState* s = state;
     const SpaceMenu menu{
         .state = s, .index = item.index, .confirmDelete = confirmDelete, .pickIcon = pickIcon, .actions = actions};
+    // A dragged row's preview is wider than the whole strip: it stands
+    // clear of the item the pointer is over, so the user sees which Space
+    // the rows go to.
+    ui::DropDelegate drop = TodayDrop{s, item.index}.handler();
+    drop.keepInSight = true;
     return content.foreground(color)
         .frame(slot, SpaceStrip::height)
         .contentShape(ui::Shape::rectangle())
         .onTap([s, i = item.index] { s->selectSpaceAt(i); })
         .help(item.title)
         .contextMenu([menu] { return menu.menu(); })
-        .onDrop(TodayDrop{s, item.index}.handler());
+        .onDrop(std::move(drop));
   }
 };
 

@@ -5,7 +5,8 @@
 // its icon when the slot is wide enough and a dot otherwise. The current
 // Space's item is drawn in the text colour; a click selects a Space, a right
 // click opens its Space menu and tabs dropped on an item go to the top of
-// that Space's Today list. When the items do not fit, the strip scrolls,
+// that Space's Today list (a dragged row's preview stands clear of the item
+// the pointer is over, so that it stays in sight). When the items do not fit, the strip scrolls,
 // fades out at both ends and keeps the current Space's item centred.
 
 #include <optional>

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Quorvel/Sidebar/ColorField.hpp"
+#include "Quorvel/Sidebar/SidebarLook.hpp"
 
 namespace app {
 
@@ -77,7 +78,7 @@ View ThemePicker::body(ui::Ctx& ctx) const {
                         ui::HStack(5.5, std::move(row)),
                         ui::Text(std::string(kPages[static_cast<std::size_t>(shown)].title))
                             .font(Font::system(11, Font::Weight::semibold))
-                            .foreground(Color::gray(1, 0.6)),
+                            .foreground(sidebarlook::pageTitle),
                     })
       .padding(21)
       .frame({.width = width})

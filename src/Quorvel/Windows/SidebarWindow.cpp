@@ -1,5 +1,6 @@
 #include "Quorvel/Windows/SidebarWindow.hpp"
 
+#include "Quorvel/Sidebar/DragEnd.hpp"
 #include "Quorvel/Sidebar/SidebarView.hpp"
 
 namespace app {
@@ -10,6 +11,7 @@ SidebarWindow::SidebarWindow(sidebar::SidebarWindows::WindowID id, std::string p
     : id(id),
       profile(std::move(profile)),
       state(std::move(state)),
-      panel_(context, SidebarView{this->state.get()}, headless) {}
+      panel_(context, SidebarView{this->state.get()}, headless),
+      dragEnd_(letGoAtDragEnd(panel_.host().host(), *this->state)) {}
 
 }  // namespace app

@@ -52,6 +52,8 @@ class SidebarWindow {
 
  private:
   SidebarPanel panel_;
+  // Lets go of the state's dragged item when a drag of the panel ends.
+  base::Subscription dragEnd_;
 };
 
 }  // namespace app

@@ -425,21 +425,46 @@ void WindowHost::startDrag(const std::shared_ptr<ui::DragSession>& session) {
     };
     session->setOutside(std::move(outside));
   }
+  std::weak_ptr<ui::DragSession> following = session;
+  dragFollowed_ = session->followed().connect([this, alive, following] {
+    std::shared_ptr<ui::DragSession> followed = following.lock();
+    if (alive && followed) placePreview(*followed);
+  });
   dragEnded_ = session->ended().connect([this, alive](bool) {
     if (!alive) return;
     outward_.reset();
+    dragFollowed_.reset();
     if (preview_) retire(std::move(preview_));
   });
 }
 
+base::Rect WindowHost::previewFrame(base::Point pointer, base::Point grab, base::Size size,
+                                    const std::optional<base::Rect>& keepClear) {
+  base::Rect frame{pointer.x - grab.x, pointer.y + grab.y - size.height, size.width, size.height};
+  if (keepClear && frame.intersects(*keepClear)) {
+    frame = base::Rect{frame.x(), keepClear->maxY() + previewClearance, size.width, size.height};
+  }
+  return frame;
+}
+
+void WindowHost::placePreview(const ui::DragSession& session) {
+  if (!preview_) return;
+  std::optional<base::Rect> keepClear;
+  if (ui::Host* over = session.over()) {
+    for (WindowHost* candidate : context_.hosts()) {
+      if (&candidate->host() != over) continue;
+      if (std::optional<base::Rect> target = over->dropTargetInSight()) keepClear = candidate->toScreen(*target);
+      break;
+    }
+  }
+  const base::Rect frame = preview_->frame();
+  preview_->setFrame(previewFrame(dragPointer_, previewGrab_, frame.size, keepClear));
+  if (!preview_->window().isVisible()) preview_->window().orderFront();
+}
+
 std::pair<ui::Host*, base::Point> WindowHost::route(base::Point inSource) {
   base::Point screen = toScreen(inSource);
-  if (preview_) {
-    base::Rect frame = preview_->frame();
-    preview_->setFrame(base::Rect{screen.x - previewGrab_.x, screen.y + previewGrab_.y - frame.height(),
-                                  frame.width(), frame.height()});
-    if (!preview_->window().isVisible()) preview_->window().orderFront();
-  }
+  dragPointer_ = screen;
   // Front to back, the first of our windows under the pointer takes it.
   for (const platform::WindowInfo& info : context_.system.windowList()) {
     if (!info.ours || !info.onScreen) continue;

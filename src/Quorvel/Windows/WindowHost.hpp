@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -103,6 +104,15 @@ class WindowHost {
   WindowHost* popupWindow(std::uint64_t id) const;
   // The window that shows a drag's preview while a drag from here goes on.
   WindowHost* dragPreview() const { return preview_.get(); }
+  // Where a drag's preview of `size` stands (screen coordinates, y up) with
+  // the pointer at `pointer` holding it at `grab` (its top left, y down):
+  // under the pointer, held where it was grabbed; but when that would cover
+  // `keepClear`, the target the drag is over that asks to stay in sight,
+  // just above it, so that what the pointer aims at stays visible.
+  static base::Rect previewFrame(base::Point pointer, base::Point grab, base::Size size,
+                                 const std::optional<base::Rect>& keepClear);
+  // The space left between the preview and a target it stands clear of.
+  static constexpr double previewClearance = 4;
 
   // A point or rectangle of the window's content (top left, y down) on the
   // screen (model coordinates), and back.
@@ -135,6 +145,9 @@ class WindowHost {
   base::Rect placePopup(const ui::Popup& popup, base::Size size) const;
   void startDrag(const std::shared_ptr<ui::DragSession>& session);
   std::pair<ui::Host*, base::Point> route(base::Point inSource);
+  // Puts the drag's preview at the pointer, clear of the target it is over
+  // when that asks to stay in sight.
+  void placePreview(const ui::DragSession& session);
 
   WindowContext& context_;
   std::unique_ptr<platform::Window> window_;
@@ -164,7 +177,9 @@ class WindowHost {
   std::vector<std::unique_ptr<WindowHost>> retired_;
   std::shared_ptr<const ui::Bitmap> previewImage_;
   base::Point previewGrab_;
+  base::Point dragPointer_;  // where the drag from here last was, on the screen
   base::Subscription dragEnded_;
+  base::Subscription dragFollowed_;
   // The offer to other programs while a drag with files goes on.
   std::unique_ptr<platform::OutwardDrag> outward_;
   std::vector<base::Subscription> subscriptions_;

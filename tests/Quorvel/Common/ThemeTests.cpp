@@ -5,6 +5,7 @@
 
 #include "Quorvel/Common/Swatch.hpp"
 #include "Quorvel/Common/Theme.hpp"
+#include "Quorvel/Sidebar/SidebarLook.hpp"
 
 using app::Theme;
 using sidebar::RGB;
@@ -161,6 +162,18 @@ TEST(Theme, EveryTextReadsAtFourAndAHalfToOneOverEveryKindOfTheme) {
               << name << (dark ? ", dark, on screen: " : ", light, on screen: ") << text.what;
         }
       }
+    }
+  }
+}
+
+// The sidebar's own dark surfaces (the new-Space form, the "+" menu, the
+// pickers) read as the themes do: placeholders, hints and the form's button
+// before it may be pressed included.
+TEST(Theme, EveryTextOnTheSidebarsOwnDarkSurfacesReadsAtFourAndAHalfToOne) {
+  for (const Color& backdrop : app::sidebarlook::draftBackdrops()) {
+    EXPECT_EQ(backdrop.alpha, 1);
+    for (const ui::TextOnSurfaces& text : app::sidebarlook::textsOnSurfaces()) {
+      EXPECT_GE(ui::contrastOver(text, backdrop), ui::minimumTextContrast) << text.what;
     }
   }
 }

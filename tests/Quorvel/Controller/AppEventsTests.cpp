@@ -192,6 +192,18 @@ TEST_F(AppEventsTest, AnEventFromAnIdentityNeverSeenMakesItsOwnProfileWithoutDis
   EXPECT_TRUE(app.firstState()->live().contains("N1"));
 }
 
+TEST_F(AppEventsTest, AProfileInAFolderNoBrowserOfOursKnowsIsNamedByTheBrowserItsHelloNames) {
+  // A browser started with its own user-data folder: the scan finds no
+  // folder for its identity, and its hello says which browser it is.
+  AppDelegate& app = launch();
+  receive(BridgeEvent::Hello{"Google Chrome Beta 127.0.6533.17"}, "Chrome", stranger);
+  harness.loop.runPending();
+  auto profiles = app.firstState()->profiles();
+  auto made = std::ranges::find_if(profiles, [](const auto& p) { return p.extensionID == stranger; });
+  ASSERT_NE(made, profiles.end());
+  EXPECT_EQ(made->name, "Google Chrome Beta");
+}
+
 TEST_F(AppEventsTest, PastTheCapANewIdentityIsRefusedAndNoneOfItsPagesLandsInAnotherProfile) {
   AppDelegate& app = launch();
   testsupport::LogLines log;

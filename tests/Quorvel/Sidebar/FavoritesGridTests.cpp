@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "Base/RunLoop.hpp"
+#include "Quorvel/Sidebar/DragEnd.hpp"
 #include "Quorvel/Sidebar/FavoriteDrop.hpp"
 #include "Quorvel/Sidebar/FavoriteTile.hpp"
 #include "Quorvel/Sidebar/FavoritesGrid.hpp"
+#include "Quorvel/Sidebar/Row.hpp"
 #include "Quorvel/Common/Theme.hpp"
 #include "SidebarCore/SidebarState.hpp"
 #include "UI/DragSession.hpp"
@@ -81,6 +83,7 @@ struct Sidebar {
         controller.around(
             ui::VStack(0, {FavoritesGrid{s, theme}, row(s, "T1"), row(s, "T2"), row(s, "F"), ui::Spacer()})),
         base::Size{windowWidth, 400}, ui::TestHost::Options{.loop = &loop});
+    letGo = app::letGoAtDragEnd(host->host(), *state);
     started = host->host().dragStarted().connect([this](std::shared_ptr<ui::DragSession> d) {
       ended = d->ended().connect([this](bool t) { taken = t; });
     });
@@ -94,6 +97,7 @@ struct Sidebar {
   std::vector<std::string> activated;
   std::unique_ptr<ui::TestHost> host;
   std::optional<bool> taken;
+  base::Subscription letGo;  // as the sidebar window lets go of a drag that ended
   base::Subscription started;
   base::Subscription ended;
 
@@ -299,17 +303,69 @@ TEST(FavoritesGrid, ADropMakesATabAFavoriteAtTheSlotOrMovesAFavoriteAsOneUndoabl
   }
 }
 
-TEST(FavoritesGrid, AnEmptyGridIsAStripEightPointsTallThatStillTakesATab) {
+TEST(FavoritesGrid, AnEmptyGridShowsADropZoneARowTallWhileATabIsDraggedThatTakesTheDrop) {
   Sidebar s({});
   EXPECT_NEAR(s.gridHeight(), 8, 0.01);
+  EXPECT_EQ(s.placeholder(), std::nullopt);
+
+  // A tab dragged anywhere in the window: the zone shows, outlined, as tall
+  // as a row, before the pointer comes near it.
   s.startDrag("T2");
-  s.hover({120, 4});
   ASSERT_TRUE(s.placeholder());
-  EXPECT_NEAR(s.placeholder()->width(), 241, 0.01);
-  s.drop({120, 4});
+  const Rect zone = *s.placeholder();
+  EXPECT_NEAR(zone.height(), app::Row::height, 0.01);
+  EXPECT_NEAR(zone.width(), 241, 0.01);
+  EXPECT_NEAR(zone.minY(), FavoritesGrid::emptyMargin, 0.01);
+  EXPECT_NEAR(s.gridHeight(), app::Row::height + 2 * FavoritesGrid::emptyMargin, 0.01);
+  const ui::Bitmap away = s.host->render(s.theme.top);
+  auto at = [&](const ui::Bitmap& image, Point p) { return image.pixel(static_cast<int>(p.x), static_cast<int>(p.y)); };
+  EXPECT_COLOR_NEAR(at(away, zone.center()), s.theme.top, "not filled while the drag is elsewhere");
+
+  // Over it: filled, same place and size, so nothing moves under the pointer.
+  s.hover(zone.center());
+  ASSERT_TRUE(s.placeholder());
+  EXPECT_EQ(*s.placeholder(), zone);
+  ASSERT_TRUE(s.host->writePng(viewsupport::pngPath("favorites-drop-zone.png"), s.theme.top).ok());
+  EXPECT_COLOR_NEAR(at(s.host->render(s.theme.top), zone.center()), s.painted(s.theme.hover), "filled under the drag");
+
+  // Off it again, the fill goes; the zone stays while the drag lasts.
+  s.hover(s.host->frameOfId("T1").center());
+  ASSERT_TRUE(s.placeholder());
+  EXPECT_COLOR_NEAR(at(s.host->render(s.theme.top), zone.center()), s.theme.top, "the fill follows the drag");
+
+  s.drop(zone.center());
   EXPECT_EQ(s.taken, true);
   EXPECT_EQ(s.favorites(), "T2");
   EXPECT_EQ(s.today(), "T1 F");
+  EXPECT_EQ(s.placeholder(), std::nullopt) << "the zone gave way to the favorite's tile";
+  EXPECT_NEAR(s.gridHeight(), 47, 0.01);
+}
+
+TEST(FavoritesGrid, TheEmptyGridsDropZoneShowsOnlyWhileATabIsDragged) {
+  {
+    // A drag that ends elsewhere, not taken: the zone goes with it.
+    Sidebar s({});
+    s.startDrag("T1");
+    ASSERT_TRUE(s.placeholder());
+    s.drop({120, 390});
+    EXPECT_EQ(s.taken, false);
+    EXPECT_EQ(s.state->dragging(), std::nullopt);
+    EXPECT_EQ(s.placeholder(), std::nullopt);
+    EXPECT_NEAR(s.gridHeight(), 8, 0.01);
+  }
+  {
+    // A folder cannot become a favorite: no zone for it.
+    Sidebar s({});
+    s.startDrag("F");
+    EXPECT_EQ(s.placeholder(), std::nullopt);
+    EXPECT_NEAR(s.gridHeight(), 8, 0.01);
+  }
+  {
+    // A grid with favorites shows its placeholder only where the drag is.
+    Sidebar s({"A"});
+    s.startDrag("T1");
+    EXPECT_EQ(s.order(), "A");
+  }
 }
 
 TEST(FavoritesGrid, RefusesFoldersAndDragsThisWindowDidNotBegin) {

@@ -6,6 +6,7 @@
 
 #include "Base/RunLoop.hpp"
 #include "Quorvel/Sidebar/IconPicker.hpp"
+#include "Quorvel/Sidebar/SidebarLook.hpp"
 #include "Quorvel/Common/SpaceIcon.hpp"
 #include "UI/PangoTextEngine.hpp"
 #include "UI/TestHost.hpp"
@@ -165,9 +166,9 @@ TEST(IconPickerView, DrawsTheEmojiTab) {
   const base::Rect cool = f.host.frameOfId("\U0001F60E");
   EXPECT_COLOR_NEAR(f.pixel({cool.minX() + 2, cool.midY()}), kCurrentCell, "the current emoji's cell");
   const base::Rect emojiSegment = f.host.frameOfLabel("Emoji");
-  EXPECT_COLOR_NEAR(f.pixel({emojiSegment.minX() + 3, emojiSegment.midY()}), ui::Color::rgb255(75, 151, 250),
+  EXPECT_COLOR_NEAR(f.pixel({emojiSegment.minX() + 3, emojiSegment.midY()}), app::sidebarlook::segmentOn,
                     "the chosen segment");
   const base::Rect iconSegment = f.host.frameOfLabel("Icon");
-  EXPECT_COLOR_NEAR(f.pixel({iconSegment.maxX() - 3, iconSegment.midY()}), ui::Color::rgb255(71, 71, 83),
+  EXPECT_COLOR_NEAR(f.pixel({iconSegment.maxX() - 3, iconSegment.midY()}), app::sidebarlook::segmentOff,
                     "the other segment");
 }

@@ -32,9 +32,9 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // Spaces of three profiles; Home is current.
-//   0 Home    "Default" (Chrome)   today: t1
+//   0 Home    "Default" (Browser)   today: t1
 //   1 Side    "Default", icon "planet"
-//   2 Office  "Work"    (Chrome 2)
+//   2 Office  "Work"    (Browser 2)
 //   3 Web     "Safari"
 struct Fixture {
   explicit Fixture(bool oneProfile = false) {
@@ -87,8 +87,8 @@ TEST(SpaceMenu, ShowsItsItemsForTheCurrentSpace) {
                    "Rename Space…",
                    "Edit Theme…",
                    "Set Profile >",
-                   "  ✓ Chrome (off)",
-                   "  Chrome 2",
+                   "  ✓ Browser (off)",
+                   "  Browser 2",
                    "  ---",
                    "  Profile Settings…",
                    "---",
@@ -102,8 +102,8 @@ TEST(SpaceMenu, ShowsItsItemsForTheCurrentSpace) {
                    "---",
                    "Manage Spaces…",
                    "Switch to Profile >",
-                   "  ✓ Chrome",
-                   "  Chrome 2",
+                   "  ✓ Browser",
+                   "  Browser 2",
                    "  Safari",
                    "---",
                    "Delete Space (destructive)"}));
@@ -120,19 +120,19 @@ TEST(SpaceMenu, ItsProfileSubmenusExportAndDeleteFollowTheSpaceAndTheWindow) {
     bool deleteEnabled;
     bool oneProfile = false;
   };
-  const Lines switchChrome{"Switch to Profile >", "  ✓ Chrome", "  Chrome 2", "  Safari"};
+  const Lines switchChrome{"Switch to Profile >", "  ✓ Browser", "  Browser 2", "  Safari"};
   const std::vector<Case> cases = {
       {"a Space other than the current one, of another Chrome profile", [](Fixture&) {}, 2,
-       {"Set Profile >", "  Chrome", "  ✓ Chrome 2 (off)", "  ---", "  Profile Settings…"}, switchChrome,
+       {"Set Profile >", "  Browser", "  ✓ Browser 2 (off)", "  ---", "  Profile Settings…"}, switchChrome,
        "Export \"Office\" into Folder", true},
       {"a Safari Space, which cannot open pages here, offers the Chrome-family profiles", [](Fixture&) {}, 3,
-       {"Set Profile >", "  Chrome", "  Chrome 2", "  ✓ Safari (off)", "  ---", "  Profile Settings…"}, switchChrome,
+       {"Set Profile >", "  Browser", "  Browser 2", "  ✓ Safari (off)", "  ---", "  Profile Settings…"}, switchChrome,
        "Export \"Web\" into Folder", true},
       {"the only Space of the current profile", [](Fixture& f) { f.state->selectSpaceAt(2); }, 2,
-       {"Set Profile >", "  Chrome", "  ✓ Chrome 2 (off)", "  ---", "  Profile Settings…"},
-       {"Switch to Profile >", "  Chrome", "  ✓ Chrome 2", "  Safari"}, "Export \"Office\" into Folder", false},
+       {"Set Profile >", "  Browser", "  ✓ Browser 2 (off)", "  ---", "  Profile Settings…"},
+       {"Switch to Profile >", "  Browser", "  ✓ Browser 2", "  Safari"}, "Export \"Office\" into Folder", false},
       {"one profile in all", [](Fixture&) {}, 1,
-       {"Set Profile >", "  ✓ Chrome (off)", "  ---", "  Profile Settings…"}, {}, "Export \"Side\" into Folder", true, true},
+       {"Set Profile >", "  ✓ Browser (off)", "  ---", "  Profile Settings…"}, {}, "Export \"Side\" into Folder", true, true},
       {"an index naming no Space", [](Fixture&) {}, 9, {}, switchChrome, "Export \"\" into Folder", true},
       {"a negative index", [](Fixture&) {}, -1, {}, switchChrome, "Export \"\" into Folder", true},
   };
@@ -174,7 +174,7 @@ TEST(SpaceMenu, EachItemActsOnTheStateOrTheBindings) {
          EXPECT_EQ(f.state->spaceIndex(), 1);
          EXPECT_TRUE(f.state->editingTheme());
        }},
-      {"set profile: moves the Space, which becomes current", 1, {"Set Profile", "Chrome 2"},
+      {"set profile: moves the Space, which becomes current", 1, {"Set Profile", "Browser 2"},
        [](Fixture& f) {
          EXPECT_EQ(f.spaceAt(1).profile, "Work");
          EXPECT_EQ(f.state->spaceIndex(), 1);
@@ -197,17 +197,17 @@ TEST(SpaceMenu, EachItemActsOnTheStateOrTheBindings) {
          EXPECT_EQ(f.asked, std::vector<std::string>{"manage"});
          EXPECT_EQ(f.state->spaceIndex(), 0);
        }},
-      {"set profile: a Safari Space moves to a Chrome profile", 3, {"Set Profile", "Chrome 2"},
+      {"set profile: a Safari Space moves to a Chrome profile", 3, {"Set Profile", "Browser 2"},
        [](Fixture& f) {
          EXPECT_EQ(f.state->layout().spaces[3].profile, "Work");
          EXPECT_EQ(f.state->spaceIndex(), 3);
        }},
-      {"switch: shows the other profile", 3, {"Switch to Profile", "Chrome 2"},
+      {"switch: shows the other profile", 3, {"Switch to Profile", "Browser 2"},
        [](Fixture& f) {
          EXPECT_EQ(f.state->currentProfile(), "Work");
          EXPECT_EQ(f.state->spaceIndex(), 2);
        }},
-      {"switch to the ticked profile: still chosen, nothing moves", 1, {"Switch to Profile", "✓ Chrome"},
+      {"switch to the ticked profile: still chosen, nothing moves", 1, {"Switch to Profile", "✓ Browser"},
        [](Fixture& f) { EXPECT_EQ(f.state->spaceIndex(), 0); }},
       {"delete: asks the owner, the selection and the Spaces stay", 1, {"Delete Space"},
        [](Fixture& f) {
@@ -244,11 +244,11 @@ TEST(ProfileMenu, ListsTheProfilesOfTheCurrentProfilesBrowserAndPicksByKey) {
   };
   const std::vector<Case> cases = {
       {"a Chrome profile", "Work",
-       {"Set Profile >", "  Chrome", "  ✓ Chrome 2 (off)", "  ---", "  Profile Settings…"}},
+       {"Set Profile >", "  Browser", "  ✓ Browser 2 (off)", "  ---", "  Profile Settings…"}},
       {"the Safari profile, whose pages cannot open here", "Safari",
-       {"Set Profile >", "  Chrome", "  Chrome 2", "  ✓ Safari (off)", "  ---", "  Profile Settings…"}},
+       {"Set Profile >", "  Browser", "  Browser 2", "  ✓ Safari (off)", "  ---", "  Profile Settings…"}},
       {"a key no profile has counts as Chrome, nothing ticked", "Gone",
-       {"Set Profile >", "  Chrome", "  Chrome 2", "  ---", "  Profile Settings…"}},
+       {"Set Profile >", "  Browser", "  Browser 2", "  ---", "  Profile Settings…"}},
   };
   for (const Case& c : cases) {
     Fixture f;
@@ -258,7 +258,7 @@ TEST(ProfileMenu, ListsTheProfilesOfTheCurrentProfilesBrowserAndPicksByKey) {
                                 [&] { ++settings; }};
     const ui::Menu shown{{menu.submenu()}};
     EXPECT_EQ(lines(shown), c.expected) << c.what;
-    choose(shown, {"Set Profile", "Chrome"});
+    choose(shown, {"Set Profile", "Browser"});
     EXPECT_EQ(picked, std::vector<std::string>{"Default"}) << c.what;
     choose(shown, {"Set Profile", "Profile Settings…"});
     EXPECT_EQ(settings, 1) << c.what;
@@ -269,11 +269,11 @@ TEST(SwitchProfileMenu, TicksTheCurrentSpacesProfileOrDefaultWithoutASpace) {
   Fixture f;
   f.state->selectSpaceAt(3);
   EXPECT_EQ(lines(ui::Menu{{*app::SwitchProfileMenu{f.state.get()}.submenu()}}),
-            (Lines{"Switch to Profile >", "  Chrome", "  Chrome 2", "  ✓ Safari"}));
+            (Lines{"Switch to Profile >", "  Browser", "  Browser 2", "  ✓ Safari"}));
 
   f.state->setSpaceIndex(7);  // no current Space: the default profile is the current one
   EXPECT_EQ(lines(ui::Menu{{*app::SwitchProfileMenu{f.state.get()}.submenu()}}),
-            (Lines{"Switch to Profile >", "  ✓ Chrome", "  Chrome 2", "  Safari"}));
+            (Lines{"Switch to Profile >", "  ✓ Browser", "  Browser 2", "  Safari"}));
 
   Fixture one(true);
   EXPECT_FALSE(app::SwitchProfileMenu{one.state.get()}.submenu());

@@ -24,6 +24,8 @@
 #include "UI/TextField.hpp"
 #include "UI/Views.hpp"
 #include "Quorvel/ActionsSupport.hpp"
+#include "Quorvel/Sidebar/SpaceStrip.hpp"
+#include "Quorvel/ViewSupport.hpp"
 #include "SidebarCore/SidebarWindows.hpp"
 
 namespace {
@@ -881,3 +883,90 @@ TEST_F(WindowInputTest, ADragIsCarriedFromOneWindowToAnotherWithItsPreviewUnderT
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DragPreviewFrame, StandsUnderThePointerUnlessItWouldHideTheTargetThatAsksToStayInSight) {
+  // Screen coordinates, y up; the preview is 241 x 40, grabbed 100 in and
+  // 20 down, with the pointer at (120, 30).
+  const base::Point pointer{120, 30};
+  const base::Point grab{100, 20};
+  const base::Size size{241, 40};
+  const Rect underPointer{20, 10, 241, 40};
+  struct Case {
+    std::optional<Rect> keepClear;
+    Rect expected;
+    const char* what;
+  } cases[] = {
+      {std::nullopt, underPointer, "no target: held where it was grabbed"},
+      {Rect{400, 10, 34, 34}, underPointer, "a target it does not cover stays as it is"},
+      {Rect{103, 0, 34, 34}, Rect{20, 34 + app::WindowHost::previewClearance, 241, 40},
+       "a strip item under the pointer: the preview stands just above it"},
+      {Rect{0, 0, 257, 60}, Rect{20, 60 + app::WindowHost::previewClearance, 241, 40},
+       "a taller target: above its top edge"},
+  };
+  for (const Case& c : cases) {
+    const Rect frame = WindowHost::previewFrame(pointer, grab, size, c.keepClear);
+    EXPECT_EQ(frame, c.expected) << c.what;
+    if (c.keepClear) {
+      EXPECT_FALSE(frame.intersects(*c.keepClear)) << c.what;
+    }
+  }
+}
+
+}  // namespace
+
+TEST_F(WindowInputTest, ARowDraggedOntoASpacesStripItemLeavesThatItemInSight) {
+  std::vector<sidebar::Space> spaces;
+  for (int i = 0; i < 3; ++i) {
+    sidebar::Space space = viewsupport::space("S" + std::to_string(i), "Space " + std::to_string(i));
+    space.icon = "star";
+    space.today = {sidebar::Node{"t" + std::to_string(i), sidebar::Node::Kind::tab, "Tab", "https://example.org/", {}}};
+    spaces.push_back(std::move(space));
+  }
+  std::unique_ptr<sidebar::SidebarState> state = viewsupport::stateWith(std::move(spaces));
+  std::optional<int> confirmDelete;
+  std::optional<int> pickIcon;
+  const app::SpaceStrip strip{state.get(), app::Theme::light(),
+                              {[&] { return confirmDelete; }, [&](std::optional<int> v) { confirmDelete = v; }},
+                              {[&] { return pickIcon; }, [&](std::optional<int> v) { pickIcon = v; }}};
+  // A sidebar's shape: a row at the top, the strip at the bottom.
+  ui::View root = ui::VStack(0, {viewsupport::draggableRow(state.get(), "t0", ui::Color::gray(0.5)), ui::Spacer(),
+                                 ui::View(strip)});
+  WindowHost sidebar(context, {.frame = Rect(0, 100, 257, 400)}, root);
+  sidebar.window().orderFront();
+  testsupport::nextFrame(loop);
+
+  const base::Point start = sidebar.host().layout().frameOfId("t0")->center();
+  move(sidebar, start);
+  system.send(sidebar.window(), PointerEvent{.kind = PointerEvent::Kind::down, .location = start,
+                                             .button = platform::MouseButton::left,
+                                             .buttons = platform::MouseButtons::of(platform::MouseButton::left)});
+  move(sidebar, {start.x + 20, start.y}, true);
+  ASSERT_NE(sidebar.dragPreview(), nullptr);
+  const Rect previewSize = sidebar.dragPreview()->frame();
+  EXPECT_NEAR(previewSize.width(), 257, 0.5) << "the row's whole width: wider than the strip";
+
+  // Over each Space's item in turn: the item stays in sight.
+  for (const char* id : {"S1", "S2", "S0"}) {
+    const std::optional<Rect> item = sidebar.host().layout().frameOfId(id);
+    ASSERT_TRUE(item) << id;
+    move(sidebar, item->center(), true);
+    const Rect onScreen = sidebar.toScreen(*item);
+    EXPECT_TRUE(sidebar.dragPreview()->window().isVisible()) << id;
+    EXPECT_FALSE(sidebar.dragPreview()->frame().intersects(onScreen))
+        << id << ": preview " << sidebar.dragPreview()->frame() << " over item " << onScreen;
+  }
+  // Back over the list, it is held under the pointer again.
+  const base::Point middle{start.x + 20, 200};
+  move(sidebar, middle, true);
+  EXPECT_TRUE(sidebar.dragPreview()->frame().contains(sidebar.toScreen(middle)));
+
+  // Dropped on an item, the row goes to that Space.
+  const Rect item = *sidebar.host().layout().frameOfId("S2");
+  move(sidebar, item.center(), true);
+  system.send(sidebar.window(), PointerEvent{.kind = PointerEvent::Kind::up, .location = item.center(),
+                                             .button = platform::MouseButton::left});
+  EXPECT_EQ(state->layout().spaces[2].today.front().id, "t0");
+  EXPECT_EQ(sidebar.dragPreview(), nullptr);
+}
