@@ -386,7 +386,21 @@ void BrowserEvents::bringToFront(const std::optional<base::Rect>& bounds, bool a
   const bool wholeArea = frame && context.profile && std::ranges::any_of(mine, [&](const auto& entry) {
                            return sidebars_.keepsWholeArea(entry.id);
                          });
-  std::optional<Change> change = model.profileInFront(*context.profileKey, wholeArea ? std::nullopt : frame,
+  // Nor is the first window of a profile that takes over from a window
+  // kept over the whole area for a profile the sidebar no longer has (the
+  // placeholder of a first start, replaced by the browser's profile the
+  // user picked): it keeps that area, and the browser's window is fitted to
+  // it.
+  std::optional<base::Rect> inherited;
+  if (frame && context.profile && mine.empty() && live) {
+    const std::vector<sidebar::Profile> profiles = live->profiles();
+    for (const sidebar::SidebarWindows::Window& entry : model.windows()) {
+      const bool gone = std::ranges::none_of(profiles, [&](const auto& p) { return p.key == entry.profile; });
+      if (gone && sidebars_.keepsWholeArea(entry.id)) inherited = entry.frame;
+    }
+  }
+  std::optional<Change> change = model.profileInFront(*context.profileKey,
+                                                      inherited ? inherited : wholeArea ? std::nullopt : frame,
                                                       app_.screenFrames(), live ? &live->live() : nullptr, now());
   const std::optional<sidebar::SidebarWindows::WindowID> front = model.active();
   if (wholeArea && !change && front && sidebars_.keepsWholeArea(*front)) {

@@ -362,6 +362,34 @@ TEST_F(AppEventsTest, AWindowWithoutASavedFrameKeepsTheWholeAreaAtTheFirstFitAnd
   EXPECT_EQ(out[0].command, BridgeCommand{BridgeCommand::Fit{Rect(400, 100, 900, 700)}});
 }
 
+// A first start keeps the whole area for the placeholder profile; the
+// welcome flow then replaces it with the browser's profile the user picked.
+// That profile's first window, opened when its browser starts at the size it
+// gives a new window, takes over the whole area, and the browser's window is
+// fitted to it.
+TEST_F(AppEventsTest, TheFirstWindowOfThePickedProfileKeepsTheWholeAreaOfThePlaceholdersWindow) {
+  auto state = stateWithSpaces({{"Home", "Default"}}, {});
+  state.layout.profiles = std::vector<sidebar::Profile>{{.key = "Default", .name = "Default", .browser = "chrome"}};
+  harness.writeSaved(state);
+  AppDelegate& app = harness.launch();
+  ASSERT_EQ(app.windows().size(), 1u);
+  ASSERT_EQ(app.model().window(windowAt(0).id)->frame, pageFrame);
+  app.activeState()->setUpChromeProfiles({{"chromium/Default", "Chromium"}});
+  app.activeState()->linkChrome("chromium/Default", work);
+  const std::vector<sidebar::Profile> profiles = app.activeState()->profiles();
+  ASSERT_TRUE(std::ranges::none_of(profiles, [](const auto& p) { return p.key == "Default"; }));
+  take();
+
+  receive(BridgeEvent::Startup{Rect(10, 10, 1050, 800)});
+  ASSERT_EQ(app.windows().size(), 2u);
+  EXPECT_EQ(windowAt(1).profile, "chromium/Default");
+  EXPECT_EQ(app.model().window(windowAt(1).id)->frame, pageFrame) << "the browser's new window is not taken";
+  std::vector<Handoff> out = take();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].command, BridgeCommand{BridgeCommand::Fit{pageBounds}});
+  EXPECT_EQ(out[0].profile, work);
+}
+
 TEST_F(AppEventsTest, AnActiveEventWithoutBoundsTakesTheFrontBrowsersFrontWindow) {
   AppDelegate& app = launch();
   platform::WindowId helper = harness.system.addForeignWindow(
