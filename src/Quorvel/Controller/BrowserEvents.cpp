@@ -381,11 +381,17 @@ void BrowserEvents::bringToFront(const std::optional<base::Rect>& bounds, bool a
     live = keeper_.made().get();
   }
   // A window that still keeps the whole work area is not fitted to the
-  // browser's window: the browser's window is fitted to it.
+  // browser's window: the browser's window is fitted to it. Nor is a window
+  // at the browser's start: a browser starts its window at a place of its
+  // own (its default one, or where it last saved one), not where the user
+  // put it beside the panel, so the page area stays where it was and the
+  // browser's window is fitted to it.
   const std::vector<sidebar::SidebarWindows::Window> mine = model.windows(*context.profileKey);
+  const bool atStart = !active && !mine.empty();
   const bool wholeArea = frame && context.profile && std::ranges::any_of(mine, [&](const auto& entry) {
                            return sidebars_.keepsWholeArea(entry.id);
                          });
+  const bool keepArea = frame && context.profile && (wholeArea || atStart);
   // Nor is the first window of a profile that takes over from a window
   // kept over the whole area for a profile the sidebar no longer has (the
   // placeholder of a first start, replaced by the browser's profile the
@@ -400,10 +406,11 @@ void BrowserEvents::bringToFront(const std::optional<base::Rect>& bounds, bool a
     }
   }
   std::optional<Change> change = model.profileInFront(*context.profileKey,
-                                                      inherited ? inherited : wholeArea ? std::nullopt : frame,
+                                                      inherited ? inherited : keepArea ? std::nullopt : frame,
                                                       app_.screenFrames(), live ? &live->live() : nullptr, now());
   const std::optional<sidebar::SidebarWindows::WindowID> front = model.active();
-  if (wholeArea && !change && front && sidebars_.keepsWholeArea(*front)) {
+  const bool frontIsMine = front && std::ranges::any_of(mine, [&](const auto& entry) { return entry.id == *front; });
+  if (keepArea && !change && frontIsMine && (atStart || sidebars_.keepsWholeArea(*front))) {
     app_.setActive(sidebars_.window(*front));
     sidebars_.wholeAreaFitted(*front);
     // As a refit would: only a window that shows none of the sidebar's

@@ -360,6 +360,15 @@ TEST_F(AppEventsTest, AWindowWithoutASavedFrameKeepsTheWholeAreaAtTheFirstFitAnd
   out = take();
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].command, BridgeCommand{BridgeCommand::Fit{Rect(400, 100, 900, 700)}});
+
+  // The browser quits and starts again with a window of its default size:
+  // the area stays where the user put it, and the new window is fitted to
+  // it.
+  receive(BridgeEvent::Startup{Rect(10, 10, 1050, 800)});
+  EXPECT_EQ(app.model().window(window.id)->frame, Rect(400, 100, 900, 700));
+  out = take();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].command, BridgeCommand{BridgeCommand::Fit{Rect(400, 100, 900, 700)}});
 }
 
 // A first start keeps the whole area for the placeholder profile; the

@@ -200,14 +200,6 @@ chrome.windows.onFocusChanged.addListener((id) => {
   }
 });
 
-// A page's window the user closed.
-chrome.windows.onRemoved.addListener((id) => {
-  const key = windowKeys.get(id);
-  if (key === undefined) return;
-  windowKeys.delete(id);
-  post({type: "closed", key});
-});
-
 chrome.tabs.onUpdated.addListener((tabId, change, tab) => {
   const key = windowKeys.get(tab.windowId);
   if (key === undefined || (change.title === undefined && change.status === undefined)) return;
