@@ -73,6 +73,7 @@ void AppDelegate::followWindowSystem() {
     if (!alive) return;
     visibility_.followActiveWindow();
     keepKeyboardFromBrowser();
+    events_->activeWindowChanged();
   });
   // The window active at start, once the sidebars stand.
   loop_.post([this, alive] {

@@ -317,12 +317,22 @@ std::optional<std::uint64_t> BrowserEvents::activeBrowserWindow() {
   return std::nullopt;
 }
 
+void BrowserEvents::activeWindowChanged() {
+  base::WeakPtr<BrowserEvents> alive = weak_.weak();
+  focusSettle_ = loop_.schedule(focusBurst, [this, alive] {
+    if (alive) settleFocus();
+  });
+}
+
 void BrowserEvents::settleFocus() {
+  std::optional<std::uint64_t> active = activeBrowserWindow();
+  if (!active) {
+    // Kept for the next browser window made active; a few pages' worth.
+    if (burst_.size() > keptReports) burst_.erase(burst_.begin(), burst_.end() - keptReports);
+    return;
+  }
   std::vector<std::string> reported = std::move(burst_);
   burst_.clear();
-  if (reported.empty()) return;
-  std::optional<std::uint64_t> active = activeBrowserWindow();
-  if (!active) return;
   // Only pages still live are pages in front.
   sidebar::SidebarState* state = app_.activeState();
   if (!state) return;

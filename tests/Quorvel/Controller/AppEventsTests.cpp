@@ -677,6 +677,45 @@ TEST_F(AppEventsTest, AfterABurstOfFocusReportsTheSelectionFollowsTheActiveWindo
   EXPECT_EQ(state.selectedTab(), "T2");
 }
 
+// A page restored from the Library: the Library has the keyboard as the
+// page opens; as it closes the window manager gives the keyboard back to
+// the page before for a moment, then to none, and the burst is over before
+// the restored page's window is made active, which the browser does not
+// report again. The selection still ends on that page.
+TEST_F(AppEventsTest, ThePageMadeActiveAfterABurstEndedWithNoBrowserWindowActiveIsSelected) {
+  AppDelegate& app = launch();
+  sidebar::SidebarState& state = *app.firstState();
+  receive(BridgeEvent::Live{pageKey("T1")});
+  receive(BridgeEvent::Live{pageKey("T2")});
+  auto pageWindow = [&] {
+    return harness.system.addForeignWindow({.pid = 4242, .application = "com.google.Chrome", .frame = pageFrame});
+  };
+  const platform::WindowId before = pageWindow();
+  const platform::WindowId restored = pageWindow();
+  harness.system.setActiveWindow(before);
+  receive(BridgeEvent::Focused{pageKey("T1")});
+  harness.loop.advance(AppEventsTest::settle);
+  ASSERT_EQ(state.selectedTab(), "T1");
+
+  harness.system.setActiveWindow(std::nullopt);  // the Library
+  state.setSelectedTab("T2");                     // restored and opened
+  receive(BridgeEvent::Focused{pageKey("T2")});
+  harness.system.setActiveWindow(before);
+  receive(BridgeEvent::Focused{pageKey("T1")});
+  harness.system.setActiveWindow(std::nullopt);
+  harness.loop.advance(AppEventsTest::settle);
+  ASSERT_EQ(state.selectedTab(), "T1") << "nothing settled while no browser window is active";
+
+  harness.system.setActiveWindow(restored);
+  harness.loop.advance(AppEventsTest::settle);
+  EXPECT_EQ(state.selectedTab(), "T2");
+
+  // Learned: the window manager brings the page before back, unreported.
+  harness.system.setActiveWindow(before);
+  harness.loop.advance(AppEventsTest::settle);
+  EXPECT_EQ(state.selectedTab(), "T1");
+}
+
 // --- Moves and the echo of our placements -----------------------------------------------
 
 TEST_F(AppEventsTest, AMovedPageIsFollowedByItsPanelAndSettlesLater) {
