@@ -127,7 +127,7 @@ void AppDelegate::tellTaken(const std::vector<std::string>& labels) {
         .title = one ? "A shortcut is taken by another program" : "Some shortcuts are taken by another program",
         .message = list + (one ? " does" : " do") +
                    " nothing in Quorvel while another program, often the desktop's window manager, holds " +
-                   (one ? "it" : "them") + ". Settings \u203a Shortcuts marks the keys that are taken.",
+                   (one ? "it" : "them") + ". Settings \u203a Shortcuts marks the keys that are taken, and the menus show them struck through.",
         .buttons = {ui::AlertButton::normal("OK")},
     });
   });
