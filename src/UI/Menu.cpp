@@ -41,6 +41,12 @@ MenuItem MenuItem::withShortcut(KeyChord chord) const {
   return item;
 }
 
+MenuItem MenuItem::withKeyTaken(bool value) const {
+  MenuItem item = *this;
+  item.keyTaken = value;
+  return item;
+}
+
 MenuItem MenuItem::withChecked(bool value) const {
   MenuItem item = *this;
   item.checked = value;

@@ -32,6 +32,7 @@ struct MenuItem {
   std::string title;   // plain text, shown as it stands
   std::string symbol;  // a symbol name shown before the title; empty: none
   std::optional<KeyChord> shortcut;
+  bool keyTaken = false;  // another program holds the shortcut: it does nothing here
   bool checked = false;
   bool enabled = true;
   Role role = Role::normal;
@@ -46,6 +47,7 @@ struct MenuItem {
   MenuItem withId(std::string value) const;
   MenuItem withSymbol(std::string name) const;
   MenuItem withShortcut(KeyChord chord) const;
+  MenuItem withKeyTaken(bool value = true) const;
   MenuItem withChecked(bool value = true) const;
   MenuItem disabled(bool value = true) const;
   MenuItem destructive() const;

@@ -82,7 +82,15 @@ View MenuPanel::body(Ctx& ctx) const {
     std::vector<View> parts{mark.frame(kMarkColumn, MenuMetrics::kRowHeight, Alignment::leading()),
                             Text(item.title).lineLimit(1).truncationMode(Truncation::middle),
                             Spacer(item.shortcut ? kGap : 0)};
-    if (item.shortcut) parts.push_back(Text(describe(*item.shortcut)).lineLimit(1).opacity(highlighted ? 1 : 0.6));
+    if (item.shortcut && item.keyTaken) {
+      // Another program holds the key: it is shown faint and struck through.
+      parts.push_back(Text(describe(*item.shortcut))
+                          .lineLimit(1)
+                          .opacity(highlighted ? 0.7 : 0.35)
+                          .overlay(Rectangle().fill(color.opacity(highlighted ? 0.9 : 0.6)).frame({.height = 1})));
+    } else if (item.shortcut) {
+      parts.push_back(Text(describe(*item.shortcut)).lineLimit(1).opacity(highlighted ? 1 : 0.6));
+    }
     parts.push_back(item.kind == MenuItem::Kind::submenu ? View(Symbol("chevron.right").font(Font::system(10)))
                                                                .frame(kChevronColumn, MenuMetrics::kRowHeight,
                                                                       Alignment::trailing())

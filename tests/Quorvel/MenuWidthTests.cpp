@@ -117,3 +117,45 @@ TEST(MenuWidth, TheNewSpaceFormsProfileMenuShowsEachLabelWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// Of the row through the middle of `frame`, the share of pixels darker than
+// the white background.
+double inkAcross(const ui::Bitmap& picture, const base::Rect& frame) {
+  const int y = static_cast<int>(frame.midY());
+  int inked = 0;
+  int all = 0;
+  for (int x = static_cast<int>(frame.minX()) + 1; x < static_cast<int>(frame.maxX()) - 1; ++x, ++all) {
+    const ui::Color c = picture.pixel(x, y);
+    if (c.red + c.green + c.blue < 2.9) ++inked;
+  }
+  return all > 0 ? static_cast<double>(inked) / all : 0;
+}
+
+}  // namespace
+
+// A key another program holds is still shown whole, faint and struck
+// through from end to end; a key of ours is not struck.
+TEST(MenuWidth, AKeyAnotherProgramHoldsIsShownWholeAndStruckThrough) {
+  ui::PangoTextEngine text;
+  const std::vector<ui::MenuItem> items{
+      ui::MenuItem::command("Next Space", [] {})
+          .withShortcut(ui::KeyChord{ui::Key::right, ui::Modifiers::control() | ui::Modifiers::alt()})
+          .withKeyTaken(),
+      ui::MenuItem::command("Previous Tab", [] {})
+          .withShortcut(ui::KeyChord{ui::Key::up, ui::Modifiers::control() | ui::Modifiers::alt()}),
+  };
+  expectEveryLabelWhole("taken", items, text);
+  const auto session = std::make_shared<ui::MenuSession>(ui::Menu{items});
+  const base::Size size = ui::MenuMetrics::size(items, text);
+  ui::TestHost panel(ui::MenuPanel{session, 0, size}, size, {.text = &text});
+  const ui::Bitmap picture = panel.render();
+  (void)picture.writePng(viewsupport::pngPath("MenuKeyTaken.png"));
+  const ui::Node* taken = panel.findText(base::describe(*items[0].shortcut));
+  const ui::Node* ours = panel.findText(base::describe(*items[1].shortcut));
+  ASSERT_NE(taken, nullptr);
+  ASSERT_NE(ours, nullptr);
+  EXPECT_GT(inkAcross(picture, taken->frame()), 0.95);
+  EXPECT_LT(inkAcross(picture, ours->frame()), 0.8);
+}

@@ -75,6 +75,22 @@ class DisplayLook {
     return WindowGeometry{x, y, attributes.width, attributes.height, attributes.map_state == IsViewable};
   }
 
+  // Where the window stands with the window manager's frame around it (the
+  // root's child that holds it); the window's own area when it has none.
+  WindowGeometry framed(Window window) const {
+    const Window rootWindow = DefaultRootWindow(display_);
+    Window at = window;
+    for (int depth = 0; depth < 8; ++depth) {
+      Window root = 0, parent = 0, *list = nullptr;
+      unsigned int count = 0;
+      if (!XQueryTree(display_, at, &root, &parent, &list, &count)) return {};
+      if (list) XFree(list);
+      if (parent == rootWindow || parent == 0) break;
+      at = parent;
+    }
+    return geometry(at);
+  }
+
   // What the screen shows in that rectangle of the root window (clipped to
   // the root), as opaque pixels.
   ui::Bitmap screenshot(int x, int y, int width, int height) const {
@@ -134,6 +150,18 @@ class DisplayLook {
       XFree(data);
     }
     return text;
+  }
+
+  // The window's WM_WINDOW_ROLE ("browser" for Chromium's ordinary window,
+  // "pop-up" for its popups), empty when it has none.
+  std::string role(Window window) const {
+    XTextProperty text{};
+    std::string value;
+    if (XGetTextProperty(display_, window, &text, XInternAtom(display_, "WM_WINDOW_ROLE", False)) && text.value) {
+      if (text.format == 8) value.assign(reinterpret_cast<const char*>(text.value), text.nitems);
+      XFree(text.value);
+    }
+    return value;
   }
 
   // Asks the window manager to close `window`, as its close button does

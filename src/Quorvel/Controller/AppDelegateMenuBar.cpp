@@ -9,11 +9,11 @@ namespace app {
 
 namespace {
 
-// Items whose key another program holds say so beside their title: the key
+// Items whose key another program holds show it struck through: the key
 // does nothing while that program holds it.
 void markTaken(std::vector<ui::MenuItem>& items, const std::set<std::string>& taken) {
   for (ui::MenuItem& item : items) {
-    if (item.shortcut && taken.contains(HotKeys::label(*item.shortcut))) item.title += " (key taken)";
+    if (item.shortcut && taken.contains(HotKeys::label(*item.shortcut))) item.keyTaken = true;
     markTaken(item.children, taken);
   }
 }

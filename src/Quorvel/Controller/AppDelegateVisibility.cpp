@@ -75,6 +75,7 @@ void AppDelegate::followWindowSystem() {
     if (!alive) return;
     visibility_.followActiveWindow();
     keepKeyboardFromBrowser();
+    events_->activeWindowChanged();
   });
   // The window active at start, once the sidebars stand.
   loop_.post([this, alive] {
@@ -128,7 +129,7 @@ void AppDelegate::tellTaken(const std::vector<std::string>& labels) {
         .title = one ? "A shortcut is taken by another program" : "Some shortcuts are taken by another program",
         .message = list + (one ? " does" : " do") +
                    " nothing in Quorvel while another program, often the desktop's window manager, holds " +
-                   (one ? "it" : "them") + ". Settings \u203a Shortcuts marks the keys that are taken.",
+                   (one ? "it" : "them") + ". Settings \u203a Shortcuts marks the keys that are taken, and the menus show them struck through.",
         .buttons = {ui::AlertButton::normal("OK")},
     });
   });

@@ -368,12 +368,22 @@ std::optional<std::uint64_t> BrowserEvents::activeBrowserWindow() {
   return std::nullopt;
 }
 
+void BrowserEvents::activeWindowChanged() {
+  base::WeakPtr<BrowserEvents> alive = weak_.weak();
+  focusSettle_ = loop_.schedule(focusBurst, [this, alive] {
+    if (alive) settleFocus();
+  });
+}
+
 void BrowserEvents::settleFocus() {
+  std::optional<std::uint64_t> active = activeBrowserWindow();
+  if (!active) {
+    // Kept for the next browser window made active; a few pages' worth.
+    if (burst_.size() > keptReports) burst_.erase(burst_.begin(), burst_.end() - keptReports);
+    return;
+  }
   std::vector<std::string> reported = std::move(burst_);
   burst_.clear();
-  if (reported.empty()) return;
-  std::optional<std::uint64_t> active = activeBrowserWindow();
-  if (!active) return;
   // Only pages still live are pages in front.
   sidebar::SidebarState* state = effects_.activeState();
   if (!state) return;
@@ -427,15 +437,36 @@ void BrowserEvents::bringToFront(const std::optional<base::Rect>& bounds, bool a
   sidebar::SidebarWindows& model = sidebars_.model();
   sidebar::SidebarState* live = effects_.activeState();
   // A window that still keeps the whole work area is not fitted to the
-  // browser's window: the browser's window is fitted to it.
+  // browser's window: the browser's window is fitted to it. Nor is a window
+  // at the browser's start: a browser starts its window at a place of its
+  // own (its default one, or where it last saved one), not where the user
+  // put it beside the panel, so the page area stays where it was and the
+  // browser's window is fitted to it.
   const std::vector<sidebar::SidebarWindows::Window> mine = model.windows(*context.profileKey);
+  const bool atStart = !active && !mine.empty();
   const bool wholeArea = frame && context.profile && std::ranges::any_of(mine, [&](const auto& entry) {
                            return sidebars_.keepsWholeArea(entry.id);
                          });
-  std::optional<Change> change = model.profileInFront(*context.profileKey, wholeArea ? std::nullopt : frame,
+  const bool keepArea = frame && context.profile && (wholeArea || atStart);
+  // Nor is the first window of a profile that takes over from a window
+  // kept over the whole area for a profile the sidebar no longer has (the
+  // placeholder of a first start, replaced by the browser's profile the
+  // user picked): it keeps that area, and the browser's window is fitted to
+  // it.
+  std::optional<base::Rect> inherited;
+  if (frame && context.profile && mine.empty() && live) {
+    const std::vector<sidebar::Profile> profiles = live->profiles();
+    for (const sidebar::SidebarWindows::Window& entry : model.windows()) {
+      const bool gone = std::ranges::none_of(profiles, [&](const auto& p) { return p.key == entry.profile; });
+      if (gone && sidebars_.keepsWholeArea(entry.id)) inherited = entry.frame;
+    }
+  }
+  std::optional<Change> change = model.profileInFront(*context.profileKey,
+                                                      inherited ? inherited : keepArea ? std::nullopt : frame,
                                                       screens_.visibleFrames(), live ? &live->live() : nullptr, now());
   const std::optional<sidebar::SidebarWindows::WindowID> front = model.active();
-  if (wholeArea && !change && front && sidebars_.keepsWholeArea(*front)) {
+  const bool frontIsMine = front && std::ranges::any_of(mine, [&](const auto& entry) { return entry.id == *front; });
+  if (keepArea && !change && frontIsMine && (atStart || sidebars_.keepsWholeArea(*front))) {
     effects_.setActive(sidebars_.window(*front));
     sidebars_.wholeAreaFitted(*front);
     // As a refit would: only a window that shows none of the sidebar's

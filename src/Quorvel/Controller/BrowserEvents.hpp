@@ -175,6 +175,10 @@ class BrowserEvents {
   // Whether events wait for a reading of the browsers' profiles.
   bool reading() const { return scanning_; }
 
+  // The window manager made another window active: the page in front is
+  // settled again a burst's length later, with the reports it still holds.
+  void activeWindowChanged();
+
  private:
   // An event waiting for a reading of the browsers' profiles.
   struct Held {
@@ -241,7 +245,12 @@ class BrowserEvents {
   // manager says is active. Which page a browser window shows is learned
   // from quiet reports (one page reported while that window was active), and
   // for a window not known yet by elimination: the one page of the burst
-  // whose window is not known to be another.
+  // whose window is not known to be another. While no browser window is
+  // active (our Library or command bar has the keyboard, or none has it
+  // for a moment as they close) nothing is settled: the reports are kept
+  // for when the window manager makes a browser window active, which the
+  // browser may not report at all when it thinks that window had its focus
+  // all along.
   void focusReported(const std::optional<std::string>& key);
   void settleFocus();
   // The browser window active now; none when the active window is no
@@ -279,6 +288,8 @@ class BrowserEvents {
   // The pages a burst of focus reports named, in order, and the settling
   // after it.
   std::vector<std::string> burst_;
+  // The most reports kept while no browser window is active.
+  static constexpr std::size_t keptReports = 8;
   base::Timer focusSettle_;
   // Identities refused a profile and not bound since; the user was told.
   std::set<std::string> refused_;

@@ -459,6 +459,43 @@ TEST_F(AppEventsTest, AWindowWithoutASavedFrameKeepsTheWholeAreaAtTheFirstFitAnd
   out = take();
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].command, BridgeCommand{BridgeCommand::Fit{Rect(400, 100, 900, 700)}});
+
+  // The browser quits and starts again with a window of its default size:
+  // the area stays where the user put it, and the new window is fitted to
+  // it.
+  receive(BridgeEvent::Startup{Rect(10, 10, 1050, 800)});
+  EXPECT_EQ(app.model().window(window.id)->frame, Rect(400, 100, 900, 700));
+  out = take();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].command, BridgeCommand{BridgeCommand::Fit{Rect(400, 100, 900, 700)}});
+}
+
+// A first start keeps the whole area for the placeholder profile; the
+// welcome flow then replaces it with the browser's profile the user picked.
+// That profile's first window, opened when its browser starts at the size it
+// gives a new window, takes over the whole area, and the browser's window is
+// fitted to it.
+TEST_F(AppEventsTest, TheFirstWindowOfThePickedProfileKeepsTheWholeAreaOfThePlaceholdersWindow) {
+  auto state = stateWithSpaces({{"Home", "Default"}}, {});
+  state.layout.profiles = std::vector<sidebar::Profile>{{.key = "Default", .name = "Default", .browser = "chrome"}};
+  harness.writeSaved(state);
+  AppDelegate& app = harness.launch();
+  ASSERT_EQ(app.windows().size(), 1u);
+  ASSERT_EQ(app.model().window(windowAt(0).id)->frame, pageFrame);
+  app.activeState()->setUpChromeProfiles({{"chromium/Default", "Chromium"}});
+  app.activeState()->linkChrome("chromium/Default", work);
+  const std::vector<sidebar::Profile> profiles = app.activeState()->profiles();
+  ASSERT_TRUE(std::ranges::none_of(profiles, [](const auto& p) { return p.key == "Default"; }));
+  take();
+
+  receive(BridgeEvent::Startup{Rect(10, 10, 1050, 800)});
+  ASSERT_EQ(app.windows().size(), 2u);
+  EXPECT_EQ(windowAt(1).profile, "chromium/Default");
+  EXPECT_EQ(app.model().window(windowAt(1).id)->frame, pageFrame) << "the browser's new window is not taken";
+  std::vector<Handoff> out = take();
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].command, BridgeCommand{BridgeCommand::Fit{pageBounds}});
+  EXPECT_EQ(out[0].profile, work);
 }
 
 TEST_F(AppEventsTest, AnActiveEventWithoutBoundsTakesTheFrontBrowsersFrontWindow) {
@@ -738,6 +775,45 @@ TEST_F(AppEventsTest, AfterABurstOfFocusReportsTheSelectionFollowsTheActiveWindo
   receive(BridgeEvent::Focused{pageKey("T2")});
   harness.loop.advance(AppEventsTest::settle);
   EXPECT_EQ(state.selectedTab(), "T2");
+}
+
+// A page restored from the Library: the Library has the keyboard as the
+// page opens; as it closes the window manager gives the keyboard back to
+// the page before for a moment, then to none, and the burst is over before
+// the restored page's window is made active, which the browser does not
+// report again. The selection still ends on that page.
+TEST_F(AppEventsTest, ThePageMadeActiveAfterABurstEndedWithNoBrowserWindowActiveIsSelected) {
+  AppDelegate& app = launch();
+  sidebar::SidebarState& state = *app.firstState();
+  receive(BridgeEvent::Live{pageKey("T1")});
+  receive(BridgeEvent::Live{pageKey("T2")});
+  auto pageWindow = [&] {
+    return harness.system.addForeignWindow({.pid = 4242, .application = "com.google.Chrome", .frame = pageFrame});
+  };
+  const platform::WindowId before = pageWindow();
+  const platform::WindowId restored = pageWindow();
+  harness.system.setActiveWindow(before);
+  receive(BridgeEvent::Focused{pageKey("T1")});
+  harness.loop.advance(AppEventsTest::settle);
+  ASSERT_EQ(state.selectedTab(), "T1");
+
+  harness.system.setActiveWindow(std::nullopt);  // the Library
+  state.setSelectedTab("T2");                     // restored and opened
+  receive(BridgeEvent::Focused{pageKey("T2")});
+  harness.system.setActiveWindow(before);
+  receive(BridgeEvent::Focused{pageKey("T1")});
+  harness.system.setActiveWindow(std::nullopt);
+  harness.loop.advance(AppEventsTest::settle);
+  ASSERT_EQ(state.selectedTab(), "T1") << "nothing settled while no browser window is active";
+
+  harness.system.setActiveWindow(restored);
+  harness.loop.advance(AppEventsTest::settle);
+  EXPECT_EQ(state.selectedTab(), "T2");
+
+  // Learned: the window manager brings the page before back, unreported.
+  harness.system.setActiveWindow(before);
+  harness.loop.advance(AppEventsTest::settle);
+  EXPECT_EQ(state.selectedTab(), "T1");
 }
 
 // --- Moves and the echo of our placements -----------------------------------------------

@@ -249,12 +249,12 @@ TEST(AppMenuBarMarksTest, TheMenusMarkAnItemWhoseKeyAnotherProgramHolds) {
   std::vector<std::string> marked;
   std::function<void(const std::vector<ui::MenuItem>&)> walk = [&](const std::vector<ui::MenuItem>& items) {
     for (const ui::MenuItem& item : items) {
-      if (item.title.ends_with(" (key taken)")) marked.push_back(item.title);
+      if (item.keyTaken) marked.push_back(item.title);
       walk(item.children);
     }
   };
   walk(menu.items);
-  EXPECT_EQ(marked, std::vector<std::string>{"Next Space (key taken)"});
+  EXPECT_EQ(marked, std::vector<std::string>{"Next Space"});
   EXPECT_EQ(app.menuBar().menu().itemFor(shortcuts::nextSpace)->title, "Next Space");
 }
 

@@ -3,18 +3,26 @@
 // Chromium opened by itself shows as a row in the sidebar panel, read back
 // from the screen against the sidebar view painted over the saved state,
 // and a real click on a row brings that row's page to the front, beside the
-// panel. Every wait polls with a bound; Chromium and the application are
-// ended by their process ids.
+// panel. Pausing and resuming leave every page's window where it was, to the
+// pixel, with the sidebar's keys still the sidebar's; Ctrl+W archives the
+// front page and Ctrl+Shift+T brings it back as the sidebar's own row. Every
+// wait polls with a bound; Chromium and the application are ended by their
+// process ids.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
+#include <span>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "e2e/AppRun.hpp"
 #include "Quorvel/ViewSupport.hpp"
@@ -40,6 +48,30 @@ constexpr const char* madeTitle = "Made in Chromium";
 // address ends in "#adopt".
 constexpr const char* madePage = "data:text/html,<title>Made in Chromium</title><p>opened by the browser#adopt";
 
+// Three saved pages of the Home Space, the first selected, and a page of
+// Chromium's own that is no page of the sidebar's.
+struct SavedPage {
+  const char* id;
+  const char* title;
+  const char* url;
+};
+constexpr SavedPage savedPages[] = {
+    {"0F6A5C1E-7B2D-4E8A-9C3F-5A1B2C3D4E61", "Page one", "data:text/html,<title>Page one</title><p>one"},
+    {"0F6A5C1E-7B2D-4E8A-9C3F-5A1B2C3D4E62", "Page two", "data:text/html,<title>Page two</title><p>two"},
+    {"0F6A5C1E-7B2D-4E8A-9C3F-5A1B2C3D4E63", "Page three", "data:text/html,<title>Page three</title><p>three"},
+};
+constexpr const char* ownTitle = "Chromium's own";
+constexpr const char* ownPage = "data:text/html,<title>Chromium's own</title><p>no page of the sidebar";
+
+sidebar::SavedState threePages() {
+  sidebar::SavedState saved = e2e::homeWithTab(savedPages[0].id, savedPages[0].title, savedPages[0].url);
+  for (const SavedPage& page : std::span(savedPages).subspan(1)) {
+    saved.layout.spaces[0].today.push_back(
+        sidebar::Node{.id = page.id, .kind = sidebar::Node::Kind::tab, .title = page.title, .url = page.url});
+  }
+  return saved;
+}
+
 // The built host for the test extension, found through the user-data
 // folder's NativeMessagingHosts (the only place Chromium started with
 // --user-data-dir looks).
@@ -61,8 +93,8 @@ class SidebarWithChromiumTest : public ::testing::Test {
   }
 
   // The application on the display (not headless), over the saved state.
-  void startApplication() {
-    sidebar::SavedState saved = e2e::homeWithTab(savedId, savedTitle, savedPage);
+  void startApplication() { startApplication(e2e::homeWithTab(savedId, savedTitle, savedPage)); }
+  void startApplication(const sidebar::SavedState& saved) {
     app.save(saved);
     testsupport::finishOnboarding(app.config());
     application = std::make_unique<testsupport::AppProcess>(
@@ -172,6 +204,108 @@ class SidebarWithChromiumTest : public ::testing::Test {
     return ::testing::AssertionFailure() << "the front window: \"" << seenTitle << "\" " << seen;
   }
 
+  // Where the sidebar's panel and every window of the sidebar's pages (the
+  // browser's popups, not its own window, which shows a page as a tab while
+  // paused) stand, each with and without the window manager's frame, one
+  // line each in the order of the saved pages; a page without a window is
+  // left out.
+  std::string arrangement() {
+    std::ostringstream text;
+    for (Window window : look.shownBy(application->pid())) {
+      testsupport::WindowGeometry seen = look.geometry(window);
+      if (seen.x == 0 && seen.width == 257) text << "panel: " << seen << "\n";
+    }
+    for (const SavedPage& page : savedPages) {
+      for (Window window : look.shownBy(browser->pid())) {
+        if (!look.title(window).starts_with(page.title) || look.role(window) != "pop-up") continue;
+        text << page.title << ": " << look.geometry(window) << " framed " << look.framed(window) << "\n";
+      }
+    }
+    return text.str();
+  }
+
+  // The arrangement once it has stood still for 1.5 s (bounded): windows
+  // the browser has just placed may still be moved by their echo.
+  std::string settledArrangement() {
+    std::string last = arrangement();
+    auto since = std::chrono::steady_clock::now();
+    testsupport::pollUntil(
+        [&] {
+          std::string now = arrangement();
+          if (now != last) {
+            last = now;
+            since = std::chrono::steady_clock::now();
+          }
+          return std::chrono::steady_clock::now() - since > 1500ms;
+        },
+        patience);
+    return last;
+  }
+
+  // The saved pages opened one by one with a click on their rows; the last
+  // one ends in front.
+  void openSavedPages() {
+    for (const SavedPage& page : savedPages) {
+      std::optional<base::Rect> row = shownInPanel(page.title);
+      ASSERT_TRUE(row) << logs();
+      click(row->center());
+      if (HasFatalFailure()) return;
+      ASSERT_TRUE(inFrontBesideThePanel(page.title)) << "after a click on the row of " << page.title << "\n" << logs();
+    }
+  }
+
+  // Whether the keyboard is the sidebar's: with its panel or one of its
+  // pages' windows, not Chromium's own window (bounded).
+  ::testing::AssertionResult keyboardOurs() {
+    std::string seenTitle;
+    bool ours = testsupport::pollUntil(
+        [&] {
+          // The panel is no window the window manager makes active: it
+          // takes the input focus itself.
+          const Window focus = look.inputFocus();
+          for (Window window : look.shownBy(application->pid())) {
+            if (window == focus) return true;
+          }
+          seenTitle = look.title(look.activeWindow());
+          for (const SavedPage& page : savedPages) {
+            if (seenTitle.starts_with(page.title)) return true;
+          }
+          return false;
+        },
+        10s);
+    if (ours) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the keyboard is with \"" << seenTitle << "\"";
+  }
+
+  // How many of Chromium's windows show a title starting with `title`, and
+  // the titles of all of them, for a failure's message.
+  int chromiumWindowsTitled(const std::string& title) {
+    int count = 0;
+    for (Window window : look.shownBy(browser->pid())) count += look.title(window).starts_with(title) ? 1 : 0;
+    return count;
+  }
+  std::string chromiumWindows() {
+    std::string text = "Chromium's windows:";
+    for (Window window : look.shownBy(browser->pid())) {
+      text += " \"" + look.title(window) + "\" (" + look.role(window) + ")";
+    }
+    return text + "\n";
+  }
+
+  // Whether the saved Home Space lists a tab titled `title` (read now).
+  bool savedInToday(const std::string& title) {
+    auto loaded = app.store().load();
+    if (!loaded.ok() || !loaded.value()) return false;
+    for (const sidebar::Node& node : loaded.value()->layout.spaces[0].today) {
+      if (node.title == title) return true;
+    }
+    return false;
+  }
+
+  void press(const std::string& keys) {
+    ASSERT_TRUE(testsupport::xdotool({"key", "--clearmodifiers", keys}, folder / "xdotool.log"));
+  }
+
   void click(base::Point point) {
     ASSERT_TRUE(testsupport::clickAt(static_cast<int>(point.x), static_cast<int>(point.y), folder / "xdotool.log"));
   }
@@ -272,6 +406,83 @@ TEST_F(SidebarWithChromiumTest, CtrlTOpensTheCommandBarAfterEveryPageOpenedFromI
   }
   ASSERT_TRUE(testsupport::xdotool({"key", "--clearmodifiers", "ctrl+t"}, folder / "xdotool.log"));
   EXPECT_TRUE(commandBarShown(look, application->pid(), 10s)) << logs();
+}
+
+// Pausing gathers the pages into Chromium's own window (which has no frame
+// from the window manager) and resuming gives each its window again: after
+// each round every window stands where it stood, to the pixel, and Ctrl+T
+// opens the sidebar's command bar, not Chromium's New Tab.
+TEST_F(SidebarWithChromiumTest, PauseAndResumeLeaveEveryWindowWhereItWasAndCtrlTOurs) {
+  startApplication(threePages());
+  if (HasFatalFailure()) return;
+  startChromium(ownPage);
+  if (HasFatalFailure()) return;
+  openSavedPages();
+  if (HasFatalFailure()) return;
+  const std::string before = settledArrangement();
+  ASSERT_EQ(std::ranges::count(before, '\n'), 1 + std::ssize(savedPages)) << before << logs();
+
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    press("ctrl+alt+super+s");
+    if (HasFatalFailure()) return;
+    // Paused: the panel is hidden and the pages are tabs of Chromium's own
+    // window, as they stay for longer than the pause key's debounce.
+    ASSERT_TRUE(testsupport::pollUntil([&] { return arrangement().empty(); }, patience) &&
+                settledArrangement().empty())
+        << arrangement() << chromiumWindows() << logs();
+    press("ctrl+alt+super+s");
+    if (HasFatalFailure()) return;
+    std::string after;
+    bool same = testsupport::pollUntil(
+        [&] {
+          after = arrangement();
+          return after == before;
+        },
+        patience);
+    ASSERT_TRUE(same) << "before:\n" << before << "after:\n" << after << chromiumWindows() << logs();
+    EXPECT_EQ(settledArrangement(), before) << logs();
+
+    press("ctrl+t");
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(commandBarShown(look, application->pid(), 10s)) << logs();
+    EXPECT_EQ(chromiumWindowsTitled("New Tab"), 0) << "Chromium took Ctrl+T";
+    press("Escape");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(keyboardOurs()) << logs();
+  }
+}
+
+// Ctrl+W on the page in front archives its row and closes its window; the
+// keyboard stays with the sidebar, so Ctrl+Shift+T brings the row back and
+// opens its page beside the panel, and Chromium reopens nothing itself.
+TEST_F(SidebarWithChromiumTest, CtrlWThenCtrlShiftTRestoresTheRowOfThePageInFront) {
+  startApplication(threePages());
+  if (HasFatalFailure()) return;
+  startChromium(ownPage);
+  if (HasFatalFailure()) return;
+  openSavedPages();
+  if (HasFatalFailure()) return;
+  const std::string front = savedPages[std::size(savedPages) - 1].title;
+
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ASSERT_TRUE(inFrontBesideThePanel(front)) << logs();
+    press("ctrl+w");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(testsupport::pollUntil([&] { return chromiumWindowsTitled(front) == 0 && !savedInToday(front); },
+                                       patience))
+        << "the page in front was not archived\n" << logs();
+    ASSERT_TRUE(keyboardOurs()) << logs();
+
+    press("ctrl+shift+t");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(testsupport::pollUntil([&] { return savedInToday(front); }, patience))
+        << "the row did not come back\n" << logs();
+    EXPECT_TRUE(inFrontBesideThePanel(front)) << logs();
+    EXPECT_EQ(chromiumWindowsTitled(front), 1) << "the page's window, and no other of Chromium's own";
+    EXPECT_TRUE(shownInPanel(front)) << logs();
+  }
 }
 
 }  // namespace

@@ -1,21 +1,26 @@
 // The test's stand-in for the system's browser extension: it says hello with
 // a profile identity kept in its storage and reports the browser's startup
-// once, says hello again whenever the host reports the application, carries
-// out `open` by opening a window at the given bounds and reporting it (live,
-// focused, updated, moved), or, for a page it already shows, by bringing
-// that window to the front at the bounds; carries out `place` by moving a
-// page's window; reports each later change of a page's title or loading
-// state (updated), and each change of the browser's focused window, as a
-// browser does: focused for a page's window, blurred for any other window
-// or none. Pages the browser opened by itself are reported as
-// adopted when their address ends in "#adopt" (so that the other tests'
-// first blank page stays the browser's own).
+// once (with the frame of its front window), says hello again whenever the
+// host reports the application, carries out `open` by opening a window at
+// the given bounds and reporting it (live, focused, updated, moved), or, for
+// a page it already shows, by bringing that window to the front at the
+// bounds; carries out `place` by moving a page's window, `close` by closing
+// it (closed), `fit` by placing the browser's own window, `pause` by
+// gathering the pages into the browser's own window as tabs, and `resume` by
+// giving each listed page a window of its own again at its bounds (live,
+// moved) and bringing the focus page to the front; reports each later change
+// of a page's title or loading state (updated), and each change of the
+// browser's focused window, as a browser does: focused for a page's window,
+// blurred for any other window or none. Pages the browser opened by itself
+// are reported as adopted when their address ends in "#adopt" (so that the
+// other tests' first blank page stays the browser's own).
 
 const hostName = "dev.drennick.bridge";
 let port = null;
 let sawAppGone = false;
 let reportedStartup = false;
 const windowKeys = new Map();  // window id -> page key
+const gathered = new Map();  // page key -> its tab in the browser's own window, while paused
 
 // Made once and kept: every hello of this profile carries the same identity.
 let identity = null;
@@ -39,10 +44,19 @@ async function sayHello() {
 
 // Once, after the first hello that reached the application (the host tells
 // "app" once it is connected; frames before that may be lost).
-function reportStartup() {
+async function reportStartup() {
   if (reportedStartup) return;
   reportedStartup = true;
-  post({type: "startup"});
+  const own = await ownWindow();
+  post(own ? {type: "startup", bounds: boundsOf(own)} : {type: "startup"});
+}
+
+// The browser's own window (an ordinary one that is no page's), the focused
+// one first; none when it has none.
+async function ownWindow() {
+  const windows = await chrome.windows.getAll({windowTypes: ["normal"]});
+  const own = windows.filter((win) => !windowKeys.has(win.id));
+  return own.find((win) => win.focused) || own[0];
 }
 
 function post(message) {
@@ -72,6 +86,74 @@ async function place(command) {
   const b = command.bounds;
   await chrome.windows.update(id, {left: b.left, top: b.top, width: b.width, height: b.height});
   post({type: "moved", key: command.key, bounds: boundsOf(await chrome.windows.get(id))});
+}
+
+async function closePage(command) {
+  const id = windowOf(command.key);
+  if (id === undefined) return;
+  windowKeys.delete(id);
+  await chrome.windows.remove(id);
+  post({type: "closed", key: command.key});
+}
+
+async function fit(command) {
+  const own = await ownWindow();
+  const b = command.bounds;
+  if (!own || !b) return;
+  await chrome.windows.update(own.id, {state: "normal", left: b.left, top: b.top, width: b.width, height: b.height});
+}
+
+// The pages go back into the browser's own window, as its tabs, in the
+// order given; their windows close.
+async function pause(command) {
+  let own = await ownWindow();
+  for (const key of command.keys || []) {
+    const id = windowOf(key);
+    if (id === undefined || gathered.has(key)) continue;
+    const win = await chrome.windows.get(id, {populate: true});
+    const tab = win.tabs && win.tabs[0];
+    const url = tab?.url || tab?.pendingUrl || "about:blank";
+    if (!own) {
+      own = await chrome.windows.create({url, type: "normal", focused: true});
+      gathered.set(key, own.tabs[0].id);
+    } else {
+      gathered.set(key, (await chrome.tabs.create({windowId: own.id, url, active: true})).id);
+    }
+    windowKeys.delete(id);
+    await chrome.windows.remove(id);
+  }
+}
+
+// Each listed page leaves the browser's own window for a window of its own
+// at its bounds; the focus page comes to the front last.
+async function resume(command) {
+  const bounds = command.bounds || {};
+  for (const [key, b] of Object.entries(bounds)) {
+    const existing = windowOf(key);
+    if (existing !== undefined) {
+      await chrome.windows.update(existing, {left: b.left, top: b.top, width: b.width, height: b.height});
+    } else {
+      const tabId = gathered.get(key);
+      if (tabId === undefined) continue;
+      gathered.delete(key);
+      const tab = await chrome.tabs.get(tabId).catch(() => undefined);
+      if (!tab) continue;
+      const win = await chrome.windows.create({
+        url: tab.url || tab.pendingUrl, type: "popup", focused: key === command.focus,
+        left: b.left, top: b.top, width: b.width, height: b.height,
+      });
+      windowKeys.set(win.id, key);
+      await chrome.windows.update(win.id, {left: b.left, top: b.top, width: b.width, height: b.height});
+      await chrome.tabs.remove(tabId);
+      post({type: "live", key});
+    }
+    post({type: "moved", key, bounds: boundsOf(await chrome.windows.get(windowOf(key)))});
+  }
+  const front = command.focus !== undefined ? windowOf(command.focus) : undefined;
+  if (front !== undefined) {
+    await chrome.windows.update(front, {focused: true});
+    post({type: "focused", key: command.focus});
+  }
 }
 
 async function adoptMarkedPages() {
@@ -124,6 +206,14 @@ chrome.tabs.onUpdated.addListener((tabId, change, tab) => {
   post({type: "updated", key, url: tab.url || tab.pendingUrl, title: tab.title, loading: tab.status === "loading"});
 });
 
+// Commands are carried out one after the other, in the order they came, as
+// each takes several steps of the browser.
+let carrying = Promise.resolve();
+function serially(message, work) {
+  carrying = carrying.then(() => work(message))
+      .catch((e) => post({type: "error", key: message.key, message: String(e)}));
+}
+
 function connect() {
   port = chrome.runtime.connectNative(hostName);
   port.onMessage.addListener((message) => {
@@ -136,13 +226,25 @@ function connect() {
         });
         break;
       case "place":
-        place(message).catch((e) => post({type: "error", key: message.key, message: String(e)}));
+        serially(message, place);
+        break;
+      case "open":
+        serially(message, open);
+        break;
+      case "close":
+        serially(message, closePage);
+        break;
+      case "fit":
+        serially(message, fit);
+        break;
+      case "pause":
+        serially(message, pause);
+        break;
+      case "resume":
+        serially(message, resume);
         break;
       case "app-gone":
         sawAppGone = true;
-        break;
-      case "open":
-        open(message).catch((e) => post({type: "error", key: message.key, message: String(e)}));
         break;
       default:
         break;
