@@ -52,6 +52,8 @@ class BrowserLink {
     // The data folder: the socket, the status file, Safari's window list.
     std::filesystem::path folder;
     bool testing = false;
+    // Started in place of a browser's own program (AppEnvironment::browserApp).
+    std::optional<std::filesystem::path> browserApp;
     // The state whose pages and profiles decide where a command goes (the
     // controller's active state); none before there is one.
     std::function<sidebar::SidebarState*()> activeState;
@@ -207,6 +209,7 @@ class BrowserLink {
   SafariApp& safariApp_;
   std::filesystem::path folder_;
   bool testing_;
+  std::optional<std::filesystem::path> browserApp_;
   std::function<sidebar::SidebarState*()> activeState_;
   BrowserFrames frames_;
 
