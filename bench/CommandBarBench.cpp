@@ -4,10 +4,11 @@
 // folders, forty favorites). The field cycles through "g", "ga", "gar" and
 // back, so every keystroke changes the text and the rows are searched anew.
 // Beside it, moving the highlight with ↓, which redraws without searching,
-// and the first keystroke right after the bar opens, over 100,000 tabs.
+// and the first keystroke right after the bar opens, over 100,000 tabs, and
+// one at once after a change of the layout.
 //
 // The goals: under 2 ms a keystroke with 10,000 tabs; under 6 ms the first
-// keystroke with 100,000.
+// keystroke with 100,000, and one after a change.
 
 #include <benchmark/benchmark.h>
 
@@ -160,7 +161,40 @@ void firstKeystroke(benchmark::State& benchState) {
   benchState.counters["summaries"] = bar.rows.summaries();
 }
 
+// A keystroke at once after a change of the layout while the bar is open
+// (its summary made, with its pairs), over 100,000 tabs: a title changed as
+// a browser reports one, or a new tab at the top of the current Space's
+// Today list (untimed, with a frame of the bar after it).
+void keystrokeAfterChange(benchmark::State& benchState, bool newTab) {
+  Bar bar(static_cast<int>(benchState.range(0)));
+  base::ManualRunLoop loop;
+  bar.rows.open(bar.state, &loop);
+  int n = 0;
+  for (auto _ : benchState) {
+    benchState.PauseTiming();
+    if (!bar.model.text().empty()) bar.host.key(ui::Key::backspace);
+    bar.host.root();
+    loop.advance(1);  // the bar has settled: its summary is whole
+    const std::string number = std::to_string(n++);
+    if (newTab) {
+      bar.state.newTab("https://new" + number + ".example/", "NEW" + number);
+    } else {
+      bar.state.rename("T" + std::to_string(n * 7919 % benchState.range(0)), "Renamed " + number);
+    }
+    bar.host.root();
+    benchState.ResumeTiming();
+    bar.host.type("e");
+    benchmark::DoNotOptimize(&bar.host.root());
+  }
+  benchState.counters["summaries"] = bar.rows.summaries();
+  benchState.counters["mends"] = bar.rows.mends();
+}
+void keystrokeAfterRetitle(benchmark::State& benchState) { keystrokeAfterChange(benchState, false); }
+void keystrokeAfterNewTab(benchmark::State& benchState) { keystrokeAfterChange(benchState, true); }
+
 BENCHMARK(keystroke)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(keystrokeAfterRetitle)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(keystrokeAfterNewTab)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(firstKeystroke)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(arrow)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "SidebarCore/ArcLayout.hpp"
+#include "SidebarCore/SidebarData.hpp"
 #include "SidebarCore/CommandResult.hpp"
 #include "SidebarCore/Node.hpp"
 #include "SidebarCore/PreferenceKeys.hpp"
@@ -109,6 +110,9 @@ std::optional<int> score(const Node& node, std::string_view text);
 
 namespace detail {
 struct SummaryReader;
+namespace pairs {
+class Marks;
+}  // namespace pairs
 }  // namespace detail
 
 // What the search needs to know of every candidate (each favorite, then
@@ -122,8 +126,9 @@ struct SummaryReader;
 // 18 bytes a candidate.
 //
 // It points into the layout and the favorites it was made from, and holds
-// for them only while they are unchanged: a caller makes a new one after any
-// change (a stale one could hide a match, or point at a node that is gone).
+// for them only while they are unchanged: after a change a caller mends it
+// with what the change was (`mend`), or makes a new one (a stale one could
+// hide a match, or point at a node that is gone).
 class Summary {
  public:
   // Whether the blocks' pairs are made with the rest, or left for addPairs:
@@ -138,6 +143,19 @@ class Summary {
   // when it has them); the lists it was made of must be unchanged.
   void addPairs();
   bool hasPairs() const { return hasPairs_; }
+
+  // Brings the summary up to date with `layout` and `favorites` (the lists
+  // it was made of, as they are now) after `changes`, all the changes of the
+  // layout since it was made or last mended, oldest first: the candidates
+  // and blocks of a Space whose list changed are summed up again, a
+  // retitled node's bits made again (its block keeps the pairs it had, with
+  // the new text's added: never fewer than its text holds). Costs about
+  // what the changed Spaces' candidates cost to sum up, and one pass over
+  // the candidates' nodes for retitled ones. False, with the summary left
+  // as it was, when the changes are not of that kind or the lists are
+  // others: the caller makes a new one.
+  bool mend(const ArcLayout& layout, std::span<const Node> favorites,
+            std::span<const SidebarData::LayoutChange> changes);
 
   // The candidates summed up.
   std::size_t size() const { return nodes_.size(); }
@@ -160,6 +178,11 @@ class Summary {
  private:
   friend struct detail::SummaryReader;
 
+  // The pairs of the candidates from `begin` to `end`, one segment's, in
+  // blocks from `begin` on.
+  void addBlocks(detail::pairs::Marks& marks, std::size_t begin, std::size_t end,
+                 std::vector<std::array<std::uint64_t, 64>>& out) const;
+
   // Candidates a block of pairs speaks for.
   static constexpr std::size_t blockSize = 256;
 
@@ -168,10 +191,14 @@ class Summary {
   // alone.
   std::vector<std::uint64_t> bits_;
   std::vector<const Node*> nodes_;
-  // Per block of `blockSize` candidates in that order: the pairs of adjacent
-  // bytes their titles and hosts hold, so that a walk passes over a block
-  // where the query cannot be.
+  // Per block of `blockSize` candidates in that order, the blocks of the
+  // favorites first, then each Space's (a Space's first candidate begins a
+  // block): the pairs of adjacent bytes their titles and hosts hold, so that
+  // a walk passes over a block where the query cannot be.
   std::vector<std::array<std::uint64_t, 64>> pairs_;
+  // Where the favorites' blocks begin, then each Space's, then their end;
+  // empty without pairs.
+  std::vector<std::size_t> blockStarts_;
   bool hasPairs_ = false;
   // Where the favorites end, then where each Space's candidates end.
   std::vector<std::size_t> ends_;

@@ -473,9 +473,12 @@ std::vector<Candidate> bestMatches(std::string q, const ArcLayout& layout, std::
       const std::size_t end = ends[segment];
       const int index = static_cast<int>(segment) - 1;  // the favorites first, as -1
       const bool current = index >= 0 && index == spaceIndex;
+      const std::size_t firstBlock = SummaryReader::blockStart(*summary, segment);
       for (std::size_t i = begin; i < end && more;) {
-        const std::size_t block = i / SummaryReader::blockSize;
-        const std::size_t blockEnd = std::min(end, (block + 1) * SummaryReader::blockSize);
+        // A segment's first candidate begins a block.
+        const std::size_t inSegment = (i - begin) / SummaryReader::blockSize;
+        const std::size_t block = firstBlock + inSegment;
+        const std::size_t blockEnd = std::min(end, begin + (inSegment + 1) * SummaryReader::blockSize);
         if (!SummaryReader::mayHold(*summary, block, needs)) {
           i = blockEnd;
           continue;

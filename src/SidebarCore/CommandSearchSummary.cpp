@@ -4,6 +4,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -194,10 +195,24 @@ namespace sidebar::CommandSearch {
 
 using namespace detail;
 
+namespace {
+
+// Marks the pairs of a candidate's title and host.
+void markPairs(pairs::Marks& marks, const Node& node, std::uint64_t bits) {
+  marks.add(node.title);
+  // İ and the Kelvin sign lower-case into ASCII letters.
+  if ((bits & bits::titleUnsure) != 0 && lowersIntoAscii(node.title)) marks.add(base::lowercased(node.title));
+  if (node.url) marks.add(authorityOf(*node.url));
+}
+
+std::uint64_t bitsOf(const Node& node) { return titleBits(node.title) | hostBits(node.url); }
+
+}  // namespace
+
 Summary::Summary(const ArcLayout& layout, std::span<const Node> favorites, Pairs pairs)
     : layout_(&layout), favorites_(favorites.data()), favoriteCount_(favorites.size()) {
   const auto add = [&](const Node& node) {
-    bits_.push_back(titleBits(node.title) | hostBits(node.url));
+    bits_.push_back(bitsOf(node));
     nodes_.push_back(&node);
     return true;
   };
@@ -225,30 +240,157 @@ Summary::Summary(const ArcLayout& layout, std::span<const Node> favorites, Pairs
 
 void Summary::addPairs() {
   if (hasPairs()) return;
-  const std::size_t count = nodes_.size();
-  pairs_.reserve((count + blockSize - 1) / blockSize);
-  // The pairs of the block being made; one block after another, across the
-  // favorites and the Spaces.
+  pairs_.reserve((nodes_.size() + blockSize - 1) / blockSize + ends_.size());
+  blockStarts_.clear();
+  blockStarts_.reserve(ends_.size() + 1);
+  // The pairs of the block being made; the favorites' blocks, then each
+  // Space's, so that a change of one Space's list changes its blocks alone.
   auto marks = std::make_unique<pairs::Marks>();
-  for (std::size_t i = 0; i < count; ++i) {
-    if (i + prefetchAhead < count) {
+  std::size_t begin = 0;
+  for (const std::size_t end : ends_) {
+    blockStarts_.push_back(pairs_.size());
+    addBlocks(*marks, begin, end, pairs_);
+    begin = end;
+  }
+  blockStarts_.push_back(pairs_.size());
+  hasPairs_ = true;
+}
+
+void Summary::addBlocks(pairs::Marks& marks, std::size_t begin, std::size_t end,
+                        std::vector<std::array<std::uint64_t, 64>>& out) const {
+  for (std::size_t i = begin; i < end; ++i) {
+    if (i + prefetchAhead < end) {
       const Node& ahead = *nodes_[i + prefetchAhead];
       fetchEarly(ahead.title);
       if (ahead.url) fetchEarly(*ahead.url);
     }
-    const Node& node = *nodes_[i];
-    marks->add(node.title);
-    // İ and the Kelvin sign lower-case into ASCII letters.
-    if ((bits_[i] & bits::titleUnsure) != 0 && lowersIntoAscii(node.title)) marks->add(base::lowercased(node.title));
-    if (node.url) marks->add(authorityOf(*node.url));
-    if ((i + 1) % blockSize == 0 || i + 1 == count) pairs_.push_back(marks->take());
+    markPairs(marks, *nodes_[i], bits_[i]);
+    if ((i - begin + 1) % blockSize == 0 || i + 1 == end) out.push_back(marks.take());
   }
-  hasPairs_ = true;
+}
+
+bool Summary::mend(const ArcLayout& layout, std::span<const Node> favorites,
+                   std::span<const SidebarData::LayoutChange> changes) {
+  using Change = SidebarData::LayoutChange;
+  if (layout_ != &layout || favorites_ != favorites.data() || favoriteCount_ != favorites.size() ||
+      ends_.size() != layout.spaces.size() + 1) {
+    return false;
+  }
+  std::vector<bool> relisted(layout.spaces.size(), false);
+  bool anyRelisted = false;
+  std::vector<const Node*> edited;
+  for (const Change& change : changes) {
+    switch (change.kind) {
+      case Change::Kind::whole:
+        return false;
+      case Change::Kind::list:
+        if (change.space < 0 || static_cast<std::size_t>(change.space) >= layout.spaces.size() ||
+            change.which == NodeIndex::List::favorites) {
+          return false;
+        }
+        relisted[static_cast<std::size_t>(change.space)] = true;
+        anyRelisted = true;
+        break;
+      case Change::Kind::node:
+        edited.push_back(change.node);
+        break;
+    }
+  }
+
+  auto marks = std::make_unique<pairs::Marks>();
+  // The nodes of a Space whose list changed may have moved or gone: its
+  // candidates and its blocks are made again, the others' kept as they are.
+  if (anyRelisted) {
+    std::vector<std::uint64_t> bits;
+    std::vector<const Node*> nodes;
+    std::vector<std::array<std::uint64_t, 64>> blocks;
+    std::vector<std::size_t> ends;
+    std::vector<std::size_t> blockStarts;
+    bits.reserve(bits_.size());
+    nodes.reserve(nodes_.size());
+    ends.reserve(ends_.size());
+    const auto add = [&](const Node& node) {
+      bits.push_back(bitsOf(node));
+      nodes.push_back(&node);
+      return true;
+    };
+    if (hasPairs_) {
+      blocks.reserve(pairs_.size() + 1);
+      blockStarts.reserve(blockStarts_.size());
+    }
+    std::size_t from = 0;
+    for (std::size_t segment = 0; segment < ends_.size(); ++segment) {
+      const std::size_t to = ends_[segment];
+      const std::size_t start = nodes.size();
+      if (hasPairs_) blockStarts.push_back(blocks.size());
+      if (segment == 0 || !relisted[segment - 1]) {
+        bits.insert(bits.end(), bits_.begin() + static_cast<std::ptrdiff_t>(from),
+                    bits_.begin() + static_cast<std::ptrdiff_t>(to));
+        nodes.insert(nodes.end(), nodes_.begin() + static_cast<std::ptrdiff_t>(from),
+                     nodes_.begin() + static_cast<std::ptrdiff_t>(to));
+        if (hasPairs_) {
+          blocks.insert(blocks.end(), pairs_.begin() + static_cast<std::ptrdiff_t>(blockStarts_[segment]),
+                        pairs_.begin() + static_cast<std::ptrdiff_t>(blockStarts_[segment + 1]));
+        }
+      } else {
+        const Space& space = layout.spaces[segment - 1];
+        forEachTabFetchingAhead(space.pinned, add);
+        forEachTabFetchingAhead(space.today, add);
+        if (hasPairs_) {
+          for (std::size_t i = start; i < nodes.size(); ++i) {
+            markPairs(*marks, *nodes[i], bits[i]);
+            if ((i - start + 1) % blockSize == 0 || i + 1 == nodes.size()) blocks.push_back(marks->take());
+          }
+        }
+      }
+      ends.push_back(nodes.size());
+      from = to;
+    }
+    if (hasPairs_) blockStarts.push_back(blocks.size());
+    bits_ = std::move(bits);
+    nodes_ = std::move(nodes);
+    ends_ = std::move(ends);
+    pairs_ = std::move(blocks);
+    blockStarts_ = std::move(blockStarts);
+  }
+
+  // A retitled or readdressed node, where it is a candidate (a folder's
+  // title is none), in one pass over the candidates however many there
+  // are; only nodes the summary now holds are read, so one that has gone
+  // since is never looked at. Its block keeps the pairs it had, with the
+  // new text's added.
+  if (!edited.empty()) {
+    std::ranges::sort(edited);
+    const auto [gone, last] = std::ranges::unique(edited);
+    edited.erase(gone, last);
+    const auto bucket = [](const Node* node) {
+      const auto address = reinterpret_cast<std::uintptr_t>(node);
+      return ((address >> 4) ^ (address >> 14)) & 1023U;
+    };
+    std::array<std::uint64_t, 16> filter{};
+    for (const Node* node : edited) filter[bucket(node) >> 6] |= std::uint64_t{1} << (bucket(node) & 63);
+    std::size_t segment = 0;
+    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+      const Node* node = nodes_[i];
+      const auto b = bucket(node);
+      if ((filter[b >> 6] >> (b & 63) & 1) == 0 || !std::ranges::binary_search(edited, node)) continue;
+      bits_[i] = bitsOf(*node);
+      if (!hasPairs_) continue;
+      while (ends_[segment] <= i) ++segment;
+      const std::size_t begin = segment == 0 ? 0 : ends_[segment - 1];
+      markPairs(*marks, *node, bits_[i]);
+      const pairs::Set added = marks->take();
+      pairs::Set& block = pairs_[blockStarts_[segment] + (i - begin) / blockSize];
+      for (std::size_t row = 0; row < block.size(); ++row) block[row] |= added[row];
+    }
+  }
+  return true;
 }
 
 std::size_t Summary::bytes() const {
   return bits_.capacity() * sizeof(std::uint64_t) + nodes_.capacity() * sizeof(const Node*) +
-         ends_.capacity() * sizeof(std::size_t) + pairs_.capacity() * sizeof(pairs_[0]);
+         ends_.capacity() * sizeof(std::size_t) + blockStarts_.capacity() * sizeof(std::size_t) +
+         pairs_.capacity() * sizeof(pairs_[0]);
 }
 
 Summary::Can Summary::can(std::size_t index, char first) const {

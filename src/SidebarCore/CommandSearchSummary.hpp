@@ -231,6 +231,11 @@ struct SummaryReader {
   static const std::vector<const Node*>& nodes(const Summary& summary) { return summary.nodes_; }
   // Where the favorites end, then where each Space's candidates end.
   static const std::vector<std::size_t>& ends(const Summary& summary) { return summary.ends_; }
+  // Where the blocks of a segment (0: the favorites, then each Space)
+  // begin; 0 while the summary has no pairs.
+  static std::size_t blockStart(const Summary& summary, std::size_t segment) {
+    return summary.hasPairs_ ? summary.blockStarts_[segment] : 0;
+  }
   // The pairs of a block; none (every pair) while the summary has none.
   static bool mayHold(const Summary& summary, std::size_t block, const pairs::Needs& needs) {
     return !summary.hasPairs_ || needs.mayBeIn(summary.pairs_[block]);

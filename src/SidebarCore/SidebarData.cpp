@@ -25,9 +25,22 @@ void SidebarData::renumberLists() {
 
 void SidebarData::setLayout(ArcLayout layout) {
   renumberLists();
+  noteChange({});
   index_.reset();
   layout_.set(std::move(layout));
   reportChange();
+}
+
+void SidebarData::noteChange(const LayoutChange& change) {
+  ++layoutWrites_;
+  changes_.push_back(change);
+  if (changes_.size() > keptChanges) changes_.pop_front();
+}
+
+std::optional<std::vector<SidebarData::LayoutChange>> SidebarData::layoutChangesSince(std::uint64_t writes) const {
+  if (writes > layoutWrites_ || layoutWrites_ - writes > changes_.size()) return std::nullopt;
+  return std::vector<LayoutChange>(changes_.end() - static_cast<std::ptrdiff_t>(layoutWrites_ - writes),
+                                   changes_.end());
 }
 
 const NodeIndex& SidebarData::index() const {

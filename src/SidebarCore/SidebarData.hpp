@@ -58,6 +58,7 @@ class SidebarData {
   template <class Fn>
   auto editLayout(Fn&& fn) {
     renumberLists();
+    noteChange({});
     return editAndReport(layout_, [&](ArcLayout& layout) {
       // Dropped again once `fn` is done, before observers hear of the
       // change, in case `fn` looked something up half-way.
@@ -74,6 +75,7 @@ class SidebarData {
   template <class Fn>
   auto editSpaceList(int space, NodeIndex::List which, Fn&& fn) {
     renumberLists();
+    noteChange({.kind = LayoutChange::Kind::list, .space = space, .which = which});
     return editAndReport(layout_, [&](ArcLayout& layout) {
       Space& target = layout.spaces.at(static_cast<std::size_t>(space));
       NodeList& list = which == NodeIndex::List::today ? target.today : target.pinned;
@@ -90,6 +92,7 @@ class SidebarData {
   template <class Fn>
   void editSpaceListAt(int space, NodeIndex::List which, Fn&& fn) {
     renumberLists();
+    noteChange({.kind = LayoutChange::Kind::list, .space = space, .which = which});
     editAndReport(layout_, [&](ArcLayout& layout) {
       Space& target = layout.spaces.at(static_cast<std::size_t>(space));
       NodeList& list = which == NodeIndex::List::today ? target.today : target.pinned;
@@ -114,6 +117,7 @@ class SidebarData {
   // layout, without looking it up again.
   template <class Fn>
   void editFoundNodeFields(const Node& found, Fn&& fn) {
+    noteChange({.kind = LayoutChange::Kind::node, .node = &found});
     editAndReport(layout_, [&](ArcLayout&) {
       Node& node = const_cast<Node&>(found);  // the layout is ours and being edited
       fn(node);
@@ -126,6 +130,24 @@ class SidebarData {
   // process ever get the same one, and it is never 0. A view that saw the
   // same number for a list at the same place may take its ids as unchanged.
   std::uint64_t listsRevision() const { return listsRevision_; }
+
+  // What a write of the layout changed, as far as a reader that keeps
+  // something made of every tab (the command bar's summary) needs to know
+  // to mend it rather than make it again: the title or address of one node
+  // (`node`, which stands where it stood), one Space's pinned or today list
+  // (any of its nodes may have moved, gone or come), or anything at all.
+  struct LayoutChange {
+    enum class Kind : std::uint8_t { node, list, whole };
+    Kind kind = Kind::whole;
+    int space = -1;
+    NodeIndex::List which = NodeIndex::List::today;
+    const Node* node = nullptr;
+  };
+  // How many writes of the layout there have been. The changes since an
+  // earlier count, oldest first; none when too many came since to be kept
+  // (the reader makes what it keeps again).
+  std::uint64_t layoutWrites() const { return layoutWrites_; }
+  std::optional<std::vector<LayoutChange>> layoutChangesSince(std::uint64_t writes) const;
 
   // Where each id stands in the current layout, rebuilt on the first use
   // after a write; reading it counts as reading the layout. Do not keep it
@@ -232,6 +254,8 @@ class SidebarData {
   }
   void reportChange();
   void renumberLists();
+  // Counts a write of the layout and keeps what it changed, before the write.
+  void noteChange(const LayoutChange& change);
 
   struct ForgetIndex {
     std::optional<NodeIndex>& index;
@@ -262,6 +286,10 @@ class SidebarData {
   base::Observed<ArcLayout> layout_;
   mutable std::optional<NodeIndex> index_;
   std::uint64_t listsRevision_ = 0;
+  // The last writes' changes, the newest last, and how many writes there were.
+  static constexpr std::size_t keptChanges = 64;
+  std::deque<LayoutChange> changes_;
+  std::uint64_t layoutWrites_ = 0;
   std::uint64_t savedRevision_ = 0;
   base::Observed<std::set<std::string>> collapsed_;
   base::Observed<std::vector<Closed>> archive_;

@@ -37,6 +37,13 @@ app::AppDelegate& AppHarness::launch() {
       {"XDG_CONFIG_HOME", config().string()},
       {"XDG_DATA_HOME", (root / "xdg-data").string()},
   };
+  // A browser the application starts (for a kept command, a link) is the
+  // test's own program when it set one for the process (which also makes
+  // every browser count as installed), else a stand-in that does nothing:
+  // never the machine's browser, while which browsers count as installed
+  // stays as the machine has them.
+  const char* browser = std::getenv("SIDEBAR_BROWSER_APP");
+  variables["SIDEBAR_BROWSER_APP"] = browser && *browser ? browser : "/bin/true";
   if (options.testMode) variables["SIDEBAR_DATA_DIR"] = data().string();
   if (options.headless) variables["SIDEBAR_HEADLESS"] = "1";
   if (options.screens) variables["SIDEBAR_SCREENS"] = *options.screens;

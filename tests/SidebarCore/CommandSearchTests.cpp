@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -836,6 +837,117 @@ TEST(CommandSearchWalk, RanksEveryGeneratedTitleAndTextAsScoreDoes) {
       }
     }
   }
+}
+
+// A summary mended after changes of titles, addresses and Space lists says
+// what one made anew says of every candidate, and searching with it, with
+// its blocks' pairs mended or without pairs, gives the rows score() gives;
+// a change of anything else, or lists other than its own, is not mended.
+TEST(CommandSearchSummary, AMendedSummaryGivesWhatANewOneGives) {
+  Pieces pieces(20251218);
+  const CommandSearch::Preferences preferences = [](std::string_view) { return std::nullopt; };
+  int id = 0;
+  const auto node = [&] { return tab("n" + std::to_string(id++), pieces.url(), pieces.words(6)); };
+  ArcLayout start;
+  start.favoritesByProfile["Default"] = {node(), node()};
+  // Enough candidates for several blocks of pairs.
+  for (int s = 0; s < 3; ++s) {
+    NodeList pinned;
+    NodeList today;
+    for (int i = 0; i < 20; ++i) pinned.push_back(node());
+    for (int i = 0; i < 200; ++i) {
+      today.push_back(i % 7 == 0 ? folder("F" + std::to_string(id++), {node(), node()}) : node());
+    }
+    start.spaces.push_back(space("S" + std::to_string(s), std::move(pinned), std::move(today)));
+  }
+  SidebarData data(start);
+  const std::span<const Node> favorites = data.layout().favoritesByProfile.at("Default");
+  using List = NodeIndex::List;
+  const auto retitle = [&](const std::string& which) {
+    const Node* found = data.index().find(which);
+    ASSERT_NE(found, nullptr) << which;
+    data.editFoundNodeFields(*found, [&](Node& n) {
+      n.title = pieces.words(6);
+      n.url = pieces.url();
+    });
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    bool pairs;  // whether the summary has its pairs
+  };
+  const std::vector<Step> steps = {
+      {"a title and an address (without pairs)", [&] { retitle("n5"); }, false},
+      {"a title inside a folder, a favorite's, a title twice",
+       [&] {
+         retitle("n300");
+         retitle("n0");
+         retitle("n300");
+       },
+       false},
+      {"a list's tab replaced in place",
+       [&] { data.editSpaceList(1, List::today, [&](NodeList& list) { list[3] = node(); }); }, true},
+      {"a tab added at the top of a list",
+       [&] { data.editSpaceList(0, List::today, [&](NodeList& list) { list.insert(list.begin(), node()); }); },
+       true},
+      {"a tab closed, then one retitled in another Space",
+       [&] {
+         data.editSpaceListAt(2, List::pinned, [&](NodeList& list) {
+           std::string gone = list.front().id;
+           list.erase(list.begin());
+           return NodeIndex::Place{.at = 0, .gone = {std::move(gone)}};
+         });
+         retitle("n40");
+       },
+       true},
+      {"many lists grown at once (a list grown past its room moves every node)",
+       [&] {
+         for (int s = 0; s < 3; ++s) {
+           data.editSpaceList(s, List::today, [&](NodeList& list) {
+             for (int i = 0; i < 300; ++i) list.push_back(node());
+           });
+         }
+         retitle("n700");
+       },
+       true},
+  };
+  CommandSearch::Summary summary(data.layout(), favorites, CommandSearch::Summary::Pairs::later);
+  std::uint64_t writes = data.layoutWrites();
+  for (const Step& step : steps) {
+    if (step.pairs) summary.addPairs();
+    step.change();
+    const auto changes = data.layoutChangesSince(writes);
+    ASSERT_TRUE(changes) << step.name;
+    ASSERT_TRUE(summary.mend(data.layout(), favorites, *changes)) << step.name;
+    writes = data.layoutWrites();
+    EXPECT_EQ(summary.hasPairs(), step.pairs) << step.name;
+    const CommandSearch::Summary fresh(data.layout(), favorites);
+    ASSERT_EQ(summary.size(), fresh.size()) << step.name;
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+      for (const char c : std::string_view("aegmrtx19")) {
+        ASSERT_EQ(summary.can(i, c), fresh.can(i, c)) << step.name << ": candidate " << i << ", '" << c << "'";
+      }
+    }
+    std::vector<std::string> texts = {":", "my g", "re-do", "example.", "e", "gar", "é", "zqx"};
+    for (int t = 0; t < 6; ++t) texts.push_back(pieces.words(3));
+    for (const std::string& text : texts) {
+      if (base::trimmedWhitespaceAndNewlines(text).empty()) continue;
+      const auto expected = rowsByScore(text, data.layout(), scoredByScore(text, data.layout(), favorites), 1, 8);
+      const auto rows = CommandSearch::results(text, data.layout(), favorites, 1, 8, CommandSearch::BrowserPages::on,
+                                               preferences, &summary);
+      EXPECT_EQ(briefs(rows), expected) << step.name << ": \"" << text << "\"";
+    }
+  }
+
+  // What it cannot mend: a change of the whole layout, too many changes to
+  // be kept, lists other than its own.
+  data.editLayout([](ArcLayout& layout) { layout.spaces[0].title = "Renamed"; });
+  EXPECT_FALSE(summary.mend(data.layout(), favorites, *data.layoutChangesSince(writes)));
+  writes = data.layoutWrites();
+  for (int i = 0; i < 100; ++i) retitle("n5");
+  EXPECT_EQ(data.layoutChangesSince(writes), std::nullopt);
+  const ArcLayout copy = data.layout();
+  EXPECT_FALSE(summary.mend(copy, favorites, {}));
 }
 
 // A text holding a character that is no letter or number begins no word, so

@@ -403,7 +403,7 @@ sidebar::ChromeProfileMap::FolderMap folders(const std::vector<std::string>& ids
   return foldersIn(browsers, profilesIn(browsers), ids);
 }
 
-void launch(const std::vector<std::string>& arguments) {
+void launch(const std::vector<std::string>& arguments, const std::optional<fs::path>& program) {
   auto programs = installedPrograms();
   if (programs.empty()) return;
   // The browser the user has open wins over one merely installed.
@@ -411,10 +411,11 @@ void launch(const std::vector<std::string>& arguments) {
   bool isRunning = chosen != programs.end();
   if (!isRunning) chosen = programs.begin();
   if (arguments.empty() && isRunning) return;
-  start(*chosen->first, chosen->second, arguments);
+  start(*chosen->first, program.value_or(chosen->second), arguments);
 }
 
-void launchIn(std::string_view folder, const std::vector<std::string>& arguments) {
+void launchIn(std::string_view folder, const std::vector<std::string>& arguments,
+              const std::optional<fs::path>& given) {
   auto located = locate(folder);
   if (!located) {
     base::logLine("not starting a browser in an unusable profile folder: " + base::escapeControl(folder));
@@ -422,6 +423,7 @@ void launchIn(std::string_view folder, const std::vector<std::string>& arguments
   }
   const Browser& browser = *located->first;
   std::optional<fs::path> program = programOf(browser);
+  if (program && given) program = given;
   if (!program) {
     logOnce("couldn't start " + std::string(browser.name) + ": " + std::string(browser.program) +
             " is not installed");
@@ -432,13 +434,13 @@ void launchIn(std::string_view folder, const std::vector<std::string>& arguments
   start(browser, *program, all);
 }
 
-void open(const std::string& address, const std::string& folder) {
+void open(const std::string& address, const std::string& folder, const std::optional<fs::path>& program) {
   std::vector<std::string> arguments;
   if (address.starts_with('-'))
     base::logLine("not passing an address that reads as an option to Chrome: " + address);
   else
     arguments.push_back(address);
-  launchIn(folder, arguments);
+  launchIn(folder, arguments, program);
 }
 
 bool installed() { return !installedPrograms().empty(); }

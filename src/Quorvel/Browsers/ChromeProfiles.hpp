@@ -207,15 +207,20 @@ sidebar::ChromeProfileMap::FolderMap foldersIn(const std::vector<Installation>& 
 // background: one that runs already, else the first installed. Without
 // arguments, a browser that already runs is left as it is (bringing its
 // window forward is the window system's business). Does nothing when none is
-// installed; logs when the start fails.
-void launch(const std::vector<std::string>& arguments);
+// installed; logs when the start fails. `program`, when given, is started in
+// place of the chosen browser's own, as SIDEBAR_BROWSER_APP's is, but leaves
+// which browsers count as installed as it is (a test's stand-in).
+void launch(const std::vector<std::string>& arguments, const std::optional<std::filesystem::path>& program = {});
 // Starts the browser that owns the (qualified) profile folder with
 // "--profile-directory=<name>" and `arguments`; logs and starts nothing when
-// that browser is not installed or the folder is not sound.
-void launchIn(std::string_view folder, const std::vector<std::string>& arguments);
+// that browser is not installed or the folder is not sound. `program` as for
+// launch().
+void launchIn(std::string_view folder, const std::vector<std::string>& arguments,
+              const std::optional<std::filesystem::path>& program = {});
 // launchIn() the folder, on the address. An address beginning with "-" would
 // be taken as an option and is never passed.
-void open(const std::string& address, const std::string& folder);
+void open(const std::string& address, const std::string& folder,
+          const std::optional<std::filesystem::path>& program = {});
 
 // Whether a browser can be started: SIDEBAR_BROWSER_APP is set, or one of
 // the table's programs is on PATH.

@@ -21,10 +21,14 @@ const std::vector<sidebar::CommandResult>& CommandRows::rows(const std::string& 
   if (!stale_ && text_ == text) return rows_;
 
   // Only a search that reads text uses the summary: empty text lists Today.
-  // One found out of date (the layout changed since, and the remaking on the
-  // loop has not come yet) is not waited for: making it costs more than one
-  // search without it. Without a loop it is made first.
+  // One found out of date (the layout changed since) is mended with what
+  // changed, which costs about what the changed Spaces' tabs cost to sum
+  // up; one that cannot be (a change of anything but titles, addresses and
+  // Space lists, or too many changes) is not waited for: making it costs
+  // more than one search without it, and it is made again on the loop.
+  // Without a loop it is made first.
   const bool reads = state_ && !base::trimmedWhitespaceAndNewlines(text).empty();
+  if (reads && summary_ && summaryStale_) mendSummary(state);
   if (reads && !loop_ && (!summary_ || summaryStale_)) makeSummary(state, CommandSearch::Summary::Pairs::now);
   rows_ = CommandSearch::results(text, layout, favorites, spaceIndex, limit, pages, preferences,
                                  summary_ && !summaryStale_ ? &*summary_ : nullptr);
@@ -57,6 +61,7 @@ void CommandRows::scheduleSummary() {
   if (!loop_ || summaryTimer_.active()) return;
   summaryTimer_ = loop_->schedule(summaryDelay, [this] {
     if (!state_) return;
+    if (summary_ && summaryStale_) mendSummary(*state_);
     if (!summary_ || summaryStale_) {
       makeSummary(*state_, CommandSearch::Summary::Pairs::now);
     } else {
@@ -70,8 +75,24 @@ void CommandRows::makeSummary(const sidebar::SidebarState& state, CommandSearch:
   base::ObservationScope scope;
   summary_.reset();  // before the new one is made: never two at once
   summary_.emplace(state.layout(), state.favorites(), pairs);
+  summaryWrites_ = state.data().layoutWrites();
   summaryStale_ = false;
   ++summaries_;
+  watchSummary(scope);
+}
+
+void CommandRows::mendSummary(const sidebar::SidebarState& state) {
+  base::ObservationScope scope;
+  const std::optional<std::vector<sidebar::SidebarData::LayoutChange>> changes =
+      state.data().layoutChangesSince(summaryWrites_);
+  if (!changes || !summary_->mend(state.layout(), state.favorites(), *changes)) return;
+  summaryWrites_ = state.data().layoutWrites();
+  summaryStale_ = false;
+  ++mends_;
+  watchSummary(scope);
+}
+
+void CommandRows::watchSummary(base::ObservationScope& scope) {
   summaryWatch_ = scope.subscribe([this] {
     summaryStale_ = true;
     scheduleSummary();

@@ -17,8 +17,10 @@
 // when the bar opens, so that the first keystroke finds it (the pairs of
 // bytes that let a text no tab holds end early come a few frames later on
 // the window's loop, so that the opening costs no more than one search
-// without a summary); after a change
-// of the layout it is made again a few frames later on the window's loop (a
+// without a summary). After a change of the layout the next search, or the
+// loop a few frames later, mends it with what changed (a title or address,
+// a Space's list: only those Spaces' tabs are summed up again); after any
+// other change it is made again a few frames later on the window's loop (a
 // search meanwhile reads every tab rather than wait for it), or, without a
 // loop, by the next search. It is freed when the bar closes and never kept
 // while the bar is shut.
@@ -26,10 +28,12 @@
 // The chosen search engine is read at every search. Main thread only.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "Base/Observed.hpp"
 #include "Base/RunLoop.hpp"
 #include "Base/Signal.hpp"
 #include "SidebarCore/CommandResult.hpp"
@@ -58,6 +62,8 @@ class CommandRows {
   // How often a summary was made; the memory the current one holds (0 when
   // there is none).
   int summaries() const { return summaries_; }
+  // How often a summary was mended after a change rather than made again.
+  int mends() const { return mends_; }
   std::size_t summaryBytes() const { return summary_ ? summary_->bytes() : 0; }
 
  private:
@@ -68,6 +74,11 @@ class CommandRows {
 
   void scheduleSummary();
   void makeSummary(const sidebar::SidebarState& state, sidebar::CommandSearch::Summary::Pairs pairs);
+  // Mends the stale summary with the changes of the layout since it was
+  // made or last mended, where they allow; it stays stale where not.
+  void mendSummary(const sidebar::SidebarState& state);
+  // Marks the summary stale at the first change of what `scope` saw read.
+  void watchSummary(base::ObservationScope& scope);
 
   std::optional<std::string> text_;
   std::vector<sidebar::CommandResult> rows_;
@@ -79,6 +90,9 @@ class CommandRows {
   bool summaryStale_ = false;
   base::Subscription summaryWatch_;
   int summaries_ = 0;
+  int mends_ = 0;
+  // The layout's count of writes when the summary was made or last mended.
+  std::uint64_t summaryWrites_ = 0;
   // The state the summary sums up while the bar is open; null while shut.
   const sidebar::SidebarState* state_ = nullptr;
   base::RunLoop* loop_ = nullptr;

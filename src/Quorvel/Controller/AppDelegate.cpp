@@ -114,6 +114,7 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
       .safariApp = services.safariApp,
       .folder = environment_.folder,
       .testing = environment_.testing,
+      .browserApp = environment_.browserApp,
       .frames =
           {
               .frameAt = [&stacker = stacker_](const base::Rect& inside) { return stacker.frameAt(inside); },
@@ -142,6 +143,12 @@ AppDelegate::AppDelegate(AppEnvironment environment, Services services)
             tellTakenShortcuts();
           },
   });
+  if (environment_.browserApp) {
+    welcome_->chrome.open = [program = *environment_.browserApp](const std::string& address,
+                                                                   const std::string& folder) {
+      ChromeProfiles::open(address, folder, program);
+    };
+  }
   windowContext_.defaults = &defaults_;
   wireViewActions();
   wirePlacements();

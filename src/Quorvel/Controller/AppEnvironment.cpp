@@ -66,6 +66,7 @@ AppEnvironment AppEnvironment::from(const Lookup& lookup, const fs::path& home,
     environment.arcFolder = sidebar::ArcImport::folder();
   }
   environment.extensionIDs = lookup("SIDEBAR_EXTENSION_IDS");
+  if (auto browser = lookup("SIDEBAR_BROWSER_APP"); browser && !browser->empty()) environment.browserApp = *browser;
   environment.configFolder = xdgFolder(lookup, "XDG_CONFIG_HOME", home / ".config");
 
   if (executable) {

@@ -39,6 +39,11 @@ struct AppEnvironment {
   // SIDEBAR_EXTENSION_IDS: extension identifiers the manifest allows besides
   // the built ones.
   std::optional<std::string> extensionIDs;
+  // SIDEBAR_BROWSER_APP: the program started in place of a browser's own.
+  // The process's variable also makes every browser count as installed
+  // (ChromeProfiles); one given only here, as the tests' harness gives a
+  // stand-in, changes nothing but the program started.
+  std::optional<std::filesystem::path> browserApp;
   // The native-messaging host `tavelin` when it stands beside the running
   // executable (the installed layout); nothing otherwise.
   std::optional<std::filesystem::path> hostExecutable;

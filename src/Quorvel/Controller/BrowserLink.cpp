@@ -34,6 +34,7 @@ BrowserLink::BrowserLink(Services services)
       safariApp_(services.safariApp),
       folder_(std::move(services.folder)),
       testing_(services.testing),
+      browserApp_(std::move(services.browserApp)),
       frames_(std::move(services.frames)) {}
 
 BrowserLink::~BrowserLink() {
@@ -122,9 +123,9 @@ void BrowserLink::launchBrowser(const sidebar::BridgeCommand& command, const std
   // The profile's own browser starts in its folder (Chromium for a Chromium
   // profile); without a folder, whichever browser runs or is installed.
   if (chromeFolder) {
-    ChromeProfiles::launchIn(*chromeFolder, {});
+    ChromeProfiles::launchIn(*chromeFolder, {}, browserApp_);
   } else {
-    ChromeProfiles::launch({});
+    ChromeProfiles::launch({}, browserApp_);
   }
 }
 
@@ -167,7 +168,7 @@ std::optional<std::string> BrowserLink::folderOf(const std::optional<std::string
 
 void BrowserLink::linkChrome(const std::string& profileKey, const std::string& chromeFolder) {
   pendingLink_ = PendingLink{.key = profileKey, .before = connectedProfiles(), .at = wallNow()};
-  ChromeProfiles::launchIn(chromeFolder, {});
+  ChromeProfiles::launchIn(chromeFolder, {}, browserApp_);
 }
 
 std::optional<std::string> BrowserLink::claimLink(const sidebar::BridgeEvent& event, const std::string& profile) {

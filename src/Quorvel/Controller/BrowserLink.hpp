@@ -53,6 +53,8 @@ class BrowserLink {
     // The data folder: the socket, the status file, Safari's window list.
     std::filesystem::path folder;
     bool testing = false;
+    // Started in place of a browser's own program (AppEnvironment::browserApp).
+    std::optional<std::filesystem::path> browserApp;
     // The frames around the browsers' windows, which every rectangle sent to
     // Chrome or reported by it is converted by (BrowserFrames). None: no
     // window has a frame.
@@ -208,6 +210,7 @@ class BrowserLink {
   SafariApp& safariApp_;
   std::filesystem::path folder_;
   bool testing_;
+  std::optional<std::filesystem::path> browserApp_;
   BrowserFrames frames_;
 
   std::unique_ptr<SafariDriver> safari_;

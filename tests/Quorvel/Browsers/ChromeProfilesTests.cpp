@@ -171,6 +171,35 @@ TEST_F(ChromeProfilesTest, StartsTheBrowserWithItsExtraArgumentsTheProfileAndThe
       << "an address that reads as an option is never passed";
 }
 
+TEST_F(ChromeProfilesTest, AGivenProgramStartsInPlaceOfTheBrowsersOwnAndLeavesWhatCountsAsInstalled) {
+  // Chromium alone is installed: a program that must never run.
+  fs::path bin = folder / "bin";
+  fs::create_directories(bin);
+  fs::path chromium = bin / "chromium";
+  fs::path wrong = folder / "chromium-ran";
+  std::ofstream(chromium) << "#!/bin/sh\n/usr/bin/touch '" << wrong.string() << "'\n";
+  fs::permissions(chromium, fs::perms::owner_all);
+  environment.set("PATH", bin.string());
+  fs::path standIn = folder / "stand-in";
+  fs::path record = folder / "launched.txt";
+  // PATH holds only the browser: the script names what it runs in full.
+  std::ofstream(standIn) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << record.string() << ".part'\n/bin/mv '"
+                         << record.string() << ".part' '" << record.string() << "'\n";
+  fs::permissions(standIn, fs::perms::owner_all);
+
+  ASSERT_EQ(ChromeProfiles::installedBrowsers().size(), 1u);
+  EXPECT_EQ(ChromeProfiles::installedBrowsers().front()->id, "chromium");
+  ChromeProfiles::launchIn("chromium/Profile 2", {}, standIn);
+  ASSERT_TRUE(waitUntil([&] { return fs::exists(record); }));
+  EXPECT_EQ(readWhole(record), "--profile-directory=Profile 2\n");
+  fs::remove(record);
+  ChromeProfiles::launch({"--new-window"}, standIn);
+  ASSERT_TRUE(waitUntil([&] { return fs::exists(record); }));
+  EXPECT_EQ(readWhole(record), "--new-window\n");
+  EXPECT_EQ(ChromeProfiles::installedBrowsers().size(), 1u);
+  EXPECT_FALSE(fs::exists(wrong));
+}
+
 TEST_F(ChromeProfilesTest, WithoutChromeNothingStartsAndNothingIsLogged) {
   environment.set("PATH", folder.string());
   std::vector<std::string> lines;

@@ -3,6 +3,7 @@
 // it closes (a row, Escape, the keyboard going elsewhere), abandoning a
 // pending split each time.
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -92,17 +93,20 @@ struct Fixture {
   NodeList activated;
 };
 
-// A search that finds the summary out of date (the layout changed, and the
-// loop has not made it again yet) does not wait for it: it reads every tab,
-// so the renamed title is found, and the loop makes the summary again after.
-// Without a loop the search makes it first.
-TEST(CommandRows, ASearchAfterAChangeFindsTheNewTitleAndTheSummaryIsMadeAgain) {
+// A search that finds the summary out of date mends it with what changed (a
+// title, a Space's list), at once, and finds the new title. After a change
+// it cannot mend (a Space renamed: a change of the whole layout) it does not
+// wait: it reads every tab, so a title changed with it is still found, and
+// the loop makes the summary again after. Without a loop the search makes
+// it first.
+TEST(CommandRows, ASearchAfterAChangeFindsTheNewTitleWithTheSummaryMendedOrMadeAgain) {
   sidebar::Space home = viewsupport::space("H", "Home");
   for (int i = 0; i < 10; ++i) {
     const std::string n = std::to_string(i);
     home.today.push_back(tab("home" + n, "Note " + n, "https://n" + n + ".example/"));
   }
   home.today.push_back(tab("shed", "Shed", "https://shed.example/"));
+  home.today.push_back(tab("barn", "Barn", "https://barn.example/"));
   const sidebar::CommandSearch::Preferences preferences = [](std::string_view) { return std::nullopt; };
   for (const bool withLoop : {true, false}) {
     const auto state = viewsupport::stateWith({home});
@@ -113,10 +117,18 @@ TEST(CommandRows, ASearchAfterAChangeFindsTheNewTitleAndTheSummaryIsMadeAgain) {
     rows.rows("e", *state, preferences);
     EXPECT_EQ(rows.summaries(), 1);
     state->rename("shed", "Eel");
-    const auto found = rows.rows("e", *state, preferences);
+    auto found = rows.rows("e", *state, preferences);
     ASSERT_FALSE(found.empty());
     EXPECT_EQ(found.front().id(), "tab:shed");
+    EXPECT_EQ(rows.summaries(), 1);
+    EXPECT_EQ(rows.mends(), 1);
+
+    state->renameSpace(0, "Farm");
+    state->rename("barn", "Ebb");
+    found = rows.rows("e", *state, preferences);
+    EXPECT_TRUE(std::ranges::any_of(found, [](const auto& row) { return row.id() == "tab:barn"; }));
     EXPECT_EQ(rows.summaries(), withLoop ? 1 : 2);
+    EXPECT_EQ(rows.mends(), 1);
     loop.advance(1);
     EXPECT_EQ(rows.summaries(), 2);
     rows.close();
@@ -303,10 +315,10 @@ TEST(CommandBar, OpenedFromASidebarItGivesTheKeyboardToThatSidebarEvenWhenItWasN
 }
 
 // While the bar is open its searches share a summary of the tabs, made as
-// it opens, so that the first keystroke finds it; after a change of the
-// layout it is made again by the next search that reads text, or on the loop
-// a few frames later when none does. A title changed meanwhile is found by
-// the next search (a stale summary would pass over it), and closing the bar
+// it opens, so that the first keystroke finds it; after a change of a title
+// it is mended by the next search that reads text, or on the loop a few
+// frames later when none does. A title changed meanwhile is found by the
+// next search (a stale summary would pass over it), and closing the bar
 // frees the summary.
 TEST(CommandBar, ATitleChangedWhileTheBarIsOpenIsFoundAndClosingFreesWhatTheSearchKept) {
   sidebar::Space home = viewsupport::space("H", "Home");
@@ -326,18 +338,20 @@ TEST(CommandBar, ATitleChangedWhileTheBarIsOpenIsFoundAndClosingFreesWhatTheSear
   EXPECT_GT(f.bar->rows().summaryBytes(), 0u);
   f.state->rename("home9", "Notes 9");
   f.loop.advance(0.1);
-  EXPECT_EQ(f.bar->rows().summaries(), 2);  // made again after a change
+  EXPECT_EQ(f.bar->rows().mends(), 1);  // mended after a change
   f.type("e");
-  EXPECT_EQ(f.bar->rows().summaries(), 2);
+  EXPECT_EQ(f.bar->rows().mends(), 1);
   f.state->rename("shed", "Eel");
   f.settle();
   f.loop.advance(0.1);
-  EXPECT_EQ(f.bar->rows().summaries(), 3);
+  EXPECT_EQ(f.bar->rows().mends(), 2);
+  EXPECT_EQ(f.bar->rows().summaries(), 1);
   f.press(Key::returnKey);  // the first row: a title that begins with the text
   ASSERT_EQ(f.activated.size(), 1u);
   EXPECT_EQ(f.activated.front().id, "shed");
   EXPECT_FALSE(f.bar->panel()->isVisible());
   EXPECT_EQ(f.bar->rows().summaryBytes(), 0u);
   f.loop.advance(1);
-  EXPECT_EQ(f.bar->rows().summaries(), 3);  // nothing made once the bar is shut
+  EXPECT_EQ(f.bar->rows().summaries(), 1);  // nothing made once the bar is shut
+  EXPECT_EQ(f.bar->rows().mends(), 2);
 }

@@ -64,6 +64,12 @@ TEST(AppEnvironmentTest, TheImportFolderIsTheGivenOneElseArcsOwn) {
   EXPECT_EQ(environment({}).arcFolder, sidebar::ArcImport::folder());
 }
 
+TEST(AppEnvironmentTest, TheBrowserStartedInPlaceOfTheUsersIsTheGivenOne) {
+  EXPECT_EQ(environment({{"SIDEBAR_BROWSER_APP", "/bin/true"}}).browserApp, "/bin/true");
+  EXPECT_EQ(environment({{"SIDEBAR_BROWSER_APP", ""}}).browserApp, std::nullopt);
+  EXPECT_EQ(environment({}).browserApp, std::nullopt);
+}
+
 TEST(AppEnvironmentTest, TheHostCountsOnlyWhenItStandsBesideTheApplication) {
   testsupport::TempFolder folder;
   fs::path app = folder / "Quorvel";

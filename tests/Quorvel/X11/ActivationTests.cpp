@@ -98,7 +98,9 @@ class ActivationTest : public ::testing::Test {
     // A browser window to accompany.
     driver.addForeignWindow({300, 100, 1000, 700}, 4111, "chromium", "Chromium");
 
-    std::map<std::string, std::string> variables{{"SIDEBAR_DATA_DIR", data.string()}};
+    // A browser it starts is a stand-in that does nothing, never the machine's.
+    std::map<std::string, std::string> variables{{"SIDEBAR_DATA_DIR", data.string()},
+                                                 {"SIDEBAR_BROWSER_APP", "/bin/true"}};
     auto lookup = [&](std::string_view name) -> std::optional<std::string> {
       auto found = variables.find(std::string(name));
       return found == variables.end() ? std::nullopt : std::optional(found->second);
