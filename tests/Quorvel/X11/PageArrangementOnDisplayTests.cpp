@@ -214,6 +214,26 @@ class PageArrangementOnDisplayTest : public testsupport::AppOnDisplayTest {
     return Arrangement{seen.x, seen.y, seen.width, seen.height, areaOf(key), frameRows(key)};
   }
 
+  // Starts the application over one Space whose only tab, `report`, is
+  // selected, beside the page area {600, 200, 1000, 600}, and opens the
+  // page by a click on its row; `opened` is the arrangement once it settled,
+  // in which the panel spans the rows of the page's window, frame and title
+  // bar included: no band above or below.
+  void openTheReport(Arrangement& opened) {
+    sidebar::SavedState state = testsupport::sample::work({testsupport::sample::report});
+    state.selectedTab = report;
+    startBeside(state, Area{600, 200, 1000, 600});
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(helloFromBrowser(), "resume") << logText();
+    clickTodayRow(0);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(serveUntil([&] { return pages_.size() == 1; })) << heardText() << logText();
+    settle();
+    opened = arrangementOf(report);
+    ASSERT_EQ(opened.y, opened.rows.first) << "the panel does not span the page's window\n" << logText();
+    ASSERT_EQ(opened.y + opened.height, opened.rows.second) << logText();
+  }
+
   // Ends the application and starts it again over what it saved, beside the
   // browser still running, and waits (bounded) for its panel and for its
   // answer to the browser's hello.
@@ -404,22 +424,9 @@ TEST_F(PageArrangementOnDisplayTest, APaneMovedByTheUserMovesTheWholeArrangement
 }
 
 TEST_F(PageArrangementOnDisplayTest, PausingAndResumingKeepTheRowsOfTheSidebarAndItsPageAlsoAcrossARestart) {
-  sidebar::SavedState state = testsupport::sample::work({testsupport::sample::report});
-  state.selectedTab = report;
-  const Area area{600, 200, 1000, 600};
-  startBeside(state, area);
+  Arrangement before;
+  openTheReport(before);
   if (HasFatalFailure()) return;
-  ASSERT_EQ(helloFromBrowser(), "resume") << logText();
-  clickTodayRow(0);
-  if (HasFatalFailure()) return;
-  ASSERT_TRUE(serveUntil([&] { return pages_.size() == 1; })) << logText();
-  settle();
-
-  // The panel spans the rows of the page's window, frame and title bar
-  // included: no band above or below.
-  const Arrangement before = arrangementOf(report);
-  ASSERT_EQ(before.y, before.rows.first) << logText();
-  ASSERT_EQ(before.y + before.height, before.rows.second);
 
   // Paused by its key, then resumed by it.
   press("ctrl+alt+super+s");
@@ -445,20 +452,9 @@ TEST_F(PageArrangementOnDisplayTest, PausingAndResumingKeepTheRowsOfTheSidebarAn
 // only window is its own, which has no frame from the window manager; the
 // page windows it opens again at each resume get one.
 TEST_F(PageArrangementOnDisplayTest, EveryFrameStaysToThePixelThroughPausesAndRestarts) {
-  sidebar::SavedState state = testsupport::sample::work({testsupport::sample::report});
-  state.selectedTab = report;
-  const Area area{600, 200, 1000, 600};
-  startBeside(state, area);
+  Arrangement before;
+  openTheReport(before);
   if (HasFatalFailure()) return;
-  ASSERT_EQ(helloFromBrowser(), "resume") << logText();
-  clickTodayRow(0);
-  if (HasFatalFailure()) return;
-  ASSERT_TRUE(serveUntil([&] { return pages_.size() == 1; })) << logText();
-  settle();
-
-  const Arrangement before = arrangementOf(report);
-  ASSERT_EQ(before.y, before.rows.first) << "the panel spans the page's window, title bar included";
-  ASSERT_EQ(before.y + before.height, before.rows.second);
   auto same = [&](const std::string& when) {
     EXPECT_EQ(arrangementOf(report), before) << when << "\n" << logText();
   };
