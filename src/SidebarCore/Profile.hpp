@@ -7,14 +7,8 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json_fwd.hpp>
-
+#include "Base/JsonFwd.hpp"
 #include "Base/Result.hpp"
-
-namespace base {
-class JsonStream;
-class JsonValue;
-}  // namespace base
 
 namespace sidebar {
 
