@@ -171,29 +171,8 @@ class Host {
   }
 
  private:
-  // Frames as they come (a 32-bit native-order length, then the body), each
-  // noted at the moment the read that completed it returned.
   void read() {
-    std::string buffer;
-    std::vector<char> chunk(1 << 16);
-    while (!stopping_) {
-      pollfd entry{peer_.fd(), POLLIN, 0};
-      if (::poll(&entry, 1, 100) <= 0) continue;
-      const ssize_t n = ::recv(peer_.fd(), chunk.data(), chunk.size(), 0);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;
-      const Clock::time_point at = Clock::now();
-      buffer.append(chunk.data(), static_cast<std::size_t>(n));
-      std::size_t used = 0;
-      while (buffer.size() - used >= 4) {
-        std::uint32_t length = 0;
-        std::memcpy(&length, buffer.data() + used, 4);
-        if (buffer.size() - used - 4 < length) break;
-        note(std::string_view(buffer).substr(used + 4, length), at);
-        used += 4 + length;
-      }
-      buffer.erase(0, used);
-    }
+    readFrames(peer_.fd(), stopping_, 100ms, [this](std::string_view body, Clock::time_point at) { note(body, at); });
   }
 
   void note(std::string_view body, Clock::time_point at) {
@@ -220,11 +199,6 @@ class Host {
   std::thread reader_;
 };
 
-fs::path applicationPath() {
-  if (const char* other = std::getenv("CLICK_TO_OPEN_APP")) return other;
-  return testsupport::builtApplication();
-}
-
 // The application over 5,000 tabs with its panel on the display and a host
 // that has said hello; `error` says what is missing when it could not be
 // made so.
@@ -236,8 +210,9 @@ class Session {
     std::string key;  // the tab it shows
   };
 
-  Session() : root_("click-open"), sealed_(seal(root_.path() / "data", fiveThousandTabs())),
-              app_(startApplication(applicationPath(), root_.path())) {
+  explicit Session(const fs::path& application)
+      : root_("click-open"), sealed_(seal(root_.path() / "data", fiveThousandTabs())),
+        app_(startApplication(application, root_.path())) {
     if (!sealed_) {
       error = "cannot seal the state";
       return;
@@ -256,17 +231,12 @@ class Session {
       error = "no sidebar panel on the display";
       return;
     }
-    XWindowAttributes attributes{};
-    XGetWindowAttributes(display_, panel, &attributes);
-    int left = 0;
-    int top = 0;
-    Window child = 0;
-    XTranslateCoordinates(display_, panel, DefaultRootWindow(display_), 0, 0, &left, &top, &child);
+    const auto [left, top, height] = placeOf(display_, panel);
     // The first Space's Today rows in the upper half of the list, the tabs
     // in the state's order: the list brings a selected row to its middle,
     // which for these leaves it where it is, scrolled to the top, so every
     // click finds the row it aims at.
-    testsupport::SidebarGeometry geometry{.height = static_cast<double>(attributes.height)};
+    testsupport::SidebarGeometry geometry{.height = static_cast<double>(height)};
     const double middle = (geometry.listTop() + geometry.bottomBar().minY()) / 2;
     for (int i = 0; i < mostRows; ++i) {
       const base::Rect row = geometry.todayRow(0, i);
@@ -305,10 +275,7 @@ class Session {
     app_.signal(SIGTERM);
     app_.waitForExit(30s);
     if (display_) XCloseDisplay(display_);
-    if (const char* keep = std::getenv("CLICK_TO_OPEN_LOG")) {
-      std::error_code ignored;
-      fs::copy_file(root_.path() / "app.log", keep, fs::copy_options::overwrite_existing, ignored);
-    }
+    keepLog(root_.path(), "CLICK_TO_OPEN_LOG");
   }
 
   // Clicks the row number `row` (press and release at its centre) and
@@ -342,15 +309,9 @@ class Session {
 
 // Made at the first benchmark that needs it, for the whole run.
 Session* session(benchmark::State& state) {
-  if (!std::getenv("DISPLAY")) {
-    state.SkipWithError("no display: run under scripts/with-x11");
-    return nullptr;
-  }
-  if (!fs::exists(applicationPath())) {
-    state.SkipWithError("the application is not built");
-    return nullptr;
-  }
-  static std::unique_ptr<Session> made = std::make_unique<Session>();
+  const std::optional<fs::path> application = applicationOnDisplay(state, "CLICK_TO_OPEN_APP");
+  if (!application) return nullptr;
+  static std::unique_ptr<Session> made = std::make_unique<Session>(*application);
   if (!made->error.empty()) {
     state.SkipWithError(made->error.c_str());
     return nullptr;

@@ -26,6 +26,7 @@
 #include "SidebarCore/SidebarState.hpp"
 #include "UI/PangoTextEngine.hpp"
 #include "UI/TestHost.hpp"
+#include "Random.hpp"
 
 namespace {
 
@@ -38,19 +39,7 @@ const std::vector<std::string> words = {
     "Inbox",  "Calendar", "Recipe", "Sugar", "Docs", "Budget", "Travel", "Flights", "Hotel", "Weather",
     "Café",   "Müller", "Zürich", "日本語", "Résumé"};
 
-class Random {
- public:
-  std::uint32_t next() {
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 17;
-    state_ ^= state_ << 5;
-    return state_;
-  }
-  std::size_t below(std::size_t n) { return next() % n; }
-
- private:
-  std::uint32_t state_ = 2463534242U;
-};
+using bench::Random;
 
 Node makeTab(Random& random, int number) {
   std::string title;

@@ -22,6 +22,7 @@
 #include "SidebarCore/ArcLayout.hpp"
 #include "SidebarCore/CommandSearch.hpp"
 #include "SidebarCore/NodeTree.hpp"
+#include "Random.hpp"
 
 namespace {
 
@@ -37,20 +38,7 @@ const std::vector<std::string>& vocabulary() {
   return words;
 }
 
-// A small deterministic generator, so every run measures the same layout.
-class Random {
- public:
-  std::uint32_t next() {
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 17;
-    state_ ^= state_ << 5;
-    return state_;
-  }
-  std::size_t below(std::size_t n) { return next() % n; }
-
- private:
-  std::uint32_t state_ = 2463534242U;
-};
+using bench::Random;
 
 Node makeTab(Random& random, int number) {
   const auto& words = vocabulary();

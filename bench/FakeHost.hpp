@@ -5,21 +5,35 @@
 // folder, the application started there in test mode on the display the
 // benchmark runs under (scripts/with-x11), its sidebar panel found on that
 // display, and browser hosts played on its socket (`bridge.sock`): each says
-// hello under a profile of its own. Every wait is bounded; the application
-// is ended by its process id.
+// hello under a profile of its own, and reads the frames the application
+// writes back. Every wait is bounded; the application is ended by its
+// process id.
 
+#include <poll.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/types.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "SidebarCore/FileKeys.hpp"
 #include "SidebarCore/SavedState.hpp"
@@ -68,6 +82,113 @@ inline bool seal(const fs::path& data, const sidebar::SavedState& state) {
   sidebar::Store store(data, std::make_shared<sidebar::FileKeys>(data / "dev.key"));
   return store.save(state, base::Date{}).ok();
 }
+
+// Seals the smallest state a flood starts from: one Space, "Work", of the
+// Chrome profile "Default".
+inline bool sealOneSpace(const fs::path& data) {
+  sidebar::SavedState saved;
+  saved.layout.spaces.push_back(
+      sidebar::Space{.id = "2B7D4C10-5A6E-4F3B-9C2D-1E0F3A4B5C61", .title = "Work", .profile = "Default"});
+  saved.layout.profiles =
+      std::vector<sidebar::Profile>{sidebar::Profile{.key = "Default", .name = "Default", .browser = "chrome"}};
+  return seal(data, saved);
+}
+
+// The application a benchmark on the display starts: the one the variable
+// `other` names, else the one built beside it. Nothing, with the benchmark's
+// error said, when there is no display or no such program.
+inline std::optional<fs::path> applicationOnDisplay(benchmark::State& state, const char* other) {
+  if (!std::getenv("DISPLAY")) {
+    state.SkipWithError("no display: run under scripts/with-x11");
+    return std::nullopt;
+  }
+  const char* named = std::getenv(other);
+  fs::path application = named ? fs::path(named) : testsupport::builtApplication();
+  if (!fs::exists(application)) {
+    state.SkipWithError("the application is not built");
+    return std::nullopt;
+  }
+  return application;
+}
+
+// Keeps the application's log (root/app.log) where the variable `keep`
+// says, when it is set.
+inline void keepLog(const fs::path& root, const char* keep) {
+  const char* to = std::getenv(keep);
+  if (!to) return;
+  std::error_code ignored;
+  fs::copy_file(root / "app.log", to, fs::copy_options::overwrite_existing, ignored);
+}
+
+// Reads the frames the application writes on `fd` (a 32-bit native-order
+// length, then the body) until `stopping` or the connection ends, handing
+// each body to `note` with the moment the read that completed it returned.
+// Looks at `stopping` at least every `poll`.
+using FrameNote = std::function<void(std::string_view body, std::chrono::steady_clock::time_point at)>;
+inline void readFrames(int fd, const std::atomic<bool>& stopping, std::chrono::milliseconds poll,
+                       const FrameNote& note) {
+  std::string buffer;
+  std::vector<char> chunk(1 << 16);
+  while (!stopping) {
+    pollfd entry{fd, POLLIN, 0};
+    if (::poll(&entry, 1, static_cast<int>(poll.count())) <= 0) continue;
+    const ssize_t n = ::recv(fd, chunk.data(), chunk.size(), 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    const std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now();
+    buffer.append(chunk.data(), static_cast<std::size_t>(n));
+    std::size_t used = 0;
+    while (buffer.size() - used >= 4) {
+      std::uint32_t length = 0;
+      std::memcpy(&length, buffer.data() + used, 4);
+      if (buffer.size() - used - 4 < length) break;
+      note(std::string_view(buffer).substr(used + 4, length), at);
+      used += 4 + length;
+    }
+    buffer.erase(0, used);
+  }
+}
+
+// Moments something happened, noted from any thread.
+class Moments {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  void note() {
+    std::lock_guard guard(lock_);
+    at_.push_back(Clock::now());
+  }
+  struct Gaps {
+    double longest = 0;    // seconds
+    double startedAt = 0;  // when the longest began, seconds after `from`
+    int count = 0;         // moments within the span
+  };
+  // The longest span within [from, to] with no moment in it.
+  Gaps longestGap(Clock::time_point from, Clock::time_point to) const {
+    std::lock_guard guard(lock_);
+    Gaps gaps;
+    Clock::time_point last = from;
+    auto consider = [&](Clock::time_point moment) {
+      const double gap = std::chrono::duration<double>(moment - last).count();
+      if (gap > gaps.longest) {
+        gaps.longest = gap;
+        gaps.startedAt = std::chrono::duration<double>(last - from).count();
+      }
+      last = moment;
+    };
+    for (Clock::time_point moment : at_) {
+      if (moment < from || moment > to) continue;
+      consider(moment);
+      ++gaps.count;
+    }
+    consider(to);
+    return gaps;
+  }
+
+ private:
+  mutable std::mutex lock_;
+  std::vector<Clock::time_point> at_;
+};
 
 // The application at `program`, started in test mode over the folders under
 // `root` (data/ and config/, the welcome flow done) on this display; what it
@@ -155,5 +276,25 @@ inline Window waitForPanel(Display* display, testsupport::ChildProcess& app,
   }
   return panel;
 }
+
+// Where a panel stands on the root window, and its height.
+struct PanelPlace {
+  int left = 0;
+  int top = 0;
+  int height = 0;
+};
+
+inline PanelPlace placeOf(Display* display, Window panel) {
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display, panel, &attributes);
+  PanelPlace place{.height = attributes.height};
+  Window child = 0;
+  XTranslateCoordinates(display, panel, DefaultRootWindow(display), 0, 0, &place.left, &place.top, &child);
+  return place;
+}
+
+// An error handler that lets a window gone meanwhile pass: the display is
+// shared with the application, whose windows come and go.
+inline int ignoreErrors(Display*, XErrorEvent*) { return 0; }
 
 }  // namespace benchsupport

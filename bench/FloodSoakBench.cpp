@@ -60,44 +60,6 @@ constexpr int framesPerPass = 4 * pagesPerHost + 1;
 
 double seconds(Clock::duration span) { return std::chrono::duration<double>(span).count(); }
 
-// Moments something happened, noted from any thread.
-class Moments {
- public:
-  void note() {
-    std::lock_guard guard(lock_);
-    at_.push_back(Clock::now());
-  }
-  struct Gaps {
-    double longest = 0;  // seconds
-    double startedAt = 0;  // when the longest began, seconds after `from`
-    int count = 0;  // moments within the span
-  };
-  // The longest span within [from, to] with no moment in it.
-  Gaps longestGap(Clock::time_point from, Clock::time_point to) const {
-    std::lock_guard guard(lock_);
-    Gaps gaps;
-    Clock::time_point last = from;
-    auto consider = [&](Clock::time_point moment) {
-      if (seconds(moment - last) > gaps.longest) {
-        gaps.longest = seconds(moment - last);
-        gaps.startedAt = seconds(last - from);
-      }
-      last = moment;
-    };
-    for (Clock::time_point moment : at_) {
-      if (moment < from || moment > to) continue;
-      consider(moment);
-      ++gaps.count;
-    }
-    consider(to);
-    return gaps;
-  }
-
- private:
-  mutable std::mutex lock_;
-  std::vector<Clock::time_point> at_;
-};
-
 std::string pageKey(int host, int page) { return "flood-" + std::to_string(host) + "-" + std::to_string(page); }
 
 // What a host says first: hello, then its pages.
@@ -129,36 +91,19 @@ std::string titles(int host, long pass) {
   return stream;
 }
 
-int ignoreErrors(Display*, XErrorEvent*) { return 0; }
-
 void BM_EightHostsFloodTheApplication(benchmark::State& state) {
   const char* length = std::getenv("FLOOD_SOAK_SECONDS");
   const double floodSeconds = length ? std::max(1.0, std::atof(length)) : 60.0;
-  if (!std::getenv("DISPLAY")) {
-    state.SkipWithError("no display: run under scripts/with-x11");
-    return;
-  }
-  const char* other = std::getenv("FLOOD_SOAK_APP");
-  const fs::path application = other ? fs::path(other) : testsupport::builtApplication();
-  if (!fs::exists(application)) {
-    state.SkipWithError("the application is not built");
-    return;
-  }
+  const std::optional<fs::path> application = applicationOnDisplay(state, "FLOOD_SOAK_APP");
+  if (!application) return;
   XSetErrorHandler(ignoreErrors);
 
   for (auto _ : state) {
     Folder root("flood-soak");
     const fs::path data = root.path() / "data";
-    {
-      sidebar::SavedState saved;
-      saved.layout.spaces.push_back(sidebar::Space{.id = "2B7D4C10-5A6E-4F3B-9C2D-1E0F3A4B5C61",
-                                                   .title = "Work", .profile = "Default"});
-      saved.layout.profiles = std::vector<sidebar::Profile>{
-          sidebar::Profile{.key = "Default", .name = "Default", .browser = "chrome"}};
-      if (!seal(data, saved)) {
-        state.SkipWithError("cannot seal the first state");
-        return;
-      }
+    if (!sealOneSpace(data)) {
+      state.SkipWithError("cannot seal the first state");
+      return;
     }
 
     // Saves, as the data folder sees them.
@@ -180,7 +125,7 @@ void BM_EightHostsFloodTheApplication(benchmark::State& state) {
       }
     });
 
-    testsupport::ChildProcess app = startApplication(application, root.path());
+    testsupport::ChildProcess app = startApplication(*application, root.path());
     Display* display = XOpenDisplay(nullptr);
     int damageEvents = 0;
     int damageErrors = 0;
@@ -255,10 +200,7 @@ void BM_EightHostsFloodTheApplication(benchmark::State& state) {
     XCloseDisplay(display);
     ::close(notify);
 
-    if (const char* keep = std::getenv("FLOOD_SOAK_LOG")) {
-      std::error_code ignored;
-      fs::copy_file(root.path() / "app.log", keep, fs::copy_options::overwrite_existing, ignored);
-    }
+    keepLog(root.path(), "FLOOD_SOAK_LOG");
     const Moments::Gaps saveGaps = saves.longestGap(floodStart, floodEnd);
     const Moments::Gaps repaintGaps = repaints.longestGap(floodStart, floodEnd);
     if (std::getenv("BENCH_SLOW_TURN_MS")) {

@@ -110,31 +110,6 @@ std::string updated(int host, int page, long serial) {
                             std::to_string(serial) + R"(","loading":false})");
 }
 
-// Moments something happened, noted from any thread.
-class Moments {
- public:
-  void note() {
-    std::lock_guard guard(lock_);
-    at_.push_back(Clock::now());
-  }
-  // The longest span within [from, to] with no moment in it, seconds.
-  double longestGap(Clock::time_point from, Clock::time_point to) const {
-    std::lock_guard guard(lock_);
-    double longest = 0;
-    Clock::time_point last = from;
-    for (Clock::time_point moment : at_) {
-      if (moment < from || moment > to) continue;
-      longest = std::max(longest, seconds(moment - last));
-      last = moment;
-    }
-    return std::max(longest, seconds(to - last));
-  }
-
- private:
-  mutable std::mutex lock_;
-  std::vector<Clock::time_point> at_;
-};
-
 // One browser's host on the application's socket: writes what it is given
 // and reads every frame the application writes, noting when each `place`
 // and `open` came, by page.
@@ -186,26 +161,7 @@ class Host {
 
  private:
   void read() {
-    std::string buffer;
-    std::vector<char> chunk(1 << 16);
-    while (!stopping_) {
-      pollfd entry{peer_.fd(), POLLIN, 0};
-      if (::poll(&entry, 1, 50) <= 0) continue;
-      const ssize_t n = ::recv(peer_.fd(), chunk.data(), chunk.size(), 0);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return;
-      const Clock::time_point at = Clock::now();
-      buffer.append(chunk.data(), static_cast<std::size_t>(n));
-      std::size_t used = 0;
-      while (buffer.size() - used >= 4) {
-        std::uint32_t length = 0;
-        std::memcpy(&length, buffer.data() + used, 4);
-        if (buffer.size() - used - 4 < length) break;
-        note(std::string_view(buffer).substr(used + 4, length), at);
-        used += 4 + length;
-      }
-      buffer.erase(0, used);
-    }
+    readFrames(peer_.fd(), stopping_, 50ms, [this](std::string_view body, Clock::time_point at) { note(body, at); });
   }
 
   void note(std::string_view body, Clock::time_point at) {
@@ -265,40 +221,23 @@ Window topPanel(Display* display, pid_t pid) {
   return top;
 }
 
-int ignoreErrors(Display*, XErrorEvent*) { return 0; }
-
 enum class Pace { perSecond300, fullSpeed };
 
 void soak(benchmark::State& state, Pace pace) {
   const char* length = std::getenv("MANY_SOAK_SECONDS");
   const auto floodLength = std::chrono::duration<double>(length ? std::max(1.0, std::atof(length)) : 60.0);
-  if (!std::getenv("DISPLAY")) {
-    state.SkipWithError("no display: run under scripts/with-x11");
-    return;
-  }
-  const char* other = std::getenv("MANY_SOAK_APP");
-  const fs::path application = other ? fs::path(other) : testsupport::builtApplication();
-  if (!fs::exists(application)) {
-    state.SkipWithError("the application is not built");
-    return;
-  }
+  const std::optional<fs::path> application = applicationOnDisplay(state, "MANY_SOAK_APP");
+  if (!application) return;
   XSetErrorHandler(ignoreErrors);
 
   for (auto _ : state) {
     Folder root("many-soak");
     const fs::path data = root.path() / "data";
-    {
-      sidebar::SavedState saved;
-      saved.layout.spaces.push_back(sidebar::Space{.id = "2B7D4C10-5A6E-4F3B-9C2D-1E0F3A4B5C61",
-                                                   .title = "Work", .profile = "Default"});
-      saved.layout.profiles = std::vector<sidebar::Profile>{
-          sidebar::Profile{.key = "Default", .name = "Default", .browser = "chrome"}};
-      if (!seal(data, saved)) {
-        state.SkipWithError("cannot seal the first state");
-        return;
-      }
+    if (!sealOneSpace(data)) {
+      state.SkipWithError("cannot seal the first state");
+      return;
     }
-    testsupport::ChildProcess app = startApplication(application, root.path());
+    testsupport::ChildProcess app = startApplication(*application, root.path());
     Display* display = XOpenDisplay(nullptr);
     int damageEvents = 0;
     int damageErrors = 0;
@@ -347,13 +286,8 @@ void soak(benchmark::State& state, Pace pace) {
     Host& controlHost = *hosts[control];
 
     // The control's rows on the screen: its newest page is the top one.
-    XWindowAttributes attributes{};
-    XGetWindowAttributes(display, panel, &attributes);
-    int left = 0;
-    int top = 0;
-    Window child = 0;
-    XTranslateCoordinates(display, panel, DefaultRootWindow(display), 0, 0, &left, &top, &child);
-    const testsupport::SidebarGeometry geometry{.height = static_cast<double>(attributes.height)};
+    const auto [left, top, height] = placeOf(display, panel);
+    const testsupport::SidebarGeometry geometry{.height = static_cast<double>(height)};
     const auto rowPoint = [&](int row) {
       const base::Rect r = geometry.todayRow(0, row);
       return std::pair{left + static_cast<int>(r.midX()), top + static_cast<int>(r.midY())};
@@ -536,10 +470,7 @@ void soak(benchmark::State& state, Pace pace) {
     XDamageDestroy(watcher, damage);
     XCloseDisplay(watcher);
     XCloseDisplay(display);
-    if (const char* keep = std::getenv("MANY_SOAK_LOG")) {
-      std::error_code ignored;
-      fs::copy_file(root.path() / "app.log", keep, fs::copy_options::overwrite_existing, ignored);
-    }
+    keepLog(root.path(), "MANY_SOAK_LOG");
 
     if (pace == Pace::perSecond300) {
       state.counters["pages_sent"] = static_cast<double>(adoptedAt.size());
@@ -554,9 +485,9 @@ void soak(benchmark::State& state, Pace pace) {
     state.counters["control_rtt_max_ms"] = percentile(floodTrips, 1.0);
     state.counters["click_p99_ms"] = percentile(clicks, 0.99);
     state.counters["click_max_ms"] = percentile(clicks, 1.0);
-    state.counters["repaint_gap_max_ms"] = repaints.longestGap(floodStart, floodEnd) * 1000;
+    state.counters["repaint_gap_max_ms"] = repaints.longestGap(floodStart, floodEnd).longest * 1000;
     state.counters["freeze_answer_ms"] = freezeAnswer;
-    state.counters["freeze_repaint_gap_ms"] = repaints.longestGap(leftAt, watchedUntil) * 1000;
+    state.counters["freeze_repaint_gap_ms"] = repaints.longestGap(leftAt, watchedUntil).longest * 1000;
     state.SetIterationTime(seconds(floodEnd - floodStart));
     if (!ended) state.SkipWithError("the application did not end after SIGTERM");
   }

@@ -13,7 +13,7 @@ namespace base {
 
 // --- handles
 
-Timer& Timer::operator=(Timer&& other) noexcept {
+detail::LoopHandle& detail::LoopHandle::operator=(LoopHandle&& other) noexcept {
   if (this != &other) {
     cancel();
     state_ = std::move(other.state_);
@@ -21,29 +21,13 @@ Timer& Timer::operator=(Timer&& other) noexcept {
   return *this;
 }
 
-Timer::~Timer() { cancel(); }
+detail::LoopHandle::~LoopHandle() { cancel(); }
 
-void Timer::cancel() {
+void detail::LoopHandle::cancel() {
   if (auto state = std::move(state_)) state->cancel();
 }
 
-bool Timer::active() const { return state_ && state_->live; }
-
-Watch& Watch::operator=(Watch&& other) noexcept {
-  if (this != &other) {
-    cancel();
-    state_ = std::move(other.state_);
-  }
-  return *this;
-}
-
-Watch::~Watch() { cancel(); }
-
-void Watch::cancel() {
-  if (auto state = std::move(state_)) state->cancel();
-}
-
-bool Watch::active() const { return state_ && state_->live; }
+bool detail::LoopHandle::active() const { return state_ && state_->live; }
 
 // --- SystemRunLoop
 

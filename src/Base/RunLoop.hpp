@@ -39,46 +39,43 @@ namespace base {
 namespace detail {
 // What a handle shares with its loop; defined in Base/RunLoopDetail.hpp.
 struct HandleState;
-}
 
-// A pending timer. Destroying the handle cancels it, so a timer whose owner is
-// gone never fires. Move-only.
-class [[nodiscard]] Timer {
+// What a timer and a watch are to their owner: a handle that ends what it
+// stands for when cancelled or destroyed, so that nothing fires for an owner
+// that is gone. Move-only; one moved onto another ends the one it replaces.
+class LoopHandle {
  public:
-  Timer() = default;
-  explicit Timer(std::shared_ptr<detail::HandleState> state) : state_(std::move(state)) {}
-  Timer(Timer&&) noexcept = default;
-  Timer& operator=(Timer&& other) noexcept;
-  Timer(const Timer&) = delete;
-  Timer& operator=(const Timer&) = delete;
-  ~Timer();
+  LoopHandle() = default;
+  explicit LoopHandle(std::shared_ptr<HandleState> state) : state_(std::move(state)) {}
+  LoopHandle(LoopHandle&&) noexcept = default;
+  LoopHandle& operator=(LoopHandle&& other) noexcept;
+  LoopHandle(const LoopHandle&) = delete;
+  LoopHandle& operator=(const LoopHandle&) = delete;
+  ~LoopHandle();
 
   void cancel();
-  // Scheduled and not yet fired (a repeating timer stays active until cancelled).
+  // Scheduled and not yet ended (a repeating timer, and a watch, stay active
+  // until cancelled).
   bool active() const;
 
  private:
-  std::shared_ptr<detail::HandleState> state_;
+  std::shared_ptr<HandleState> state_;
+};
+}  // namespace detail
+
+// A pending timer. Destroying the handle cancels it, so a timer whose owner is
+// gone never fires. Move-only.
+class [[nodiscard]] Timer : public detail::LoopHandle {
+ public:
+  using LoopHandle::LoopHandle;
 };
 
 enum class IO { read = 1, write = 2, readWrite = 3 };
 
 // A descriptor watch; destroying the handle stops it. Move-only.
-class [[nodiscard]] Watch {
+class [[nodiscard]] Watch : public detail::LoopHandle {
  public:
-  Watch() = default;
-  explicit Watch(std::shared_ptr<detail::HandleState> state) : state_(std::move(state)) {}
-  Watch(Watch&&) noexcept = default;
-  Watch& operator=(Watch&& other) noexcept;
-  Watch(const Watch&) = delete;
-  Watch& operator=(const Watch&) = delete;
-  ~Watch();
-
-  void cancel();
-  bool active() const;
-
- private:
-  std::shared_ptr<detail::HandleState> state_;
+  using LoopHandle::LoopHandle;
 };
 
 class RunLoop {

@@ -1,16 +1,12 @@
 #include "SidebarCore/ArcLayout.hpp"
 
 #include "Base/Json.hpp"
+#include "SidebarCore/SavedFields.hpp"
 
 namespace sidebar {
 
 base::Status readJson(const base::JsonValue& json, ArcLayout& layout) {
-  return json.fields()
-      .read("favoritesByProfile", layout.favoritesByProfile)
-      .read("spaces", layout.spaces)
-      .read("rules", layout.rules)
-      .read("profiles", layout.profiles)
-      .status();
+  return readArcLayoutFields(json.fields(), layout).status();
 }
 
 namespace {

@@ -9,18 +9,12 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
+#include "Base/JsonFwd.hpp"
 #include "Base/Result.hpp"
 #include "SidebarCore/Node.hpp"
 #include "SidebarCore/Profile.hpp"
 #include "SidebarCore/RoutingRule.hpp"
 #include "SidebarCore/Space.hpp"
-
-namespace base {
-class JsonStream;
-class JsonValue;
-}  // namespace base
 
 namespace sidebar {
 

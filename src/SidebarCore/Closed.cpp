@@ -2,6 +2,7 @@
 
 #include "Base/Json.hpp"
 #include "SidebarCore/NodeTree.hpp"
+#include "SidebarCore/SavedFields.hpp"
 
 namespace sidebar {
 
@@ -15,12 +16,7 @@ TodayBefore TodayBefore::of(std::span<const Node> list, std::string_view tabId) 
 base::Status readJson(const base::JsonValue& json, Closed& entry) {
   std::optional<std::size_t> position;
   std::optional<NodeList> wholeList;
-  base::Status status = json.fields()
-                            .read("tab", entry.tab)
-                            .read("spaceIndex", entry.spaceIndex)
-                            .read("todayPosition", position)
-                            .read("closedAt", entry.closedAt)
-                            .status();
+  base::Status status = readClosedFields(json.fields(), entry, position).status();
   if (!status) return status;
   if (position) {
     entry.todayBefore = TodayBefore{.position = *position};

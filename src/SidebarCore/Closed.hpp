@@ -8,16 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "Base/Clock.hpp"
+#include "Base/JsonFwd.hpp"
 #include "Base/Result.hpp"
 #include "SidebarCore/Node.hpp"
-
-namespace base {
-class JsonStream;
-class JsonValue;
-}  // namespace base
 
 namespace sidebar {
 

@@ -2,6 +2,7 @@
 
 #include "Base/Json.hpp"
 #include "SidebarCore/Hashing.hpp"
+#include "SidebarCore/SavedFields.hpp"
 
 namespace sidebar {
 
@@ -44,13 +45,7 @@ nlohmann::json writeJson(Node::Kind kind) { return base::writeJson(rawValue(kind
 void writeJson(base::JsonStream& out, Node::Kind kind) { out.value(rawValue(kind)); }
 
 base::Status readJson(const base::JsonValue& json, Node& node) {
-  return json.fields()
-      .read("id", node.id)
-      .read("kind", node.kind)
-      .read("title", node.title)
-      .read("url", node.url)
-      .read("children", node.children)
-      .status();
+  return readNodeFields(json.fields(), node).status();
 }
 
 namespace {

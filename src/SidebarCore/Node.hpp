@@ -10,15 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
+#include "Base/JsonFwd.hpp"
 #include "Base/Result.hpp"
 #include "SidebarCore/FrontVector.hpp"
-
-namespace base {
-class JsonStream;
-class JsonValue;
-}  // namespace base
 
 namespace sidebar {
 

@@ -2,6 +2,7 @@
 
 #include "Base/Json.hpp"
 #include "SidebarCore/Hashing.hpp"
+#include "SidebarCore/SavedFields.hpp"
 
 std::size_t std::hash<sidebar::Profile>::operator()(const sidebar::Profile& profile) const {
   std::size_t seed = 0;
@@ -16,13 +17,7 @@ std::size_t std::hash<sidebar::Profile>::operator()(const sidebar::Profile& prof
 namespace sidebar {
 
 base::Status readJson(const base::JsonValue& json, Profile& profile) {
-  return json.fields()
-      .read("key", profile.key)
-      .read("name", profile.name)
-      .read("browser", profile.browser)
-      .read("extensionID", profile.extensionID)
-      .read("chromeFolder", profile.chromeFolder)
-      .status();
+  return readProfileFields(json.fields(), profile).status();
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "Base/Json.hpp"
 #include "SidebarCore/Hashing.hpp"
+#include "SidebarCore/SavedFields.hpp"
 
 std::size_t std::hash<sidebar::RGB>::operator()(const sidebar::RGB& color) const {
   std::size_t seed = 0;
@@ -14,7 +15,7 @@ std::size_t std::hash<sidebar::RGB>::operator()(const sidebar::RGB& color) const
 namespace sidebar {
 
 base::Status readJson(const base::JsonValue& json, RGB& color) {
-  return json.fields().read("r", color.r).read("g", color.g).read("b", color.b).status();
+  return readRGBFields(json.fields(), color).status();
 }
 
 namespace {

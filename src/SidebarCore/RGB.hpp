@@ -5,14 +5,8 @@
 #include <cstddef>
 #include <functional>
 
-#include <nlohmann/json_fwd.hpp>
-
+#include "Base/JsonFwd.hpp"
 #include "Base/Result.hpp"
-
-namespace base {
-class JsonStream;
-class JsonValue;
-}  // namespace base
 
 namespace sidebar {
 

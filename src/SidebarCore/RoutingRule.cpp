@@ -2,6 +2,7 @@
 
 #include "Base/Json.hpp"
 #include "SidebarCore/Hashing.hpp"
+#include "SidebarCore/SavedFields.hpp"
 
 std::size_t std::hash<sidebar::RoutingRule>::operator()(const sidebar::RoutingRule& rule) const {
   std::size_t seed = 0;
@@ -15,12 +16,7 @@ std::size_t std::hash<sidebar::RoutingRule>::operator()(const sidebar::RoutingRu
 namespace sidebar {
 
 base::Status readJson(const base::JsonValue& json, RoutingRule& rule) {
-  return json.fields()
-      .read("hosts", rule.hosts)
-      .read("toSpace", rule.toSpace)
-      .read("spaceID", rule.spaceID)
-      .read("exact", rule.exact)
-      .status();
+  return readRoutingRuleFields(json.fields(), rule).status();
 }
 
 namespace {

@@ -1,19 +1,12 @@
 #include "SidebarCore/SavedState.hpp"
 
 #include "Base/Json.hpp"
+#include "SidebarCore/SavedFields.hpp"
 
 namespace sidebar {
 
 base::Status readJson(const base::JsonValue& json, SavedState& saved) {
-  return json.fields()
-      .read("version", saved.version)
-      .read("layout", saved.layout)
-      .read("archive", saved.archive)
-      .read("spaceIndex", saved.spaceIndex)
-      .read("collapsed", saved.collapsed)
-      .read("selectedTab", saved.selectedTab)
-      .read("lastActive", saved.lastActive)
-      .status();
+  return readSavedStateFields(json.fields(), saved).status();
 }
 
 namespace {

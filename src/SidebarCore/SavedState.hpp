@@ -10,18 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "Base/Clock.hpp"
+#include "Base/JsonFwd.hpp"
 #include "Base/Result.hpp"
 #include "SidebarCore/ArcLayout.hpp"
 #include "SidebarCore/Closed.hpp"
-
-namespace base {
-class JsonStream;
-class JsonValue;
-struct JsonLimits;
-}  // namespace base
 
 namespace sidebar {
 

@@ -1,7 +1,8 @@
 // The saved state read in one walk over its text (base::JsonScan), for the
-// start: the same fields as each record's readJson, in the same form.
+// start: each record's fields are those its readJson reads (SavedFields.hpp).
 
 #include "Base/JsonScan.hpp"
+#include "SidebarCore/SavedFields.hpp"
 #include "SidebarCore/SavedState.hpp"
 
 namespace sidebar {
@@ -29,60 +30,29 @@ bool scanJson(base::JsonScan& scan, Node::Kind& kind) {
 }
 
 bool scanJson(base::JsonScan& scan, Node& node) {
-  return base::JsonScanFields(scan)
-      .read("id", node.id)
-      .read("kind", node.kind)
-      .read("title", node.title)
-      .read("url", node.url)
-      .read("children", node.children)
-      .done();
+  return readNodeFields(base::JsonScanFields(scan), node).done();
 }
 
 bool scanJson(base::JsonScan& scan, NodeList& nodes) { return base::scanJsonList(scan, nodes); }
 
 bool scanJson(base::JsonScan& scan, RGB& color) {
-  return base::JsonScanFields(scan).read("r", color.r).read("g", color.g).read("b", color.b).done();
+  return readRGBFields(base::JsonScanFields(scan), color).done();
 }
 
 bool scanJson(base::JsonScan& scan, Space& space) {
-  return base::JsonScanFields(scan)
-      .read("id", space.id)
-      .read("title", space.title)
-      .read("icon", space.icon)
-      .read("color", space.color)
-      .read("dark", space.dark)
-      .read("profile", space.profile)
-      .read("pinned", space.pinned)
-      .read("today", space.today)
-      .done();
+  return readSpaceFields(base::JsonScanFields(scan), space).done();
 }
 
 bool scanJson(base::JsonScan& scan, Profile& profile) {
-  return base::JsonScanFields(scan)
-      .read("key", profile.key)
-      .read("name", profile.name)
-      .read("browser", profile.browser)
-      .read("extensionID", profile.extensionID)
-      .read("chromeFolder", profile.chromeFolder)
-      .done();
+  return readProfileFields(base::JsonScanFields(scan), profile).done();
 }
 
 bool scanJson(base::JsonScan& scan, RoutingRule& rule) {
-  return base::JsonScanFields(scan)
-      .read("hosts", rule.hosts)
-      .read("toSpace", rule.toSpace)
-      .read("spaceID", rule.spaceID)
-      .read("exact", rule.exact)
-      .done();
+  return readRoutingRuleFields(base::JsonScanFields(scan), rule).done();
 }
 
 bool scanJson(base::JsonScan& scan, ArcLayout& layout) {
-  return base::JsonScanFields(scan)
-      .read("favoritesByProfile", layout.favoritesByProfile)
-      .read("spaces", layout.spaces)
-      .read("rules", layout.rules)
-      .read("profiles", layout.profiles)
-      .done();
+  return readArcLayoutFields(base::JsonScanFields(scan), layout).done();
 }
 
 // A position in the Today list, or, in entries older than positions, the
@@ -91,13 +61,7 @@ bool scanJson(base::JsonScan& scan, ArcLayout& layout) {
 bool scanJson(base::JsonScan& scan, Closed& entry) {
   std::optional<std::size_t> position;
   std::optional<NodeList> wholeList;
-  if (!base::JsonScanFields(scan)
-           .read("tab", entry.tab)
-           .read("spaceIndex", entry.spaceIndex)
-           .read("todayPosition", position)
-           .read("closedAt", entry.closedAt)
-           .read("todayBefore", wholeList)
-           .done()) {
+  if (!readClosedFields(base::JsonScanFields(scan), entry, position).read("todayBefore", wholeList).done()) {
     return false;
   }
   entry.todayBefore.reset();
@@ -110,15 +74,7 @@ bool scanJson(base::JsonScan& scan, Closed& entry) {
 }
 
 bool scanJson(base::JsonScan& scan, SavedState& saved) {
-  return base::JsonScanFields(scan)
-      .read("version", saved.version)
-      .read("layout", saved.layout)
-      .read("archive", saved.archive)
-      .read("spaceIndex", saved.spaceIndex)
-      .read("collapsed", saved.collapsed)
-      .read("selectedTab", saved.selectedTab)
-      .read("lastActive", saved.lastActive)
-      .done();
+  return readSavedStateFields(base::JsonScanFields(scan), saved).done();
 }
 
 std::optional<SavedState> scanSavedState(std::string_view text, const base::JsonLimits& limits) {

@@ -2,6 +2,7 @@
 
 #include "Base/Json.hpp"
 #include "SidebarCore/Hashing.hpp"
+#include "SidebarCore/SavedFields.hpp"
 
 std::size_t std::hash<sidebar::Space>::operator()(const sidebar::Space& space) const {
   std::size_t seed = 0;
@@ -19,16 +20,7 @@ std::size_t std::hash<sidebar::Space>::operator()(const sidebar::Space& space) c
 namespace sidebar {
 
 base::Status readJson(const base::JsonValue& json, Space& space) {
-  return json.fields()
-      .read("id", space.id)
-      .read("title", space.title)
-      .read("icon", space.icon)
-      .read("color", space.color)
-      .read("dark", space.dark)
-      .read("profile", space.profile)
-      .read("pinned", space.pinned)
-      .read("today", space.today)
-      .status();
+  return readSpaceFields(json.fields(), space).status();
 }
 
 namespace {

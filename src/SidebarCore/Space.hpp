@@ -9,16 +9,10 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
+#include "Base/JsonFwd.hpp"
 #include "Base/Result.hpp"
 #include "SidebarCore/Node.hpp"
 #include "SidebarCore/RGB.hpp"
-
-namespace base {
-class JsonStream;
-class JsonValue;
-}  // namespace base
 
 namespace sidebar {
 

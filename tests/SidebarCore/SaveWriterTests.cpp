@@ -62,14 +62,19 @@ class HeldWrites {
   int released_ = 0;
 };
 
-TEST(SaveWriterTest, ASaveDuringASaveWaitsItsTurnAndOnlyTheNewestWaitingOneIsWritten) {
+// A writer whose writes are held until the test lets them go, and what it
+// told the loop's thread of each (whether it was written).
+class HeldSaveWriterTest : public ::testing::Test {
+ protected:
   base::ManualRunLoop loop{start};
   HeldWrites held;
   std::vector<bool> told;
-  SaveWriter writer(
-      loop, [&](std::string& box, const SymmetricKey& key, base::Date now) { return held.write(box, key, now); },
-      [&](const base::Status& written) { told.push_back(written.ok()); });
+  SaveWriter writer{
+      loop, [this](std::string& box, const SymmetricKey& key, base::Date now) { return held.write(box, key, now); },
+      [this](const base::Status& written) { told.push_back(written.ok()); }};
+};
 
+TEST_F(HeldSaveWriterTest, ASaveDuringASaveWaitsItsTurnAndOnlyTheNewestWaitingOneIsWritten) {
   writer.submit("first", keyFilledWith(1), start);
   held.waitForStarted(1);
   writer.submit("second", keyFilledWith(1), start);
@@ -112,13 +117,7 @@ TEST(SaveWriterTest, TheMemoryOfAWrittenBoxIsKeptForTheNextStateUnlessTheBoxIsLa
   }
 }
 
-TEST(SaveWriterTest, QuittingDuringAWriteWaitsForItAndForTheOneWaiting) {
-  base::ManualRunLoop loop{start};
-  HeldWrites held;
-  std::vector<bool> told;
-  SaveWriter writer(
-      loop, [&](std::string& box, const SymmetricKey& key, base::Date now) { return held.write(box, key, now); },
-      [&](const base::Status& written) { told.push_back(written.ok()); });
+TEST_F(HeldSaveWriterTest, QuittingDuringAWriteWaitsForItAndForTheOneWaiting) {
   writer.submit("first", keyFilledWith(1), start);
   held.waitForStarted(1);
   writer.submit("fails", keyFilledWith(1), start);

@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "Base/LoopCore.hpp"
 #include "Base/Spawn.hpp"
@@ -25,6 +27,32 @@ class X11WindowSystemTest : public ::testing::Test {
  protected:
   X11Driver driver;
   X11WindowSystem& system = driver.x11();
+};
+
+// The server's own stacking of a few windows, front first, read anew at
+// every question.
+class ServerStacking {
+ public:
+  ServerStacking(X11Driver& driver, std::vector<WindowId> ids) : driver_(driver), ids_(std::move(ids)) {}
+
+  // Whether `upper` stands right above `lower`, nothing between them.
+  bool rightAbove(WindowId upper, WindowId lower) {
+    read();
+    auto u = std::ranges::find(stacking_, upper);
+    return u != stacking_.end() && std::next(u) != stacking_.end() && *std::next(u) == lower;
+  }
+  // Whether `front` stands in front of `back`.
+  bool before(WindowId front, WindowId back) {
+    read();
+    return std::ranges::find(stacking_, front) < std::ranges::find(stacking_, back);
+  }
+
+ private:
+  void read() { stacking_ = driver_.serverStacking(ids_); }
+
+  X11Driver& driver_;
+  std::vector<WindowId> ids_;
+  std::vector<WindowId> stacking_;
 };
 
 // --- The behaviour both window systems share ---
@@ -72,23 +100,17 @@ TEST_F(X11WindowSystemTest, APanelStandsRightAboveThePagesFrameInTheServersOwnSt
   driver.settle();
   // Read by the other client, frames and all: nothing may stand between the
   // panel and the page's frame.
-  std::vector<WindowId> stacking;
-  auto rightAbove = [&](WindowId upper, WindowId lower) {
-    stacking = driver.serverStacking({panel->id(), page, cover});
-    auto u = std::ranges::find(stacking, upper);
-    return u != stacking.end() && std::next(u) != stacking.end() && *std::next(u) == lower;
-  };
-  auto before = [&](WindowId front, WindowId back) {
-    return std::ranges::find(stacking, front) < std::ranges::find(stacking, back);
-  };
+  ServerStacking stacking(driver, {panel->id(), page, cover});
 
   ASSERT_TRUE(system.orderAbove(*panel, page).ok());
-  EXPECT_TRUE(driver.waitUntil([&] { return rightAbove(panel->id(), page) && before(cover, panel->id()); }))
+  EXPECT_TRUE(driver.waitUntil(
+      [&] { return stacking.rightAbove(panel->id(), page) && stacking.before(cover, panel->id()); }))
       << "the cover stays in front of both";
   EXPECT_FALSE(driver.listedByWindowManager(panel->id())) << "the server stacks the panel, not the window manager";
 
   driver.raiseForeignWindow(page);
-  EXPECT_TRUE(driver.waitUntil([&] { return rightAbove(panel->id(), page) && before(page, cover); }))
+  EXPECT_TRUE(
+      driver.waitUntil([&] { return stacking.rightAbove(panel->id(), page) && stacking.before(page, cover); }))
       << "the panel follows its page to the front";
 }
 
@@ -145,25 +167,15 @@ TEST_F(X11WindowSystemTest, AnotherClientsWindowRaisedOverAPanelIsAnnouncedAndTh
   int notices = 0;
   auto counted = system.othersRestacked.connect([&] { ++notices; });
 
-  std::vector<WindowId> stacking;
-  auto rightAbove = [&](WindowId upper, WindowId lower) {
-    stacking = driver.serverStacking({panel->id(), page, cover});
-    auto u = std::ranges::find(stacking, upper);
-    return u != stacking.end() && std::next(u) != stacking.end() && *std::next(u) == lower;
-  };
-  auto before = [&](WindowId front, WindowId back) {
-    return std::ranges::find(stacking, front) < std::ranges::find(stacking, back);
-  };
+  ServerStacking stacking(driver, {panel->id(), page, cover});
   driver.raiseForeignWindow(cover);
-  ASSERT_TRUE(driver.waitUntil([&] {
-    stacking = driver.serverStacking({panel->id(), page, cover});
-    return notices > 0 && before(cover, panel->id());
-  })) << "notices " << notices;
+  ASSERT_TRUE(driver.waitUntil([&] { return notices > 0 && stacking.before(cover, panel->id()); }))
+      << "notices " << notices;
 
   // What the controller does on the notice: the panel goes above the window
   // now in front, as the server's own stacking shows.
   ASSERT_TRUE(system.orderAbove(*panel, cover).ok());
-  EXPECT_TRUE(driver.waitUntil([&] { return rightAbove(panel->id(), cover); }));
+  EXPECT_TRUE(driver.waitUntil([&] { return stacking.rightAbove(panel->id(), cover); }));
 }
 
 TEST_F(X11WindowSystemTest, AClickOnAPanelCoveredInPartBringsItToTheFrontAndItStaysThere) {
@@ -175,12 +187,8 @@ TEST_F(X11WindowSystemTest, AClickOnAPanelCoveredInPartBringsItToTheFrontAndItSt
   // Another window moved over the panel's right part and raised.
   WindowId cover = driver.addForeignWindow({300, 250, 600, 300}, 4112, "cover", "Cover");
   driver.raiseForeignWindow(cover);
-  std::vector<WindowId> stacking;
-  auto before = [&](WindowId front, WindowId back) {
-    stacking = driver.serverStacking({panel->id(), page, cover});
-    return std::ranges::find(stacking, front) < std::ranges::find(stacking, back);
-  };
-  ASSERT_TRUE(driver.waitUntil([&] { return before(cover, panel->id()); }));
+  ServerStacking stacking(driver, {panel->id(), page, cover});
+  ASSERT_TRUE(driver.waitUntil([&] { return stacking.before(cover, panel->id()); }));
 
   int presses = 0;
   auto counted = panel->input.connect([&](const InputEvent& event) {
@@ -189,12 +197,12 @@ TEST_F(X11WindowSystemTest, AClickOnAPanelCoveredInPartBringsItToTheFrontAndItSt
   });
   // The panel's left part, still in sight: root x 200, model y 600 (root 480).
   driver.xdotool({"mousemove", "200", "480", "click", "1"});
-  EXPECT_TRUE(driver.waitUntil([&] { return presses > 0 && before(panel->id(), cover); }));
+  EXPECT_TRUE(driver.waitUntil([&] { return presses > 0 && stacking.before(panel->id(), cover); }));
   // Later changes of the stacking do not pull it back under.
   driver.raiseForeignWindow(page);
-  EXPECT_TRUE(driver.waitUntil([&] { return before(page, cover); }));
+  EXPECT_TRUE(driver.waitUntil([&] { return stacking.before(page, cover); }));
   driver.settle();
-  EXPECT_TRUE(before(panel->id(), page));
+  EXPECT_TRUE(stacking.before(panel->id(), page));
 }
 
 TEST_F(X11WindowSystemTest, APresentedPanelShowsItsPixelsWhereItsModelFrameSays) {

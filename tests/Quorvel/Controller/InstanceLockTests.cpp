@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -108,18 +109,44 @@ TEST(InstanceLockTest, ALockFileThatIsASymbolicLinkIsNeverFollowed) {
 
 using app::InstanceChannel;
 
-// A raw client of the channel's socket; -1 when it cannot connect.
-int connectTo(const fs::path& folder) {
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+// The address of the channel's socket in `folder`.
+sockaddr_un channelAddress(const fs::path& folder) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   const std::string path = (folder / InstanceChannel::fileName).string();
-  std::memcpy(address.sun_path, path.data(), path.size());
+  std::memcpy(address.sun_path, path.data(), std::min(path.size(), sizeof address.sun_path - 1));
+  return address;
+}
+
+// A raw client of the channel's socket; -1 when it cannot connect.
+int connectTo(const fs::path& folder) {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const sockaddr_un address = channelAddress(folder);
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     ::close(fd);
     return -1;
   }
   return fd;
+}
+
+// A socket bound at the channel's path in `folder` by something other than
+// the application (not listening yet); -1 when it cannot be bound.
+int bindAtChannel(const fs::path& folder) {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const sockaddr_un address = channelAddress(folder);
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Turns the loop until `done` holds, bounded by turns rather than by time.
+void turnUntil(base::ManualRunLoop& loop, const std::atomic<bool>& done) {
+  for (long turn = 0; turn < 10'000'000 && !done; ++turn) {
+    loop.runPending();
+    std::this_thread::yield();
+  }
 }
 
 // Everything the other end sent before it closed the connection.
@@ -179,12 +206,8 @@ TEST(InstanceChannelTest, ASecondStartIsToldWhenTheFirstDidWhatItAsked) {
     asked = InstanceChannel::askToReopen(root.path(), 10000);
     done = true;
   });
-  // The loop turns until the second start has its answer (bounded by turns,
-  // not by time).
-  for (long turn = 0; turn < 10'000'000 && !done; ++turn) {
-    loop.runPending();
-    std::this_thread::yield();
-  }
+  // The loop turns until the second start has its answer.
+  turnUntil(loop, done);
   second.join();
   EXPECT_TRUE(asked.ok()) << asked.message();
   EXPECT_EQ(reopened, 1);
@@ -198,12 +221,8 @@ TEST(InstanceChannelTest, ASecondStartIsToldWhenTheFirstDidWhatItAsked) {
 TEST(InstanceChannelTest, ASocketFileNobodyListensOnIsNoRunningInstance) {
   testsupport::TempFolder root;
   // A socket file as a killed instance leaves it.
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string path = (root / InstanceChannel::fileName).string();
-  std::memcpy(address.sun_path, path.data(), path.size());
-  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const int fd = bindAtChannel(root.path());
+  ASSERT_GE(fd, 0);
   ::close(fd);
   base::Status asked = InstanceChannel::askToReopen(root.path(), 1000);
   EXPECT_FALSE(asked.ok());
@@ -212,14 +231,6 @@ TEST(InstanceChannelTest, ASocketFileNobodyListensOnIsNoRunningInstance) {
 // --- A start that finds the lock held ---
 
 using app::InstanceStart;
-
-// Turns the loop until `done` holds, bounded by turns rather than by time.
-void turnUntil(base::ManualRunLoop& loop, const std::atomic<bool>& done) {
-  for (long turn = 0; turn < 10'000'000 && !done; ++turn) {
-    loop.runPending();
-    std::this_thread::yield();
-  }
-}
 
 TEST(InstanceStartTest, AFreeLockIsTakenAndTheStartGoesOn) {
   testsupport::TempFolder root;
@@ -297,13 +308,10 @@ TEST(InstanceStartTest, AConnectionClosedUnansweredByAQuittingHolderIsTriedAgain
   testsupport::TempFolder root;
   auto holder = std::make_unique<InstanceLock>();
   ASSERT_EQ(holder->acquire(root.path()), Outcome::acquired);
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string path = (root / InstanceChannel::fileName).string();
-  std::memcpy(address.sun_path, path.data(), path.size());
-  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const int fd = bindAtChannel(root.path());
+  ASSERT_GE(fd, 0);
   ASSERT_EQ(::listen(fd, 4), 0);
+  const std::string path = (root / InstanceChannel::fileName).string();
   std::thread quitting([fd, path] {
     int peer = ::accept(fd, nullptr, nullptr);
     if (peer >= 0) ::close(peer);
@@ -330,12 +338,8 @@ TEST(InstanceStartTest, AListenerThatGivesNoAnswerOfOursIsNotAskedAgain) {
   testsupport::TempFolder root;
   InstanceLock holder;
   ASSERT_EQ(holder.acquire(root.path()), Outcome::acquired);
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string path = (root / InstanceChannel::fileName).string();
-  std::memcpy(address.sun_path, path.data(), path.size());
-  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const int fd = bindAtChannel(root.path());
+  ASSERT_GE(fd, 0);
   ASSERT_EQ(::listen(fd, 4), 0);
   std::thread stranger([fd] {
     int peer = ::accept(fd, nullptr, nullptr);

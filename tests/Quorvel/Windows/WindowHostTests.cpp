@@ -49,6 +49,14 @@ std::uint32_t argb(int r, int g, int b) {
          static_cast<std::uint32_t>(b);
 }
 
+// A text field over a title of its own, focused while `focused` holds.
+ui::View titleField(const std::shared_ptr<bool>& focused) {
+  auto text = std::make_shared<std::string>("title");
+  return ui::TextField("", ui::Binding<std::string>([text] { return *text; },
+                                                    [text](std::string v) { *text = std::move(v); }))
+      .focused(ui::Binding<bool>([focused] { return *focused; }, [focused](bool v) { *focused = v; }));
+}
+
 class WindowHostTest : public ::testing::Test {
  protected:
   FakeWindow& fake(WindowHost& host) { return *system.window(host.window().id()); }
@@ -344,12 +352,8 @@ TEST_F(SidebarPanelTest, UndoAndSettingsKeysReachTheirHooksAndOtherChordsDoNot) 
 }
 
 TEST_F(WindowHostTest, UndoKeysGoToATextFieldBeingEditedAndToTheSidebarOtherwise) {
-  auto text = std::make_shared<std::string>("title");
   auto focused = std::make_shared<bool>(false);
-  ui::View field = ui::TextField("", ui::Binding<std::string>([text] { return *text; },
-                                                              [text](std::string v) { *text = std::move(v); }))
-                       .focused(ui::Binding<bool>([focused] { return *focused; },
-                                                  [focused](bool v) { *focused = v; }));
+  ui::View field = titleField(focused);
   SidebarPanel panel(context, ui::VStack(0, {field, ui::Spacer()}), app::Headless::no);
   int undos = 0;
   panel.onUndo = [&] { ++undos; };
@@ -374,12 +378,8 @@ TEST_F(WindowHostTest, UndoKeysGoToATextFieldBeingEditedAndToTheSidebarOtherwise
 }
 
 TEST_F(WindowHostTest, AFieldFocusedByTheViewsGivesTheWindowTheKeyboardOnce) {
-  auto text = std::make_shared<std::string>("title");
   auto focused = std::make_shared<bool>(false);
-  ui::View field = ui::TextField("", ui::Binding<std::string>([text] { return *text; },
-                                                              [text](std::string v) { *text = std::move(v); }))
-                       .focused(ui::Binding<bool>([focused] { return *focused; },
-                                                  [focused](bool v) { *focused = v; }));
+  ui::View field = titleField(focused);
   base::Observed<bool> editing{false};
   struct Editor {
     ui::View field;

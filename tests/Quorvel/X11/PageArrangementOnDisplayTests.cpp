@@ -185,6 +185,69 @@ class PageArrangementOnDisplayTest : public testsupport::AppOnDisplayTest {
 
   void press(const std::string& keys) { ASSERT_TRUE(xdotool({"key", "--clearmodifiers", keys})) << xdotoolLog(); }
 
+  // Clicks the row `index` of the first Space's Today list, `across` of the
+  // way along it. The pointer goes away first: a pointer already where it is
+  // to go never reports the move the click waits for.
+  void clickTodayRow(int index, double across = 0.5) {
+    testsupport::SidebarGeometry geometry{.height = static_cast<double>(panelFrame.height)};
+    const base::Rect row = geometry.todayRow(0, index);
+    const int x = panelFrame.x + static_cast<int>(row.x() + row.width() * across);
+    const int y = panelFrame.y + static_cast<int>(row.midY());
+    ASSERT_TRUE(xdotool({"mousemove", "0", "0"})) << xdotoolLog();
+    ASSERT_TRUE(click(x, y)) << xdotoolLog();
+  }
+
+  // Where the panel and a page's window stand: the panel's frame, the page's
+  // own area and the rows its window spans with the window manager's frame.
+  struct Arrangement {
+    int x = 0, y = 0, width = 0, height = 0;
+    Area page;
+    std::pair<int, int> rows;
+    bool operator==(const Arrangement&) const = default;
+  };
+  friend std::ostream& operator<<(std::ostream& out, const Arrangement& a) {
+    return out << "panel " << a.width << "x" << a.height << "+" << a.x << "+" << a.y << ", page " << a.page
+               << ", rows " << a.rows.first << "-" << a.rows.second;
+  }
+  Arrangement arrangementOf(const std::string& key) const {
+    const testsupport::WindowGeometry seen = look.geometry(panel);
+    return Arrangement{seen.x, seen.y, seen.width, seen.height, areaOf(key), frameRows(key)};
+  }
+
+  // Starts the application over one Space whose only tab, `report`, is
+  // selected, beside the page area {600, 200, 1000, 600}, and opens the
+  // page by a click on its row; `opened` is the arrangement once it settled,
+  // in which the panel spans the rows of the page's window, frame and title
+  // bar included: no band above or below.
+  void openTheReport(Arrangement& opened) {
+    sidebar::SavedState state = testsupport::sample::work({testsupport::sample::report});
+    state.selectedTab = report;
+    startBeside(state, Area{600, 200, 1000, 600});
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(helloFromBrowser(), "resume") << logText();
+    clickTodayRow(0);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(serveUntil([&] { return pages_.size() == 1; })) << heardText() << logText();
+    settle();
+    opened = arrangementOf(report);
+    ASSERT_EQ(opened.y, opened.rows.first) << "the panel does not span the page's window\n" << logText();
+    ASSERT_EQ(opened.y + opened.height, opened.rows.second) << logText();
+  }
+
+  // Ends the application and starts it again over what it saved, beside the
+  // browser still running, and waits (bounded) for its panel and for its
+  // answer to the browser's hello.
+  void restartApplication() {
+    ASSERT_TRUE(terminate()) << logText();
+    host.reset();
+    panel = 0;
+    launch();
+    if (HasFatalFailure()) return;
+    waitForPanel([](const testsupport::WindowGeometry&) { return true; }, "after the restart");
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(helloFromBrowser(), "resume") << logText();
+  }
+
   // The browser quits (its windows go, its host disconnects) and starts
   // again: its own window where it last stood, its host saying hello and
   // "startup" with that window's place, as the browser does.
@@ -319,10 +382,8 @@ TEST_F(PageArrangementOnDisplayTest, APaneMovedByTheUserMovesTheWholeArrangement
 
   // A click on the split's first pane opens both panes side by side in the
   // area.
-  testsupport::SidebarGeometry geometry{.height = static_cast<double>(panelFrame.height)};
-  const base::Rect splitRow = geometry.todayRow(0, 0);
-  const base::Point row{splitRow.x() + splitRow.width() / 4, splitRow.midY()};
-  ASSERT_TRUE(click(panelFrame.x + static_cast<int>(row.x), panelFrame.y + static_cast<int>(row.y))) << xdotoolLog();
+  clickTodayRow(0, 0.25);
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(serveUntil([&] { return pages_.size() == 2; })) << heardText() << logText();
   settle();
   const Area left = areaOf(report);
@@ -363,25 +424,9 @@ TEST_F(PageArrangementOnDisplayTest, APaneMovedByTheUserMovesTheWholeArrangement
 }
 
 TEST_F(PageArrangementOnDisplayTest, PausingAndResumingKeepTheRowsOfTheSidebarAndItsPageAlsoAcrossARestart) {
-  sidebar::SavedState state = testsupport::sample::work({testsupport::sample::report});
-  state.selectedTab = report;
-  const Area area{600, 200, 1000, 600};
-  startBeside(state, area);
+  Arrangement before;
+  openTheReport(before);
   if (HasFatalFailure()) return;
-  ASSERT_EQ(helloFromBrowser(), "resume") << logText();
-  testsupport::SidebarGeometry geometry{.height = static_cast<double>(panelFrame.height)};
-  const base::Point row = geometry.todayRow(0, 0).center();
-  ASSERT_TRUE(click(panelFrame.x + static_cast<int>(row.x), panelFrame.y + static_cast<int>(row.y))) << xdotoolLog();
-  ASSERT_TRUE(serveUntil([&] { return pages_.size() == 1; })) << logText();
-  settle();
-
-  // The panel spans the rows of the page's window, frame and title bar
-  // included: no band above or below.
-  const testsupport::WindowGeometry before = look.geometry(panel);
-  const std::pair<int, int> rows = frameRows(report);
-  const Area page = areaOf(report);
-  ASSERT_EQ(before.y, rows.first) << logText();
-  ASSERT_EQ(before.y + before.height, rows.second);
 
   // Paused by its key, then resumed by it.
   press("ctrl+alt+super+s");
@@ -391,36 +436,13 @@ TEST_F(PageArrangementOnDisplayTest, PausingAndResumingKeepTheRowsOfTheSidebarAn
   ASSERT_TRUE(serveUntil([&] { return heard("resume"); })) << logText();
   ASSERT_TRUE(serveUntil([&] { return look.geometry(panel).viewable; })) << "the panel did not come back";
   settle();
-  auto same = [&](const char* when) {
-    SCOPED_TRACE(when);
-    const testsupport::WindowGeometry now = look.geometry(panel);
-    EXPECT_EQ(now.y, before.y) << logText();
-    EXPECT_EQ(now.height, before.height);
-    EXPECT_EQ(now.x, before.x);
-    EXPECT_EQ(areaOf(report), page);
-    EXPECT_EQ(frameRows(report), rows);
-  };
-  same("after resuming");
+  EXPECT_EQ(arrangementOf(report), before) << "after resuming\n" << logText();
 
   // Started again over what it saved: the same rows.
-  ASSERT_TRUE(terminate()) << logText();
-  host.reset();
-  panel = 0;
-  launch();
+  restartApplication();
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(pollUntil(
-      [&] {
-        for (Window window : look.shownBy(app->pid())) {
-          testsupport::WindowGeometry seen = look.geometry(window);
-          if (seen.viewable && seen.width == panelWidth) panel = window;
-        }
-        return panel != 0 && look.geometry(panel).viewable && app->running();
-      },
-      patience))
-      << logText();
-  ASSERT_EQ(helloFromBrowser(), "resume") << logText();
   settle();
-  same("after a restart");
+  EXPECT_EQ(arrangementOf(report), before) << "after a restart\n" << logText();
   EXPECT_TRUE(terminate()) << logText();
 }
 
@@ -430,35 +452,11 @@ TEST_F(PageArrangementOnDisplayTest, PausingAndResumingKeepTheRowsOfTheSidebarAn
 // only window is its own, which has no frame from the window manager; the
 // page windows it opens again at each resume get one.
 TEST_F(PageArrangementOnDisplayTest, EveryFrameStaysToThePixelThroughPausesAndRestarts) {
-  sidebar::SavedState state = testsupport::sample::work({testsupport::sample::report});
-  state.selectedTab = report;
-  const Area area{600, 200, 1000, 600};
-  startBeside(state, area);
+  Arrangement before;
+  openTheReport(before);
   if (HasFatalFailure()) return;
-  ASSERT_EQ(helloFromBrowser(), "resume") << logText();
-  testsupport::SidebarGeometry geometry{.height = static_cast<double>(panelFrame.height)};
-  const base::Point row = geometry.todayRow(0, 0).center();
-  // Away first: a pointer already where it is to go never reports the move
-  // the click waits for.
-  ASSERT_TRUE(xdotool({"mousemove", "0", "0"})) << xdotoolLog();
-  ASSERT_TRUE(click(panelFrame.x + static_cast<int>(row.x), panelFrame.y + static_cast<int>(row.y))) << xdotoolLog();
-  ASSERT_TRUE(serveUntil([&] { return pages_.size() == 1; })) << logText();
-  settle();
-
-  const testsupport::WindowGeometry before = look.geometry(panel);
-  const std::pair<int, int> rows = frameRows(report);
-  const Area page = areaOf(report);
-  ASSERT_EQ(before.y, rows.first) << "the panel spans the page's window, title bar included";
-  ASSERT_EQ(before.y + before.height, rows.second);
   auto same = [&](const std::string& when) {
-    SCOPED_TRACE(when);
-    const testsupport::WindowGeometry now = look.geometry(panel);
-    EXPECT_EQ(now.x, before.x) << logText();
-    EXPECT_EQ(now.y, before.y);
-    EXPECT_EQ(now.width, before.width);
-    EXPECT_EQ(now.height, before.height);
-    EXPECT_EQ(areaOf(report), page);
-    EXPECT_EQ(frameRows(report), rows);
+    EXPECT_EQ(arrangementOf(report), before) << when << "\n" << logText();
   };
 
   for (int round = 1; round <= 3; ++round) {
@@ -483,22 +481,8 @@ TEST_F(PageArrangementOnDisplayTest, EveryFrameStaysToThePixelThroughPausesAndRe
 
   // The application started again over what it saved, beside the browser
   // still running.
-  ASSERT_TRUE(terminate()) << logText();
-  host.reset();
-  panel = 0;
-  launch();
+  restartApplication();
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(pollUntil(
-      [&] {
-        for (Window window : look.shownBy(app->pid())) {
-          testsupport::WindowGeometry seen = look.geometry(window);
-          if (seen.viewable && seen.width == panelWidth) panel = window;
-        }
-        return panel != 0 && look.geometry(panel).viewable && app->running();
-      },
-      patience))
-      << logText();
-  ASSERT_EQ(helloFromBrowser(), "resume") << logText();
   settle();
   same("after the application restarted");
   EXPECT_TRUE(terminate()) << logText();
@@ -514,26 +498,20 @@ TEST_F(PageArrangementOnDisplayTest, AfterABurstOfFocusReportsInTheWrongOrderThe
   startBeside(state, Area{600, 200, 1000, 600});
   if (HasFatalFailure()) return;
   ASSERT_EQ(helloFromBrowser(), "resume") << logText();
-  testsupport::SidebarGeometry geometry{.height = static_cast<double>(panelFrame.height)};
-  auto clickRow = [&](int index) {
-    const base::Point row = geometry.todayRow(0, index).center();
-    ASSERT_TRUE(xdotool({"mousemove", "0", "0"})) << xdotoolLog();
-    ASSERT_TRUE(click(panelFrame.x + static_cast<int>(row.x), panelFrame.y + static_cast<int>(row.y))) << xdotoolLog();
-  };
   auto selected = [&](const std::string& key) {
     return serveUntil([&] {
       std::optional<sidebar::SavedState> saved = savedNow();
       return saved && saved->selectedTab == key;
     });
   };
-  clickRow(0);
+  clickTodayRow(0);
   ASSERT_TRUE(serveUntil([&] { return pages_.contains(report); })) << heardText() << logText();
   settle();
   ASSERT_TRUE(selected(report));
 
   for (int round = 1; round <= 3; ++round) {
     SCOPED_TRACE(round);
-    clickRow(1);
+    clickTodayRow(1);
     ASSERT_TRUE(serveUntil([&] { return pages_.contains(review); })) << heardText() << logText();
     // The burst: the keyboard at the page before for a moment, then back.
     activate(report);
@@ -543,7 +521,7 @@ TEST_F(PageArrangementOnDisplayTest, AfterABurstOfFocusReportsInTheWrongOrderThe
     settle();
     EXPECT_TRUE(selected(review)) << logText();
     // Back to the first page, by the sidebar, for the next round.
-    clickRow(0);
+    clickTodayRow(0);
     activate(report);
     settle();
     ASSERT_TRUE(selected(report));
@@ -562,10 +540,8 @@ TEST_F(PageArrangementOnDisplayTest, CtrlWThenCtrlShiftTReopensThePage) {
   ASSERT_EQ(helloFromBrowser(), "resume") << logText();
   showBrowsersOwnWindow();
   if (HasFatalFailure()) return;
-  testsupport::SidebarGeometry geometry{.height = static_cast<double>(panelFrame.height)};
-  const base::Point row = geometry.todayRow(0, 0).center();
-  ASSERT_TRUE(xdotool({"mousemove", "0", "0"})) << xdotoolLog();
-  ASSERT_TRUE(click(panelFrame.x + static_cast<int>(row.x), panelFrame.y + static_cast<int>(row.y))) << xdotoolLog();
+  clickTodayRow(0);
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(serveUntil([&] { return pages_.contains(report); })) << heardText() << logText();
   settle();
 
