@@ -362,15 +362,15 @@ TEST_F(AppEventsTest, EventsWaitForAStuckReadingOfTheBrowsersTwoSecondsThenGoOnA
     return made == profiles.end() ? std::nullopt : std::optional<sidebar::Profile>(*made);
   };
 
-  harness.app->receive(event(BridgeEvent::Hello{"Chrome 120"}), "Chrome", profileIdentity(stranger));
-  harness.app->receive(event(BridgeEvent::Live{pageKey("N1")}), "Chrome", profileIdentity(stranger));
+  eventsOf(app).receive(event(BridgeEvent::Hello{"Chrome 120"}), sidebar::BrowserKind::chrome, profileIdentity(stranger));
+  eventsOf(app).receive(event(BridgeEvent::Live{pageKey("N1")}), sidebar::BrowserKind::chrome, profileIdentity(stranger));
   harness.loop.advance(app::BrowserEvents::readingPatience - 0.1);
-  EXPECT_TRUE(app.readingBrowsers());
+  EXPECT_TRUE(eventsOf(app).reading());
   EXPECT_FALSE(madeFor(stranger)) << "events wait in order while the reading may still end";
   EXPECT_FALSE(app.firstState()->live().contains("N1"));
 
   harness.loop.advance(0.2);
-  EXPECT_FALSE(app.readingBrowsers());
+  EXPECT_FALSE(eventsOf(app).reading());
   EXPECT_TRUE(app.firstState()->live().contains("N1")) << "past the patience they go on";
   std::optional<sidebar::Profile> made = madeFor(stranger);
   ASSERT_TRUE(made);
@@ -378,9 +378,9 @@ TEST_F(AppEventsTest, EventsWaitForAStuckReadingOfTheBrowsersTwoSecondsThenGoOnA
 
   // While the late reading is out, events are handled as they come, and a
   // hello starts no second reading beside it.
-  harness.app->receive(event(BridgeEvent::Hello{"Chrome 120"}), "Chrome", profileIdentity(work));
-  harness.app->receive(event(BridgeEvent::Live{pageKey("N2")}), "Chrome", profileIdentity(work));
-  EXPECT_FALSE(app.readingBrowsers());
+  eventsOf(app).receive(event(BridgeEvent::Hello{"Chrome 120"}), sidebar::BrowserKind::chrome, profileIdentity(work));
+  eventsOf(app).receive(event(BridgeEvent::Live{pageKey("N2")}), sidebar::BrowserKind::chrome, profileIdentity(work));
+  EXPECT_FALSE(eventsOf(app).reading());
   EXPECT_TRUE(app.firstState()->live().contains("N2"));
   EXPECT_LE(gate->readings, 1);
 
@@ -390,7 +390,7 @@ TEST_F(AppEventsTest, EventsWaitForAStuckReadingOfTheBrowsersTwoSecondsThenGoOnA
   EXPECT_TRUE(testsupport::waitUntil(
       [&] {
         made = madeFor(stranger);
-        return gate->readings == 2 && !app.readingBrowsers() && made && made->chromeFolder == "Profile 3";
+        return gate->readings == 2 && !eventsOf(app).reading() && made && made->chromeFolder == "Profile 3";
       },
       [&] { harness.loop.runPending(); }))
       << "readings: " << gate->readings << ", folder: " << (made ? made->chromeFolder.value_or("none") : "no profile");
