@@ -223,7 +223,7 @@ void AppDelegate::didFinishLaunching() {
 }
 
 void AppDelegate::nameProfilesAfterInstalledBrowser() {
-  const WelcomeFlow::Chrome& chrome = welcome().chrome;
+  const WelcomeFlow::Chrome& chrome = welcome_->chrome;
   std::vector<const ChromeProfiles::Browser*> installed;
   if (chrome.installed()) installed = chrome.browsers();
   if (const std::shared_ptr<sidebar::SidebarState>& state = firstState()) {

@@ -196,7 +196,7 @@ TEST_F(AppEventsTest, AProfileInAFolderNoBrowserOfOursKnowsIsNamedByTheBrowserIt
   // A browser started with its own user-data folder: the scan finds no
   // folder for its identity, and its hello says which browser it is.
   AppDelegate& app = launch();
-  receive(BridgeEvent::Hello{"Google Chrome Beta 127.0.6533.17"}, "Chrome", stranger);
+  receive(BridgeEvent::Hello{"Google Chrome Beta 127.0.6533.17"}, sidebar::BrowserKind::chrome, stranger);
   harness.loop.runPending();
   auto profiles = app.firstState()->profiles();
   auto made = std::ranges::find_if(profiles, [](const auto& p) { return p.extensionID == stranger; });
