@@ -103,10 +103,10 @@ bool Interaction::pointer(const PointerEvent& event) {
   const bool onlyMoves = event.kind == PointerEvent::Kind::move && !leftDown_ && !press_ && pressDrag_.empty() &&
                          !selecting_ && !dragCandidate_;
   const std::uint64_t buildsAtStart = host_.builds();
-  if (!laidOutAtPress && !(onlyMoves && tree())) host_.layout();
+  if (!laidOutAtPress && !(onlyMoves && tree())) host_.layoutForInput();
   // The build looked at the hover again (afterBuild), whose handlers may
   // have changed the tree once more.
-  const bool builtAgain = host_.builds() != buildsAtStart && host_.needsLayout();
+  const bool builtAgain = host_.builds() != buildsAtStart && host_.needsLayoutForInput();
   if (leftDown_ && dragCandidate_ && event.kind == PointerEvent::Kind::move &&
       std::hypot(event.location.x - dragCandidate_->start.x, event.location.y - dragCandidate_->start.y) >
           kDragThreshold) {
@@ -436,7 +436,7 @@ void Interaction::showPressed(bool pressed) {
   press_->shownPressed = pressed;
   if (!node || !node->handlers() || !node->handlers()->pressing) return;  // gone with its state
   std::function<void(bool)> pressing = node->handlers()->pressing;
-  const bool laidOut = !host_.needsLayout();
+  const bool laidOut = !host_.needsLayoutForInput();
   pressing(pressed);
   if (press_) press_->onlyPressedLook = pressed && laidOut ? std::optional(invalidations_) : std::nullopt;
 }

@@ -120,6 +120,27 @@ TEST(Interaction, MovesBuildTheirHoverChangesOnceAtTheNextLayout) {
   EXPECT_EQ(log.lines, std::vector<std::string>{"close t2"});
 }
 
+// A click that makes the window key (as a click into a panel does) is
+// handled on the tree as it stands: the key window changes only the look,
+// which the next layout builds.
+TEST(Interaction, AClickThatMakesTheWindowKeyIsHandledWithoutBuildingFirst) {
+  Log log;
+  TestHost host(rows({"t1", "t2"}, &log), {300, 200});
+  host.host().setKeyWindow(false);
+  host.moveTo({150, 20});
+  host.root();
+  const std::uint64_t before = host.host().builds();
+  host.host().setKeyWindow(true);
+  EXPECT_TRUE(host.host().needsLayout());
+  host.press({150, 20});
+  host.release({150, 20});
+  EXPECT_EQ(log.lines, std::vector<std::string>{"activate t1"});
+  EXPECT_EQ(host.host().builds(), before);
+  host.root();
+  EXPECT_EQ(host.host().builds(), before + 1);
+  EXPECT_FALSE(host.host().needsLayout());
+}
+
 TEST(Interaction, HoverEntersOuterViewsFirstAndLeavesInnerViewsFirst) {
   Log log;
   View view = VStack(0, {View(Color::gray(0.5))
