@@ -60,6 +60,7 @@ void Host::setSize(base::Size size) {
 void Host::invalidate() {
   if (const Transaction* t = currentTransaction()) pendingTransaction_ = *t;
   if (interaction_) interaction_->invalidated();
+  dirtyForInput_ = true;
   dirty_ = true;
   unshown_ = true;
   scheduleFrame();
@@ -100,6 +101,11 @@ void Host::scheduleFrame() {
     redrawn_.emit();
   };
   frameTimer_ = loop_->schedule(due - now, std::move(frame));
+}
+
+const Node& Host::layoutForInput() {
+  if (needsLayoutForInput()) return layout();
+  return *root_;
 }
 
 const Node& Host::layout() {
@@ -144,6 +150,7 @@ void Host::repaintAll() { damage_->forget(); }
 
 void Host::build() {
   dirty_ = false;
+  dirtyForInput_ = false;
   ++builds_;
   observation_.reset();
   const std::optional<Transaction> transaction = std::exchange(pendingTransaction_, std::nullopt);
@@ -259,7 +266,12 @@ const std::string& Host::focusedField() const { return interaction_->focusedFiel
 void Host::setKeyWindow(bool key) {
   if (key == keyWindow_) return;
   keyWindow_ = key;
-  invalidate();
+  // Only the look changes: input goes on with the tree as it stands (a click
+  // that makes the window key is handled without building it first).
+  if (const Transaction* t = currentTransaction()) pendingTransaction_ = *t;
+  dirty_ = true;
+  unshown_ = true;
+  scheduleFrame();
 }
 
 }  // namespace ui

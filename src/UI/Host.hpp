@@ -98,6 +98,13 @@ class Host {
   void setCovered(bool covered);
   bool covered() const { return covered_; }
   bool needsLayout() const { return dirty_ || !root_; }
+  // Whether the tree as it stands is out of date for input: built before a
+  // change that may have moved, added or removed views. A change of the key
+  // window alone changes only how views look (a field's caret), so input is
+  // handled on the tree as it stands and the next frame builds the new look.
+  bool needsLayoutForInput() const { return dirtyForInput_ || !root_; }
+  // Lays out when the tree is out of date for input; the tree.
+  const Node& layoutForInput();
   // Whether something changed since the window was last painted.
   bool needsPaint() const { return needsLayout() || unshown_; }
 
@@ -187,6 +194,7 @@ class Host {
   StateStore states_;
   NodePtr root_;
   bool dirty_ = true;
+  bool dirtyForInput_ = true;  // dirty by a change other than of the key window
   bool scheduled_ = false;
   base::Timer frameTimer_;  // the next rebuild
   // When the last scheduled rebuild was due (when it ran, if a whole frame

@@ -96,7 +96,17 @@ bool Interaction::pointer(const PointerEvent& event) {
   // wait for a rebuild, which the next frame makes anyway.
   const bool laidOutAtPress = event.kind == PointerEvent::Kind::up && press_ && press_->onlyPressedLook &&
                               *press_->onlyPressedLook == invalidations_ && tree();
-  if (!laidOutAtPress) host_.layout();
+  // A move that only moves the pointer (no button down, nothing followed)
+  // reads the tree as it stands: the hover it finds there is looked at again
+  // once the next frame has built what changed (afterBuild), so a run of
+  // moves within a frame costs one build, not one each.
+  const bool onlyMoves = event.kind == PointerEvent::Kind::move && !leftDown_ && !press_ && pressDrag_.empty() &&
+                         !selecting_ && !dragCandidate_;
+  const std::uint64_t buildsAtStart = host_.builds();
+  if (!laidOutAtPress && !(onlyMoves && tree())) host_.layoutForInput();
+  // The build looked at the hover again (afterBuild), whose handlers may
+  // have changed the tree once more.
+  const bool builtAgain = host_.builds() != buildsAtStart && host_.needsLayoutForInput();
   if (leftDown_ && dragCandidate_ && event.kind == PointerEvent::Kind::move &&
       std::hypot(event.location.x - dragCandidate_->start.x, event.location.y - dragCandidate_->start.y) >
           kDragThreshold) {
@@ -104,12 +114,18 @@ bool Interaction::pointer(const PointerEvent& event) {
     return true;
   }
   std::vector<const Node*> chain = chainAt(event.location);
-  if (updateHover(chain)) {
-    // A hover handler may have replaced what the window shows (a menu
-    // opening a submenu gives its own panel a new root): the nodes read
-    // before are gone, so they are read again.
-    host_.layout();
-    chain = chainAt(event.location);
+  const std::uint64_t buildsBefore = host_.builds();
+  if (updateHover(chain) || builtAgain) {
+    // Such a move reads no more of the tree than the views' help, which the
+    // tree as it stands still holds: what the hover handlers changed is
+    // built by the next frame. Any other event acts on what the handlers
+    // made, and a handler that had the tree built (a menu opening a submenu
+    // gives its own panel a new root) took the nodes read before with it:
+    // then the tree is laid out and read again.
+    if (!onlyMoves || host_.builds() != buildsBefore) {
+      host_.layout();
+      chain = chainAt(event.location);
+    }
   }
   if (event.kind == PointerEvent::Kind::down) {
     hideTooltip(true);
@@ -420,7 +436,7 @@ void Interaction::showPressed(bool pressed) {
   press_->shownPressed = pressed;
   if (!node || !node->handlers() || !node->handlers()->pressing) return;  // gone with its state
   std::function<void(bool)> pressing = node->handlers()->pressing;
-  const bool laidOut = !host_.needsLayout();
+  const bool laidOut = !host_.needsLayoutForInput();
   pressing(pressed);
   if (press_) press_->onlyPressedLook = pressed && laidOut ? std::optional(invalidations_) : std::nullopt;
 }

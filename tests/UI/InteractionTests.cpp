@@ -94,6 +94,53 @@ TEST(Interaction, HoveringARowShowsItsCloseButtonWhoseClickClosesWithoutActivati
   EXPECT_EQ(host.findLabel("Close tab"), nullptr);
 }
 
+// A move that only moves the pointer builds nothing at once: the hover
+// changes of a run of moves are built by the next layout, once; a press acts
+// on the tree as its own hover change makes it (the close button the hover
+// shows takes it).
+TEST(Interaction, MovesBuildTheirHoverChangesOnceAtTheNextLayout) {
+  Log log;
+  TestHost host(rows({"t1", "t2", "t3"}, &log), {300, 200});
+  host.root();
+  const std::uint64_t before = host.host().builds();
+  for (const double y : {20.0, 60.0, 100.0, 60.0}) host.moveTo({150, y});
+  EXPECT_EQ(host.host().builds(), before);
+  host.root();
+  EXPECT_EQ(host.host().builds(), before + 1);
+  ASSERT_NE(host.findLabel("Close tab"), nullptr);
+  const Point close = host.frameOfLabel("Close tab").center();
+  EXPECT_GT(close.y, 40);
+  EXPECT_LT(close.y, 80);
+
+  // Off the row and straight back with a press: the press sees the row
+  // hovered again, with its close button.
+  host.moveTo({150, 100});
+  host.press(close);
+  host.release(close);
+  EXPECT_EQ(log.lines, std::vector<std::string>{"close t2"});
+}
+
+// A click that makes the window key (as a click into a panel does) is
+// handled on the tree as it stands: the key window changes only the look,
+// which the next layout builds.
+TEST(Interaction, AClickThatMakesTheWindowKeyIsHandledWithoutBuildingFirst) {
+  Log log;
+  TestHost host(rows({"t1", "t2"}, &log), {300, 200});
+  host.host().setKeyWindow(false);
+  host.moveTo({150, 20});
+  host.root();
+  const std::uint64_t before = host.host().builds();
+  host.host().setKeyWindow(true);
+  EXPECT_TRUE(host.host().needsLayout());
+  host.press({150, 20});
+  host.release({150, 20});
+  EXPECT_EQ(log.lines, std::vector<std::string>{"activate t1"});
+  EXPECT_EQ(host.host().builds(), before);
+  host.root();
+  EXPECT_EQ(host.host().builds(), before + 1);
+  EXPECT_FALSE(host.host().needsLayout());
+}
+
 TEST(Interaction, HoverEntersOuterViewsFirstAndLeavesInnerViewsFirst) {
   Log log;
   View view = VStack(0, {View(Color::gray(0.5))

@@ -182,12 +182,17 @@ void WindowHost::takeKeyboardForNewField() {
 
 void WindowHost::handle(const platform::InputEvent& event) {
   // A window out of sight that takes input (a headless panel driven by a
-  // test) builds what the input changed once it is handled, since no frame
-  // will: a menu opened in it comes up.
+  // test) builds what the input changed on the next turn of the loop, since
+  // no frame will: a menu opened in it comes up. Not at once: like a frame
+  // of a window in sight, after what the input set off (a click's `open`
+  // sent), and once for the events that came in the same turn.
   struct BuildWhenUnseen {
     WindowHost& host;
     ~BuildWhenUnseen() {
-      if (!host.window_->inSight() && host.host_->needsLayout()) (void)host.host_->layout();
+      if (host.window_->inSight() || !host.host_->needsLayout()) return;
+      host.context_.loop.post([alive = host.weak_.weak()] {
+        if (alive && !alive->window_->inSight() && alive->host_->needsLayout()) (void)alive->host_->layout();
+      });
     }
   } unseen{*this};
   if (const auto* keyEvent = std::get_if<platform::KeyEvent>(&event)) {
