@@ -512,6 +512,15 @@ class WindowInputTest : public WindowHostTest {
                                             .buttons = held ? platform::MouseButtons::of(platform::MouseButton::left)
                                                             : platform::MouseButtons{}});
   }
+  // The pointer comes to `at`, presses and moves 20 points right with the
+  // button held: far enough to start a drag.
+  void startDrag(WindowHost& host, base::Point at) {
+    move(host, at);
+    system.send(host.window(), PointerEvent{.kind = PointerEvent::Kind::down, .location = at,
+                                            .button = platform::MouseButton::left,
+                                            .buttons = platform::MouseButtons::of(platform::MouseButton::left)});
+    move(host, {at.x + 20, at.y}, true);
+  }
   Rect frameOf(WindowHost& host, std::string_view text) {
     auto frame = frameOfText(host.host().layout(), text);
     EXPECT_TRUE(frame) << text;
@@ -861,11 +870,7 @@ TEST_F(WindowInputTest, ADragIsCarriedFromOneWindowToAnotherWithItsPreviewUnderT
   loop.runPending();
 
   base::Point start = frameOf(sidebar, "tab").center();
-  move(sidebar, start);
-  system.send(sidebar.window(), PointerEvent{.kind = PointerEvent::Kind::down, .location = start,
-                                             .button = platform::MouseButton::left,
-                                             .buttons = platform::MouseButtons::of(platform::MouseButton::left)});
-  move(sidebar, {start.x + 20, start.y}, true);
+  startDrag(sidebar, start);
   ASSERT_NE(sidebar.dragPreview(), nullptr);
   // Over the other window's row, in the sidebar's own coordinates.
   base::Point over = library.toScreen(frameOf(library, "slot").center());
@@ -938,11 +943,7 @@ TEST_F(WindowInputTest, ARowDraggedOntoASpacesStripItemLeavesThatItemInSight) {
   testsupport::nextFrame(loop);
 
   const base::Point start = sidebar.host().layout().frameOfId("t0")->center();
-  move(sidebar, start);
-  system.send(sidebar.window(), PointerEvent{.kind = PointerEvent::Kind::down, .location = start,
-                                             .button = platform::MouseButton::left,
-                                             .buttons = platform::MouseButtons::of(platform::MouseButton::left)});
-  move(sidebar, {start.x + 20, start.y}, true);
+  startDrag(sidebar, start);
   ASSERT_NE(sidebar.dragPreview(), nullptr);
   const Rect previewSize = sidebar.dragPreview()->frame();
   EXPECT_NEAR(previewSize.width(), 257, 0.5) << "the row's whole width: wider than the strip";

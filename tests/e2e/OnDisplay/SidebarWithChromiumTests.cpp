@@ -254,6 +254,16 @@ class SidebarWithChromiumTest : public ::testing::Test {
     }
   }
 
+  // The application on the three saved pages beside Chromium, each page
+  // opened with a click on its row.
+  void startWithSavedPagesOpen() {
+    startApplication(threePages());
+    if (HasFatalFailure()) return;
+    startChromium(ownPage);
+    if (HasFatalFailure()) return;
+    openSavedPages();
+  }
+
   // Whether the keyboard is the sidebar's: with its panel or one of its
   // pages' windows, not Chromium's own window (bounded).
   ::testing::AssertionResult keyboardOurs() {
@@ -413,11 +423,7 @@ TEST_F(SidebarWithChromiumTest, CtrlTOpensTheCommandBarAfterEveryPageOpenedFromI
 // each round every window stands where it stood, to the pixel, and Ctrl+T
 // opens the sidebar's command bar, not Chromium's New Tab.
 TEST_F(SidebarWithChromiumTest, PauseAndResumeLeaveEveryWindowWhereItWasAndCtrlTOurs) {
-  startApplication(threePages());
-  if (HasFatalFailure()) return;
-  startChromium(ownPage);
-  if (HasFatalFailure()) return;
-  openSavedPages();
+  startWithSavedPagesOpen();
   if (HasFatalFailure()) return;
   const std::string before = settledArrangement();
   ASSERT_EQ(std::ranges::count(before, '\n'), 1 + std::ssize(savedPages)) << before << logs();
@@ -457,11 +463,7 @@ TEST_F(SidebarWithChromiumTest, PauseAndResumeLeaveEveryWindowWhereItWasAndCtrlT
 // keyboard stays with the sidebar, so Ctrl+Shift+T brings the row back and
 // opens its page beside the panel, and Chromium reopens nothing itself.
 TEST_F(SidebarWithChromiumTest, CtrlWThenCtrlShiftTRestoresTheRowOfThePageInFront) {
-  startApplication(threePages());
-  if (HasFatalFailure()) return;
-  startChromium(ownPage);
-  if (HasFatalFailure()) return;
-  openSavedPages();
+  startWithSavedPagesOpen();
   if (HasFatalFailure()) return;
   const std::string front = savedPages[std::size(savedPages) - 1].title;
 
