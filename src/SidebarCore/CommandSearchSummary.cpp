@@ -360,9 +360,10 @@ bool Summary::mend(const ArcLayout& layout, std::span<const Node> favorites,
   // since is never looked at. Its block keeps the pairs it had, with the
   // new text's added.
   if (!edited.empty()) {
-    std::ranges::sort(edited);
-    const auto [gone, last] = std::ranges::unique(edited);
-    edited.erase(gone, last);
+    // The classic algorithms: the ranges form of unique gives a subrange that
+    // clang's C++20 library support cannot take apart.
+    std::sort(edited.begin(), edited.end());
+    edited.erase(std::unique(edited.begin(), edited.end()), edited.end());
     const auto bucket = [](const Node* node) {
       const auto address = reinterpret_cast<std::uintptr_t>(node);
       return ((address >> 4) ^ (address >> 14)) & 1023U;
