@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include <nlohmann/json.hpp>
+#include "Base/JsonStream.hpp"
 
 namespace sidebar {
 
@@ -15,8 +15,6 @@ struct Overloaded : Fns... {
 };
 template <class... Fns>
 Overloaded(Fns...) -> Overloaded<Fns...>;
-
-nlohmann::json typed(const char* type) { return nlohmann::json{{"type", type}}; }
 
 }  // namespace
 
@@ -32,74 +30,88 @@ std::string BridgeCommand::key() const {
                     command);
 }
 
-nlohmann::json BridgeCommand::json() const {
-  return std::visit(
-      Overloaded{
-          [](const Open& c) {
-            nlohmann::json j = typed("open");
-            j["key"] = c.key;
-            j["url"] = c.url;
-            if (c.bounds) j["bounds"] = rect(*c.bounds);
-            return j;
-          },
-          [](const Close& c) {
-            nlohmann::json j = typed("close");
-            j["key"] = c.key;
-            return j;
-          },
-          [](const Navigate& c) {
-            nlohmann::json j = typed("navigate");
-            j["key"] = c.key;
-            j["action"] = std::string(rawValue(c.action));
-            return j;
-          },
-          [](const Go& c) {
-            nlohmann::json j = typed("go");
-            j["key"] = c.key;
-            j["url"] = c.url;
-            return j;
-          },
-          [](const Place& c) {
-            nlohmann::json j = typed("place");
-            j["key"] = c.key;
-            j["bounds"] = rect(c.bounds);
-            return j;
-          },
-          [](const Pause& c) {
-            nlohmann::json j = typed("pause");
-            j["keys"] = c.keys;
-            return j;
-          },
-          [](const Resume& c) {
-            nlohmann::json j = typed("resume");
-            nlohmann::json bounds = nlohmann::json::object();
-            for (const auto& [key, frame] : c.bounds) bounds[key] = rect(frame);
-            j["bounds"] = std::move(bounds);
-            if (c.focus) j["focus"] = *c.focus;
-            return j;
-          },
-          [](const Fit& c) {
-            nlohmann::json j = typed("fit");
-            j["bounds"] = rect(c.bounds);
-            return j;
-          },
-          [](const Ping&) { return typed("ping"); },
-          [](const Refused& c) {
-            nlohmann::json j = typed("refused");
-            j["message"] = c.message;
-            return j;
-          },
-      },
-      command);
-}
-
-nlohmann::json BridgeCommand::rect(const base::Rect& r) {
-  double left = std::min(r.x(), r.x() + r.width());
-  double top = std::min(r.y(), r.y() + r.height());
-  return nlohmann::json{{"left", left},
-                        {"top", top},
-                        {"width", std::abs(r.width())},
-                        {"height", std::abs(r.height())}};
+base::Result<std::string> BridgeCommand::text() const {
+  base::JsonStream out;
+  auto rect = [&out](const base::Rect& r) {
+    out.beginObject();
+    out.key("height");
+    out.value(std::abs(r.height()));
+    out.key("left");
+    out.value(std::min(r.x(), r.x() + r.width()));
+    out.key("top");
+    out.value(std::min(r.y(), r.y() + r.height()));
+    out.key("width");
+    out.value(std::abs(r.width()));
+    out.endObject();
+  };
+  auto field = [&out](std::string_view name, std::string_view value) {
+    out.key(name);
+    out.value(value);
+  };
+  out.beginObject();
+  std::visit(Overloaded{
+                 [&](const Open& c) {
+                   if (c.bounds) {
+                     out.key("bounds");
+                     rect(*c.bounds);
+                   }
+                   field("key", c.key);
+                   field("type", "open");
+                   field("url", c.url);
+                 },
+                 [&](const Close& c) {
+                   field("key", c.key);
+                   field("type", "close");
+                 },
+                 [&](const Navigate& c) {
+                   field("action", rawValue(c.action));
+                   field("key", c.key);
+                   field("type", "navigate");
+                 },
+                 [&](const Go& c) {
+                   field("key", c.key);
+                   field("type", "go");
+                   field("url", c.url);
+                 },
+                 [&](const Place& c) {
+                   out.key("bounds");
+                   rect(c.bounds);
+                   field("key", c.key);
+                   field("type", "place");
+                 },
+                 [&](const Pause& c) {
+                   out.key("keys");
+                   out.beginArray();
+                   for (const std::string& key : c.keys) out.value(key);
+                   out.endArray();
+                   field("type", "pause");
+                 },
+                 [&](const Resume& c) {
+                   out.key("bounds");
+                   out.beginObject();
+                   for (const auto& [key, frame] : c.bounds) {  // a std::map: sorted
+                     out.key(key);
+                     rect(frame);
+                   }
+                   out.endObject();
+                   if (c.focus) field("focus", *c.focus);
+                   field("type", "resume");
+                 },
+                 [&](const Fit& c) {
+                   out.key("bounds");
+                   rect(c.bounds);
+                   field("type", "fit");
+                 },
+                 [&](const Ping&) { field("type", "ping"); },
+                 [&](const Refused& c) {
+                   field("message", c.message);
+                   field("type", "refused");
+                 },
+             },
+             command);
+  out.endObject();
+  if (out.failed()) return base::Result<std::string>::failure("a number that is not finite has no JSON form");
+  return std::move(out).text();
 }
 
 }  // namespace sidebar

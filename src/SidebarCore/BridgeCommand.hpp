@@ -13,9 +13,8 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "Base/Geometry.hpp"
+#include "Base/Result.hpp"
 #include "SidebarCore/NavAction.hpp"
 
 namespace sidebar {
@@ -97,13 +96,13 @@ struct BridgeCommand {
   // Tells which browser connection owns the command's window.
   std::string key() const;
 
-  // The JSON object: "type" with the case name, and the case's fields; an
-  // absent bounds or focus is left out. Pure; any thread.
-  nlohmann::json json() const;
-
-  // {"left", "top", "width", "height"}: the smallest x and y and the
-  // non-negative extents, unrounded.
-  static nlohmann::json rect(const base::Rect& rect);
+  // The JSON text of the object the browser reads: "type" with the case
+  // name, and the case's fields, keys sorted, compact; an absent bounds or
+  // focus is left out. A rectangle is {"height", "left", "top", "width"}:
+  // the smallest x and y and the non-negative extents, unrounded. Fails on
+  // a number that is not finite, which JSON cannot carry. Written straight
+  // into the text, since a click waits for it. Pure; any thread.
+  base::Result<std::string> text() const;
 };
 
 }  // namespace sidebar

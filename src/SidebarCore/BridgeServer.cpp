@@ -453,12 +453,12 @@ bool BridgeServer::sendText(std::string_view json, const std::optional<std::stri
 }
 
 bool BridgeServer::send(const BridgeCommand& command, const std::optional<std::string>& profile) {
-  base::Result<std::string> json = base::dumpJson(command.json());
+  base::Result<std::string> json = command.text();
   return json.ok() && sendText(json.value(), profile);
 }
 
 bool BridgeServer::broadcast(const BridgeCommand& command) {
-  base::Result<std::string> json = base::dumpJson(command.json());
+  base::Result<std::string> json = command.text();
   return json.ok() && broadcastText(json.value());
 }
 

@@ -56,7 +56,9 @@ void Animator::tick() {
     }
   }
   if (values_.empty() && t >= framesUntil_) frames_.cancel();
+  stepping_ = true;
   for (auto& [step, value] : steps) step(value);
+  stepping_ = false;
   frame_.emit();
   for (Value& v : done) {
     if (v.finished) v.finished();

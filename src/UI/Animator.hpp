@@ -42,6 +42,9 @@ class Animator {
   // Stops the animation under `key` where it stands.
   void cancel(const std::string& key);
   bool isAnimating(const std::string& key) const { return values_.contains(key); }
+  // Whether a frame is stepping the values now: what their steps change
+  // moves what is shown from one frame to the next.
+  bool stepping() const { return stepping_; }
 
   // Frames go on at least until `time` (on the monotonic clock), for
   // animations drawn at paint time.
@@ -73,6 +76,7 @@ class Animator {
 
   base::RunLoop* loop_;
   bool reduceMotion_ = false;
+  bool stepping_ = false;
   std::unordered_map<std::string, Value> values_;
   double framesUntil_ = -1;
   base::Timer frames_;

@@ -59,8 +59,14 @@ void Host::setSize(base::Size size) {
 
 void Host::invalidate() {
   if (const Transaction* t = currentTransaction()) pendingTransaction_ = *t;
-  if (interaction_) interaction_->invalidated();
-  dirtyForInput_ = true;
+  // A frame of an animation (a scroll gliding to a row) moves what is
+  // shown a step at a time: a click reads the tree as the window shows it,
+  // which is what the hand aimed at, instead of building the next step
+  // first (a whole build a click, while the scroll lasts).
+  if (!animator_->stepping()) {
+    if (interaction_) interaction_->invalidated();
+    dirtyForInput_ = true;
+  }
   dirty_ = true;
   unshown_ = true;
   scheduleFrame();

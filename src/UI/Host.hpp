@@ -100,8 +100,10 @@ class Host {
   bool needsLayout() const { return dirty_ || !root_; }
   // Whether the tree as it stands is out of date for input: built before a
   // change that may have moved, added or removed views. A change of the key
-  // window alone changes only how views look (a field's caret), so input is
-  // handled on the tree as it stands and the next frame builds the new look.
+  // window alone changes only how views look (a field's caret), and an
+  // animation's frame only takes what is shown a step on (a scroll gliding to
+  // a row): input is handled on the tree as it stands, which is what the
+  // window shows, and the next frame builds the new look.
   bool needsLayoutForInput() const { return dirtyForInput_ || !root_; }
   // Lays out when the tree is out of date for input; the tree.
   const Node& layoutForInput();

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <functional>
 
@@ -28,8 +29,14 @@ namespace {
 
 const Node* findFrom(const Node& node, int depth, const std::string& key) {
   if (node.isGhost()) return nullptr;  // on its way out: not the view of that identity any more
-  const std::string mine = node.path() + "@" + std::to_string(depth);
-  if (mine == key) return &node;
+  // The key is the node's path, "@" and its depth among the nodes of that
+  // path; compared in place, since a search visits most of a tree.
+  const std::string& path = node.path();
+  if (key.size() > path.size() + 1 && key[path.size()] == '@' && key.compare(0, path.size(), path) == 0) {
+    char digits[16];
+    const auto written = std::to_chars(digits, digits + sizeof digits, depth).ptr;
+    if (std::string_view(key).substr(path.size() + 1) == std::string_view(digits, written - digits)) return &node;
+  }
   // Only nodes whose place begins the key's can lead to it. An explicit id
   // inside wrappers renames the last element of the place it shares with
   // them, so only the path up to that element is common to all below.

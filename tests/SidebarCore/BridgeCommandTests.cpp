@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <limits>
 
 using namespace sidebar;
 using C = BridgeCommand;
@@ -21,7 +21,9 @@ struct CommandCase {
 class BridgeCommandEncoding : public ::testing::TestWithParam<CommandCase> {};
 
 TEST_P(BridgeCommandEncoding, WritesTheTypeAndTheCaseFieldsOnly) {
-  EXPECT_EQ(GetParam().command.json().dump(), GetParam().json);
+  const base::Result<std::string> text = GetParam().command.text();
+  ASSERT_TRUE(text.ok());
+  EXPECT_EQ(text.value(), GetParam().json);
   EXPECT_EQ(GetParam().command.key(), GetParam().key);
 }
 
@@ -54,10 +56,22 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(BridgeCommandRect, UsesTheSmallestCornerAndNonNegativeExtents) {
-  EXPECT_EQ(BridgeCommand::rect(base::Rect{100, 50, -40, -10}).dump(),
-            R"({"height":10.0,"left":60.0,"top":40.0,"width":40.0})");
-  EXPECT_EQ(BridgeCommand::rect(base::Rect{0.125, 0.25, 0.5, 1}).dump(),
-            R"({"height":1.0,"left":0.125,"top":0.25,"width":0.5})");
+  EXPECT_EQ((C{C::Fit{base::Rect{100, 50, -40, -10}}}.text().value()),
+            R"({"bounds":{"height":10.0,"left":60.0,"top":40.0,"width":40.0},"type":"fit"})");
+  EXPECT_EQ((C{C::Fit{base::Rect{0.125, 0.25, 0.5, 1}}}.text().value()),
+            R"({"bounds":{"height":1.0,"left":0.125,"top":0.25,"width":0.5},"type":"fit"})");
+}
+
+// Text is escaped as JSON carries it, bytes that are not UTF-8 replaced;
+// a number JSON cannot carry fails the command instead of sending it.
+TEST(BridgeCommandText, EscapesTextAndRefusesNumbersThatAreNotFinite) {
+  EXPECT_EQ((C{C::Go{"k\"", "https://a.example/?q=\"x\"\n\xff"}}.text().value()),
+            R"({"key":"k\"","type":"go","url":"https://a.example/?q=\"x\"\n)"
+            "\xEF\xBF\xBD"
+            R"("})");
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_FALSE((C{C::Place{"k", base::Rect{nan, 0, 10, 10}}}.text().ok()));
+  EXPECT_FALSE((C{C::Resume{{{"a", base::Rect{0, 0, std::numeric_limits<double>::infinity(), 1}}}}}.text().ok()));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -223,6 +225,67 @@ TEST(ScrollView, AnimatedScrollFollowsTheCurveFrameByFrameAndCompletesAtTheEnd) 
   EXPECT_EQ(offsetOf(host), target);
   EXPECT_TRUE(done);
   EXPECT_EQ(host.frameOfText("r60").midY(), 200);
+}
+
+// A click while a scroll glides to a row takes the row the window shows
+// under the pointer: the tree as last built, not the scroll's next step,
+// which the click does not wait to build.
+TEST(ScrollView, AClickDuringAnAnimatedScrollTakesTheRowShownUnderThePointer) {
+  struct Tappable {
+    std::vector<std::string> rows;
+    ScrollPosition position;
+    std::vector<std::string>* tapped;
+    View body(Ctx&) const {
+      auto* log = tapped;
+      return ScrollView(LazyVStack(1, {ForEach(rows, [](const std::string& s) { return s; },
+                                               [log](const std::string& s) {
+                                                 return Text(s)
+                                                     .frame({.maxWidth = infinity, .minHeight = 40})
+                                                     .contentShape(Shape::rectangle())
+                                                     .onTap([log, s] { log->push_back(s); });
+                                               })}))
+          .position(position);
+    }
+  };
+  base::ManualRunLoop loop;
+  ScrollPosition position;
+  std::vector<std::string> tapped;
+  TestHost host(Tappable{names(100), position, &tapped}, {257, 400}, {.loop = &loop});
+  host.root();
+  // The window's frames and the animation's steps keep time apart (as when
+  // the steps began with another animation): the scroll steps half a frame
+  // after the window last built.
+  host.host().animator().keepFramesUntil(1);
+  loop.advance(Animator::kFrameInterval / 2);
+  withAnimation(Animation::easeInOut(0.3), [&] { position.scrollTo("r60", ScrollAnchor::center); });
+  loop.runPending();
+  loop.advance(Animator::kFrameInterval * 3 / 4);
+  const Point at{128, 200};
+  // The row each frame shows under the pointer, read from the tree as built.
+  auto shownAt = [&](Point point) {
+    std::string text;
+    std::function<void(const Node&, bool)> walk = [&](const Node& node, bool inRow) {
+      inRow = inRow || (node.handlers() && node.frame().contains(point));
+      if (inRow && !node.text().empty()) text = node.text();
+      for (const auto& child : node.children()) walk(*child, inRow);
+    };
+    walk(*host.host().tree(), false);
+    return text;
+  };
+  std::vector<std::string> expected;
+  for (int click = 0; click < 4; ++click) {
+    loop.advance(2 * Animator::kFrameInterval);
+    ASSERT_TRUE(host.host().needsLayout());  // a step of the scroll not built yet
+    const std::string shown = shownAt(at);
+    ASSERT_FALSE(shown.empty());
+    const std::uint64_t builds = host.host().builds();
+    host.press(at);
+    host.release(at);
+    EXPECT_EQ(host.host().builds(), builds) << "click " << click;
+    expected.push_back(shown);
+  }
+  EXPECT_EQ(tapped, expected);
+  EXPECT_NE(expected.front(), expected.back());  // the rows went by under the pointer
 }
 
 TEST(ScrollView, WithReducedMotionAnAnimatedScrollEndsAtOnce) {

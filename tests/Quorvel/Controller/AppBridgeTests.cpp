@@ -50,7 +50,7 @@ Node split(std::vector<std::string> ids) {
 std::string hello(const std::string& profile) {
   return R"({"type":"hello","browser":"Chrome","profile":")" + profile + "\"}";
 }
-std::string text(const BridgeCommand& command) { return base::dumpJson(command.json()).value(); }
+std::string text(const BridgeCommand& command) { return command.text().value(); }
 BridgeCommand open(const std::string& key) { return BridgeCommand{BridgeCommand::Open{.key = key, .url = "https://e.x/" + key}}; }
 const BridgeCommand ping{BridgeCommand::Ping{}};
 
