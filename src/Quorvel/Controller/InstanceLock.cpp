@@ -212,7 +212,11 @@ InstanceChannel::Asked InstanceChannel::ask(const std::filesystem::path& folder,
   // Only the same user's application is asked (and believed).
   if (!sameUser(fd)) return fail("the instance runs as another user");
   if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
-    return fail(base::errnoText(errno));
+    const int error = errno;
+    // A holder that is quitting closes the connections queued on its
+    // channel unread, and may do so before the request is written.
+    const bool closed = error == EPIPE || error == ECONNRESET;
+    return fail(base::errnoText(error), closed ? Outcome::notListening : Outcome::failed);
   }
   std::string received;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);

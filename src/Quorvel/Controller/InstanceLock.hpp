@@ -81,7 +81,8 @@ class InstanceChannel {
       // The running application did what was asked.
       done,
       // Nothing listens on the socket (no file, or no listener behind it),
-      // or the listener closed the connection without answering: an
+      // or the listener closed the connection without answering (before the
+      // request was written, or after): an
       // application that is starting or quitting holds the lock without
       // answering on it.
       notListening,
