@@ -82,9 +82,8 @@ class InstanceChannel {
       done,
       // Nothing listens on the socket (no file, or no listener behind it),
       // or the listener closed the connection without answering (before the
-      // request was written, or after): an
-      // application that is starting or quitting holds the lock without
-      // answering on it.
+      // request was written, or after): an application that is starting or
+      // quitting holds the lock without answering on it.
       notListening,
       // Something listens but gave no answer of ours, or the request failed.
       failed,
