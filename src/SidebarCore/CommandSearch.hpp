@@ -178,10 +178,10 @@ class Summary {
  private:
   friend struct detail::SummaryReader;
 
-  // The pairs of the candidates from `begin` to `end`, one segment's, in
-  // blocks from `begin` on.
-  void addBlocks(detail::pairs::Marks& marks, std::size_t begin, std::size_t end,
-                 std::vector<std::array<std::uint64_t, 64>>& out) const;
+  // The pairs of one segment's candidates (`nodes`, with their `bits`), in
+  // blocks from its first on.
+  static void addBlocks(detail::pairs::Marks& marks, std::span<const Node* const> nodes,
+                        std::span<const std::uint64_t> bits, std::vector<std::array<std::uint64_t, 64>>& out);
 
   // Candidates a block of pairs speaks for.
   static constexpr std::size_t blockSize = 256;

@@ -249,23 +249,25 @@ void Summary::addPairs() {
   std::size_t begin = 0;
   for (const std::size_t end : ends_) {
     blockStarts_.push_back(pairs_.size());
-    addBlocks(*marks, begin, end, pairs_);
+    addBlocks(*marks, std::span(nodes_).subspan(begin, end - begin), std::span(bits_).subspan(begin, end - begin),
+              pairs_);
     begin = end;
   }
   blockStarts_.push_back(pairs_.size());
   hasPairs_ = true;
 }
 
-void Summary::addBlocks(pairs::Marks& marks, std::size_t begin, std::size_t end,
-                        std::vector<std::array<std::uint64_t, 64>>& out) const {
-  for (std::size_t i = begin; i < end; ++i) {
-    if (i + prefetchAhead < end) {
-      const Node& ahead = *nodes_[i + prefetchAhead];
+void Summary::addBlocks(pairs::Marks& marks, std::span<const Node* const> nodes, std::span<const std::uint64_t> bits,
+                        std::vector<std::array<std::uint64_t, 64>>& out) {
+  const std::size_t count = nodes.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i + prefetchAhead < count) {
+      const Node& ahead = *nodes[i + prefetchAhead];
       fetchEarly(ahead.title);
       if (ahead.url) fetchEarly(*ahead.url);
     }
-    markPairs(marks, *nodes_[i], bits_[i]);
-    if ((i - begin + 1) % blockSize == 0 || i + 1 == end) out.push_back(marks.take());
+    markPairs(marks, *nodes[i], bits[i]);
+    if ((i + 1) % blockSize == 0 || i + 1 == count) out.push_back(marks.take());
   }
 }
 
@@ -336,12 +338,7 @@ bool Summary::mend(const ArcLayout& layout, std::span<const Node> favorites,
         const Space& space = layout.spaces[segment - 1];
         forEachTabFetchingAhead(space.pinned, add);
         forEachTabFetchingAhead(space.today, add);
-        if (hasPairs_) {
-          for (std::size_t i = start; i < nodes.size(); ++i) {
-            markPairs(*marks, *nodes[i], bits[i]);
-            if ((i - start + 1) % blockSize == 0 || i + 1 == nodes.size()) blocks.push_back(marks->take());
-          }
-        }
+        if (hasPairs_) addBlocks(*marks, std::span(nodes).subspan(start), std::span(bits).subspan(start), blocks);
       }
       ends.push_back(nodes.size());
       from = to;

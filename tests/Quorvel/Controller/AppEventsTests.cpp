@@ -90,6 +90,10 @@ class AppEventsTest : public ::testing::Test {
     return contentOf(harness.data() / "status.txt");
   }
   std::vector<Handoff> take() { return harness.link->take(); }
+  // Another window of the browser's, over the page area.
+  platform::WindowId pageWindow() {
+    return harness.system.addForeignWindow({.pid = 4242, .application = "com.google.Chrome", .frame = pageFrame});
+  }
 
   // Longer than a burst of focus reports lasts.
   static constexpr double settle = 0.2;
@@ -726,9 +730,6 @@ TEST_F(AppEventsTest, AfterABurstOfFocusReportsTheSelectionFollowsTheActiveWindo
   receive(BridgeEvent::Live{pageKey("T1")});
   receive(BridgeEvent::Live{pageKey("T2")});
   receive(BridgeEvent::Live{pageKey("T3")});
-  auto pageWindow = [&] {
-    return harness.system.addForeignWindow({.pid = 4242, .application = "com.google.Chrome", .frame = pageFrame});
-  };
   const platform::WindowId first = pageWindow();
   const platform::WindowId second = pageWindow();
   const platform::WindowId third = pageWindow();
@@ -787,9 +788,6 @@ TEST_F(AppEventsTest, ThePageMadeActiveAfterABurstEndedWithNoBrowserWindowActive
   sidebar::SidebarState& state = *app.firstState();
   receive(BridgeEvent::Live{pageKey("T1")});
   receive(BridgeEvent::Live{pageKey("T2")});
-  auto pageWindow = [&] {
-    return harness.system.addForeignWindow({.pid = 4242, .application = "com.google.Chrome", .frame = pageFrame});
-  };
   const platform::WindowId before = pageWindow();
   const platform::WindowId restored = pageWindow();
   harness.system.setActiveWindow(before);

@@ -118,28 +118,24 @@ sockaddr_un channelAddress(const fs::path& folder) {
   return address;
 }
 
-// A raw client of the channel's socket; -1 when it cannot connect.
-int connectTo(const fs::path& folder) {
+// A socket that `use` (connect or bind) puts at the channel's path in
+// `folder`; -1 when that fails.
+int atChannel(const fs::path& folder, int (*use)(int, const sockaddr*, socklen_t)) {
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   const sockaddr_un address = channelAddress(folder);
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+  if (use(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     ::close(fd);
     return -1;
   }
   return fd;
 }
 
+// A raw client of the channel's socket; -1 when it cannot connect.
+int connectTo(const fs::path& folder) { return atChannel(folder, ::connect); }
+
 // A socket bound at the channel's path in `folder` by something other than
 // the application (not listening yet); -1 when it cannot be bound.
-int bindAtChannel(const fs::path& folder) {
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const sockaddr_un address = channelAddress(folder);
-  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
+int bindAtChannel(const fs::path& folder) { return atChannel(folder, ::bind); }
 
 // Turns the loop until `done` holds, bounded by turns rather than by time.
 void turnUntil(base::ManualRunLoop& loop, const std::atomic<bool>& done) {
